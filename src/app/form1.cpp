@@ -1,0 +1,565 @@
+#include "app/form1.h"
+
+#include "app/fonts.h"
+#include "app/widgets.h"
+#include "protocol/gbk.h"
+#include "protocol/messageframe.h"
+#include "protocol/screenframe.h"
+#include "serial/portlist.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusTipEvent>
+
+namespace winscreen {
+
+namespace {
+
+// Windows system colours the window is drawn in.
+const QColor WindowFrameColour(100, 100, 100);
+const QColor ActiveCaptionColour(153, 180, 209);
+const QColor DesktopColour(58, 110, 165);
+const QColor Teal(0, 128, 128);
+const QColor Navy(0, 0, 128);
+const QColor Fuchsia(255, 0, 255);
+const QColor Purple(128, 0, 128);
+const QColor Red(255, 0, 0);
+const QColor Lime(0, 255, 0);
+
+const QString AddressHint = QStringLiteral("屏的通讯地址，1-254");
+
+const QStringList DesignColourItems = {
+    QStringLiteral("1=红"),   QStringLiteral("2=绿"),   QStringLiteral("3=红绿"),
+    QStringLiteral("4=蓝"),   QStringLiteral("5=红蓝"), QStringLiteral("6=绿蓝"),
+    QStringLiteral("7=白")};
+const QStringList DualColourItems = {QStringLiteral("1=红色"), QStringLiteral("2=绿色"),
+                                     QStringLiteral("3=红绿")};
+const QStringList FullColourItems = {
+    QStringLiteral("1=红色"), QStringLiteral("2=绿色"), QStringLiteral("3=红绿"),
+    QStringLiteral("4=蓝色"), QStringLiteral("5=红蓝"), QStringLiteral("6=绿蓝"),
+    QStringLiteral("7=白色")};
+
+void setTextColour(QWidget* w, const QColor& colour) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    pal.setColor(QPalette::Text, colour);
+    pal.setColor(QPalette::ButtonText, colour);
+    w->setPalette(pal);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint)
+    , m_dialogs(std::make_unique<QtDialogs>(this)) {
+    installFontSubstitutes();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("双行窗口屏设置软件"));
+    setFixedSize(699, 426);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, WindowFrameColour);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    QFont windowFont(QStringLiteral("楷体_GB2312"));
+    windowFont.setPixelSize(29);
+    windowFont.setBold(true);
+    windowFont.setItalic(true);
+    setFont(windowFont);
+
+    ComPort = new TComm(this);
+    ComPort->setObjectName(QStringLiteral("ComPort"));
+    createControls();
+    connectHandlers();
+    guarded([this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::setDialogs(std::unique_ptr<Dialogs> dialogs) { m_dialogs = std::move(dialogs); }
+
+void TForm1::createControls() {
+    const QFont fieldFont = kaiti(16);
+    const QFont smallFont = kaiti(13);
+    const QFont groupFont = kaiti(19, true);
+    const QFont bottomLabelFont = kaiti(19);
+    const QFont portFont = msSansSerif(12);
+
+    auto label = [&](QWidget* parent, const char* name, const QString& caption, int x, int y,
+                     const QFont* font = nullptr) {
+        auto* l = new QLabel(caption, parent);
+        l->setObjectName(QLatin1String(name));
+        l->setFont(font ? *font : fieldFont);
+        l->adjustSize();
+        l->move(x, y + (24 - l->height()) / 2);
+        return l;
+    };
+    auto edit = [&](QWidget* parent, const char* name, const QString& text, int x, int y, int w,
+                    int maxLength = 0) {
+        auto* e = new QLineEdit(text, parent);
+        e->setObjectName(QLatin1String(name));
+        e->setFont(fieldFont);
+        e->setGeometry(x, y, w, 24);
+        if (maxLength > 0)
+            e->setMaxLength(maxLength);
+        return e;
+    };
+    auto combo = [&](QWidget* parent, const char* name, const QStringList& items, int x, int y,
+                     int w, const QFont* font = nullptr) {
+        auto* c = new QComboBox(parent);
+        c->setObjectName(QLatin1String(name));
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setFont(font ? *font : fieldFont);
+        c->addItems(items);
+        c->setGeometry(x, y, w, 24);
+        return c;
+    };
+    auto button = [&](QWidget* parent, const char* name, const QString& caption, int x, int y,
+                      int w, int h, const QFont& font) {
+        auto* b = new QPushButton(caption, parent);
+        b->setObjectName(QLatin1String(name));
+        b->setFont(font);
+        b->setGeometry(x, y, w, h);
+        return b;
+    };
+    auto hint = [](QWidget* w, const QString& text) {
+        w->setToolTip(text);
+        w->setStatusTip(text);
+    };
+
+    // ---- Left group: the parameters of one screen. ----
+    GroupBox3 = new TGroupBox(QStringLiteral("窗口屏设置"), ActiveCaptionColour, Navy, groupFont, this);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    GroupBox3->setGeometry(3, 3, 351, 320);
+    {
+        QWidget* g = GroupBox3;
+        const int fx = 166;                                  // column of the fields
+        auto row = [](int i) { return 26 + i * 29; };       // ten rows
+        Label6 = label(g, "Label6", QStringLiteral("原屏地址(001-255)："), 6, row(0));
+        Edit11 = edit(g, "Edit11", QStringLiteral("0"), fx, row(0), 56);
+        hint(Edit11, AddressHint);
+        Label12 = label(g, "Label12", QStringLiteral("(发送地址)"), fx + 62, row(0), &smallFont);
+
+        Label9 = label(g, "Label9", QStringLiteral("新屏地址(001-254)："), 6, row(1));
+        Edit12 = edit(g, "Edit12", QStringLiteral("2"), fx, row(1), 56);
+        hint(Edit12, AddressHint);
+        for (auto [b, name, caption, x] :
+             {std::tuple{&TransparentButton1, "TransparentButton1", QStringLiteral("+"), fx + 64},
+              std::tuple{&TransparentButton2, "TransparentButton2", QStringLiteral("-"), fx + 96}}) {
+            *b = new TTransparentButton(g);
+            (*b)->setObjectName(QLatin1String(name));
+            (*b)->setText(caption);
+            QFont f = kaiti(27);
+            (*b)->setFont(f);
+            (*b)->setCaptionColor(Purple);
+            (*b)->setFrameStyle(TTransparentButton::FrameStyle::None);
+            (*b)->setGeometry(x, row(1) - 3, 28, 30);
+        }
+
+        Label8 = label(g, "Label8", QStringLiteral("屏长度(显示点阵数)："), 6, row(2));
+        ComboBox8 = combo(g, "ComboBox8",
+                          {QStringLiteral("64"), QStringLiteral("80"), QStringLiteral("128"),
+                           QStringLiteral("160"), QStringLiteral("192"), QStringLiteral("256"),
+                           QStringLiteral("320")},
+                          fx, row(2), 76);
+        ComboBox8->setCurrentIndex(2);
+
+        Label25 = label(g, "Label25", QStringLiteral("左移速度(1-15)："), 6, row(3));
+        Edit5 = edit(g, "Edit5", QStringLiteral("1"), fx, row(3), 36, 2);
+
+        Label16 = label(g, "Label16", QStringLiteral("单元板属性:"), 6, row(4));
+        int cx = 100;
+        for (auto [box, name, caption, checked] :
+             {std::tuple{&CheckBox1, "CheckBox1", QStringLiteral("OE极性"), false},
+              std::tuple{&CheckBox2, "CheckBox2", QStringLiteral("数据±"), true},
+              std::tuple{&CheckBox3, "CheckBox3", QStringLiteral("锁存"), false}}) {
+            *box = new QCheckBox(caption, g);
+            (*box)->setObjectName(QLatin1String(name));
+            (*box)->setFont(fieldFont);
+            (*box)->setChecked(checked);
+            (*box)->adjustSize();
+            (*box)->move(cx, row(4) + (24 - (*box)->height()) / 2);
+            cx += (*box)->width() + 10;
+        }
+
+        Label21 = label(g, "Label21", QStringLiteral("呼叫内容颜色(1-7)："), 6, row(5));
+        Edit13 = edit(g, "Edit13", QStringLiteral("1"), fx, row(5), 24, 1);
+        Label13 = label(g, "Label13", QStringLiteral("+"), fx + 26, row(5), &smallFont);
+        Edit16 = edit(g, "Edit16", QStringLiteral("1"), fx + 36, row(5), 24, 1);
+        Label11 = label(g, "Label11", QStringLiteral("（汉字"), fx + 62, row(5), &smallFont);
+        Label27 = label(g, "Label27", QStringLiteral("+"), Label11->geometry().right() + 1, row(5),
+                        &smallFont);
+        Label26 = label(g, "Label26", QStringLiteral("字符）"), Label27->geometry().right() + 1,
+                        row(5), &smallFont);
+
+        Label19 = label(g, "Label19", QStringLiteral("背景显示颜色(0-7)："), 6, row(6));
+        Edit3 = edit(g, "Edit3", QStringLiteral("0"), fx, row(6), 24, 1);
+        Label23 = label(g, "Label23", QStringLiteral("+"), fx + 26, row(6), &smallFont);
+        Edit4 = edit(g, "Edit4", QStringLiteral("0"), fx + 36, row(6), 24, 1);
+        Label24 = label(g, "Label24", QStringLiteral("（窗口+内容）"), fx + 62, row(6), &smallFont);
+
+        Label7 = label(g, "Label7", QStringLiteral("新窗口号(①-150)："), 6, row(7));
+        Edit14 = edit(g, "Edit14", QStringLiteral("0"), fx, row(7), 56);
+        hint(Edit14, QStringLiteral("在首位显示窗口号"));
+        Button10 = button(g, "Button10", QStringLiteral("修改参数"), 250, row(7) - 1, 94, 27,
+                          smallFont);
+
+        Label18 = label(g, "Label18", QStringLiteral("窗口号颜色:"), 6, row(8));
+        ComboBox3 = combo(g, "ComboBox3", DesignColourItems, 104, row(8), 124);
+
+        Label5 = label(g, "Label5", QStringLiteral("窗口号点阵："), 6, row(9));
+        ComboBox7 = combo(g, "ComboBox7",
+                          {QStringLiteral("0=16点阵(上)"), QStringLiteral("1=24点阵"),
+                           QStringLiteral("2=32点阵(圆)"), QStringLiteral("3=32点阵(方)")},
+                          104, row(9), 140);
+        ComboBox7->setCurrentIndex(2);
+        Button4 = button(g, "Button4", QStringLiteral("发送窗口数据"), 250, row(9) - 1, 94, 27,
+                         smallFont);
+    }
+
+    // ---- Right group: test texts. ----
+    GroupBox1 = new TGroupBox(QStringLiteral("窗口屏测试"), Teal, Navy, groupFont, this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(359, 3, 340, 320);
+    {
+        QWidget* g = GroupBox1;
+        auto line = [](int i) { return 24 + i * 29; }; // ten lines
+        Label15 = label(g, "Label15", QStringLiteral("屏地址："), 6, line(0));
+        Edit21 = edit(g, "Edit21", QStringLiteral("254"), 74, line(0), 46, 3);
+        Label22 = label(g, "Label22", QStringLiteral("窗口号"), 124, line(0));
+        ComboBox5 = combo(g, "ComboBox5",
+                          {QStringLiteral("0=无窗口号"), QStringLiteral("1=16点阵(上)"),
+                           QStringLiteral("2=24点阵"), QStringLiteral("3=32点阵(圆)"),
+                           QStringLiteral("4=32点阵(方)")},
+                          176, line(0), 156);
+
+        Label20 = label(g, "Label20", QStringLiteral("汉字颜色"), 6, line(1));
+        ComboBox6 = combo(g, "ComboBox6", DesignColourItems, 74, line(1), 92);
+        Label4 = label(g, "Label4", QStringLiteral("字符颜色"), 172, line(1));
+        ComboBox2 = combo(g, "ComboBox2", DesignColourItems, 240, line(1), 92);
+
+        Label1 = label(g, "Label1", QStringLiteral("上行上电信息（存储）"), 6, line(2));
+        RadioButton1 = new QRadioButton(QStringLiteral("靠左"), g);
+        RadioButton2 = new QRadioButton(QStringLiteral("居中"), g);
+        RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+        RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+        int rx = 184;
+        for (QRadioButton* r : {RadioButton1, RadioButton2}) {
+            r->setFont(msSansSerif(12));
+            r->adjustSize();
+            r->move(rx, line(2) + (24 - r->height()) / 2);
+            rx += r->width() + 12;
+        }
+
+        struct TextRow {
+            QLabel** label;
+            const char* labelName;
+            QString caption;
+            QLineEdit** field;
+            const char* fieldName;
+            QString text;
+            QPushButton** send;
+            const char* sendName;
+        };
+        const TextRow rows[] = {
+            {&Label1, nullptr, {}, &Edit20, "Edit20", QStringLiteral("存储信息一"), &Button2,
+             "Button2"},
+            {&Label10, "Label10", QStringLiteral("上行临时信息(宣传)"), &Edit2, "Edit2",
+             QStringLiteral("临时信息一"), &Button7, "Button7"},
+            {&Label3, "Label3", QStringLiteral("下行上电信息（存储）"), &Edit1, "Edit1",
+             QStringLiteral("存储信息二"), &Button6, "Button6"},
+            {&Label14, "Label14", QStringLiteral("下行临时信息（呼叫信息）"), &Edit22, "Edit22",
+             QStringLiteral("临时信息二"), &Button1, "Button1"},
+        };
+        for (int i = 0; i < 4; ++i) {
+            const TextRow& r = rows[i];
+            const int captionLine = 2 + 2 * i;
+            if (r.labelName)
+                *r.label = label(g, r.labelName, r.caption, 6, line(captionLine));
+            *r.field = edit(g, r.fieldName, r.text, 6, line(captionLine + 1), 232);
+            *r.send = button(g, r.sendName, QStringLiteral("发送测试数据"), 242,
+                             line(captionLine + 1) - 1, 92, 27, smallFont);
+        }
+    }
+
+    // ---- Bottom row. ----
+    Label0 = label(this, "Label0", QStringLiteral("通讯端口："), 5, 330, &bottomLabelFont);
+    setTextColour(Label0, Fuchsia);
+    Shape1 = new TShape(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(104, 334, 16, 16);
+    ComboBox1 = combo(this, "ComboBox1", {}, 126, 330, 104, &portFont);
+    ComboBox1->setEditText(QStringLiteral("COM4"));
+    OpenCom = button(this, "OpenCom", OpenPortCaption, 234, 328, 112, 28, kaiti(16));
+
+    Label2 = label(this, "Label2", QStringLiteral("无线信道(PC)"), 5, 366, &bottomLabelFont);
+    setTextColour(Label2, Fuchsia);
+    QStringList channels;
+    for (int n = 1; n <= 9; ++n)
+        channels << QStringLiteral("%1-信道").arg(n);
+    ComboBox4 = combo(this, "ComboBox4", channels, 126, 366, 104, &portFont);
+    Button13 = button(this, "Button13", QStringLiteral("写无线信道"), 234, 364, 112, 28, kaiti(16));
+
+    Panel3 = new QFrame(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel3->setGeometry(350, 328, 152, 68);
+    {
+        QPalette p = Panel3->palette();
+        p.setColor(QPalette::Window, DesktopColour);
+        p.setColor(QPalette::WindowText, Qt::white);
+        Panel3->setPalette(p);
+        Panel3->setAutoFillBackground(true);
+    }
+    RadioButton3 = new QRadioButton(QStringLiteral("双基色单元板"), Panel3);
+    RadioButton4 = new QRadioButton(QStringLiteral("全彩单元板"), Panel3);
+    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
+    RadioButton4->setObjectName(QStringLiteral("RadioButton4"));
+    RadioButton3->setFont(msSansSerif(12));
+    RadioButton4->setFont(msSansSerif(12));
+    RadioButton3->setGeometry(8, 7, 140, 24);
+    RadioButton4->setGeometry(8, 37, 140, 24);
+
+    Button5 = button(this, "Button5", QStringLiteral("屏幕键盘"), 507, 336, 92, 52, kaiti(16));
+    Button3 = button(this, "Button3", QStringLiteral("退出程序"), 603, 336, 92, 52, kaiti(16));
+
+    // Alignment and board type are two separate choices.
+    auto* alignment = new QButtonGroup(this);
+    alignment->addButton(RadioButton1);
+    alignment->addButton(RadioButton2);
+    auto* board = new QButtonGroup(this);
+    board->addButton(RadioButton3);
+    board->addButton(RadioButton4);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    {
+        QPalette p = Panel1->palette();
+        p.setColor(QPalette::Window, DesktopColour);
+        Panel1->setPalette(p);
+        Panel1->setAutoFillBackground(true);
+    }
+    Panel1->hide();
+
+    StatusBar1 = new TStatusBar(3, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFont(kaiti(14));
+    StatusBar1->setGeometry(0, 401, 699, 25);
+
+    // The colour boxes show their colour in their own letters; all start red.
+    for (QComboBox* c : {ComboBox3, ComboBox6, ComboBox2})
+        setTextColour(c, Red);
+}
+
+void TForm1::connectHandlers() {
+    auto onClick = [this](QAbstractButton* b, void (TForm1::*handler)(QObject*)) {
+        connect(b, &QAbstractButton::clicked, this, [this, b, handler] {
+            guarded([&] { (this->*handler)(b); });
+        });
+    };
+    onClick(OpenCom, &TForm1::OpenComClick);
+    onClick(Button2, &TForm1::Button2Click);
+    onClick(Button7, &TForm1::Button7Click);
+    onClick(Button6, &TForm1::Button6Click);
+    onClick(Button1, &TForm1::Button1Click);
+    onClick(Button3, &TForm1::Button3Click);
+    // A radio button's click event fires whenever it becomes the selected one,
+    // also when the program selects it.
+    auto onSelected = [this](QRadioButton* r, void (TForm1::*handler)(QObject*)) {
+        connect(r, &QRadioButton::toggled, this, [this, r, handler](bool on) {
+            if (on)
+                guarded([&] { (this->*handler)(r); });
+        });
+    };
+    onSelected(RadioButton3, &TForm1::RadioButton3Click);
+    onSelected(RadioButton4, &TForm1::RadioButton4Click);
+    connect(StatusBar1, &TStatusBar::clicked, this,
+            [this] { guarded([&] { StatusBar1Click(StatusBar1); }); });
+}
+
+template <class F> void TForm1::guarded(F&& handler) {
+    try {
+        handler();
+    } catch (const PlatformError& error) {
+        showPlatformError(error);
+    }
+}
+
+void TForm1::showPlatformError(const PlatformError& error) {
+    QString text = error.message();
+    if (!text.endsWith(u'.'))
+        text += u'.';
+    m_dialogs->showError(text);
+}
+
+bool TForm1::event(QEvent* event) {
+    // The hint of the control under the pointer goes into the first panel, or an
+    // empty text when the pointer leaves it.
+    if (event->type() == QEvent::StatusTip) {
+        StatusBar1->setPanelText(0, static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // The window has no close button; "退出程序" is the only way out.
+    if (m_exiting)
+        event->accept();
+    else
+        event->ignore();
+}
+
+// ---- Start-up. ----
+
+void TForm1::FormCreate(QObject*) {
+    fillPortList();
+    Edit14->setText(QStringLiteral("0"));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        DesktopWidth = screen->geometry().width();
+        DesktopHeight = screen->geometry().height();
+    }
+    Panel1->hide();
+    StatusBar1->setPanelWidth(0, 300);
+    StatusBar1->setPanelWidth(1, 200);
+    StatusBar1->setPanelWidth(2, 200);
+    StatusBar1->setPanelText(0, QStringLiteral("回码："));
+    StatusBar1->setPanelText(1, QStringLiteral("版本号：V1.0.0.0"));
+    StatusBar1->setPanelText(2, QStringLiteral("技术支持： "));
+    RadioButton1->setChecked(true);
+    RadioButton3->setChecked(true); // runs the dual-colour board switch
+    setIndicator(Red);
+    CallNumber = 1;
+    // Shown centred on the display.
+    move((DesktopWidth - width()) / 2, (DesktopHeight - height()) / 2);
+}
+
+void TForm1::fillPortList() {
+    ComboBox1->clear();
+    ComboBox1->addItems(availablePortNames());
+    if (ComboBox1->count() > 0)
+        ComboBox1->setCurrentIndex(0);
+    else
+        ComboBox1->setEditText(QString());
+}
+
+// ---- Port. ----
+
+void TForm1::setIndicator(const QColor& colour) {
+    Shape1->setBrushColor(colour);
+    Shape1->setPenColor(colour);
+}
+
+void TForm1::OpenComClick(QObject*) {
+    if (OpenCom->text() != OpenPortCaption) {
+        ComPort->stopComm();
+        OpenCom->setText(OpenPortCaption);
+        setIndicator(Red);
+        return;
+    }
+    ComPort->setCommName(ComboBox1->currentText());
+    ComPort->setBaudRate(9600);
+    try {
+        ComPort->startComm();
+    } catch (const CommError&) {
+        // The port stays closed and the operator may simply try again.
+        return;
+    }
+    ComPort->setParity(0);
+    OpenCom->setText(ClosePortCaption);
+    setIndicator(Lime);
+}
+
+void TForm1::Button3Click(QObject*) {
+    ComPort->stopComm();
+    m_exiting = true;
+    QCoreApplication::quit();
+}
+
+// ---- Board type. ----
+
+void TForm1::RadioButton3Click(QObject*) { switchBoard(false); }
+
+void TForm1::RadioButton4Click(QObject*) { switchBoard(true); }
+
+void TForm1::switchBoard(bool fullColour) {
+    // Setting the lists in code does not run the colour boxes' own behaviour.
+    for (QComboBox* c : {ComboBox2, ComboBox3, ComboBox6}) {
+        c->clear();
+        c->addItems(fullColour ? FullColourItems : DualColourItems);
+        c->setCurrentIndex(0);
+    }
+    Label21->setText(fullColour ? QStringLiteral("呼叫内容颜色(1-7)：")
+                                : QStringLiteral("呼叫内容颜色(1-3)："));
+    Label19->setEnabled(fullColour);
+}
+
+void TForm1::StatusBar1Click(QObject*) { StatusBar1->setPanelText(0, QStringLiteral("回码：")); }
+
+// ---- Test sends. ----
+
+void TForm1::SendtoLED(quint8 address, quint8 command, quint8 boardType, const QString& text) {
+    MessageRequest request;
+    request.address = address;
+    request.command = command;
+    request.boardType = boardType;
+    if (RadioButton3->isChecked())
+        request.boardType = 2;
+    if (RadioButton4->isChecked())
+        request.boardType = 3;
+    request.textCells = strToInt(ComboBox8->currentText()) / 8;
+    request.chineseColour = colourCodeOf(ComboBox6->currentText());
+    request.asciiColour = colourCodeOf(ComboBox2->currentText());
+    request.reserved = reservedCells(ComboBox5->currentText(), command);
+    request.alignment = RadioButton1->isChecked()   ? Alignment::Left
+                        : RadioButton2->isChecked() ? Alignment::Centre
+                                                    : Alignment::None;
+    request.text = toGbk(text);
+
+    const MessageFrame frame = buildMessageFrame(request);
+    switch (frame.status) {
+    case MessageFrame::Status::NotAMessageCommand:
+        return;
+    case MessageFrame::Status::TooLong:
+        m_dialogs->showMessage(
+            QStringLiteral("信息太长：有%1个数据字节，一帧最多%2个！请缩短文字。")
+                .arg(frame.dataLength)
+                .arg(frame::MaxData));
+        return;
+    case MessageFrame::Status::Ok:
+        ComPort->writeCommData(frame.bytes);
+        return;
+    }
+}
+
+void TForm1::sendTestText(QLineEdit* field, quint8 command) {
+    const int address = strToInt(Edit21->text()); // read before the text
+    SendtoLED(low8(address), command, 2, field->text());
+}
+
+void TForm1::Button2Click(QObject*) { sendTestText(Edit20, frame::UpperStored); }
+
+void TForm1::Button7Click(QObject*) { sendTestText(Edit2, frame::UpperTemporary); }
+
+void TForm1::Button6Click(QObject*) { sendTestText(Edit1, frame::LowerStored); }
+
+void TForm1::Button1Click(QObject*) {
+    const int address = strToInt(Edit21->text());
+    const QString text = fillCallTemplate(Edit22->text(), CallNumber);
+    SendtoLED(low8(address), frame::LowerTemporary, 2, text);
+    // Counts on whether or not the frame reached the line; a conversion error
+    // above leaves the number alone.
+    CallNumber = static_cast<int>(static_cast<unsigned>(CallNumber) + 1u);
+}
+
+} // namespace winscreen

@@ -1,0 +1,135 @@
+#pragma once
+// The tool's one window: the parameters of a screen on the left, the test texts
+// on the right, the port, the radio channel and the board type along the bottom,
+// and a status bar with the last reply, the version and the support text.
+// Every handler reads its inputs from the controls at the moment of the event.
+
+#include "app/dialogs.h"
+#include "keyboard/transparentbutton.h"
+#include "protocol/conversion.h"
+#include "serial/tcomm.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace winscreen {
+
+class TGroupBox;
+class TShape;
+class TStatusBar;
+
+// Captions that record the port's state.
+inline const QString OpenPortCaption = QStringLiteral("打开通讯口");
+inline const QString ClosePortCaption = QStringLiteral("关闭通讯口");
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Replaces the message boxes (tests answer them).
+    void setDialogs(std::unique_ptr<Dialogs> dialogs);
+    Dialogs& dialogs() { return *m_dialogs; }
+
+    // Handlers, named after their control and event.
+    void FormCreate(QObject* Sender);
+    void OpenComClick(QObject* Sender);
+    void Button2Click(QObject* Sender);
+    void Button7Click(QObject* Sender);
+    void Button6Click(QObject* Sender);
+    void Button1Click(QObject* Sender);
+    void Button3Click(QObject* Sender);
+    void RadioButton3Click(QObject* Sender);
+    void RadioButton4Click(QObject* Sender);
+    void StatusBar1Click(QObject* Sender);
+
+    // Builds the message frame of a test text and writes it to the port.
+    // boardType is a default that the board-type buttons override.
+    void SendtoLED(quint8 address, quint8 command, quint8 boardType, const QString& text);
+
+    int CallNumber = 1; // numbers the call texts A001, A002 ...
+    int DesktopWidth = 0, DesktopHeight = 0; // display size read at start-up
+
+    // Left group "窗口屏设置": the parameters of one screen.
+    TGroupBox* GroupBox3;
+    QLabel *Label6, *Label12, *Label9, *Label8, *Label25, *Label16, *Label21, *Label11, *Label13,
+        *Label27, *Label26, *Label19, *Label23, *Label24, *Label7, *Label18, *Label5;
+    QLineEdit* Edit11; // present screen address (frames are sent to it)
+    QLineEdit* Edit12; // new screen address
+    TTransparentButton* TransparentButton1; // "+"
+    TTransparentButton* TransparentButton2; // "-"
+    QComboBox* ComboBox8; // screen length in dots
+    QLineEdit* Edit5;     // scroll speed
+    QCheckBox *CheckBox1, *CheckBox2, *CheckBox3; // OE polarity, data polarity, latch
+    QLineEdit* Edit13; // call-content colour, Chinese characters
+    QLineEdit* Edit16; // call-content colour, other characters
+    QLineEdit* Edit3;  // background colour, window-number area
+    QLineEdit* Edit4;  // background colour, content area
+    QLineEdit* Edit14; // new window number
+    QComboBox* ComboBox3; // window-number colour
+    QComboBox* ComboBox7; // window-number glyph size
+    QPushButton* Button10; // "修改参数"
+    QPushButton* Button4;  // "发送窗口数据"
+
+    // Right group "窗口屏测试": test texts.
+    TGroupBox* GroupBox1;
+    QLabel *Label15, *Label22, *Label20, *Label4, *Label1, *Label10, *Label3, *Label14;
+    QLineEdit* Edit21;    // address of the test sends
+    QComboBox* ComboBox5; // window-number kind shown at the head of a line
+    QComboBox* ComboBox6; // colour of Chinese characters
+    QComboBox* ComboBox2; // colour of other characters
+    QRadioButton *RadioButton1, *RadioButton2; // left, centred
+    QLineEdit* Edit20; // upper line, stored text
+    QLineEdit* Edit2;  // upper line, temporary text
+    QLineEdit* Edit1;  // lower line, stored text
+    QLineEdit* Edit22; // lower line, call template ("@X" is the call number)
+    QPushButton *Button2, *Button7, *Button6, *Button1; // "发送测试数据"
+
+    // Bottom row.
+    QLabel *Label0, *Label2;
+    TShape* Shape1;        // port indicator: red closed, lime open
+    QComboBox* ComboBox1;  // port name
+    QPushButton* OpenCom;  // open / close the port
+    QComboBox* ComboBox4;  // radio channel
+    QPushButton* Button13; // "写无线信道"
+    QFrame* Panel3;
+    QRadioButton *RadioButton3, *RadioButton4; // dual-colour, full-colour board
+    QPushButton* Button5;  // "屏幕键盘"
+    QPushButton* Button3;  // "退出程序"
+    QFrame* Panel1;        // the on-screen keyboard
+    TStatusBar* StatusBar1;
+
+    TComm* ComPort;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void connectHandlers();
+    void fillPortList();
+    void switchBoard(bool fullColour);
+    void setIndicator(const QColor& colour);
+    void sendTestText(QLineEdit* field, quint8 command);
+
+    // Runs a handler; a platform error it raises is shown in the error box and
+    // ends the handler, never the program.
+    template <class F> void guarded(F&& handler);
+    void showPlatformError(const PlatformError& error);
+
+    std::unique_ptr<Dialogs> m_dialogs;
+    bool m_exiting = false;
+};
+
+} // namespace winscreen

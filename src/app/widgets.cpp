@@ -1,0 +1,110 @@
+#include "app/widgets.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace winscreen {
+
+TShape::TShape(QWidget* parent)
+    : QWidget(parent) {}
+
+void TShape::setBrushColor(const QColor& c) {
+    m_brush = c;
+    update();
+}
+
+void TShape::setPenColor(const QColor& c) {
+    m_pen = c;
+    update();
+}
+
+void TShape::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(m_pen, 1));
+    p.setBrush(m_brush);
+    const int d = qMin(width(), height()) - 1;
+    p.drawEllipse(QRectF((width() - d) / 2.0, (height() - d) / 2.0, d, d).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+TGroupBox::TGroupBox(const QString& title, const QColor& background, const QColor& captionColor,
+                     const QFont& captionFont, QWidget* parent)
+    : QGroupBox(title, parent)
+    , m_background(background)
+    , m_captionColor(captionColor)
+    , m_captionFont(captionFont) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, background);
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+void TGroupBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), m_background);
+    const QFontMetrics fm(m_captionFont);
+    const int captionHeight = fm.height();
+    const QRect frame = rect().adjusted(0, captionHeight / 2, -1, -1);
+    // An etched frame, as group boxes are drawn on Windows.
+    p.setPen(m_background.darker(160));
+    p.drawRect(frame);
+    p.setPen(m_background.lighter(160));
+    p.drawRect(frame.translated(1, 1).adjusted(0, 0, -1, -1));
+    const QString caption = title();
+    const int textWidth = fm.horizontalAdvance(caption);
+    const QRect captionRect(8, 0, textWidth + 4, captionHeight);
+    p.fillRect(captionRect, m_background);
+    p.setFont(m_captionFont);
+    p.setPen(m_captionColor);
+    p.drawText(captionRect, Qt::AlignCenter, caption);
+}
+
+TStatusBar::TStatusBar(int panelCount, QWidget* parent)
+    : QFrame(parent) {
+    for (int i = 0; i < panelCount; ++i) {
+        auto* label = new QLabel(this);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setIndent(3);
+        label->setTextFormat(Qt::PlainText);
+        // Let clicks reach the bar.
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_panels << label;
+        m_widths << 50;
+    }
+}
+
+QString TStatusBar::panelText(int index) const { return m_panels.at(index)->text(); }
+
+void TStatusBar::setPanelText(int index, const QString& text) { m_panels.at(index)->setText(text); }
+
+int TStatusBar::panelWidth(int index) const { return m_widths.at(index); }
+
+void TStatusBar::setPanelWidth(int index, int width) {
+    m_widths[index] = width;
+    layoutPanels();
+}
+
+void TStatusBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
+    QFrame::mousePressEvent(event);
+}
+
+void TStatusBar::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    layoutPanels();
+}
+
+void TStatusBar::layoutPanels() {
+    // Panels sit side by side from the left; the last one takes what is left.
+    int x = 0;
+    for (int i = 0; i < m_panels.size(); ++i) {
+        const bool last = i == m_panels.size() - 1;
+        const int w = last ? qMax(m_widths[i], width() - x) : m_widths[i];
+        m_panels[i]->setGeometry(x, 0, w, height());
+        x += w;
+    }
+}
+
+} // namespace winscreen

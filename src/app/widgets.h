@@ -1,0 +1,73 @@
+#pragma once
+// Small controls of the window that Qt has no exact match for.
+
+#include <QColor>
+#include <QFrame>
+#include <QGroupBox>
+
+class QLabel;
+
+namespace winscreen {
+
+// The port indicator: a circle with its own fill and outline colour.
+class TShape : public QWidget {
+    Q_OBJECT
+public:
+    explicit TShape(QWidget* parent = nullptr);
+    void setBrushColor(const QColor& c);
+    void setPenColor(const QColor& c);
+    QColor brushColor() const { return m_brush; }
+    QColor penColor() const { return m_pen; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor m_brush = Qt::white;
+    QColor m_pen = Qt::black;
+};
+
+// A group box with its own background and caption colour, drawn by itself so
+// that the caption's colour does not spill into the controls inside it.
+class TGroupBox : public QGroupBox {
+    Q_OBJECT
+public:
+    TGroupBox(const QString& title, const QColor& background, const QColor& captionColor,
+              const QFont& captionFont, QWidget* parent);
+    QColor captionColor() const { return m_captionColor; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor m_background;
+    QColor m_captionColor;
+    QFont m_captionFont;
+};
+
+// A status bar of panels side by side; a click anywhere on it raises clicked.
+class TStatusBar : public QFrame {
+    Q_OBJECT
+public:
+    TStatusBar(int panelCount, QWidget* parent);
+    int panelCount() const { return static_cast<int>(m_panels.size()); }
+    QString panelText(int index) const;
+    void setPanelText(int index, const QString& text);
+    int panelWidth(int index) const;
+    void setPanelWidth(int index, int width);
+    QLabel* panel(int index) const { return m_panels.at(index); }
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutPanels();
+    QList<QLabel*> m_panels;
+    QList<int> m_widths;
+};
+
+} // namespace winscreen

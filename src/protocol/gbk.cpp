@@ -1,0 +1,35 @@
+#include "protocol/gbk.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace winscreen {
+
+QByteArray toGbk(const QString& text) {
+    QStringEncoder encoder("GBK");
+    if (!encoder.isValid())
+        qFatal("The GBK code page is not available in this Qt build (ICU is required)");
+    QByteArray bytes = encoder.encode(text);
+    if (!encoder.hasError())
+        return bytes;
+
+    // Something did not convert: go character by character so that each one
+    // that GBK lacks becomes exactly one '?'.
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype width = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        QStringEncoder one("GBK");
+        const QByteArray b = one.encode(QStringView(text).mid(i, width));
+        out += (one.hasError() || b.isEmpty()) ? QByteArray("?") : b;
+        i += width;
+    }
+    return out;
+}
+
+QString fromGbk(const QByteArray& bytes) {
+    QStringDecoder decoder("GBK");
+    return decoder.decode(bytes);
+}
+
+} // namespace winscreen

@@ -1,0 +1,17 @@
+#pragma once
+// The screens and "Setup.ini" speak the single-byte Chinese code page (GBK).
+// The window holds Unicode; these two functions are the only crossing.
+
+#include <QByteArray>
+#include <QString>
+
+namespace winscreen {
+
+// GBK bytes of a text. A character that GBK cannot hold becomes '?', as the
+// Windows conversion does.
+QByteArray toGbk(const QString& text);
+
+// Unicode text of GBK bytes.
+QString fromGbk(const QByteArray& bytes);
+
+} // namespace winscreen

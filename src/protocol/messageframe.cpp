@@ -1,0 +1,109 @@
+#include "protocol/messageframe.h"
+
+#include "protocol/screenframe.h"
+
+namespace winscreen {
+
+int colourCodeOf(const QString& boxText) {
+    if (boxText.isEmpty())
+        return 1;
+    const char16_t c = boxText.front().unicode();
+    return (c >= u'1' && c <= u'7') ? c - u'0' : 1;
+}
+
+int reservedCells(const QString& windowNumberBoxText, quint8 command) {
+    if (windowNumberBoxText.isEmpty())
+        return 0;
+    switch (windowNumberBoxText.front().unicode()) {
+    case u'1':
+        // A 16-dot number is drawn on the upper line only.
+        return (command == frame::LowerStored || command == frame::LowerTemporary) ? 0 : 2;
+    case u'2':
+    case u'3':
+    case u'4':
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+quint8 attributeByte(int boardType, int chineseColour, int asciiColour) {
+    return static_cast<quint8>((boardType * 64 + chineseColour * 8 + asciiColour) & 0xFF);
+}
+
+QByteArray padText(const QByteArray& text, int width, Alignment alignment) {
+    const qsizetype spare = width - text.size();
+    if (spare <= 0)
+        return text;
+    switch (alignment) {
+    case Alignment::Left:
+        return text + QByteArray(spare, ' ');
+    case Alignment::Centre: {
+        const QByteArray side(spare / 2, ' ');
+        return side + text + side;
+    }
+    case Alignment::None:
+        break;
+    }
+    return text;
+}
+
+QByteArray colourData(const QByteArray& paddedText, quint8 chineseIndex, quint8 asciiIndex) {
+    QByteArray data;
+    data.reserve(paddedText.size() * 2);
+    int pair = 0; // high bytes seen so far, mod 2
+    for (const char ch : paddedText) {
+        const auto b = static_cast<quint8>(ch);
+        data.append(ch);
+        if (b >= 0x80) {
+            pair = (pair + 1) % 2;
+            if (pair == 0)
+                data.append(static_cast<char>(chineseIndex));
+        } else {
+            data.append(static_cast<char>(asciiIndex));
+        }
+    }
+    return data;
+}
+
+MessageFrame buildMessageFrame(const MessageRequest& r) {
+    MessageFrame result;
+    if (!frame::isMessageCommand(r.command)) {
+        result.status = MessageFrame::Status::NotAMessageCommand;
+        return result;
+    }
+    const QByteArray padded = padText(r.text, r.textCells - r.reserved, r.alignment);
+    const QByteArray data = colourData(padded, static_cast<quint8>(r.chineseColour - 1),
+                                       static_cast<quint8>(r.asciiColour - 1));
+    result.dataLength = static_cast<int>(data.size());
+    if (data.size() > frame::MaxData) {
+        result.status = MessageFrame::Status::TooLong;
+        return result;
+    }
+
+    QByteArray& f = result.bytes;
+    f.reserve(data.size() + frame::Overhead);
+    f.append(static_cast<char>(frame::Header0));
+    f.append(static_cast<char>(frame::Header1));
+    f.append(static_cast<char>(r.address));
+    f.append(static_cast<char>(r.command));
+    f.append(static_cast<char>(attributeByte(r.boardType, r.chineseColour, r.asciiColour)));
+    f.append(static_cast<char>(data.size()));
+    f.append(data);
+    quint8 check = 0; // XOR from the address on, the two header bytes left out
+    for (qsizetype i = 2; i < f.size(); ++i)
+        check ^= static_cast<quint8>(f[i]);
+    f.append(static_cast<char>(check));
+    return result;
+}
+
+QString callText(int callNumber) {
+    const qint64 shifted = qint64(callNumber) + 1000;
+    return QStringLiteral("A") + QString::number(shifted).mid(1, 3);
+}
+
+QString fillCallTemplate(QString callTemplate, int callNumber) {
+    return callTemplate.replace(QStringLiteral("@X"), callText(callNumber), Qt::CaseSensitive);
+}
+
+} // namespace winscreen

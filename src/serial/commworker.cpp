@@ -1,0 +1,108 @@
+#include "serial/commworker.h"
+
+namespace winscreen {
+
+namespace {
+
+QSerialPort::Parity toQtParity(int code) {
+    switch (code) {
+    case 1:
+        return QSerialPort::OddParity;
+    case 2:
+        return QSerialPort::EvenParity;
+    case 3:
+        return QSerialPort::MarkParity;
+    case 4:
+        return QSerialPort::SpaceParity;
+    default:
+        return QSerialPort::NoParity;
+    }
+}
+
+// How long close() waits for queued bytes to leave: the largest block at
+// 9600 baud takes about 0.3 s.
+constexpr int FlushMs = 2000;
+
+} // namespace
+
+CommWorker::CommWorker(QObject* parent)
+    : QObject(parent)
+    , m_port(this)
+    , m_quiet(this) {
+    m_quiet.setSingleShot(true);
+    m_quiet.setTimerType(Qt::PreciseTimer);
+    m_quiet.setInterval(QuietMs);
+    connect(&m_port, &QSerialPort::readyRead, this, &CommWorker::onReadyRead);
+    connect(&m_quiet, &QTimer::timeout, this, &CommWorker::onQuiet);
+}
+
+QString CommWorker::open(const LineSettings& settings) {
+    if (m_port.isOpen())
+        close();
+    m_gathered.clear();
+    m_port.setPortName(settings.portName);
+    if (settings.portName.isEmpty())
+        return QStringLiteral("No port name");
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        const QString reason = m_port.errorString();
+        m_port.clearError();
+        return reason.isEmpty() ? QStringLiteral("Cannot open ") + settings.portName : reason;
+    }
+    applyLine(settings);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    // DTR and RTS held off. Pseudo-terminals have no modem lines and refuse
+    // this; that is no reason to refuse the port.
+    m_port.setDataTerminalReady(false);
+    m_port.setRequestToSend(false);
+    m_port.clearError();
+    m_port.clear(QSerialPort::Input);
+    return {};
+}
+
+void CommWorker::close() {
+    if (!m_port.isOpen())
+        return;
+    while (m_port.bytesToWrite() > 0 && m_port.waitForBytesWritten(FlushMs)) {
+    }
+    m_quiet.stop();
+    m_gathered.clear();
+    m_port.close();
+    m_port.clearError();
+}
+
+void CommWorker::write(const QByteArray& block) {
+    if (m_port.isOpen())
+        m_port.write(block);
+}
+
+void CommWorker::apply(const LineSettings& settings) {
+    if (m_port.isOpen())
+        applyLine(settings);
+}
+
+void CommWorker::applyLine(const LineSettings& settings) {
+    m_port.setBaudRate(settings.baudRate);
+    m_port.setParity(toQtParity(settings.parity));
+    m_port.clearError();
+}
+
+void CommWorker::onReadyRead() {
+    m_gathered += m_port.readAll();
+    while (m_gathered.size() >= MaxDelivery) {
+        emit delivered(m_gathered.left(MaxDelivery));
+        m_gathered.remove(0, MaxDelivery);
+    }
+    m_quiet.start();
+}
+
+void CommWorker::onQuiet() {
+    if (m_gathered.isEmpty())
+        return;
+    const QByteArray bytes = m_gathered;
+    m_gathered.clear();
+    emit delivered(bytes);
+}
+
+} // namespace winscreen

@@ -1,0 +1,51 @@
+#pragma once
+// The side of the serial component that owns the port. It lives in the
+// component's own thread and talks to the main thread only through queued
+// calls and signals, so a main thread that is blocked in a pause neither stops
+// the writes already queued nor loses received bytes.
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QTimer>
+
+namespace winscreen {
+
+struct LineSettings {
+    QString portName;
+    qint32 baudRate = 9600;
+    int parity = 0; // 0 none, 1 odd, 2 even, 3 mark, 4 space
+};
+
+class CommWorker : public QObject {
+    Q_OBJECT
+public:
+    // 50 ms of quiet on the line ends a delivery.
+    static constexpr int QuietMs = 50;
+    // A delivery holds at most this many bytes; a longer burst is split.
+    static constexpr int MaxDelivery = 2048;
+
+    explicit CommWorker(QObject* parent = nullptr);
+
+    // Opens the port exclusively with the settings; returns the reason on failure,
+    // an empty text on success.
+    QString open(const LineSettings& settings);
+    // Sends what is already queued, then closes. Does nothing when closed.
+    void close();
+    void write(const QByteArray& block);
+    void apply(const LineSettings& settings);
+
+signals:
+    void delivered(const QByteArray& bytes);
+
+private:
+    void onReadyRead();
+    void onQuiet();
+    void applyLine(const LineSettings& settings);
+
+    QSerialPort m_port;
+    QTimer m_quiet;
+    QByteArray m_gathered;
+};
+
+} // namespace winscreen

@@ -1,0 +1,71 @@
+#include "serial/tcomm.h"
+
+namespace winscreen {
+
+TComm::TComm(QObject* parent)
+    : QObject(parent)
+    , m_worker(new CommWorker) {
+    m_thread.setObjectName(QStringLiteral("ComPort"));
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &CommWorker::delivered, this, &TComm::receiveData, Qt::QueuedConnection);
+    m_thread.start();
+}
+
+TComm::~TComm() {
+    stopComm();
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void TComm::setBaudRate(qint32 rate) {
+    if (rate == m_settings.baudRate)
+        return;
+    m_settings.baudRate = rate;
+    if (m_started)
+        QMetaObject::invokeMethod(m_worker, [w = m_worker, s = m_settings] { w->apply(s); });
+}
+
+void TComm::setParity(int code) {
+    if (code == m_settings.parity)
+        return;
+    m_settings.parity = code;
+    if (m_started)
+        QMetaObject::invokeMethod(m_worker, [w = m_worker, s = m_settings] { w->apply(s); });
+}
+
+void TComm::startComm() {
+    if (m_started)
+        stopComm();
+    QString reason;
+    QMetaObject::invokeMethod(
+        m_worker, [&] { reason = m_worker->open(m_settings); }, Qt::BlockingQueuedConnection);
+    if (!reason.isEmpty())
+        throw CommError(reason);
+    m_started = true;
+}
+
+void TComm::stopComm() {
+    if (!m_started)
+        return;
+    m_started = false;
+    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->close(); },
+                              Qt::BlockingQueuedConnection);
+}
+
+bool TComm::writeCommData(const char* data, quint16 count) {
+    if (!m_started || count == 0)
+        return false;
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, block = QByteArray(data, count)] {
+        w->write(block);
+    });
+    return true;
+}
+
+bool TComm::writeCommData(const QByteArray& block) {
+    // The component takes a 16-bit count; no caller writes more than 262 bytes.
+    Q_ASSERT(block.size() <= 0xFFFF);
+    return writeCommData(block.constData(), static_cast<quint16>(block.size()));
+}
+
+} // namespace winscreen

@@ -1,0 +1,66 @@
+#pragma once
+// The serial component of the window (instance ComPort). The port itself lives
+// in a worker thread; this object is the main thread's side of it:
+//  - startComm / stopComm are synchronous and report failure;
+//  - writeCommData copies the block and queues it, so it returns at once and
+//    the bytes go out even while the main thread is blocked in a pause;
+//  - received bytes come back as receiveData on the main thread, one delivery
+//    per burst that 50 ms of quiet ends (at most 2048 bytes a delivery).
+
+#include "protocol/conversion.h"
+#include "serial/commworker.h"
+
+#include <QObject>
+#include <QThread>
+
+namespace winscreen {
+
+// Starting the port failed; the message says why.
+class CommError : public PlatformError {
+public:
+    using PlatformError::PlatformError;
+};
+
+class TComm : public QObject {
+    Q_OBJECT
+public:
+    explicit TComm(QObject* parent = nullptr);
+    ~TComm() override;
+
+    // The port opened by the next startComm: a name the system lists
+    // ("ttyUSB0", "COM3") or a full device path ("/dev/pts/5").
+    void setCommName(const QString& name) { m_settings.portName = name; }
+    QString commName() const { return m_settings.portName; }
+
+    // Stores the rate; applied at once when it changed and the port is open.
+    void setBaudRate(qint32 rate);
+    qint32 baudRate() const { return m_settings.baudRate; }
+    // Parity code 0 none, 1 odd, 2 even, 3 mark, 4 space; applied like the rate.
+    void setParity(int code);
+    int parity() const { return m_settings.parity; }
+
+    // Opens the port for exclusive use, 8 data bits, 1 stop bit, no flow
+    // control, DTR and RTS off. Throws CommError when it cannot.
+    void startComm();
+    // Closes the port after the bytes already written have left. Does nothing
+    // when the port is not open.
+    void stopComm();
+    bool isStarted() const { return m_started; }
+
+    // Copies count bytes and queues them for the line; returns false and sends
+    // nothing when the port is not started or count is 0. Blocks go out whole,
+    // in the order written. Does not promise that the bytes are on the line.
+    bool writeCommData(const char* data, quint16 count);
+    bool writeCommData(const QByteArray& block);
+
+signals:
+    void receiveData(const QByteArray& bytes);
+
+private:
+    QThread m_thread;
+    CommWorker* m_worker; // lives in m_thread
+    LineSettings m_settings;
+    bool m_started = false;
+};
+
+} // namespace winscreen

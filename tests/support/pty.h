@@ -1,0 +1,34 @@
+#pragma once
+// A pseudo-terminal pair: the slave is a real serial device for the tool (its
+// path is typed into the port field), the master is the screen's end of the line.
+
+#include <QByteArray>
+#include <QString>
+
+namespace winscreen::test {
+
+class PtyPair {
+public:
+    PtyPair();
+    ~PtyPair();
+    PtyPair(const PtyPair&) = delete;
+    PtyPair& operator=(const PtyPair&) = delete;
+
+    bool isOpen() const { return m_master >= 0; }
+    QString slavePath() const { return m_slavePath; }
+
+    // Reads from the master until count bytes have come or timeoutMs has passed.
+    QByteArray read(qsizetype count, int timeoutMs = 2000);
+    // Reads whatever comes until the line has been quiet for quietMs.
+    QByteArray readUntilQuiet(int quietMs = 200);
+    // True when at least one byte can be read within timeoutMs.
+    bool waitReadable(int timeoutMs);
+    void write(const QByteArray& bytes);
+    void closeMaster();
+
+private:
+    int m_master = -1;
+    QString m_slavePath;
+};
+
+} // namespace winscreen::test
