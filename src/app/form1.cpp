@@ -6,12 +6,14 @@
 #include "protocol/messageframe.h"
 #include "protocol/screenframe.h"
 #include "serial/portlist.h"
+#include "settings/versioninfo.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,9 +60,17 @@ void setTextColour(QWidget* w, const QColor& colour) {
 
 } // namespace
 
+Places Places::ofProcess() {
+    return {QCoreApplication::applicationDirPath(), QDir::currentPath()};
+}
+
 TForm1::TForm1(QWidget* parent)
+    : TForm1(Places::ofProcess(), parent) {}
+
+TForm1::TForm1(const Places& places, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint)
+    , m_places(places)
     , m_dialogs(std::make_unique<QtDialogs>(this)) {
     installFontSubstitutes();
     setObjectName(QStringLiteral("Form1"));
@@ -383,6 +393,8 @@ void TForm1::connectHandlers() {
     };
     onSelected(RadioButton3, &TForm1::RadioButton3Click);
     onSelected(RadioButton4, &TForm1::RadioButton4Click);
+    // An edit field's change event fires on every change of its text.
+    connect(Edit12, &QLineEdit::textChanged, this, [this] { guarded([&] { Edit12Change(Edit12); }); });
     connect(StatusBar1, &TStatusBar::clicked, this,
             [this] { guarded([&] { StatusBar1Click(StatusBar1); }); });
 }
@@ -424,24 +436,45 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormCreate(QObject*) {
     fillPortList();
-    Edit14->setText(QStringLiteral("0"));
+    settings = loadSettings(TIniFile(setupIniFile()));
+    Edit20->setText(settings.ShowString1);
+    Edit2->setText(settings.ShowString3);
+    Edit1->setText(settings.ShowString2);
+    Edit22->setText(settings.ShowString5);
+    Edit11->setText(QString::number(settings.OldLedAddr));
+    Edit12->setText(QString::number(settings.NewLedAddr)); // Edit14 follows; reset below
+    ComboBox8->setEditText(QString::number(settings.LedLength));
+    CheckBox1->setChecked(settings.OEFlag == 1);
+    CheckBox2->setChecked(settings.DTFlag == 1);
+    CheckBox3->setChecked(settings.STFlag == 1);
+    Edit14->setText(QStringLiteral("0")); // the saved window number is not shown
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         DesktopWidth = screen->geometry().width();
         DesktopHeight = screen->geometry().height();
     }
     Panel1->hide();
+    const QString version =
+        fileVersionText(QDir(m_places.programFolder).filePath(QStringLiteral("Kivolux.exe")));
     StatusBar1->setPanelWidth(0, 300);
     StatusBar1->setPanelWidth(1, 200);
     StatusBar1->setPanelWidth(2, 200);
     StatusBar1->setPanelText(0, QStringLiteral("回码："));
-    StatusBar1->setPanelText(1, QStringLiteral("版本号：V1.0.0.0"));
-    StatusBar1->setPanelText(2, QStringLiteral("技术支持： "));
+    StatusBar1->setPanelText(1, QStringLiteral("版本号：V") + version);
+    StatusBar1->setPanelText(2, QStringLiteral("技术支持：") + settings.Telephone);
     RadioButton1->setChecked(true);
     RadioButton3->setChecked(true); // runs the dual-colour board switch
     setIndicator(Red);
     CallNumber = 1;
     // Shown centred on the display.
     move((DesktopWidth - width()) / 2, (DesktopHeight - height()) / 2);
+}
+
+QString TForm1::setupIniFile() const { return setupIniPath(m_places.programFolder); }
+
+void TForm1::SaveParameters() {
+    TIniFile file(setupIniFile());
+    saveParameters(file, {Edit11->text(), Edit12->text(), Edit14->text(), ComboBox8->currentText(),
+                          CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked()});
 }
 
 void TForm1::fillPortList() {
@@ -503,6 +536,8 @@ void TForm1::switchBoard(bool fullColour) {
                                 : QStringLiteral("呼叫内容颜色(1-3)："));
     Label19->setEnabled(fullColour);
 }
+
+void TForm1::Edit12Change(QObject*) { Edit14->setText(Edit12->text()); }
 
 void TForm1::StatusBar1Click(QObject*) { StatusBar1->setPanelText(0, QStringLiteral("回码：")); }
 

@@ -8,6 +8,7 @@
 #include "keyboard/transparentbutton.h"
 #include "protocol/conversion.h"
 #include "serial/tcomm.h"
+#include "settings/setupini.h"
 
 #include <QWidget>
 
@@ -31,10 +32,20 @@ class TStatusBar;
 inline const QString OpenPortCaption = QStringLiteral("打开通讯口");
 inline const QString ClosePortCaption = QStringLiteral("关闭通讯口");
 
+// Where the window finds its files: "Setup.ini" and "Kivolux.exe" in the
+// program's folder, the glyph folder "WinNoPic" and "test1.bin" in the working folder.
+struct Places {
+    QString programFolder;
+    QString workFolder;
+    // The running executable's folder and the current working folder.
+    static Places ofProcess();
+};
+
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(const Places& places, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Replaces the message boxes (tests answer them).
@@ -52,11 +63,18 @@ public:
     void RadioButton3Click(QObject* Sender);
     void RadioButton4Click(QObject* Sender);
     void StatusBar1Click(QObject* Sender);
+    void Edit12Change(QObject* Sender);
+
+    // Saves the screen parameters of the left group into "Setup.ini".
+    // Throws IniWriteError when the file cannot be written.
+    void SaveParameters();
+    QString setupIniFile() const;
 
     // Builds the message frame of a test text and writes it to the port.
     // boardType is a default that the board-type buttons override.
     void SendtoLED(quint8 address, quint8 command, quint8 boardType, const QString& text);
 
+    Settings settings;  // the held values of "Setup.ini"
     int CallNumber = 1; // numbers the call texts A001, A002 ...
     int DesktopWidth = 0, DesktopHeight = 0; // display size read at start-up
 
@@ -128,6 +146,7 @@ private:
     template <class F> void guarded(F&& handler);
     void showPlatformError(const PlatformError& error);
 
+    Places m_places;
     std::unique_ptr<Dialogs> m_dialogs;
     bool m_exiting = false;
 };

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSerialPort>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -30,10 +31,16 @@ namespace {
 const QColor Red(255, 0, 0);
 const QColor Lime(0, 255, 0);
 
+// An empty program folder, so that no "Setup.ini" beside the test changes the window.
+Places emptyFolder() {
+    static QTemporaryDir dir;
+    return {dir.path(), dir.path()};
+}
+
 // A window whose message boxes the test answers.
 struct Window {
     DialogLog log;
-    TForm1 form;
+    TForm1 form{emptyFolder()};
     Window() { form.setDialogs(std::make_unique<RecordingDialogs>(log)); }
 
     void openPort(const QString& name) {
@@ -144,9 +151,6 @@ void TestForm1::controls_data() {
         {"Button5", "屏幕键盘"},
         {"Button3", "退出程序"},
         // Fields with their design text where start-up leaves it.
-        {"Edit11", "0"},
-        {"Edit12", "2"},
-        {"ComboBox8", "128"},
         {"Edit5", "1"},
         {"Edit13", "1"},
         {"Edit16", "1"},
@@ -164,7 +168,7 @@ void TestForm1::controls_data() {
 void TestForm1::controls() {
     QFETCH(QString, name);
     QFETCH(QString, text);
-    TForm1 form;
+    TForm1 form(emptyFolder());
     QObject* control = form.findChild<QObject*>(name);
     QVERIFY2(control, qPrintable(name));
     QString shown;
@@ -182,7 +186,7 @@ void TestForm1::controls() {
 }
 
 void TestForm1::comboItems() {
-    TForm1 form;
+    TForm1 form(emptyFolder());
     auto items = [](QComboBox* c) {
         QStringList l;
         for (int i = 0; i < c->count(); ++i)
@@ -210,7 +214,7 @@ void TestForm1::comboItems() {
 }
 
 void TestForm1::fixedWindowWithoutCaptionButtons() {
-    TForm1 form;
+    TForm1 form(emptyFolder());
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.windowTitle(), QStringLiteral("双行窗口屏设置软件"));
     QCOMPARE(form.size(), QSize(699, 426));
@@ -228,7 +232,7 @@ void TestForm1::fixedWindowWithoutCaptionButtons() {
 }
 
 void TestForm1::stateAfterCreation() {
-    TForm1 form;
+    TForm1 form(emptyFolder());
     QVERIFY(form.RadioButton1->isChecked());
     QVERIFY(!form.RadioButton2->isChecked());
     QVERIFY(form.RadioButton3->isChecked());
@@ -256,7 +260,7 @@ void TestForm1::stateAfterCreation() {
 }
 
 void TestForm1::hintInFirstPanel() {
-    TForm1 form;
+    TForm1 form(emptyFolder());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::mouseMove(form.Edit11);
@@ -270,7 +274,7 @@ void TestForm1::hintInFirstPanel() {
 }
 
 void TestForm1::screenshot() {
-    TForm1 form;
+    TForm1 form(emptyFolder());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QString path = outputDir() + QStringLiteral("/form1.png");
@@ -484,7 +488,7 @@ void TestForm1::tooLongTextRefused() {
 }
 
 void TestForm1::errorBoxLooksLikeThePlatformOne() {
-    TForm1 form; // the real message boxes
+    TForm1 form(emptyFolder()); // the real message boxes
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.Edit21->setText(QStringLiteral("abc"));

@@ -1,0 +1,56 @@
+#include "settings/setupini.h"
+
+#include "protocol/gbk.h"
+
+#include <QDir>
+
+namespace winscreen {
+
+const SettingKey LoadedKeys[13] = {
+    {"SystemSetting", "Telephone", &Settings::Telephone},
+    {"SystemSetting", "WirelessType", nullptr, &Settings::WirelessType},
+    {"DefaultValue", "OldLedAddr", nullptr, &Settings::OldLedAddr},
+    {"DefaultValue", "NewLedAddr", nullptr, &Settings::NewLedAddr},
+    {"DefaultValue", "LedLength", nullptr, &Settings::LedLength},
+    {"DefaultValue", "OEFlag", nullptr, &Settings::OEFlag},
+    {"DefaultValue", "DTFlag", nullptr, &Settings::DTFlag},
+    {"DefaultValue", "STFlag", nullptr, &Settings::STFlag},
+    {"ShowSetting", "ShowString1", &Settings::ShowString1},
+    {"ShowSetting", "ShowString2", &Settings::ShowString2},
+    {"ShowSetting", "ShowString3", &Settings::ShowString3},
+    {"ShowSetting", "ShowString5", &Settings::ShowString5},
+    {"ShowSetting", "ShowString6", &Settings::ShowString6},
+};
+
+Settings loadSettings(const TIniFile& file) {
+    Settings s;
+    for (const SettingKey& k : LoadedKeys) {
+        if (k.text) {
+            QString& held = s.*k.text;
+            held = fromGbk(file.ReadString(k.section, k.key, toGbk(held)));
+        } else {
+            int& held = s.*k.number;
+            held = file.ReadInteger(k.section, k.key, held);
+        }
+    }
+    return s;
+}
+
+void saveParameters(TIniFile& file, const SavedParameters& v) {
+    const QByteArray section = "DefaultValue";
+    file.WriteString(section, "OldLedAddr", toGbk(v.OldLedAddr));
+    file.WriteString(section, "NewLedAddr", toGbk(v.NewLedAddr));
+    file.WriteString(section, "ShowTime", "100");
+    file.WriteString(section, "WindowNo", toGbk(v.WindowNo));
+    file.WriteString(section, "LedLength", toGbk(v.LedLength));
+    if (v.OEFlag)
+        file.WriteInteger(section, "OEFlag", 1);
+    if (v.DTFlag)
+        file.WriteInteger(section, "DTFlag", 1);
+    if (v.STFlag)
+        file.WriteInteger(section, "STFlag", 1);
+}
+
+QString setupIniPath(const QString& folder) { return QDir(folder).filePath(QStringLiteral("Setup.ini")); }
+
+} // namespace winscreen
