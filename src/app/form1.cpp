@@ -3,8 +3,11 @@
 #include "app/fonts.h"
 #include "app/widgets.h"
 #include "protocol/gbk.h"
+#include "protocol/glyph.h"
 #include "protocol/messageframe.h"
+#include "protocol/parameterframe.h"
 #include "protocol/screenframe.h"
+#include "serial/pause.h"
 #include "serial/portlist.h"
 #include "settings/versioninfo.h"
 
@@ -13,7 +16,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -383,6 +388,11 @@ void TForm1::connectHandlers() {
     onClick(Button6, &TForm1::Button6Click);
     onClick(Button1, &TForm1::Button1Click);
     onClick(Button3, &TForm1::Button3Click);
+    onClick(Button10, &TForm1::Button10Click);
+    onClick(Button4, &TForm1::Button4Click);
+    connect(ComPort, &TComm::receiveData, this, [this](const QByteArray& bytes) {
+        guarded([&] { ComPortReceiveData(ComPort, bytes); });
+    });
     // A radio button's click event fires whenever it becomes the selected one,
     // also when the program selects it.
     auto onSelected = [this](QRadioButton* r, void (TForm1::*handler)(QObject*)) {
@@ -595,6 +605,139 @@ void TForm1::Button1Click(QObject*) {
     // Counts on whether or not the frame reached the line; a conversion error
     // above leaves the number alone.
     CallNumber = static_cast<int>(static_cast<unsigned>(CallNumber) + 1u);
+}
+
+} // namespace winscreen
+
+namespace winscreen {
+
+// ---- Screen parameters. ----
+
+void TForm1::Button10Click(QObject*) {
+    // Every field is read and converted before anything is saved or sent.
+    ParameterValues v;
+    v.address = strToInt(Edit11->text());
+    v.newAddress = strToInt(Edit12->text());
+    v.windowNumber = strToInt(Edit14->text());
+    v.textCells = strToInt(ComboBox8->currentText()) / 8;
+    settings.OldLedAddr = v.address;
+    settings.NewLedAddr = v.newAddress;
+    settings.WindowNo = v.windowNumber;
+    settings.OEFlag = CheckBox1->isChecked() ? 1 : 0;
+    settings.DTFlag = CheckBox2->isChecked() ? 1 : 0;
+    settings.STFlag = CheckBox3->isChecked() ? 1 : 0;
+    v.oePolarity = settings.OEFlag == 1;
+    v.dataPolarity = settings.DTFlag == 1;
+    v.latch = settings.STFlag == 1;
+    // The colour digits; an empty field has none, and the frame is refused.
+    quint8 digits[5] = {};
+    const std::pair<QString, QString> digitFields[5] = {
+        {ComboBox3->currentText(), QStringLiteral("窗口号颜色")},
+        {Edit13->text(), QStringLiteral("呼叫内容颜色（汉字）")},
+        {Edit16->text(), QStringLiteral("呼叫内容颜色（字符）")},
+        {Edit3->text(), QStringLiteral("背景显示颜色（窗口）")},
+        {Edit4->text(), QStringLiteral("背景显示颜色（内容）")},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const std::optional<quint8> digit = fieldDigit(digitFields[i].first);
+        if (!digit) {
+            m_dialogs->showMessage(
+                QStringLiteral("“%1”是空的，请填写后再修改参数！").arg(digitFields[i].second));
+            return;
+        }
+        digits[i] = *digit;
+    }
+    v.windowColour = digits[0];
+    v.contentColours = static_cast<quint8>(digits[1] * 8 + digits[2]);
+    v.backgrounds = static_cast<quint8>(digits[3] * 16 + digits[4]);
+    v.speed = strToInt(Edit5->text());
+
+    SaveParameters(); // saved even when the operator then answers No
+    if (!m_dialogs->confirm(QStringLiteral("您是否要修改窗口屏参数?")))
+        return;
+    ComPort->writeCommData(buildParameterFrame(v));
+    Edit21->setText(Edit12->text()); // the test sends follow the new address
+}
+
+// ---- Window-number glyph. ----
+
+QString TForm1::findGlyphFile(const QString& fileName) const {
+    // The window number is part of the name: it may not lead out of the folder.
+    if (fileName.contains(u'/') || fileName.contains(u'\\') || fileName.contains(QStringLiteral("..")))
+        return {};
+    const QDir folder(QDir(m_places.workFolder).filePath(QStringLiteral("WinNoPic")));
+    if (QFileInfo(folder.filePath(fileName)).isFile())
+        return folder.filePath(fileName);
+    // Glyph sets are made on Windows, where names ignore case.
+    QStringList matches;
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
+            matches << entry;
+    return matches.size() == 1 ? folder.filePath(matches.front()) : QString();
+}
+
+void TForm1::Button4Click(QObject*) {
+    GlyphBuffer glyph;
+    const QString number = Edit14->text();
+    if (number == QStringLiteral("0")) {
+        m_dialogs->showMessage(QStringLiteral("窗口号为\"0\",不需要写入数据！"));
+        return;
+    }
+    const GlyphKind kind = glyphKind(ComboBox7->currentText(), number);
+    const QString path = findGlyphFile(kind.fileName);
+    if (path.isEmpty()) {
+        m_dialogs->showMessage(QStringLiteral("文件不存在！"));
+        return;
+    }
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw IoError(QStringLiteral("Cannot read %1: %2")
+                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+        const QByteArray contents = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw IoError(QStringLiteral("Cannot read %1: %2")
+                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+        for (const QByteArray& line : textLines(contents))
+            glyph.parseLine(line);
+    }
+    const int address = strToInt(Edit11->text());
+    const int windowNumber = strToInt(Edit14->text());
+    const int colour = strToInt(ComboBox3->currentText().left(1));
+    const auto& bytes = glyph.bytes();
+    ComPort->writeCommData(glyphHeader(low8(address), low8(windowNumber), low8(colour), kind.count));
+    ComPort->writeCommData(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), kind.count + 1)); // one more byte
+
+    const QString copyPath = QDir(m_places.workFolder).filePath(QStringLiteral("test1.bin"));
+    QFile copy(copyPath);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        copy.write(reinterpret_cast<const char*>(bytes.data()), 128) != 128 || !copy.flush())
+        throw IoError(QStringLiteral("Cannot write %1: %2")
+                          .arg(QDir::toNativeSeparators(copyPath), copy.errorString()));
+    copy.close();
+
+    const QString sizeText = ComboBox7->currentText();
+    const int d = sizeText.isEmpty() ? -u'0' : sizeText.front().unicode() - u'0';
+    ComboBox5->setCurrentIndex(d + 1 >= 0 && d + 1 < ComboBox5->count() ? d + 1 : -1);
+    Edit22->setText(d == 2 ? settings.ShowString6 : settings.ShowString5);
+}
+
+// ---- Replies. ----
+
+void TForm1::ComPortReceiveData(QObject*, const QByteArray& Buffer) {
+    const ReceiveBuffer::Delivery delivery = RxBuf.take(Buffer);
+    if (delivery.dropped)
+        return;
+    StatusBar1->setPanelText(0, replyText(Buffer));
+    // The box keeps the event loop running: a delivery that comes meanwhile is
+    // handled at once, and what follows works on the buffer as it left it.
+    if (delivery.success)
+        m_dialogs->showMessage(QStringLiteral("修改成功(%1)！").arg(*delivery.success));
+    if (const std::optional<QByteArray> block = RxBuf.echo()) {
+        blockingPause(100);
+        ComPort->writeCommData(*block);
+    }
 }
 
 } // namespace winscreen

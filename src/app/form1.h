@@ -7,6 +7,7 @@
 #include "app/dialogs.h"
 #include "keyboard/transparentbutton.h"
 #include "protocol/conversion.h"
+#include "protocol/reply.h"
 #include "serial/tcomm.h"
 #include "settings/setupini.h"
 
@@ -64,6 +65,9 @@ public:
     void RadioButton4Click(QObject* Sender);
     void StatusBar1Click(QObject* Sender);
     void Edit12Change(QObject* Sender);
+    void Button10Click(QObject* Sender);
+    void Button4Click(QObject* Sender);
+    void ComPortReceiveData(QObject* Sender, const QByteArray& Buffer);
 
     // Saves the screen parameters of the left group into "Setup.ini".
     // Throws IniWriteError when the file cannot be written.
@@ -76,6 +80,7 @@ public:
 
     Settings settings;  // the held values of "Setup.ini"
     int CallNumber = 1; // numbers the call texts A001, A002 ...
+    ReceiveBuffer RxBuf; // the latest reply
     int DesktopWidth = 0, DesktopHeight = 0; // display size read at start-up
 
     // Left group "窗口屏设置": the parameters of one screen.
@@ -140,6 +145,7 @@ private:
     void switchBoard(bool fullColour);
     void setIndicator(const QColor& colour);
     void sendTestText(QLineEdit* field, quint8 command);
+    QString findGlyphFile(const QString& fileName) const;
 
     // Runs a handler; a platform error it raises is shown in the error box and
     // ends the handler, never the program.

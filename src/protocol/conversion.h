@@ -28,6 +28,12 @@ public:
     explicit ConversionError(const QString& text);
 };
 
+// A file could not be read or written; the message names the file and the reason.
+class IoError : public PlatformError {
+public:
+    using PlatformError::PlatformError;
+};
+
 // Converts a field's text to a signed 32-bit integer:
 //  - leading blanks are skipped, then an optional '+' or '-';
 //  - decimal digits, or hexadecimal after '$', "0x" or "0X";

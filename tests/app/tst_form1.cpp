@@ -6,11 +6,11 @@
 #include "app/widgets.h"
 #include "support/pty.h"
 #include "support/recordingdialogs.h"
+#include "support/testwindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,9 +22,7 @@
 #include <QTimer>
 
 using namespace winscreen;
-using winscreen::test::DialogLog;
 using winscreen::test::PtyPair;
-using winscreen::test::RecordingDialogs;
 
 namespace {
 
@@ -37,33 +35,7 @@ Places emptyFolder() {
     return {dir.path(), dir.path()};
 }
 
-// A window whose message boxes the test answers.
-struct Window {
-    DialogLog log;
-    TForm1 form{emptyFolder()};
-    Window() { form.setDialogs(std::make_unique<RecordingDialogs>(log)); }
-
-    void openPort(const QString& name) {
-        form.ComboBox1->setEditText(name);
-        QTest::mouseClick(form.OpenCom, Qt::LeftButton);
-    }
-    void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
-    // Types a text as an operator does: ASCII by key presses, Chinese as the
-    // input method commits it.
-    static void type(QLineEdit* field, const QString& text) {
-        field->clear();
-        for (QChar c : text) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClick(field, c.toLatin1());
-            } else {
-                QInputMethodEvent commit;
-                commit.setCommitString(QString(c));
-                QCoreApplication::sendEvent(field, &commit);
-            }
-        }
-    }
-    static void typeCombo(QComboBox* box, const QString& text) { type(box->lineEdit(), text); }
-};
+using Window = winscreen::test::TestWindow;
 
 QString outputDir() {
     const QString dir = qEnvironmentVariable("WINSCREEN_TEST_OUTPUT", QDir::tempPath());
@@ -312,7 +284,7 @@ void TestForm1::toggleOpensAndCloses() {
 
     w.click(w.form.OpenCom); // and open again
     QCOMPARE(w.form.OpenCom->text(), QStringLiteral("关闭通讯口"));
-    QVERIFY(w.log.messages.isEmpty() && w.log.errors.isEmpty());
+    QVERIFY(w.nothingShown());
 }
 
 void TestForm1::missingPortStaysClosedSilently() {
@@ -431,7 +403,7 @@ void TestForm1::sendWhileClosed() {
     for (QPushButton* b : {w.form.Button2, w.form.Button7, w.form.Button6, w.form.Button1})
         w.click(b);
     QCOMPARE(w.form.CallNumber, 2);
-    QVERIFY(w.log.messages.isEmpty() && w.log.errors.isEmpty());
+    QVERIFY(w.nothingShown());
     // Opened afterwards, the line carries nothing that was sent before.
     w.openPort(pty.slavePath());
     QVERIFY(pty.readUntilQuiet(300).isEmpty());
@@ -525,7 +497,7 @@ void TestForm1::exitClosesThePort() {
     QSerialPort other;
     other.setPortName(pty.slavePath());
     QVERIFY(other.open(QIODevice::ReadWrite));
-    QVERIFY(w.log.messages.isEmpty() && w.log.errors.isEmpty());
+    QVERIFY(w.nothingShown());
 }
 
 QTEST_MAIN(TestForm1)

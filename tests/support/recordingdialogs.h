@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace winscreen::test {
 
 struct DialogLog {
@@ -13,13 +15,19 @@ struct DialogLog {
     QStringList errors;
     QStringList questions;
     bool answer = true;
+    // Runs while a message box is open (the real box runs the event loop).
+    std::function<void(const QString&)> whileMessageOpen;
 };
 
 class RecordingDialogs : public Dialogs {
 public:
     explicit RecordingDialogs(DialogLog& log)
         : m_log(log) {}
-    void showMessage(const QString& text) override { m_log.messages << text; }
+    void showMessage(const QString& text) override {
+        m_log.messages << text;
+        if (m_log.whileMessageOpen)
+            m_log.whileMessageOpen(text);
+    }
     void showError(const QString& text) override { m_log.errors << text; }
     bool confirm(const QString& question) override {
         m_log.questions << question;

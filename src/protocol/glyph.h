@@ -1,0 +1,46 @@
+#pragma once
+// The window-number glyph upload: the glyph file chosen by size and window
+// number, its comma parser, the 7-byte header and the data block.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+
+namespace winscreen {
+
+struct GlyphKind {
+    int count;        // glyph bytes: 32, 72 or 128
+    QString fileName; // in the folder "WinNoPic"
+};
+
+// From the first character of the glyph-size box ('0' 16 dots, '1' 24 dots,
+// '2' 32 dots round, '3' 32 dots square, anything else a 128-byte glyph named
+// after the window number alone) and the window-number text as typed.
+GlyphKind glyphKind(const QString& sizeBoxText, const QString& windowNumberText);
+
+// The glyph values of a file, up to 130 of them (further values are ignored).
+// Every comma makes one byte from the two characters right before it on its
+// line; a character that is not '0'-'9' or 'A'-'F' (or lies before the line's
+// start) leaves that digit as it was for the previous byte. The digits start at 0.
+class GlyphBuffer {
+public:
+    static constexpr int Size = 130;
+    void parseLine(const QByteArray& line);
+    int valuesParsed() const { return m_parsed; }
+    const std::array<quint8, Size>& bytes() const { return m_bytes; }
+
+private:
+    std::array<quint8, Size> m_bytes{};
+    int m_parsed = 0;
+    int m_high = 0, m_low = 0;
+};
+
+// Splits a text file's bytes into lines (LF, CR LF or CR end a line).
+QList<QByteArray> textLines(const QByteArray& contents);
+
+// A0 90, address, A0, window number, colour, count.
+QByteArray glyphHeader(quint8 address, quint8 windowNumber, quint8 colour, int count);
+
+} // namespace winscreen

@@ -1,0 +1,34 @@
+#pragma once
+// The parameter frame (command 0xB1): 17 bytes that give a screen its new
+// address, length, window number and colours, scroll speed and board flags,
+// closed by the sum of the sixteen bytes before it (header included).
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace winscreen {
+
+struct ParameterValues {
+    int address = 1;          // the screen that takes the parameters
+    int newAddress = 2;
+    int textCells = 16;       // screen length in dots div 8
+    int windowNumber = 0;
+    quint8 windowColour = 1;  // colour code of the window number
+    bool oePolarity = false, dataPolarity = false, latch = false;
+    quint8 backgrounds = 0;   // window-number background * 16 + content background
+    quint8 contentColours = 9; // Chinese colour * 8 + ASCII colour
+    int speed = 1;
+};
+
+constexpr int ParameterFrameSize = 17;
+
+// Every number enters its byte as its low 8 bits; nothing is range-checked.
+QByteArray buildParameterFrame(const ParameterValues& values);
+
+// The digit of a one-character field: its first character's code minus '0',
+// on 8 bits ('A' gives 17). nullopt for an empty text.
+std::optional<quint8> fieldDigit(const QString& text);
+
+} // namespace winscreen

@@ -1,0 +1,45 @@
+#pragma once
+// What comes back from the screens: every delivery is shown in hexadecimal, a
+// successful parameter change is announced, and frames beginning 0x68 are sent
+// back. Each delivery is judged on its own bytes in the 1024-byte receive buffer.
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace winscreen {
+
+// "回码：" and, per byte, two upper-case hexadecimal digits and a blank.
+QString replyText(const QByteArray& bytes);
+
+class ReceiveBuffer {
+public:
+    static constexpr int Size = 1024;
+    // A delivery of this many bytes or more is dropped unseen.
+    static constexpr int DropLength = 128;
+
+    struct Delivery {
+        bool dropped = false;
+        // The value at position 8 when the reply reports a successful change
+        // (position 1 is 0x32 or 0x61 and position 2 is 0xB0).
+        std::optional<int> success;
+    };
+
+    // Clears positions 0 to 8, then copies a delivery shorter than 128 bytes
+    // from position 0; positions past it keep what earlier deliveries left.
+    Delivery take(const QByteArray& delivery);
+
+    // The block to send back, if any: after a leading 0xFF has been shifted out
+    // (positions 0 to 9 take the values of 1 to 10), a buffer beginning 0x68 is
+    // echoed as its first (position 2) + 7 bytes, zeros and leftovers included.
+    std::optional<QByteArray> echo();
+
+    const std::array<quint8, Size>& bytes() const { return m_bytes; }
+
+private:
+    std::array<quint8, Size> m_bytes{};
+};
+
+} // namespace winscreen

@@ -1,0 +1,259 @@
+// The parameter frame, the glyph file parser and the reply rules against bytes
+// worked out by hand.
+
+#include "protocol/gbk.h"
+#include "protocol/glyph.h"
+#include "protocol/parameterframe.h"
+#include "protocol/reply.h"
+
+#include <QTest>
+
+using namespace winscreen;
+
+Q_DECLARE_METATYPE(winscreen::ParameterValues)
+
+class TestScreenProtocol : public QObject {
+    Q_OBJECT
+private slots:
+    void parameterFrames_data();
+    void parameterFrames();
+    void fieldDigits_data();
+    void fieldDigits();
+    void glyphKinds_data();
+    void glyphKinds();
+    void glyphParser_data();
+    void glyphParser();
+    void glyphHeaderBytes();
+    void textLinesSplit();
+    void replies_data();
+    void replies();
+    void replyTexts();
+};
+
+void TestScreenProtocol::parameterFrames_data() {
+    QTest::addColumn<ParameterValues>("values");
+    QTest::addColumn<QByteArray>("expected");
+    const ParameterValues startUp{}; // 1, 2, 16 cells, 0, colour 1, no flags, 0, 9, speed 1
+    QTest::newRow("start-up values") << startUp
+                                     << QByteArray::fromHex("A0 90 01 B1 00 0A 02 10 00 01 00 00 09 01 00 10 19");
+    ParameterValues full;
+    full.address = 254;
+    full.newAddress = 3;
+    full.textCells = 192 / 8;
+    full.windowNumber = 12;
+    full.windowColour = 3;
+    full.oePolarity = full.dataPolarity = full.latch = true;
+    full.backgrounds = 0x12;
+    full.contentColours = 7 * 8 + 7;
+    full.speed = 5;
+    QTest::newRow("full colour, every flag, sum wraps")
+        << full << QByteArray::fromHex("A0 90 FE B1 00 0A 03 18 0C 03 11 12 3F 05 01 10 8B");
+    ParameterValues dt = startUp;
+    dt.dataPolarity = true;
+    QTest::newRow("data polarity only") << dt << QByteArray::fromHex("A0 90 01 B1 00 0A 02 10 00 01 01 00 09 01 00 10 1A");
+    ParameterValues oe = startUp;
+    oe.oePolarity = true;
+    QTest::newRow("OE polarity only") << oe << QByteArray::fromHex("A0 90 01 B1 00 0A 02 10 00 01 10 00 09 01 00 10 29");
+    ParameterValues shortLine = startUp;
+    shortLine.textCells = 100 / 8;
+    QTest::newRow("length 100 gives 12 cells")
+        << shortLine << QByteArray::fromHex("A0 90 01 B1 00 0A 02 0C 00 01 00 00 09 01 00 10 15");
+    ParameterValues letter = startUp;
+    letter.backgrounds = static_cast<quint8>(17 * 16 + 0);
+    QTest::newRow("letter A as background digit")
+        << letter << QByteArray::fromHex("A0 90 01 B1 00 0A 02 10 00 01 00 10 09 01 00 10 29");
+    ParameterValues low = startUp;
+    low.newAddress = 300;
+    low.speed = 40;
+    QTest::newRow("300 and speed 40 as low 8 bits")
+        << low << QByteArray::fromHex("A0 90 01 B1 00 0A 2C 10 00 01 00 00 09 28 00 10 6A");
+}
+
+void TestScreenProtocol::parameterFrames() {
+    QFETCH(ParameterValues, values);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(buildParameterFrame(values).toHex(' '), expected.toHex(' '));
+}
+
+void TestScreenProtocol::fieldDigits_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("digit"); // -1: none
+    QTest::newRow("1") << QStringLiteral("1") << 1;
+    QTest::newRow("0") << QStringLiteral("0") << 0;
+    QTest::newRow("colour item") << QStringLiteral("3=红绿") << 3;
+    QTest::newRow("letter A") << QStringLiteral("A") << 17;
+    QTest::newRow("blank wraps below zero") << QStringLiteral(" ") << 0xF0;
+    QTest::newRow("Chinese lead byte") << QStringLiteral("红") << ((0xBA - 0x30) & 0xFF);
+    QTest::newRow("empty") << QString() << -1;
+}
+
+void TestScreenProtocol::fieldDigits() {
+    QFETCH(QString, text);
+    QFETCH(int, digit);
+    const auto d = fieldDigit(text);
+    QCOMPARE(d.has_value() ? int(*d) : -1, digit);
+}
+
+void TestScreenProtocol::glyphKinds_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("16 dots") << QStringLiteral("0=16点阵(上)") << QStringLiteral("12") << 32 << QStringLiteral("W16-12.Txt");
+    QTest::newRow("24 dots") << QStringLiteral("1=24点阵") << QStringLiteral("3") << 72 << QStringLiteral("W24-3.Txt");
+    QTest::newRow("32 round") << QStringLiteral("2=32点阵(圆)") << QStringLiteral("5") << 128 << QStringLiteral("W32-5Y.Txt");
+    QTest::newRow("32 square") << QStringLiteral("3=32点阵(方)") << QStringLiteral("5") << 128 << QStringLiteral("W32-5F.Txt");
+    QTest::newRow("00 kept as typed") << QStringLiteral("2") << QStringLiteral("00") << 128 << QStringLiteral("W32-00Y.Txt");
+    QTest::newRow("other kind") << QStringLiteral("7") << QStringLiteral("9") << 128 << QStringLiteral("9.Txt");
+    QTest::newRow("empty kind") << QString() << QStringLiteral("9") << 128 << QStringLiteral("9.Txt");
+}
+
+void TestScreenProtocol::glyphKinds() {
+    QFETCH(QString, box);
+    QFETCH(QString, number);
+    QFETCH(int, count);
+    QFETCH(QString, file);
+    const GlyphKind k = glyphKind(box, number);
+    QCOMPARE(k.count, count);
+    QCOMPARE(k.fileName, file);
+}
+
+void TestScreenProtocol::glyphParser_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("values"); // the first values of the buffer
+    QTest::addColumn<int>("parsed");
+    QTest::newRow("0x values") << QByteArray("0x00,0x3F,0xF8,\r\n") << QByteArray::fromHex("00 3F F8") << 3;
+    QTest::newRow("bare values over lines") << QByteArray("12,34,\r\nAB,\r\n") << QByteArray::fromHex("12 34 AB") << 3;
+    QTest::newRow("blank before comma keeps the low digit") << QByteArray("{ 0x12, 0x34 ,\r\n") << QByteArray::fromHex("12 42") << 2;
+    QTest::newRow("lower case keeps the low digit")
+        << QByteArray("0x1C,0x3f,\r\n") << QByteArray::fromHex("1C 3C") << 2;
+    QTest::newRow("last value without comma not taken") << QByteArray("0x11,0x22\r\n0x33,\r\n")
+                                                       << QByteArray::fromHex("11 33") << 2;
+    QTest::newRow("comma first repeats the previous byte") << QByteArray("0x5A,\r\n,0x01,\r\n")
+                                                           << QByteArray::fromHex("5A 5A 01") << 3;
+    QTest::newRow("comma second keeps the high digit") << QByteArray("0x5A,\r\n7,\r\n")
+                                                       << QByteArray::fromHex("5A 57") << 2;
+    QTest::newRow("high digit starts at 0") << QByteArray("7,\r\n") << QByteArray::fromHex("07") << 1;
+    QTest::newRow("comment comma makes a byte") << QByteArray("// a, b\r\n0x10,\r\n")
+                                                << QByteArray::fromHex("00 10") << 2;
+    QTest::newRow("LF and CR line ends") << QByteArray("0x01,\n0x02,\r0x03,") << QByteArray::fromHex("01 02 03") << 3;
+    QByteArray many;
+    QByteArray manyValues;
+    for (int i = 0; i < 200; ++i) {
+        many += QByteArray::number(i % 256, 16).toUpper().rightJustified(2, '0') + ",";
+        if (i < 130)
+            manyValues += char(i);
+    }
+    QTest::newRow("more than 130 values, the rest ignored") << many << manyValues << 200;
+}
+
+void TestScreenProtocol::glyphParser() {
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, values);
+    QFETCH(int, parsed);
+    GlyphBuffer glyph;
+    for (const QByteArray& line : textLines(file))
+        glyph.parseLine(line);
+    QCOMPARE(glyph.valuesParsed(), parsed);
+    const QByteArray buffer(reinterpret_cast<const char*>(glyph.bytes().data()), GlyphBuffer::Size);
+    QCOMPARE(buffer.left(values.size()).toHex(' '), values.toHex(' '));
+    QCOMPARE(buffer.mid(values.size()), QByteArray(GlyphBuffer::Size - values.size(), '\0'));
+}
+
+void TestScreenProtocol::glyphHeaderBytes() {
+    QCOMPARE(glyphHeader(1, 12, 1, 32), QByteArray::fromHex("A0 90 01 A0 0C 01 20"));
+    QCOMPARE(glyphHeader(0xFE, 0, 7, 128), QByteArray::fromHex("A0 90 FE A0 00 07 80"));
+}
+
+void TestScreenProtocol::textLinesSplit() {
+    QCOMPARE(textLines("a\r\nb\nc\rd"), (QList<QByteArray>{"a", "b", "c", "d"}));
+    QCOMPARE(textLines("a\r\n"), QList<QByteArray>{"a"});
+    QCOMPARE(textLines("a\n\nb"), (QList<QByteArray>{"a", "", "b"}));
+    QVERIFY(textLines("").isEmpty());
+}
+
+void TestScreenProtocol::replies_data() {
+    QTest::addColumn<QList<QByteArray>>("earlier"); // deliveries before this one
+    QTest::addColumn<QByteArray>("delivery");
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<int>("success"); // -1: no message
+    QTest::addColumn<QByteArray>("echo");
+    QTest::addColumn<QByteArray>("bufferStart"); // the buffer afterwards, from 0
+
+    const QList<QByteArray> none;
+    const QByteArray fives(20, 0x55);
+    QTest::newRow("nine-byte success")
+        << none << QByteArray::fromHex("A0 32 B0 00 00 00 00 00 05") << false << 5 << QByteArray()
+        << QByteArray::fromHex("A0 32 B0 00 00 00 00 00 05");
+    QTest::newRow("00 61 B0 reads the cleared position 8")
+        << QList<QByteArray>{QByteArray(12, 0x09)} << QByteArray::fromHex("00 61 B0") << false << 0
+        << QByteArray() << QByteArray::fromHex("00 61 B0 00 00 00 00 00 00 09 09 09");
+    QTest::newRow("second byte 33: no message")
+        << none << QByteArray::fromHex("A0 33 B0 00 00 00 00 00 05") << false << -1 << QByteArray() << QByteArray();
+    QTest::newRow("third byte not B0: no message")
+        << none << QByteArray::fromHex("A0 32 B1 00 00 00 00 00 05") << false << -1 << QByteArray() << QByteArray();
+    QTest::newRow("128 bytes dropped, positions 0 to 8 still cleared")
+        << QList<QByteArray>{fives} << QByteArray(128, 0x68) << true << -1 << QByteArray()
+        << QByteArray(9, 0) + QByteArray(11, 0x55);
+    QTest::newRow("127 bytes shown")
+        << none << QByteArray(127, 0x11) << false << -1 << QByteArray() << QByteArray(127, 0x11);
+    QTest::newRow("68 frame echoed whole")
+        << none << QByteArray::fromHex("68 00 05 01 02 03 04 05 06 07 08 09") << false << -1
+        << QByteArray::fromHex("68 00 05 01 02 03 04 05 06 07 08 09") << QByteArray();
+    QTest::newRow("short 68 frame echoed with cleared zeros")
+        << none << QByteArray::fromHex("68 00 01 AA") << false << -1
+        << QByteArray::fromHex("68 00 01 AA 00 00 00 00") << QByteArray();
+    QTest::newRow("68 frame echoed with leftovers")
+        << QList<QByteArray>{fives} << QByteArray::fromHex("68 00 05 01") << false << -1
+        << QByteArray::fromHex("68 00 05 01 00 00 00 00 00 55 55 55") << QByteArray();
+    QTest::newRow("FF 68 shift")
+        << none << QByteArray::fromHex("FF 68 00 01 11 22 33") << false << -1
+        << QByteArray::fromHex("68 00 01 11 22 33 00 00") << QByteArray::fromHex("68 00 01 11 22 33 00 00");
+    QTest::newRow("FF shift moves exactly ten positions")
+        << none << QByteArray::fromHex("FF 68 00 01 02 03 04 05 06 07 AB CD") << false << -1
+        << QByteArray::fromHex("68 00 01 02 03 04 05 06")
+        << QByteArray::fromHex("68 00 01 02 03 04 05 06 07 AB AB CD");
+    QByteArray longEcho = QByteArray::fromHex("68 00 F9") + QByteArray(6, 0) + QByteArray(118, 0x55) +
+                          QByteArray(256 - 127, 0);
+    QTest::newRow("256-byte echo, zeros from 127 on")
+        << QList<QByteArray>{QByteArray(127, 0x55)} << QByteArray::fromHex("68 00 F9") << false << -1
+        << longEcho << QByteArray();
+    QTest::newRow("success and echo together")
+        << none << QByteArray::fromHex("68 61 B0 00 00 00 00 00 07") << false << 7
+        << QByteArray::fromHex("68 61 B0 00 00 00 00 00 07") + QByteArray(0xB0 + 7 - 9, 0) << QByteArray();
+}
+
+void TestScreenProtocol::replies() {
+    QFETCH(QList<QByteArray>, earlier);
+    QFETCH(QByteArray, delivery);
+    QFETCH(bool, dropped);
+    QFETCH(int, success);
+    QFETCH(QByteArray, echo);
+    QFETCH(QByteArray, bufferStart);
+    ReceiveBuffer rx;
+    for (const QByteArray& e : earlier) {
+        rx.take(e);
+        rx.echo();
+    }
+    const ReceiveBuffer::Delivery d = rx.take(delivery);
+    QCOMPARE(d.dropped, dropped);
+    QCOMPARE(d.success.has_value() ? *d.success : -1, success);
+    const std::optional<QByteArray> sent = dropped ? std::nullopt : rx.echo();
+    QCOMPARE(sent.value_or(QByteArray()).toHex(' '), echo.toHex(' '));
+    if (!bufferStart.isEmpty()) {
+        const QByteArray buffer(reinterpret_cast<const char*>(rx.bytes().data()), ReceiveBuffer::Size);
+        QCOMPARE(buffer.left(bufferStart.size()).toHex(' '), bufferStart.toHex(' '));
+    }
+    // Nothing is ever written past position 126.
+    for (int i = 127; i < ReceiveBuffer::Size; ++i)
+        QCOMPARE(rx.bytes()[i], quint8(0));
+}
+
+void TestScreenProtocol::replyTexts() {
+    QCOMPARE(replyText(QByteArray::fromHex("A0 90 01")), QStringLiteral("回码：A0 90 01 "));
+    QCOMPARE(replyText(QByteArray::fromHex("0a ff")), QStringLiteral("回码：0A FF "));
+    QCOMPARE(replyText(QByteArray()), QStringLiteral("回码："));
+}
+
+QTEST_APPLESS_MAIN(TestScreenProtocol)
+#include "tst_screenprotocol.moc"

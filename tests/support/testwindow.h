@@ -1,0 +1,63 @@
+#pragma once
+// The real window in a fresh program folder of its own, with message boxes the
+// test answers, and the operator's ways of typing and clicking.
+
+#include "app/form1.h"
+#include "support/recordingdialogs.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace winscreen::test {
+
+class TestWindow {
+public:
+    QTemporaryDir folder; // program and working folder
+    DialogLog log;
+    TForm1 form{Places{folder.path(), folder.path()}};
+
+    TestWindow() { form.setDialogs(std::make_unique<RecordingDialogs>(log)); }
+
+    void openPort(const QString& name) {
+        form.ComboBox1->setEditText(name);
+        click(form.OpenCom);
+    }
+    static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    // Types a text as an operator does: ASCII by key presses, Chinese as the
+    // input method commits it.
+    static void type(QLineEdit* field, const QString& text) {
+        field->clear();
+        for (QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(field, c.toLatin1());
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QCoreApplication::sendEvent(field, &commit);
+            }
+        }
+    }
+    static void typeCombo(QComboBox* box, const QString& text) { type(box->lineEdit(), text); }
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+    bool exists(const QString& name) const { return QFile::exists(path(name)); }
+    void writeFile(const QString& name, const QByteArray& bytes) const {
+        QFile f(path(name));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+    QByteArray readFile(const QString& name) const {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    bool nothingShown() const { return log.messages.isEmpty() && log.errors.isEmpty(); }
+};
+
+} // namespace winscreen::test
