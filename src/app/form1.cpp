@@ -6,6 +6,8 @@
 #include "protocol/glyph.h"
 #include "protocol/messageframe.h"
 #include "protocol/parameterframe.h"
+#include "keyboard/keytables.h"
+#include "keyboard/sendkeys.h"
 #include "protocol/screenframe.h"
 #include "serial/pause.h"
 #include "serial/portlist.h"
@@ -27,6 +29,9 @@
 #include <QScreen>
 #include <QStatusTipEvent>
 
+#include <limits>
+#include <optional>
+
 namespace winscreen {
 
 namespace {
@@ -34,7 +39,7 @@ namespace {
 // Windows system colours the window is drawn in.
 const QColor WindowFrameColour(100, 100, 100);
 const QColor ActiveCaptionColour(153, 180, 209);
-const QColor DesktopColour(58, 110, 165);
+const QColor DesktopColour(0, 0, 0);
 const QColor Teal(0, 128, 128);
 const QColor Navy(0, 0, 128);
 const QColor Fuchsia(255, 0, 255);
@@ -54,6 +59,20 @@ const QStringList FullColourItems = {
     QStringLiteral("1=红色"), QStringLiteral("2=绿色"), QStringLiteral("3=红绿"),
     QStringLiteral("4=蓝色"), QStringLiteral("5=红蓝"), QStringLiteral("6=绿蓝"),
     QStringLiteral("7=白色")};
+
+// The colour a colour digit is shown in on the window ('6' is dark teal).
+std::optional<QColor> digitColour(QChar digit) {
+    switch (digit.unicode()) {
+    case u'1': return QColor(255, 0, 0);
+    case u'2': return QColor(0, 255, 0);
+    case u'3': return QColor(255, 255, 0);
+    case u'4': return QColor(0, 0, 255);
+    case u'5': return QColor(255, 0, 255);
+    case u'6': return QColor(0, 128, 128);
+    case u'7': return QColor(255, 255, 255);
+    default: return std::nullopt;
+    }
+}
 
 void setTextColour(QWidget* w, const QColor& colour) {
     QPalette pal = w->palette();
@@ -134,6 +153,7 @@ void TForm1::createControls() {
         c->setObjectName(QLatin1String(name));
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
+        c->setCompleter(nullptr); // a typed text stays as typed
         c->setFont(font ? *font : fieldFont);
         c->addItems(items);
         c->setGeometry(x, y, w, 24);
@@ -346,6 +366,7 @@ void TForm1::createControls() {
     RadioButton4->setGeometry(8, 37, 140, 24);
 
     Button5 = button(this, "Button5", QStringLiteral("屏幕键盘"), 507, 336, 92, 52, kaiti(16));
+    Button5->setFocusPolicy(Qt::TabFocus); // a click leaves the focus in the field being typed in
     Button3 = button(this, "Button3", QStringLiteral("退出程序"), 603, 336, 92, 52, kaiti(16));
 
     // Alignment and board type are two separate choices.
@@ -364,6 +385,7 @@ void TForm1::createControls() {
         Panel1->setPalette(p);
         Panel1->setAutoFillBackground(true);
     }
+    Panel1->setGeometry(0, 420, 704, 227);
     Panel1->hide();
 
     StatusBar1 = new TStatusBar(3, this);
@@ -389,6 +411,23 @@ void TForm1::connectHandlers() {
     onClick(Button1, &TForm1::Button1Click);
     onClick(Button3, &TForm1::Button3Click);
     onClick(Button10, &TForm1::Button10Click);
+    onClick(Button5, &TForm1::Button5Click);
+    onClick(TransparentButton1, &TForm1::TransparentButton1Click);
+    onClick(TransparentButton2, &TForm1::TransparentButton2Click);
+    // A combo box's change event fires only for the operator's own edits: each
+    // keystroke in its edit part and each choice from its list.
+    auto onOperatorChange = [this](QComboBox* c, void (TForm1::*handler)(QObject*)) {
+        connect(c->lineEdit(), &QLineEdit::textEdited, this,
+                [this, c, handler] { guarded([&] { (this->*handler)(c); }); });
+        connect(c, &QComboBox::activated, this,
+                [this, c, handler] { guarded([&] { (this->*handler)(c); }); });
+    };
+    onOperatorChange(ComboBox6, &TForm1::ComboBox6Change);
+    onOperatorChange(ComboBox8, &TForm1::ComboBox6Change);
+    onOperatorChange(ComboBox2, &TForm1::ComboBox2Change);
+    onOperatorChange(ComboBox3, &TForm1::ComboBox3Change);
+    connect(Edit13, &QLineEdit::textChanged, this, [this] { guarded([&] { Edit13Change(Edit13); }); });
+    connect(Edit16, &QLineEdit::textChanged, this, [this] { guarded([&] { Edit16Change(Edit16); }); });
     onClick(Button4, &TForm1::Button4Click);
     connect(ComPort, &TComm::receiveData, this, [this](const QByteArray& bytes) {
         guarded([&] { ComPortReceiveData(ComPort, bytes); });
@@ -434,6 +473,13 @@ bool TForm1::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The status bar keeps to the bottom edge, above the keyboard panel.
+    StatusBar1->setGeometry(0, height() - 25, width(), 25);
+    StatusBar1->raise();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
     // The window has no close button; "退出程序" is the only way out.
     if (m_exiting)
@@ -463,6 +509,7 @@ void TForm1::FormCreate(QObject*) {
         DesktopHeight = screen->geometry().height();
     }
     Panel1->hide();
+    buildKeys();
     const QString version =
         fileVersionText(QDir(m_places.programFolder).filePath(QStringLiteral("Kivolux.exe")));
     StatusBar1->setPanelWidth(0, 300);
@@ -737,6 +784,149 @@ void TForm1::ComPortReceiveData(QObject*, const QByteArray& Buffer) {
     if (const std::optional<QByteArray> block = RxBuf.echo()) {
         blockingPause(100);
         ComPort->writeCommData(*block);
+    }
+}
+
+} // namespace winscreen
+
+namespace winscreen {
+
+// ---- Setting fields. ----
+
+void TForm1::pickColour(QComboBox* box, QWidget* next) {
+    const QString text = box->currentText();
+    if (text.isEmpty())
+        return; // nothing to go by: colour and focus stay
+    if (const std::optional<QColor> colour = digitColour(text.front()))
+        setTextColour(box, *colour);
+    next->setFocus(); // one typed digit is enough
+}
+
+void TForm1::ComboBox6Change(QObject*) { pickColour(ComboBox6, Edit20); }
+
+void TForm1::ComboBox2Change(QObject*) { pickColour(ComboBox2, Edit20); }
+
+void TForm1::ComboBox3Change(QObject*) { pickColour(ComboBox3, Edit14); }
+
+void TForm1::checkDigit(QLineEdit* field, QLabel* legend) {
+    const QString text = field->text();
+    if (text.isEmpty())
+        return;
+    const bool dual = RadioButton3->isChecked();
+    if (!dual && !RadioButton4->isChecked())
+        return;
+    const QChar c = text.front();
+    const char16_t highest = dual ? u'3' : u'7';
+    if (c.unicode() >= u'1' && c.unicode() <= highest) {
+        setTextColour(legend, *digitColour(c));
+    } else {
+        setTextColour(legend, Red);
+        field->setText(QStringLiteral("1")); // checked once more, nested
+    }
+}
+
+void TForm1::Edit13Change(QObject*) { checkDigit(Edit13, Label11); }
+
+void TForm1::Edit16Change(QObject*) { checkDigit(Edit16, Label26); }
+
+void TForm1::TransparentButton1Click(QObject*) {
+    qint64 v = qint64(strToInt(Edit12->text())) + 1;
+    if (v > 254)
+        v = 254;
+    Edit12->setText(QString::number(v));
+}
+
+void TForm1::TransparentButton2Click(QObject*) {
+    qint64 v = qint64(strToInt(Edit12->text())) - 1;
+    if (v == 0)
+        v = 1;
+    // The field holds 32-bit numbers: the smallest one steps no further.
+    v = std::max<qint64>(v, std::numeric_limits<int>::min());
+    Edit12->setText(QString::number(v));
+}
+
+// ---- On-screen keyboard. ----
+
+void TForm1::buildKeys() {
+    for (int n = 1; n <= KeyCount; ++n) {
+        auto* key = new TTransparentButton(Panel1);
+        key->setObjectName(QStringLiteral("TBKey%1").arg(n));
+        key->setGeometry(keyLeft(n), keyTop(n), KeySize, KeySize);
+        key->setVisible(true);
+        key->setEnabled(true);
+        key->setBorderWidth(1);
+        key->setFrameStyle(TTransparentButton::FrameStyle::Regular);
+        QFont font(QStringLiteral("楷体_GB2312"));
+        font.setBold(true);
+        font.setItalic(false);
+        key->setFont(font);
+        key->setCaptionColor(Red);
+        connect(key, &QAbstractButton::clicked, this, [this, key] { guarded([&] { TBKeyOnClick(key); }); });
+        KeyButtons[n - 1] = key;
+    }
+    showLayer(LowerKeys);
+}
+
+void TForm1::showLayer(const std::array<QString, 48>& captions) {
+    for (int i = 0; i < KeyCount; ++i) {
+        TTransparentButton* key = KeyButtons[i];
+        key->setText(captions[i]);
+        QFont font = key->font();
+        font.setPointSize(keyFontPoints(captions[i]));
+        key->setFont(font);
+    }
+}
+
+int TForm1::outerHeight() const { return height() + DesignFrameHeight; }
+
+void TForm1::setOuterHeightCentred(int outerHeight) {
+    // The inside keeps the design's proportions (426 inside for 460 outside),
+    // whatever frame the platform draws; the centring uses the outer heights.
+    setFixedSize(width(), outerHeight - DesignFrameHeight);
+    const int outerWidth = frameGeometry().width();
+    move((DesktopWidth - outerWidth) / 2, (DesktopHeight - outerHeight) / 2);
+}
+
+void TForm1::Button5Click(QObject*) {
+    setOuterHeightCentred(KeyboardShownHeight);
+    Panel1->setGeometry(0, 420, 704, 227);
+    Panel1->setVisible(true);
+    Panel1->setEnabled(true);
+    Label0->raise();
+    Label2->raise();
+    Shape1->raise();
+    StatusBar1->raise();
+}
+
+void TForm1::TBKeyOnClick(QObject* Sender) {
+    auto* key = qobject_cast<TTransparentButton*>(Sender);
+    if (!key)
+        return;
+    QString t = key->text();
+    if (t == BackspaceCaption)
+        t = QStringLiteral("{Backspace}");
+    if (t == SpaceCaption)
+        t = QStringLiteral(" ");
+    if (t == ChineseCaption) {
+        t = QStringLiteral("^ ");
+        KeyButtons[LanguageKey - 1]->setText(EnglishCaption);
+    } else if (t == EnglishCaption) {
+        t = QStringLiteral("^ "); // Ctrl+Space switches the input method
+        KeyButtons[LanguageKey - 1]->setText(ChineseCaption);
+    }
+    if (t == UpperLayerCaption) {
+        showLayer(UpperKeys);
+    } else if (t == LowerLayerCaption) {
+        showLayer(LowerKeys);
+    } else if (t == CloseCaption) {
+        Panel1->hide();
+        Panel1->setEnabled(false);
+        setOuterHeightCentred(KeyboardHiddenHeight);
+    } else {
+        // A mark of the key notation is typed as itself in braces ("+" is Shift).
+        if (t.size() == 1 && QStringLiteral("+^%~{}()").contains(t))
+            t = u'{' + t + u'}';
+        SendKeyString(t, false);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 class QCheckBox;
@@ -65,6 +66,15 @@ public:
     void RadioButton4Click(QObject* Sender);
     void StatusBar1Click(QObject* Sender);
     void Edit12Change(QObject* Sender);
+    void ComboBox6Change(QObject* Sender);
+    void ComboBox2Change(QObject* Sender);
+    void ComboBox3Change(QObject* Sender);
+    void Edit13Change(QObject* Sender);
+    void Edit16Change(QObject* Sender);
+    void TransparentButton1Click(QObject* Sender);
+    void TransparentButton2Click(QObject* Sender);
+    void Button5Click(QObject* Sender);
+    void TBKeyOnClick(QObject* Sender);
     void Button10Click(QObject* Sender);
     void Button4Click(QObject* Sender);
     void ComPortReceiveData(QObject* Sender, const QByteArray& Buffer);
@@ -81,6 +91,16 @@ public:
     Settings settings;  // the held values of "Setup.ini"
     int CallNumber = 1; // numbers the call texts A001, A002 ...
     ReceiveBuffer RxBuf; // the latest reply
+    std::array<TTransparentButton*, 48> KeyButtons{}; // the keyboard's keys, key 1 first
+
+    // Window heights with the keyboard shown and hidden, title bar and frame included.
+    static constexpr int KeyboardShownHeight = 700;
+    static constexpr int KeyboardHiddenHeight = 460;
+    // Title bar and frame of the window the design was drawn in: 460 outside, 426 inside.
+    static constexpr int DesignFrameHeight = KeyboardHiddenHeight - 426;
+    int outerHeight() const; // title bar and frame included
+    // Sets the window's outer height and centres it on the display size read at start-up.
+    void setOuterHeightCentred(int outerHeight);
     int DesktopWidth = 0, DesktopHeight = 0; // display size read at start-up
 
     // Left group "窗口屏设置": the parameters of one screen.
@@ -136,6 +156,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -145,6 +166,10 @@ private:
     void switchBoard(bool fullColour);
     void setIndicator(const QColor& colour);
     void sendTestText(QLineEdit* field, quint8 command);
+    void buildKeys();
+    void showLayer(const std::array<QString, 48>& captions);
+    void pickColour(QComboBox* box, QWidget* next);
+    void checkDigit(QLineEdit* field, QLabel* legend);
     QString findGlyphFile(const QString& fileName) const;
 
     // Runs a handler; a platform error it raises is shown in the error box and

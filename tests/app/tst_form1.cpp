@@ -260,6 +260,8 @@ void TestForm1::screenshot() {
         QVERIFY2(l->geometry().right() < l->parentWidget()->width(), qPrintable(l->objectName()));
     }
     for (QAbstractButton* b : form.findChildren<QAbstractButton*>()) {
+        if (!b->isVisible())
+            continue; // the keyboard's keys, in the hidden panel
         QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) <= b->width(), qPrintable(b->objectName()));
         QVERIFY2(b->geometry().right() < b->parentWidget()->width(), qPrintable(b->objectName()));
     }
