@@ -9,6 +9,8 @@
 #include "keyboard/keytables.h"
 #include "keyboard/sendkeys.h"
 #include "protocol/screenframe.h"
+#include "protocol/radiocommands.h"
+#include "serial/directport.h"
 #include "serial/pause.h"
 #include "serial/portlist.h"
 #include "settings/versioninfo.h"
@@ -412,6 +414,7 @@ void TForm1::connectHandlers() {
     onClick(Button3, &TForm1::Button3Click);
     onClick(Button10, &TForm1::Button10Click);
     onClick(Button5, &TForm1::Button5Click);
+    onClick(Button13, &TForm1::Button13Click);
     onClick(TransparentButton1, &TForm1::TransparentButton1Click);
     onClick(TransparentButton2, &TForm1::TransparentButton2Click);
     // A combo box's change event fires only for the operator's own edits: each
@@ -928,6 +931,95 @@ void TForm1::TBKeyOnClick(QObject* Sender) {
             t = u'{' + t + u'}';
         SendKeyString(t, false);
     }
+}
+
+} // namespace winscreen
+
+namespace winscreen {
+
+// ---- Radio module on the PC's port. ----
+
+bool TForm1::Send(const QByteArray& Bytes) { return directPort().send(Bytes); }
+
+void TForm1::Gets(QByteArray& Reply) {
+    Reply.clear();
+    for (int pass = 7; pass > 0; --pass) {
+        // A reply that begins with a zero byte counts as none yet.
+        if (!Reply.isEmpty() && Reply.front() != '\0')
+            return;
+        blockingPause(200);
+        if (InQueueCount() > 0) {
+            const QByteArray got = directPort().read(DirectPort::ReadLimit);
+            if (got.isEmpty())
+                Reply.clear();
+            else
+                Reply += got;
+        }
+    }
+}
+
+void TForm1::Button13Click(QObject*) {
+    const QString portName = ComboBox1->currentText();
+    const QString channelText = ComboBox4->currentText();
+    switch (settings.WirelessType) {
+    case 0:
+    case 1: {
+        if (channelText.isEmpty()) {
+            m_dialogs->showMessage(QStringLiteral("“无线信道(PC)”是空的，请选择信道！"));
+            return;
+        }
+        const auto channel = static_cast<quint8>(toGbk(channelText.left(1)).at(0));
+        if (settings.WirelessType == 0) {
+            ComPort->setParity(0);
+            ComPort->writeCommData(radio::kind0Attention());
+            blockingPause(200); // the module needs the pause between the two commands
+            ComPort->setParity(0);
+            ComPort->writeCommData(radio::kind0Channel(channel));
+        } else {
+            ComPort->setParity(0);
+            ComPort->writeCommData(radio::kind1Channel(channel));
+        }
+        return;
+    }
+    case 2:
+        break;
+    default:
+        return; // an unknown kind of module: nothing to do
+    }
+
+    const std::optional<quint8> setting = fieldDigit(ComboBox3->currentText());
+    if (!setting) {
+        m_dialogs->showMessage(QStringLiteral("“窗口号颜色”是空的，请选择后再写无线信道！"));
+        return;
+    }
+    // The module is spoken to on the direct port, so the component lets go of it.
+    auto componentOpen = [this] { return OpenCom->text() == ClosePortCaption; };
+    if (componentOpen())
+        ComPort->stopComm();
+    OpenPort(portName, 9600, u'n', 8, 1);
+    if (directPort().PortIsOpen) {
+        QByteArray reply;
+        Send(radio::kind2Query());
+        Gets(reply);
+        if (reply.size() >= radio::ChallengeEnd) {
+            const std::array<quint8, 3> masks = {low8(settings.WirelessMask1), low8(settings.WirelessMask2),
+                                                 low8(settings.WirelessMask3)};
+            Send(radio::kind2Answer(reply, masks));
+            Gets(reply); // not looked at
+            Send(radio::kind2Setting(*setting));
+            Gets(reply);
+            ClosePort();
+            StatusBar1->setPanelText(0, replyText(reply));
+        } else {
+            ClosePort();
+            StatusBar1->setPanelText(0, replyText(reply));
+            m_dialogs->showMessage(QStringLiteral("无线模块没有应答，请检查通讯端口和无线模块！"));
+        }
+    } else {
+        m_dialogs->showMessage(QStringLiteral("无法打开串口:") + portName);
+    }
+    if (componentOpen())
+        ComPort->startComm(); // a failure shows in the error box; the caption stays
 }
 
 } // namespace winscreen

@@ -74,6 +74,12 @@ public:
     void TransparentButton1Click(QObject* Sender);
     void TransparentButton2Click(QObject* Sender);
     void Button5Click(QObject* Sender);
+    void Button13Click(QObject* Sender);
+
+    // The direct port: write synchronously, and poll for a reply in at most
+    // seven passes of 200 ms (returns after the first pass that found bytes).
+    bool Send(const QByteArray& Bytes);
+    void Gets(QByteArray& Reply);
     void TBKeyOnClick(QObject* Sender);
     void Button10Click(QObject* Sender);
     void Button4Click(QObject* Sender);

@@ -6,7 +6,7 @@
 
 namespace winscreen {
 
-const SettingKey LoadedKeys[13] = {
+const SettingKey LoadedKeys[16] = {
     {"SystemSetting", "Telephone", &Settings::Telephone},
     {"SystemSetting", "WirelessType", nullptr, &Settings::WirelessType},
     {"DefaultValue", "OldLedAddr", nullptr, &Settings::OldLedAddr},
@@ -20,6 +20,9 @@ const SettingKey LoadedKeys[13] = {
     {"ShowSetting", "ShowString3", &Settings::ShowString3},
     {"ShowSetting", "ShowString5", &Settings::ShowString5},
     {"ShowSetting", "ShowString6", &Settings::ShowString6},
+    {"SystemSetting", "WirelessMask1", nullptr, &Settings::WirelessMask1},
+    {"SystemSetting", "WirelessMask2", nullptr, &Settings::WirelessMask2},
+    {"SystemSetting", "WirelessMask3", nullptr, &Settings::WirelessMask3},
 };
 
 Settings loadSettings(const TIniFile& file) {

@@ -12,6 +12,10 @@ namespace winscreen {
 struct Settings {
     QString Telephone = QStringLiteral(" ");
     int WirelessType = 2;
+    // The masks a radio module of kind 2 expects on its challenge (low 8 bits used).
+    int WirelessMask1 = 0;
+    int WirelessMask2 = 0;
+    int WirelessMask3 = 0;
     int OldLedAddr = 1;
     int NewLedAddr = 2;
     int WindowNo = 0;
@@ -35,7 +39,7 @@ struct SettingKey {
 };
 
 // The keys read at start-up, in the order they are read.
-extern const SettingKey LoadedKeys[13];
+extern const SettingKey LoadedKeys[16];
 
 // Reads the keys of LoadedKeys; a missing file, section or key, or an integer that
 // is not a whole number, leaves the default. Never creates or changes the file.

@@ -4,6 +4,7 @@
 #include "protocol/gbk.h"
 #include "protocol/glyph.h"
 #include "protocol/parameterframe.h"
+#include "protocol/radiocommands.h"
 #include "protocol/reply.h"
 
 #include <QTest>
@@ -28,6 +29,7 @@ private slots:
     void replies_data();
     void replies();
     void replyTexts();
+    void radioCommands();
 };
 
 void TestScreenProtocol::parameterFrames_data() {
@@ -253,6 +255,19 @@ void TestScreenProtocol::replyTexts() {
     QCOMPARE(replyText(QByteArray::fromHex("A0 90 01")), QStringLiteral("回码：A0 90 01 "));
     QCOMPARE(replyText(QByteArray::fromHex("0a ff")), QStringLiteral("回码：0A FF "));
     QCOMPARE(replyText(QByteArray()), QStringLiteral("回码："));
+}
+
+void TestScreenProtocol::radioCommands() {
+    QCOMPARE(radio::kind0Attention(), QByteArray::fromHex("25 5E 43 54 53 0D 0A"));
+    QCOMPARE(radio::kind0Channel('5'), QByteArray::fromHex("58 44 3A 35 0D 0A"));
+    QCOMPARE(radio::kind1Channel('9'), QByteArray::fromHex("55 AA 06 07 09 00 00 00 00 16"));
+    QCOMPARE(radio::kind1Channel('1'), QByteArray::fromHex("55 AA 06 07 01 00 00 00 00 0E"));
+    QCOMPARE(radio::kind1Channel('0' - 1), QByteArray::fromHex("55 AA 06 07 FF 00 00 00 00 0C"));
+    QCOMPARE(radio::kind2Query(), QByteArray::fromHex("6C 02 08 30 01 A7 16"));
+    QCOMPARE(radio::kind2Setting(3), QByteArray::fromHex("6C 03 08 02 23 03 9F 16"));
+    const QByteArray replyA = QByteArray::fromHex("6C 05 08 30 00 00 00 00 11 22 33 F1 16");
+    QCOMPARE(radio::kind2Answer(replyA, {0x5A, 0xA5, 0xFF}).toHex(' '),
+             QByteArray::fromHex("6C 08 08 31 03 4B 87 CC 11 22 33 B4 16").toHex(' '));
 }
 
 QTEST_APPLESS_MAIN(TestScreenProtocol)

@@ -21,7 +21,9 @@ PtyPair::PtyPair() {
     tcgetattr(slave, &tio);
     cfmakeraw(&tio);
     tcsetattr(slave, TCSANOW, &tio);
-    ::close(slave);
+    // Kept open, so the master never sees a hang-up while the tool has the
+    // slave closed (between a stop and a start).
+    m_slave = slave;
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     m_master = master;
     m_slavePath = QString::fromLocal8Bit(name);
@@ -30,9 +32,11 @@ PtyPair::PtyPair() {
 PtyPair::~PtyPair() { closeMaster(); }
 
 void PtyPair::closeMaster() {
+    if (m_slave >= 0)
+        ::close(m_slave);
     if (m_master >= 0)
         ::close(m_master);
-    m_master = -1;
+    m_master = m_slave = -1;
 }
 
 bool PtyPair::waitReadable(int timeoutMs) {

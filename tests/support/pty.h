@@ -16,6 +16,7 @@ public:
 
     bool isOpen() const { return m_master >= 0; }
     QString slavePath() const { return m_slavePath; }
+    int masterFd() const { return m_master; }
 
     // Reads from the master until count bytes have come or timeoutMs has passed.
     QByteArray read(qsizetype count, int timeoutMs = 2000);
@@ -24,10 +25,12 @@ public:
     // True when at least one byte can be read within timeoutMs.
     bool waitReadable(int timeoutMs);
     void write(const QByteArray& bytes);
+    // Ends the line: the slave's device disappears, as a pulled USB adapter does.
     void closeMaster();
 
 private:
     int m_master = -1;
+    int m_slave = -1;
     QString m_slavePath;
 };
 

@@ -16,13 +16,27 @@
 
 namespace winscreen::test {
 
-class TestWindow {
+// A fresh program and working folder, with a "Setup.ini" when one is given.
+struct PreparedFolder {
+    QTemporaryDir folder;
+    explicit PreparedFolder(const QByteArray& setupIni) {
+        if (setupIni.isEmpty())
+            return;
+        QFile f(folder.filePath(QStringLiteral("Setup.ini")));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(setupIni);
+    }
+};
+
+class TestWindow : public PreparedFolder {
 public:
-    QTemporaryDir folder; // program and working folder
     DialogLog log;
     TForm1 form{Places{folder.path(), folder.path()}};
 
-    TestWindow() { form.setDialogs(std::make_unique<RecordingDialogs>(log)); }
+    explicit TestWindow(const QByteArray& setupIni = {})
+        : PreparedFolder(setupIni) {
+        form.setDialogs(std::make_unique<RecordingDialogs>(log));
+    }
 
     void openPort(const QString& name) {
         form.ComboBox1->setEditText(name);

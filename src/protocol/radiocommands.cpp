@@ -1,0 +1,50 @@
+#include "protocol/radiocommands.h"
+
+namespace winscreen::radio {
+
+namespace {
+// 6C L 08 data sum 16: the sum covers every byte before it.
+QByteArray kind2Command(const QByteArray& data) {
+    QByteArray c;
+    c.append(char(0x6C));
+    c.append(static_cast<char>(data.size()));
+    c.append(char(0x08));
+    c.append(data);
+    quint8 sum = 0;
+    for (const char b : c)
+        sum = static_cast<quint8>(sum + static_cast<quint8>(b));
+    c.append(static_cast<char>(sum));
+    c.append(char(0x16));
+    return c;
+}
+} // namespace
+
+QByteArray kind0Attention() { return QByteArray::fromHex("255E4354530D0A"); }
+
+QByteArray kind0Channel(quint8 channelChar) {
+    return QByteArray("XD:") + static_cast<char>(channelChar) + QByteArray("\r\n");
+}
+
+QByteArray kind1Channel(quint8 channelChar) {
+    const auto n = static_cast<quint8>(channelChar - '0');
+    QByteArray c = QByteArray::fromHex("55AA0607") + static_cast<char>(n) + QByteArray(4, '\0');
+    c.append(static_cast<char>(static_cast<quint8>(n + 0x0D))); // 06 + 07 + n
+    return c;
+}
+
+QByteArray kind2Query() { return kind2Command(QByteArray::fromHex("3001")); }
+
+QByteArray kind2Answer(const QByteArray& replyA, const std::array<quint8, 3>& masks) {
+    Q_ASSERT(replyA.size() >= ChallengeEnd);
+    QByteArray data = QByteArray::fromHex("3103");
+    for (int i = 0; i < 3; ++i)
+        data.append(static_cast<char>(static_cast<quint8>(replyA[8 + i]) ^ masks[i]));
+    data.append(replyA.mid(8, 3));
+    return kind2Command(data);
+}
+
+QByteArray kind2Setting(quint8 settingDigit) {
+    return kind2Command(QByteArray::fromHex("0223") + static_cast<char>(settingDigit));
+}
+
+} // namespace winscreen::radio

@@ -1,0 +1,25 @@
+#pragma once
+// Commands that program the channel of the radio module on the PC's port.
+//  kind 0: two text commands, "%^CTS" and "XD:<channel>";
+//  kind 1: one 10-byte command 55 AA 06 07 n 00 00 00 00 (sum of bytes 2-8);
+//  kind 2: a question-and-answer exchange of three commands, each
+//          6C L 08 <L data bytes> <sum of all before> 16.
+
+#include <QByteArray>
+
+#include <array>
+
+namespace winscreen::radio {
+
+QByteArray kind0Attention();                 // 25 5E 43 54 53 0D 0A
+QByteArray kind0Channel(quint8 channelChar); // 58 44 3A <char> 0D 0A
+QByteArray kind1Channel(quint8 channelChar); // channel number = char - '0'
+
+// Kind 2. The answer to the query carries the module's challenge at positions
+// 8 to 10; the answer command gives it back masked and unmasked.
+constexpr int ChallengeEnd = 11; // a reply A shorter than this carries no challenge
+QByteArray kind2Query();
+QByteArray kind2Answer(const QByteArray& replyA, const std::array<quint8, 3>& masks);
+QByteArray kind2Setting(quint8 settingDigit);
+
+} // namespace winscreen::radio

@@ -1,0 +1,101 @@
+#include "serial/directport.h"
+
+namespace winscreen {
+
+QSerialPort::Parity parityOfLetter(QChar letter) {
+    switch (letter.toUpper().unicode()) {
+    case u'E':
+        return QSerialPort::EvenParity;
+    case u'M':
+        return QSerialPort::MarkParity;
+    case u'O':
+        return QSerialPort::OddParity;
+    case u'S':
+        return QSerialPort::SpaceParity;
+    default:
+        return QSerialPort::NoParity;
+    }
+}
+
+QSerialPort::DataBits dataBitsOf(quint8 bits) {
+    switch (bits) {
+    case 4: // no system below Windows supports 4 data bits: the nearest is 5
+    case 5:
+        return QSerialPort::Data5;
+    case 6:
+        return QSerialPort::Data6;
+    case 7:
+        return QSerialPort::Data7;
+    default:
+        return QSerialPort::Data8;
+    }
+}
+
+QSerialPort::StopBits stopBitsOf(quint8 count) {
+    return count == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop;
+}
+
+bool DirectPort::open(const QString& portName, quint32 speed, QChar parityLetter, quint8 dataBits,
+                      quint8 stopBitCount) {
+    close(); // a port left open would stay held
+    m_port.setPortName(portName);
+    if (portName.isEmpty() || !m_port.open(QIODevice::ReadWrite)) {
+        m_port.clearError();
+        return false;
+    }
+    // Only the four settings given change; the rest stay as the port has them.
+    m_port.setBaudRate(static_cast<qint32>(speed));
+    m_port.setDataBits(dataBitsOf(dataBits));
+    m_port.setParity(parityOfLetter(parityLetter));
+    m_port.setStopBits(stopBitsOf(stopBitCount));
+    m_port.clearError();
+    PortIsOpen = true;
+    return true;
+}
+
+void DirectPort::close() {
+    if (PortIsOpen)
+        m_port.close();
+    PortIsOpen = false;
+}
+
+int DirectPort::inQueueCount() {
+    if (!PortIsOpen)
+        return 0;
+    m_port.waitForReadyRead(0); // takes in what the system holds, without waiting
+    return static_cast<int>(m_port.bytesAvailable());
+}
+
+bool DirectPort::send(const QByteArray& bytes) {
+    if (!PortIsOpen)
+        return false;
+    if (m_port.write(bytes) != bytes.size())
+        return false;
+    while (m_port.bytesToWrite() > 0)
+        if (!m_port.waitForBytesWritten(2000))
+            return false;
+    return true;
+}
+
+QByteArray DirectPort::read(int maxBytes) {
+    if (!PortIsOpen)
+        return {};
+    return m_port.read(maxBytes);
+}
+
+DirectPort& directPort() {
+    // Made on first use, after the application object, and kept to the end.
+    static DirectPort* const port = new DirectPort;
+    return *port;
+}
+
+void OpenPort(const QString& portName, quint32 speed, QChar parityLetter, quint8 dataBits,
+              quint8 stopBitCount) {
+    directPort().open(portName, speed, parityLetter, dataBits, stopBitCount);
+}
+
+void ClosePort() { directPort().close(); }
+
+int InQueueCount() { return directPort().inQueueCount(); }
+
+} // namespace winscreen

@@ -1,0 +1,52 @@
+#pragma once
+// A serial port used directly and synchronously on the main thread, apart from
+// the serial component: open with given line settings, write, poll, close. Only
+// one direct port is open at a time. Reads never wait for bytes that have not
+// arrived.
+
+#include <QByteArray>
+#include <QSerialPort>
+#include <QString>
+
+namespace winscreen {
+
+// Line settings from the letters and numbers the callers give.
+QSerialPort::Parity parityOfLetter(QChar letter); // E M N O S (either case), else none
+QSerialPort::DataBits dataBitsOf(quint8 bits);     // 5-8 as given, 4 as 5, else 8
+QSerialPort::StopBits stopBitsOf(quint8 count);    // 2 gives two, else one
+
+class DirectPort {
+public:
+    // The bytes one read takes at most.
+    static constexpr int ReadLimit = 256;
+
+    bool PortIsOpen = false;
+
+    // Opens the port exclusively with the settings (closing one still open
+    // first). False when it cannot: missing, held by another program or by the
+    // serial component.
+    bool open(const QString& portName, quint32 speed, QChar parityLetter, quint8 dataBits,
+              quint8 stopBitCount);
+    void close();
+    // Received bytes waiting to be read; 0 when closed.
+    int inQueueCount();
+    // Writes the bytes and waits until they have been handed to the system.
+    bool send(const QByteArray& bytes);
+    // Up to maxBytes of the bytes already waiting, without waiting for more.
+    QByteArray read(int maxBytes);
+
+    QSerialPort& port() { return m_port; }
+
+private:
+    QSerialPort m_port;
+};
+
+// The one direct port, with the routines its users call.
+DirectPort& directPort();
+// Opens the named port; directPort().PortIsOpen tells the outcome.
+void OpenPort(const QString& portName, quint32 speed, QChar parityLetter, quint8 dataBits,
+              quint8 stopBitCount);
+void ClosePort();
+int InQueueCount();
+
+} // namespace winscreen
