@@ -435,6 +435,8 @@ void TForm1::connectHandlers() {
     connect(ComPort, &TComm::receiveData, this, [this](const QByteArray& bytes) {
         guarded([&] { ComPortReceiveData(ComPort, bytes); });
     });
+    connect(ComPort, &TComm::portLost, this,
+            [this](const QString& reason) { guarded([&] { ComPortLost(ComPort, reason); }); });
     // A radio button's click event fires whenever it becomes the selected one,
     // also when the program selects it.
     auto onSelected = [this](QRadioButton* r, void (TForm1::*handler)(QObject*)) {
@@ -571,6 +573,15 @@ void TForm1::OpenComClick(QObject*) {
     ComPort->setParity(0);
     OpenCom->setText(ClosePortCaption);
     setIndicator(Lime);
+}
+
+void TForm1::ComPortLost(QObject*, const QString& Reason) {
+    if (OpenCom->text() != ClosePortCaption)
+        return;
+    OpenCom->setText(OpenPortCaption);
+    setIndicator(Red);
+    m_dialogs->showMessage(QStringLiteral("通讯口 %1 已断开（%2）。\n请检查连接后重新打开通讯口。")
+                               .arg(ComPort->commName(), Reason));
 }
 
 void TForm1::Button3Click(QObject*) {

@@ -84,6 +84,8 @@ public:
     void Button10Click(QObject* Sender);
     void Button4Click(QObject* Sender);
     void ComPortReceiveData(QObject* Sender, const QByteArray& Buffer);
+    // The open port went away: back to the closed state, and the operator is told.
+    void ComPortLost(QObject* Sender, const QString& Reason);
 
     // Saves the screen parameters of the left group into "Setup.ini".
     // Throws IniWriteError when the file cannot be written.

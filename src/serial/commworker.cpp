@@ -34,11 +34,28 @@ CommWorker::CommWorker(QObject* parent)
     m_quiet.setInterval(QuietMs);
     connect(&m_port, &QSerialPort::readyRead, this, &CommWorker::onReadyRead);
     connect(&m_quiet, &QTimer::timeout, this, &CommWorker::onQuiet);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &CommWorker::onError);
 }
 
-QString CommWorker::open(const LineSettings& settings) {
+void CommWorker::onError(QSerialPort::SerialPortError error) {
+    // A port whose device is gone (a USB adapter pulled, a line hung up) fails
+    // every read and write from then on; left open it would fail forever.
+    const bool gone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+                      error == QSerialPort::WriteError;
+    if (!gone || !m_port.isOpen())
+        return;
+    const QString reason = m_port.errorString();
+    m_quiet.stop();
+    m_gathered.clear();
+    m_port.close();
+    m_port.clearError();
+    emit lost(m_generation, reason);
+}
+
+QString CommWorker::open(const LineSettings& settings, int generation) {
     if (m_port.isOpen())
         close();
+    m_generation = generation;
     m_gathered.clear();
     m_port.setPortName(settings.portName);
     if (settings.portName.isEmpty())

@@ -29,7 +29,7 @@ public:
 
     // Opens the port exclusively with the settings; returns the reason on failure,
     // an empty text on success.
-    QString open(const LineSettings& settings);
+    QString open(const LineSettings& settings, int generation = 0);
     // Sends what is already queued, then closes. Does nothing when closed.
     void close();
     void write(const QByteArray& block);
@@ -37,15 +37,20 @@ public:
 
 signals:
     void delivered(const QByteArray& bytes);
+    // The open port went away (a USB adapter pulled, the line hung up); it has
+    // been closed. generation is the one its open was given.
+    void lost(int generation, const QString& reason);
 
 private:
     void onReadyRead();
     void onQuiet();
+    void onError(QSerialPort::SerialPortError error);
     void applyLine(const LineSettings& settings);
 
     QSerialPort m_port;
     QTimer m_quiet;
     QByteArray m_gathered;
+    int m_generation = 0;
 };
 
 } // namespace winscreen

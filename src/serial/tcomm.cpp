@@ -9,6 +9,12 @@ TComm::TComm(QObject* parent)
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &CommWorker::delivered, this, &TComm::receiveData, Qt::QueuedConnection);
+    connect(m_worker, &CommWorker::lost, this, [this](int generation, const QString& reason) {
+        if (!m_started || generation != m_generation)
+            return;
+        m_started = false;
+        emit portLost(reason);
+    }, Qt::QueuedConnection);
     m_thread.start();
 }
 
@@ -38,8 +44,10 @@ void TComm::startComm() {
     if (m_started)
         stopComm();
     QString reason;
+    const int generation = ++m_generation;
     QMetaObject::invokeMethod(
-        m_worker, [&] { reason = m_worker->open(m_settings); }, Qt::BlockingQueuedConnection);
+        m_worker, [&] { reason = m_worker->open(m_settings, generation); },
+        Qt::BlockingQueuedConnection);
     if (!reason.isEmpty())
         throw CommError(reason);
     m_started = true;

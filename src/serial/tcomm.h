@@ -55,12 +55,15 @@ public:
 
 signals:
     void receiveData(const QByteArray& bytes);
+    // The started port went away; the component is stopped.
+    void portLost(const QString& reason);
 
 private:
     QThread m_thread;
     CommWorker* m_worker; // lives in m_thread
     LineSettings m_settings;
     bool m_started = false;
+    int m_generation = 0; // counts the starts, so a late loss of an earlier one is ignored
 };
 
 } // namespace winscreen
