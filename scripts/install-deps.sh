@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing winscreen
-# need, when they are missing. Safe to run again: installed packages are left alone.
+# need, when they are missing, and any further packages named on the command
+# line. Safe to run again: installed packages are left alone.
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   qt6-qpa-plugins            # offscreen platform for the tests and the benchmark
   fonts-arphic-ukai          # the KaiTi-style face the window is drawn in
+  "$@"
 )
 
 missing=()

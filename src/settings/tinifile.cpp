@@ -167,11 +167,10 @@ QByteArray TIniFile::withValue(const QByteArray& contents, const QByteArray& sec
     // final line end first.
     auto insertAfter = [&](qsizetype lineIndex, const QByteArray& newLines) {
         const Line& l = lines[lineIndex];
-        if (l.next == l.end) { // the file's last line, without a line end
-            out.insert(l.end, "\r\n" + newLines);
-        } else {
+        if (contents.at(l.next - 1) != '\n') // the file's last line, without a line feed
+            out.insert(l.next, "\r\n" + newLines);
+        else
             out.insert(l.next, newLines);
-        }
     };
     if (at.sectionLine >= 0) {
         insertAfter(at.lastLine, entry + "\r\n");

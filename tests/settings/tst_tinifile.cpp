@@ -183,6 +183,9 @@ void TestTIniFile::write_data() {
     QTest::newRow("no final line end, key replaced")
         << QByteArray("[A]\r\nK=1") << QByteArray("A") << QByteArray("K") << QByteArray("2")
         << QByteArray("[A]\r\nK=2");
+    QTest::newRow("last line ending in a lone CR, section added")
+        << QByteArray("[A]\r\nX=1\r") << QByteArray("B") << QByteArray("K") << QByteArray("v")
+        << QByteArray("[A]\r\nX=1\r\r\n[B]\r\nK=v\r\n");
     QTest::newRow("LF lines kept, new line CR LF")
         << QByteArray("[A]\nX=1\n") << QByteArray("A") << QByteArray("K") << QByteArray("v")
         << QByteArray("[A]\nX=1\nK=v\r\n");

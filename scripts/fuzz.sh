@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a while.
+#   scripts/fuzz.sh            30 seconds a target
+#   scripts/fuzz.sh 3600       an hour a target
+# New inputs go to build-fuzz/corpus/<target>; a crash is saved in
+# build-fuzz/artifacts/ and ends the run with a failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-30}"
+clang="$(command -v clang++-14 || command -v clang++)"
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER="$clang" -DWINSCREEN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j"$(nproc)"
+mkdir -p build-fuzz/artifacts
+for target in glyph inifile reply messageframe versioninfo; do
+  mkdir -p "build-fuzz/corpus/$target"
+  echo "fuzz_$target: ${seconds} s"
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  "build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$target-" \
+    "build-fuzz/corpus/$target" "tests/fuzz-corpus/$target" 2>&1 | grep -E '^(stat::number_of_executed_units|stat::new_units_added|==|SUMMARY|INFO: Seed)' || true
+  # libFuzzer leaves a crash-, leak- or timeout- file for anything it found.
+  if ls build-fuzz/artifacts/"$target"-* >/dev/null 2>&1; then
+    echo "fuzz_$target found a failing input:" build-fuzz/artifacts/"$target"-*
+    exit 1
+  fi
+done
+echo "fuzzing finished without findings"
