@@ -1,8 +1,30 @@
 #!/usr/bin/env bash
 # Builds winscreen and starts it. Installs the Debian packages it needs first.
+# On a machine without a USB or ACM serial adapter it also starts the simulated
+# screen winscreen-sim, whose port then stands in the tool's port list.
+#   WINSCREEN_SIM=1 ./run.sh   always start the simulated screen
+#   WINSCREEN_SIM=0 ./run.sh   never
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWINSCREEN_TESTS=OFF
-cmake --build build --target winscreen -j"$(nproc)"
-exec build/src/app/winscreen "$@"
+cmake --build build --target winscreen winscreen-sim -j"$(nproc)"
+
+want_sim="${WINSCREEN_SIM:-auto}"
+if [ "$want_sim" = auto ]; then
+  want_sim=1
+  compgen -G '/dev/ttyUSB*' >/dev/null || compgen -G '/dev/ttyACM*' >/dev/null && want_sim=0
+fi
+if [ "$want_sim" = 1 ]; then
+  sim_out="$(mktemp)"
+  build/src/sim/winscreen-sim >"$sim_out" &
+  sim_pid=$!
+  trap 'kill "$sim_pid" 2>/dev/null; rm -f "$sim_out"' EXIT
+  # The tool lists the simulator's port once the simulator has made it.
+  for _ in $(seq 100); do
+    grep -q 'winscreen-sim:' "$sim_out" && break
+    sleep 0.1
+  done
+  cat "$sim_out"
+fi
+build/src/app/winscreen "$@"

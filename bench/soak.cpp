@@ -1,7 +1,7 @@
 // A long run through the real window over a pseudo-terminal: 10,000 test
 // frames out and 10,000 replies in, every byte checked in order, and the
 // resident memory at the start and at the end.
-// Run: build/bench/soak [count]   (about 70 ms a reply: 10,000 take ~12 minutes)
+// Run: build/bench/soak [count]   (a send and a reply every 70 ms: 10,000 take ~12 minutes)
 
 #include "app/form1.h"
 #include "protocol/reply.h"
@@ -60,12 +60,15 @@ int main(int argc, char* argv[]) {
     QCoreApplication::processEvents();
     const long startKiB = residentKiB();
 
-    // Deliveries: checked in the order the window handles them.
-    int received = 0, misordered = 0;
+    // Deliveries: every byte, in the order the window handles them. A delivery
+    // normally holds one reply; two that the scheduler brought closer than the
+    // 50 ms of quiet arrive as one, which loses nothing.
+    int received = 0, deliveries = 0;
+    QByteArray receivedBytes;
     QObject::connect(form->ComPort, &winscreen::TComm::receiveData, [&](const QByteArray& bytes) {
-        if (bytes != reply(received))
-            ++misordered;
-        ++received;
+        receivedBytes += bytes;
+        received = int(receivedBytes.size() / 7);
+        ++deliveries;
     });
 
     std::atomic<int> framesRead{0}, badFrames{0};
@@ -79,8 +82,10 @@ int main(int argc, char* argv[]) {
             quint8 check = 0;
             for (int k = 2; k < f.size() - 1; ++k)
                 check ^= quint8(f[k]);
-            if (f.size() != 39 || digits != frameText(i).toLatin1() || check != quint8(f.back()))
-                ++badFrames;
+            if (f.size() != 39 || digits != frameText(i).toLatin1() || check != quint8(f.back())) {
+                if (badFrames++ == 0)
+                    std::printf("first wrong frame %d: %s\n", i, f.toHex(' ').constData());
+            }
             ++framesRead;
         }
     });
@@ -98,7 +103,10 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < count; ++i) {
         form->Edit20->setText(frameText(i));
         QTest::mouseClick(form->Button2, Qt::LeftButton);
-        QCoreApplication::processEvents();
+        // One send for each reply, as an operator at a counter works: the
+        // window handles the replies meanwhile.
+        while (clock.elapsed() < 70LL * (i + 1))
+            QTest::qWait(5);
         if (i % 1000 == 999)
             std::printf("  %d frames sent, %d replies handled, %ld KiB\n", i + 1, received, residentKiB());
     }
@@ -114,11 +122,22 @@ int main(int argc, char* argv[]) {
 
     std::printf("frames: %d sent, %d read back, %d wrong or out of order\n", count, framesRead.load(),
                 badFrames.load());
-    std::printf("replies: %d written, %d delivered, %d wrong or out of order\n", count, received, misordered);
+    QByteArray expected;
+    for (int i = 0; i < count; ++i)
+        expected += reply(i);
+    qsizetype firstDifference = 0;
+    while (firstDifference < qMin(expected.size(), receivedBytes.size()) &&
+           expected[firstDifference] == receivedBytes[firstDifference])
+        ++firstDifference;
+    const bool repliesIntact = receivedBytes == expected;
+    std::printf("replies: %d written (%lld bytes), %lld bytes received in %d deliveries, %s\n", count,
+                static_cast<long long>(expected.size()), static_cast<long long>(receivedBytes.size()), deliveries,
+                repliesIntact ? "every byte in order"
+                              : qPrintable(QStringLiteral("first difference at byte %1").arg(firstDifference)));
     std::printf("resident memory: %ld KiB at the start, %ld KiB at the end, growth %ld KiB\n", startKiB,
                 endKiB, endKiB - startKiB);
     std::printf("time: %.1f s\n", double(clock.elapsed()) / 1000.0);
-    const bool ok = framesRead == count && badFrames == 0 && received == count && misordered == 0;
+    const bool ok = framesRead == count && badFrames == 0 && repliesIntact;
     delete form;
     return ok ? 0 : 1;
 }

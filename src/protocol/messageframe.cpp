@@ -90,11 +90,58 @@ MessageFrame buildMessageFrame(const MessageRequest& r) {
     f.append(static_cast<char>(attributeByte(r.boardType, r.chineseColour, r.asciiColour)));
     f.append(static_cast<char>(data.size()));
     f.append(data);
-    quint8 check = 0; // XOR from the address on, the two header bytes left out
-    for (qsizetype i = 2; i < f.size(); ++i)
-        check ^= static_cast<quint8>(f[i]);
-    f.append(static_cast<char>(check));
+    f.append(static_cast<char>(messageCheck(f)));
     return result;
+}
+
+quint8 messageCheck(const QByteArray& frameWithoutCheck) {
+    quint8 check = 0;
+    for (qsizetype i = 2; i < frameWithoutCheck.size(); ++i)
+        check ^= static_cast<quint8>(frameWithoutCheck[i]);
+    return check;
+}
+
+void splitColourData(const QByteArray& data, QByteArray* text, QList<quint8>* colours) {
+    text->clear();
+    colours->clear();
+    int pair = 0;
+    qsizetype firstHalf = -1; // the first byte of a Chinese character waits for its colour
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const auto b = static_cast<quint8>(data[i]);
+        text->append(data[i]);
+        colours->append(0);
+        if (b >= 0x80) {
+            pair = (pair + 1) % 2;
+            if (pair == 1) {
+                firstHalf = colours->size() - 1;
+                continue; // no colour byte after the first half
+            }
+        }
+        if (i + 1 < data.size()) {
+            const auto colour = static_cast<quint8>(data[++i]);
+            colours->back() = colour;
+            if (b >= 0x80 && firstHalf >= 0)
+                (*colours)[firstHalf] = colour;
+        }
+    }
+}
+
+std::optional<ReceivedMessage> readMessageFrame(const QByteArray& f) {
+    if (f.size() < frame::Overhead || static_cast<quint8>(f[0]) != frame::Header0 ||
+        static_cast<quint8>(f[1]) != frame::Header1 || !frame::isMessageCommand(static_cast<quint8>(f[3])))
+        return std::nullopt;
+    const int n = static_cast<quint8>(f[5]);
+    if (f.size() != n + frame::Overhead || messageCheck(f.left(f.size() - 1)) != static_cast<quint8>(f.back()))
+        return std::nullopt;
+    ReceivedMessage m;
+    m.address = static_cast<quint8>(f[2]);
+    m.command = static_cast<quint8>(f[3]);
+    const auto attribute = static_cast<quint8>(f[4]);
+    m.boardType = attribute >> 6;
+    m.chineseColour = (attribute >> 3) & 7;
+    m.asciiColour = attribute & 7;
+    splitColourData(f.mid(6, n), &m.text, &m.colours);
+    return m;
 }
 
 QString callText(int callNumber) {

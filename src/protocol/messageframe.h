@@ -3,6 +3,7 @@
 // of the line, with a colour byte after every character and an XOR check byte.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -55,6 +56,26 @@ struct MessageFrame {
 // Builds the whole frame. A command outside 0xA2..0xA5 builds nothing; data
 // longer than 255 bytes (the length byte's limit) is refused, never cut.
 MessageFrame buildMessageFrame(const MessageRequest& request);
+
+// The check byte of a message frame: the XOR of every byte from the address
+// on (the two header bytes left out), over the frame without its check byte.
+quint8 messageCheck(const QByteArray& frameWithoutCheck);
+
+// A message frame as a screen reads it.
+struct ReceivedMessage {
+    quint8 address = 0;
+    quint8 command = 0;
+    int boardType = 0;
+    int chineseColour = 0, asciiColour = 0; // colour codes of the attribute byte
+    QByteArray text;                        // the padded text, GBK bytes
+    QList<quint8> colours;                  // the colour index of each text byte
+};
+
+// Reads the data bytes back into text and colours (the reverse of colourData).
+void splitColourData(const QByteArray& data, QByteArray* text, QList<quint8>* colours);
+
+// The whole frame A0 90 ... check, with a true check byte; nullopt otherwise.
+std::optional<ReceivedMessage> readMessageFrame(const QByteArray& frame);
 
 // "A" and three digits numbering a call: the 2nd to 4th characters of the
 // decimal text of callNumber + 1000 (1 gives "A001", 1000 gives "A000").

@@ -26,11 +26,36 @@ QByteArray buildParameterFrame(const ParameterValues& v) {
         0x10,
     };
     QByteArray f(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    quint8 sum = 0;
-    for (quint8 b : bytes)
-        sum = static_cast<quint8>(sum + b);
-    f.append(static_cast<char>(sum));
+    f.append(static_cast<char>(parameterCheck(f)));
     return f;
+}
+
+quint8 parameterCheck(const QByteArray& frameWithoutCheck) {
+    quint8 sum = 0;
+    for (const char b : frameWithoutCheck)
+        sum = static_cast<quint8>(sum + static_cast<quint8>(b));
+    return sum;
+}
+
+std::optional<ParameterValues> readParameterFrame(const QByteArray& f) {
+    if (f.size() != ParameterFrameSize || static_cast<quint8>(f[0]) != frame::Header0 ||
+        static_cast<quint8>(f[1]) != frame::Header1 || static_cast<quint8>(f[3]) != frame::Parameters ||
+        parameterCheck(f.left(ParameterFrameSize - 1)) != static_cast<quint8>(f[16]))
+        return std::nullopt;
+    auto at = [&](int i) { return static_cast<quint8>(f[i]); };
+    ParameterValues v;
+    v.address = at(2);
+    v.newAddress = at(6);
+    v.textCells = at(7);
+    v.windowNumber = at(8);
+    v.windowColour = at(9);
+    v.oePolarity = at(10) & 0x10;
+    v.dataPolarity = at(10) & 0x01;
+    v.backgrounds = at(11);
+    v.contentColours = at(12);
+    v.speed = at(13);
+    v.latch = at(14) != 0;
+    return v;
 }
 
 std::optional<quint8> fieldDigit(const QString& text) {

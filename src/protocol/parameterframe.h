@@ -27,6 +27,12 @@ constexpr int ParameterFrameSize = 17;
 // Every number enters its byte as its low 8 bits; nothing is range-checked.
 QByteArray buildParameterFrame(const ParameterValues& values);
 
+// The sum of the sixteen bytes before the check byte, modulo 256.
+quint8 parameterCheck(const QByteArray& frameWithoutCheck);
+
+// A parameter frame as a screen reads it: the 17 bytes with a true sum.
+std::optional<ParameterValues> readParameterFrame(const QByteArray& frame);
+
 // The digit of a one-character field: its first character's code minus '0',
 // on 8 bits ('A' gives 17). nullopt for an empty text.
 std::optional<quint8> fieldDigit(const QString& text);

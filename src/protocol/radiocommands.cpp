@@ -2,9 +2,8 @@
 
 namespace winscreen::radio {
 
-namespace {
 // 6C L 08 data sum 16: the sum covers every byte before it.
-QByteArray kind2Command(const QByteArray& data) {
+QByteArray kind2Frame(const QByteArray& data) {
     QByteArray c;
     c.append(char(0x6C));
     c.append(static_cast<char>(data.size()));
@@ -17,7 +16,14 @@ QByteArray kind2Command(const QByteArray& data) {
     c.append(char(0x16));
     return c;
 }
-} // namespace
+
+QByteArray kind2Data(const QByteArray& frame) {
+    if (frame.size() < 5 || quint8(frame[0]) != 0x6C || frame.size() != quint8(frame[1]) + 5 ||
+        quint8(frame[2]) != 0x08 || quint8(frame.back()) != 0x16)
+        return {};
+    const QByteArray data = frame.mid(3, quint8(frame[1]));
+    return kind2Frame(data) == frame ? data : QByteArray();
+}
 
 QByteArray kind0Attention() { return QByteArray::fromHex("255E4354530D0A"); }
 
@@ -32,7 +38,7 @@ QByteArray kind1Channel(quint8 channelChar) {
     return c;
 }
 
-QByteArray kind2Query() { return kind2Command(QByteArray::fromHex("3001")); }
+QByteArray kind2Query() { return kind2Frame(QByteArray::fromHex("3001")); }
 
 QByteArray kind2Answer(const QByteArray& replyA, const std::array<quint8, 3>& masks) {
     Q_ASSERT(replyA.size() >= ChallengeEnd);
@@ -40,11 +46,11 @@ QByteArray kind2Answer(const QByteArray& replyA, const std::array<quint8, 3>& ma
     for (int i = 0; i < 3; ++i)
         data.append(static_cast<char>(static_cast<quint8>(replyA[8 + i]) ^ masks[i]));
     data.append(replyA.mid(8, 3));
-    return kind2Command(data);
+    return kind2Frame(data);
 }
 
 QByteArray kind2Setting(quint8 settingDigit) {
-    return kind2Command(QByteArray::fromHex("0223") + static_cast<char>(settingDigit));
+    return kind2Frame(QByteArray::fromHex("0223") + static_cast<char>(settingDigit));
 }
 
 } // namespace winscreen::radio

@@ -18,6 +18,10 @@ QByteArray kind1Channel(quint8 channelChar); // channel number = char - '0'
 // Kind 2. The answer to the query carries the module's challenge at positions
 // 8 to 10; the answer command gives it back masked and unmasked.
 constexpr int ChallengeEnd = 11; // a reply A shorter than this carries no challenge
+// 6C L 08 <data> <sum> 16 around the given data.
+QByteArray kind2Frame(const QByteArray& data);
+// The data of a whole kind 2 frame with a true sum, or an empty array.
+QByteArray kind2Data(const QByteArray& frame);
 QByteArray kind2Query();
 QByteArray kind2Answer(const QByteArray& replyA, const std::array<quint8, 3>& masks);
 QByteArray kind2Setting(quint8 settingDigit);

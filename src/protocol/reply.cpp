@@ -4,6 +4,22 @@
 
 namespace winscreen {
 
+namespace {
+// Position 1 of a success reply (0x32 or 0x61) and position 2.
+constexpr quint8 SuccessMark = 0x32, SuccessMarkOther = 0x61, SuccessCommand = 0xB0;
+constexpr int SuccessValueAt = 8;
+} // namespace
+
+QByteArray successReply(quint8 oldAddress, quint8 newAddress) {
+    QByteArray r(SuccessValueAt + 1, '\0');
+    r[0] = char(0xA0);
+    r[1] = char(SuccessMark);
+    r[2] = char(SuccessCommand);
+    r[3] = char(oldAddress);
+    r[SuccessValueAt] = char(newAddress);
+    return r;
+}
+
 QString replyText(const QByteArray& bytes) {
     QString text = QStringLiteral("回码：");
     text.reserve(text.size() + bytes.size() * 3);
@@ -20,8 +36,8 @@ ReceiveBuffer::Delivery ReceiveBuffer::take(const QByteArray& delivery) {
         return d;
     }
     std::copy(delivery.begin(), delivery.end(), m_bytes.begin());
-    if ((m_bytes[1] == 0x32 || m_bytes[1] == 0x61) && m_bytes[2] == 0xB0)
-        d.success = m_bytes[8];
+    if ((m_bytes[1] == SuccessMark || m_bytes[1] == SuccessMarkOther) && m_bytes[2] == SuccessCommand)
+        d.success = m_bytes[SuccessValueAt];
     return d;
 }
 

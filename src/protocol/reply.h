@@ -11,6 +11,11 @@
 
 namespace winscreen {
 
+// The reply of a screen that took new parameters: A0 32 B0, its old address,
+// four zero bytes, then the new address at position 8 (the value the tool
+// announces in "修改成功(n)！").
+QByteArray successReply(quint8 oldAddress, quint8 newAddress);
+
 // "回码：" and, per byte, two upper-case hexadecimal digits and a blank.
 QString replyText(const QByteArray& bytes);
 

@@ -1,6 +1,14 @@
 #include "serial/portlist.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 namespace winscreen {
+
+QString simulatorPortFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+        .filePath(QStringLiteral("winscreen"));
+}
 
 bool naturalLess(const QString& a, const QString& b) {
     qsizetype i = 0, j = 0;

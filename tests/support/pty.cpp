@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -53,7 +55,8 @@ QByteArray PtyPair::read(qsizetype count, int timeoutMs) {
         if (left <= 0 || !waitReadable(left))
             break;
         char buf[4096];
-        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        const auto wanted = static_cast<size_t>(std::min<qsizetype>(count - out.size(), sizeof buf));
+        const ssize_t n = ::read(m_master, buf, wanted); // never more than asked for
         if (n > 0)
             out.append(buf, n);
         else if (n < 0 && errno != EAGAIN && errno != EINTR)

@@ -1,0 +1,32 @@
+#pragma once
+// Splits the bytes a simulated screen receives into whole frames: screen
+// frames beginning A0 90 and the radio module's commands. A frame still
+// incomplete waits for more bytes; bytes that start no frame are noise.
+
+#include <QByteArray>
+#include <QList>
+
+namespace winscreen::sim {
+
+struct LineFrame {
+    enum class Kind { Message, Parameters, Glyph, UnknownCommand, RadioText, RadioKind1, RadioKind2, Noise };
+    Kind kind;
+    QByteArray bytes;
+};
+
+class FrameReader {
+public:
+    QList<LineFrame> feed(const QByteArray& bytes);
+    // The start of a frame that has not come whole yet.
+    const QByteArray& pending() const { return m_buffer; }
+    // Gives up on it (the line has been quiet too long).
+    QByteArray dropPending();
+
+private:
+    // The length of the frame at the start of the buffer: > 0 whole, 0 not yet
+    // known or not yet complete, -1 no frame starts here.
+    qsizetype frameLength(LineFrame::Kind* kind) const;
+    QByteArray m_buffer;
+};
+
+} // namespace winscreen::sim

@@ -1,0 +1,147 @@
+// winscreen-sim: a two-line LED window screen on a serial line, for working,
+// training and testing without hardware.
+
+#include "serial/portlist.h"
+#include "sim/line.h"
+#include "sim/simulator.h"
+#include "sim/simwindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace winscreen;
+using namespace winscreen::sim;
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+void onSignal(int) {
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &b, 1);
+}
+
+int number(const QString& text, bool* ok) {
+    int base = 10;
+    QString t = text.trimmed();
+    if (t.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        t = t.mid(2);
+    }
+    return t.toInt(ok, base);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A simulated two-line LED window screen on a serial line."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Use this serial port instead of a new pseudo-terminal."), QStringLiteral("PATH"));
+    const QCommandLineOption addressOption(QStringLiteral("address"), QStringLiteral("The screen's address (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption lengthOption(QStringLiteral("length"), QStringLiteral("The screen's length in dots (default 128)."), QStringLiteral("DOTS"), QStringLiteral("128"));
+    const QCommandLineOption radioOption(QStringLiteral("radio-kind"), QStringLiteral("Also answer as the PC's radio module of kind 0, 1 or 2."), QStringLiteral("KIND"));
+    const QCommandLineOption masksOption(QStringLiteral("masks"), QStringLiteral("The three masks a kind 2 module checks, e.g. 0x5A,165,0xFF (default 0,0,0)."), QStringLiteral("A,B,C"));
+    const QCommandLineOption headlessOption(QStringLiteral("headless"), QStringLiteral("Run without a window; the log goes to standard output."));
+    const QCommandLineOption snapshotOption(QStringLiteral("snapshot"), QStringLiteral("Write the screen picture to this PNG after each frame."), QStringLiteral("FILE.png"));
+    const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Append the log to this file."), QStringLiteral("FILE"));
+    parser.addOptions({portOption, addressOption, lengthOption, radioOption, masksOption, headlessOption,
+                       snapshotOption, logOption});
+
+    // The window is only made when asked for, so --headless needs no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const bool headless = arguments.contains(QStringLiteral("--headless"));
+    if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("winscreen-sim"));
+    parser.process(app);
+
+    ScreenState screen;
+    RadioModule module;
+    bool ok = true;
+    screen.address = number(parser.value(addressOption), &ok);
+    if (!ok || screen.address < 0 || screen.address > 255)
+        parser.showHelp(2);
+    screen.lengthDots = number(parser.value(lengthOption), &ok);
+    if (!ok || screen.lengthDots < 8 || screen.lengthDots > 2040)
+        parser.showHelp(2);
+    if (parser.isSet(radioOption)) {
+        module.kind = number(parser.value(radioOption), &ok);
+        if (!ok || module.kind < 0 || module.kind > 2)
+            parser.showHelp(2);
+    }
+    if (parser.isSet(masksOption)) {
+        const QStringList masks = parser.value(masksOption).split(u',');
+        for (int i = 0; i < 3; ++i) {
+            module.masks[size_t(i)] = quint8(number(masks.value(i), &ok));
+            if (!ok)
+                parser.showHelp(2);
+        }
+    }
+
+    SimLine* line = nullptr;
+    if (parser.isSet(portOption)) {
+        auto* serial = new SerialLine(parser.value(portOption), &app);
+        if (!serial->isOpen()) {
+            std::fprintf(stderr, "winscreen-sim: cannot open %s: %s\n", qPrintable(parser.value(portOption)),
+                         qPrintable(serial->errorString()));
+            return 1;
+        }
+        line = serial;
+    } else {
+        line = new PtyLine(&app);
+        if (!line->isOpen()) {
+            std::fprintf(stderr, "winscreen-sim: cannot make a pseudo-terminal\n");
+            return 1;
+        }
+    }
+
+    ScreenSimulator sim(line, screen, module);
+    sim.setEchoLog(headless);
+    if (parser.isSet(logOption) && !sim.setLogFile(parser.value(logOption))) {
+        std::fprintf(stderr, "winscreen-sim: cannot write %s\n", qPrintable(parser.value(logOption)));
+        return 1;
+    }
+    if (parser.isSet(snapshotOption))
+        sim.setSnapshotFile(parser.value(snapshotOption));
+
+    // Offer the port to the tool: a link in the runtime folder, removed at the end.
+    QString link;
+    if (!parser.isSet(portOption)) {
+        QDir().mkpath(simulatorPortFolder());
+        link = QDir(simulatorPortFolder()).filePath(QStringLiteral("sim-%1").arg(QCoreApplication::applicationPid()));
+        QFile::remove(link);
+        QFile::link(line->portPath(), link);
+    }
+    std::printf("winscreen-sim: screen at address %d, %d dots, on %s\n", sim.screen().address,
+                sim.screen().lengthDots, qPrintable(line->portPath()));
+    std::fflush(stdout);
+
+    // Ctrl+C and kill end it cleanly, so the link goes away.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+    }
+
+    std::unique_ptr<SimWindow> window;
+    if (!headless) {
+        window = std::make_unique<SimWindow>(sim);
+        window->show();
+    }
+    const int rc = QApplication::exec();
+    if (!link.isEmpty())
+        QFile::remove(link);
+    return rc;
+}

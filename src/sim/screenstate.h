@@ -1,0 +1,64 @@
+#pragma once
+// What a two-line window screen holds and does with each frame it receives:
+// the stored and temporary text of both lines, its parameters, the window-number
+// glyph, and, when it plays the radio module on the PC's port, that module.
+
+#include "sim/framereader.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+
+namespace winscreen::sim {
+
+struct LineText {
+    QByteArray text;       // GBK bytes as sent, padding included
+    QList<quint8> colours; // colour index (code - 1) of each byte
+    int boardType = 2;
+    bool set = false;
+};
+
+struct ScreenState {
+    int address = 1;
+    int lengthDots = 128;
+    int windowNumber = 0;
+    int windowColour = 1;
+    quint8 backgrounds = 0;    // window-number area * 16 + content area, codes 0-7
+    quint8 contentColours = 9; // call colours: Chinese * 8 + ASCII
+    int speed = 1;
+    bool oePolarity = false, dataPolarity = false, latch = false;
+
+    // Index 0 the upper line, 1 the lower one.
+    std::array<LineText, 2> stored, temporary;
+    std::array<bool, 2> showsTemporary{false, false};
+
+    QByteArray glyph; // the window-number glyph, 32, 72 or 128 bytes
+    int glyphColour = 1;
+
+    const LineText& shown(int line) const { return showsTemporary[line] ? temporary[line] : stored[line]; }
+    // The glyph's size as the window-number box of the tool names it ('1' 16
+    // dots, '2' 24 dots, '3' 32 dots), or 0 without a glyph.
+    QChar glyphKind() const;
+};
+
+struct RadioModule {
+    int kind = -1; // -1: no module, the screen is on the line itself
+    std::array<quint8, 3> masks{0, 0, 0};
+    QByteArray lastReplyA; // the challenge of the exchange in progress
+};
+
+// The outcome of one frame.
+struct Handled {
+    QString log;          // kind, decoded fields and check result
+    QByteArray reply;     // bytes to send back, if any
+    bool changed = false; // what the screen shows changed
+};
+
+Handled handleFrame(const LineFrame& frame, ScreenState& screen, RadioModule& module);
+
+// GBK text bytes as readable text (for the log).
+QString shownText(const QByteArray& gbk);
+
+} // namespace winscreen::sim

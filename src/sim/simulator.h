@@ -1,0 +1,54 @@
+#pragma once
+// A two-line window screen on a serial line: takes the frames, keeps what the
+// screen shows, answers, and logs every frame and every byte sent back.
+
+#include "sim/framereader.h"
+#include "sim/line.h"
+#include "sim/screenstate.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTimer>
+
+namespace winscreen::sim {
+
+class ScreenSimulator : public QObject {
+    Q_OBJECT
+public:
+    // A frame still incomplete after this long of quiet is dropped.
+    static constexpr int StaleMs = 500;
+
+    ScreenSimulator(SimLine* line, const ScreenState& screen, const RadioModule& module,
+                    QObject* parent = nullptr);
+
+    const ScreenState& screen() const { return m_screen; }
+    const RadioModule& module() const { return m_module; }
+    SimLine* line() const { return m_line; }
+    const QStringList& log() const { return m_log; }
+    // Every log line also goes to this file (appended) and, when echo is set, to stdout.
+    bool setLogFile(const QString& path);
+    void setEchoLog(bool echo) { m_echo = echo; }
+    // The screen picture is written to this PNG after each frame.
+    void setSnapshotFile(const QString& path) { m_snapshot = path; }
+    bool saveLog(const QString& path) const;
+
+signals:
+    void logged(const QString& line);
+    void screenChanged();
+
+private:
+    void onReceived(const QByteArray& bytes);
+    void addLog(const QString& text);
+
+    SimLine* m_line;
+    ScreenState m_screen;
+    RadioModule m_module;
+    FrameReader m_reader;
+    QTimer m_stale;
+    QStringList m_log;
+    QFile m_logFile;
+    QString m_snapshot;
+    bool m_echo = false;
+};
+
+} // namespace winscreen::sim

@@ -1,0 +1,88 @@
+#include "sim/simwindow.h"
+
+#include "sim/render.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace winscreen::sim {
+
+LedView::LedView(const ScreenSimulator& sim, QWidget* parent)
+    : QWidget(parent)
+    , m_sim(sim) {
+    // A line longer than the screen runs through; the scroll speed (1-15)
+    // sets how fast.
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        ++m_scroll;
+        timer->setInterval(qBound(10, 160 - 10 * m_sim.screen().speed, 160));
+        update();
+    });
+    timer->start(100);
+    setMinimumHeight(Rows * 4 + 16);
+}
+
+QSize LedView::sizeHint() const { return renderScreen(m_sim.screen(), 0).size(); }
+
+void LedView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(20, 20, 20));
+    const QImage img = renderScreen(m_sim.screen(), m_scroll);
+    const QImage shown = img.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    p.drawImage((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown);
+}
+
+SimWindow::SimWindow(ScreenSimulator& sim, QWidget* parent)
+    : QWidget(parent)
+    , m_sim(sim)
+    , m_view(new LedView(sim, this))
+    , m_state(new QLabel(this))
+    , m_log(new QPlainTextEdit(this)) {
+    setWindowTitle(QStringLiteral("winscreen-sim — 模拟窗口屏 — %1").arg(sim.line()->portPath()));
+    m_log->setReadOnly(true);
+    m_log->setMaximumBlockCount(5000);
+    for (const QString& line : sim.log())
+        m_log->appendPlainText(line);
+    auto* save = new QPushButton(QStringLiteral("保存日志…"), this);
+    connect(save, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存日志"),
+                                                          QStringLiteral("winscreen-sim.log"));
+        if (!path.isEmpty() && !m_sim.saveLog(path))
+            QMessageBox::warning(this, windowTitle(), QStringLiteral("无法写入 %1").arg(path));
+    });
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_state, 1);
+    bottom->addWidget(save);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_view, 2);
+    layout->addLayout(bottom);
+    layout->addWidget(m_log, 1);
+    connect(&sim, &ScreenSimulator::logged, m_log, &QPlainTextEdit::appendPlainText);
+    connect(&sim, &ScreenSimulator::screenChanged, this, &SimWindow::showState);
+    connect(&sim, &ScreenSimulator::logged, this, &SimWindow::showState);
+    showState();
+    resize(900, 520);
+}
+
+void SimWindow::showState() {
+    const ScreenState& s = m_sim.screen();
+    m_state->setText(QStringLiteral("端口 %1 · 地址 %2 · 屏长 %3 点 · 窗口号 %4 · 速度 %5%6")
+                         .arg(m_sim.line()->portPath())
+                         .arg(s.address)
+                         .arg(s.lengthDots)
+                         .arg(s.windowNumber)
+                         .arg(s.speed)
+                         .arg(m_sim.module().kind >= 0
+                                  ? QStringLiteral(" · 无线模块 %1 型").arg(m_sim.module().kind)
+                                  : QString()));
+    m_view->update();
+}
+
+} // namespace winscreen::sim

@@ -1,0 +1,285 @@
+// The simulated screen: its frame splitting, and the tool's real window
+// talking to it over a pseudo-terminal, in this process and as its own program.
+
+#include "app/form1.h"
+#include "app/widgets.h"
+#include "protocol/gbk.h"
+#include "protocol/messageframe.h"
+#include "serial/portlist.h"
+#include "sim/line.h"
+#include "sim/render.h"
+#include "sim/simulator.h"
+#include "support/testwindow.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace winscreen;
+using namespace winscreen::sim;
+using winscreen::test::TestWindow;
+
+Q_DECLARE_METATYPE(winscreen::sim::LineFrame::Kind)
+
+namespace {
+
+QString outputDir() {
+    const QString dir = qEnvironmentVariable("WINSCREEN_TEST_OUTPUT", QDir::tempPath());
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// A simulated screen in this process and the tool's window with its port open on it.
+struct Setup {
+    PtyLine line;
+    ScreenSimulator sim{&line, ScreenState{}, RadioModule{}};
+    TestWindow w;
+    Setup() { w.openPort(line.portPath()); }
+    const ScreenState& screen() const { return sim.screen(); }
+    bool logged(const QString& text) const {
+        for (const QString& l : sim.log())
+            if (l.contains(text))
+                return true;
+        return false;
+    }
+};
+
+QString lineText(const LineText& t) { return fromGbk(t.text); }
+
+} // namespace
+
+class TestSim : public QObject {
+    Q_OBJECT
+private slots:
+    void frameSplitting_data();
+    void frameSplitting();
+    void colourDataReadsBack();
+    void fourTestSends();
+    void parameterChangeAnnounced();
+    void glyphUpload();
+    void wrongCheckRejected();
+    void toolListsTheSimulatorsPort();
+    void headlessProgram();
+};
+
+void TestSim::frameSplitting_data() {
+    QTest::addColumn<QList<QByteArray>>("pieces"); // as they arrive
+    QTest::addColumn<QList<LineFrame::Kind>>("kinds");
+    QTest::addColumn<QByteArray>("left");
+    using K = LineFrame::Kind;
+    const QByteArray message = QByteArray::fromHex("A0 90 01 A2 89 02 41 00 69");
+    const QByteArray params = QByteArray::fromHex("A0 90 01 B1 00 0A 02 10 00 01 00 00 09 01 00 10 19");
+    const QByteArray glyph = QByteArray::fromHex("A0 90 01 A0 0C 01 20") + QByteArray(33, 0x11);
+    QTest::newRow("one message") << QList<QByteArray>{message} << QList<K>{K::Message} << QByteArray();
+    QTest::newRow("message in three pieces")
+        << QList<QByteArray>{message.left(2), message.mid(2, 3), message.mid(5)} << QList<K>{K::Message} << QByteArray();
+    QTest::newRow("parameters then glyph in two writes")
+        << QList<QByteArray>{params + glyph.left(7), glyph.mid(7)} << QList<K>{K::Parameters, K::Glyph} << QByteArray();
+    QTest::newRow("noise before a frame")
+        << QList<QByteArray>{QByteArray::fromHex("00 FF A0 11") + message} << QList<K>{K::Noise, K::Message} << QByteArray();
+    QTest::newRow("incomplete frame waits") << QList<QByteArray>{message.left(7)} << QList<K>{} << message.left(7);
+    QTest::newRow("radio commands")
+        << QList<QByteArray>{QByteArray::fromHex("25 5E 43 54 53 0D 0A 58 44 3A 35 0D 0A"),
+                             QByteArray::fromHex("55 AA 06 07 09 00 00 00 00 16 6C 02 08 30 01 A7 16")}
+        << QList<K>{K::RadioText, K::RadioText, K::RadioKind1, K::RadioKind2} << QByteArray();
+}
+
+void TestSim::frameSplitting() {
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(QList<LineFrame::Kind>, kinds);
+    QFETCH(QByteArray, left);
+    FrameReader reader;
+    QList<LineFrame::Kind> got;
+    QByteArray whole;
+    for (const QByteArray& piece : pieces)
+        for (const LineFrame& f : reader.feed(piece)) {
+            got << f.kind;
+            whole += f.bytes;
+        }
+    QCOMPARE(got, kinds);
+    QCOMPARE(whole + reader.pending(), pieces.join());
+    QCOMPARE(reader.pending(), left);
+}
+
+void TestSim::colourDataReadsBack() {
+    const QByteArray text = toGbk(QStringLiteral("请A001号  "));
+    QByteArray back;
+    QList<quint8> colours;
+    splitColourData(colourData(text, 1, 2), &back, &colours);
+    QCOMPARE(back, text);
+    QCOMPARE(colours, (QList<quint8>{1, 1, 2, 2, 2, 2, 1, 1, 2, 2}));
+    // A stray high byte at the end keeps no colour of its own.
+    splitColourData(colourData(QByteArray::fromHex("41 B4"), 5, 6), &back, &colours);
+    QCOMPARE(back, QByteArray::fromHex("41 B4"));
+    QCOMPARE(colours, (QList<quint8>{6, 0}));
+}
+
+void TestSim::fourTestSends() {
+    Setup s;
+    TForm1& f = s.w.form;
+    TestWindow::type(f.Edit21, QStringLiteral("1")); // the simulated screen's address
+    f.Edit20->setText(QStringLiteral("存储信息一"));
+    TestWindow::click(f.Button2);
+    QTRY_VERIFY(s.screen().stored[0].set);
+    QCOMPARE(lineText(s.screen().shown(0)), QStringLiteral("存储信息一      "));
+    QCOMPARE(s.screen().shown(0).colours, QList<quint8>(16, 0)); // red
+    const QString picture = outputDir() + QStringLiteral("/sim-example1.png");
+    QVERIFY(renderScreen(s.screen()).save(picture));
+    qInfo("simulated screen: %s", qPrintable(picture));
+    // The five characters are lit in red in the first 80 dots; the 48 after them stay dark.
+    const QImage dots = renderDots(s.screen());
+    int lit = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 128; ++x)
+            if (QColor(dots.pixel(x, y)) != Qt::black) {
+                QVERIFY2(x < 80, qPrintable(QStringLiteral("dot at %1").arg(x)));
+                QCOMPARE(QColor(dots.pixel(x, y)), QColor(255, 0, 0));
+                ++lit;
+            }
+    QVERIFY(lit > 100);
+
+    f.Edit2->setText(QStringLiteral("宣传"));
+    TestWindow::click(f.Button7);
+    QTRY_VERIFY(s.screen().showsTemporary[0]);
+    QCOMPARE(lineText(s.screen().shown(0)).trimmed(), QStringLiteral("宣传"));
+    QCOMPARE(lineText(s.screen().stored[0]).trimmed(), QStringLiteral("存储信息一"));
+
+    TestWindow::click(f.RadioButton4); // full colour, blue characters
+    f.ComboBox2->setCurrentIndex(3);
+    f.Edit1->setText(QStringLiteral("ABC"));
+    TestWindow::click(f.Button6);
+    QTRY_VERIFY(s.screen().stored[1].set);
+    QCOMPARE(lineText(s.screen().shown(1)).trimmed(), QStringLiteral("ABC"));
+    QCOMPARE(s.screen().shown(1).colours.first(), quint8(3));
+    QCOMPARE(s.screen().shown(1).boardType, 3);
+
+    f.Edit22->setText(QStringLiteral("请@X号"));
+    TestWindow::click(f.RadioButton2);
+    TestWindow::click(f.Button1);
+    QTRY_VERIFY(s.screen().showsTemporary[1]);
+    QCOMPARE(lineText(s.screen().shown(1)), QStringLiteral("    请A001号    "));
+    QVERIFY(s.logged(QStringLiteral("lower line, temporary")));
+}
+
+void TestSim::parameterChangeAnnounced() {
+    Setup s;
+    TForm1& f = s.w.form;
+    TestWindow::type(f.Edit12, QStringLiteral("7"));
+    TestWindow::type(f.Edit14, QStringLiteral("12"));
+    TestWindow::typeCombo(f.ComboBox8, QStringLiteral("160"));
+    f.ComboBox3->setCurrentIndex(1);
+    TestWindow::click(f.Button10);
+    QTRY_COMPARE(s.w.log.messages, QStringList{QStringLiteral("修改成功(7)！")});
+    QCOMPARE(s.screen().address, 7);
+    QCOMPARE(s.screen().windowNumber, 12);
+    QCOMPARE(s.screen().windowColour, 2);
+    QCOMPARE(s.screen().lengthDots, 160);
+    QCOMPARE(f.StatusBar1->panelText(0), QStringLiteral("回码：A0 32 B0 01 00 00 00 00 07 "));
+    // The test sends follow the new address, and the screen takes them.
+    f.Edit20->setText(QStringLiteral("OK"));
+    TestWindow::click(f.Button2);
+    QTRY_COMPARE(lineText(s.screen().shown(0)).trimmed(), QStringLiteral("OK"));
+}
+
+void TestSim::glyphUpload() {
+    Setup s;
+    TForm1& f = s.w.form;
+    QDir(s.w.folder.path()).mkpath(QStringLiteral("WinNoPic"));
+    QByteArray file;
+    for (int i = 0; i < 32; ++i)
+        file += i % 2 ? "0xF0," : "0x0F,";
+    s.w.writeFile(QStringLiteral("WinNoPic/W16-3.Txt"), file);
+    TestWindow::type(f.Edit14, QStringLiteral("3"));
+    f.ComboBox7->setCurrentIndex(0);
+    TestWindow::click(f.Button4);
+    QTRY_COMPARE(s.screen().glyph.size(), 32);
+    QCOMPARE(s.screen().windowNumber, 3);
+    QCOMPARE(s.screen().glyph.left(2), QByteArray::fromHex("0F F0"));
+    // A text after it starts behind the glyph's two cells.
+    TestWindow::type(f.Edit21, QStringLiteral("1"));
+    f.Edit20->setText(QStringLiteral("A"));
+    TestWindow::click(f.Button2);
+    QTRY_VERIFY(s.screen().stored[0].set);
+    const QImage dots = renderDots(s.screen());
+    QCOMPARE(QColor(dots.pixel(4, 0)), QColor(255, 0, 0)); // the glyph's 0F: dots 4-7 of row 0
+    QCOMPARE(QColor(dots.pixel(0, 0)), QColor(Qt::black));
+}
+
+void TestSim::wrongCheckRejected() {
+    Setup s;
+    TForm1& f = s.w.form;
+    TestWindow::type(f.Edit21, QStringLiteral("1"));
+    f.Edit20->setText(QStringLiteral("first"));
+    TestWindow::click(f.Button2);
+    QTRY_VERIFY(s.screen().stored[0].set);
+    const QImage before = renderDots(s.screen());
+    QByteArray bad = QByteArray::fromHex("A0 90 01 A2 89 02 42 00 00"); // check should be 0x6A
+    f.ComPort->writeCommData(bad);
+    QTRY_VERIFY(s.logged(QStringLiteral("REJECTED")));
+    QCOMPARE(lineText(s.screen().shown(0)).trimmed(), QStringLiteral("first"));
+    QCOMPARE(renderDots(s.screen()), before);
+}
+
+void TestSim::toolListsTheSimulatorsPort() {
+    PtyLine line;
+    const QString folder = simulatorPortFolder();
+    QDir().mkpath(folder);
+    const QString link = QDir(folder).filePath(QStringLiteral("sim-test-%1").arg(QCoreApplication::applicationPid()));
+    QFile::remove(link);
+    QVERIFY(QFile::link(line.portPath(), link));
+    TestWindow w;
+    QStringList items;
+    for (int i = 0; i < w.form.ComboBox1->count(); ++i)
+        items << w.form.ComboBox1->itemText(i);
+    QFile::remove(link);
+    QVERIFY2(items.contains(line.portPath()), qPrintable(items.join(u' ')));
+}
+
+void TestSim::headlessProgram() {
+    const QString picture = outputDir() + QStringLiteral("/sim-headless.png");
+    const QString log = outputDir() + QStringLiteral("/sim-headless.log");
+    QFile::remove(picture);
+    QFile::remove(log);
+    QProcess sim;
+    sim.start(QStringLiteral(WINSCREEN_SIM_PATH),
+              {QStringLiteral("--headless"), QStringLiteral("--address"), QStringLiteral("254"),
+               QStringLiteral("--radio-kind"), QStringLiteral("2"), QStringLiteral("--masks"),
+               QStringLiteral("0x5A,165,0xFF"), QStringLiteral("--snapshot"), picture,
+               QStringLiteral("--log"), log});
+    QVERIFY(sim.waitForStarted());
+    QVERIFY(sim.waitForReadyRead(5000));
+    const QString first = QString::fromLocal8Bit(sim.readLine());
+    const qsizetype at = first.indexOf(QStringLiteral("/dev/"));
+    QVERIFY2(at > 0, qPrintable(first));
+    const QString port = first.mid(at).trimmed();
+
+    TestWindow w("[SystemSetting]\r\nWirelessType=2\r\nWirelessMask1=0x5A\r\nWirelessMask2=165\r\nWirelessMask3=0xFF\r\n");
+    w.form.ComboBox1->setEditText(port);
+    w.form.ComboBox3->setCurrentIndex(2); // setting 3
+    TestWindow::click(w.form.Button13);  // the kind 2 exchange on the direct port
+    QCOMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("回码：6C 03 08 02 00 03 7C 16 "));
+    w.openPort(port);
+    w.form.Edit20->setText(QStringLiteral("存储信息一"));
+    TestWindow::click(w.form.Button2); // worked example 1, to address 254
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(picture), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(log).size() > 0 && QString::fromUtf8([&] {
+                                 QFile f(log);
+                                 f.open(QIODevice::ReadOnly);
+                                 return f.readAll();
+                             }()).contains(QStringLiteral("存储信息一")),
+                             5000);
+    QFile f(log);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY2(text.contains(QStringLiteral("answer accepted")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("setting 3")));
+    QVERIFY(text.contains(QStringLiteral("check OK")));
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QVERIFY(!QImage(picture).isNull());
+}
+
+QTEST_MAIN(TestSim)
+#include "tst_sim.moc"
