@@ -225,7 +225,7 @@ void TestSim::toolListsTheSimulatorsPort() {
     PtyLine line;
     const QString folder = simulatorPortFolder();
     QDir().mkpath(folder);
-    const QString link = QDir(folder).filePath(QStringLiteral("sim-test-%1").arg(QCoreApplication::applicationPid()));
+    const QString link = QDir(folder).filePath(QStringLiteral("sim-%1").arg(QCoreApplication::applicationPid()));
     QFile::remove(link);
     QVERIFY(QFile::link(line.portPath(), link));
     TestWindow w;
@@ -234,6 +234,15 @@ void TestSim::toolListsTheSimulatorsPort() {
         items << w.form.ComboBox1->itemText(i);
     QFile::remove(link);
     QVERIFY2(items.contains(line.portPath()), qPrintable(items.join(u' ')));
+    // A link left over by a simulator that has ended is not offered.
+    PtyLine other;
+    const QString stale = QDir(folder).filePath(QStringLiteral("sim-999999999"));
+    QFile::remove(stale);
+    QVERIFY(QFile::link(other.portPath(), stale));
+    TestWindow later;
+    QFile::remove(stale);
+    for (int i = 0; i < later.form.ComboBox1->count(); ++i)
+        QVERIFY(later.form.ComboBox1->itemText(i) != other.portPath());
 }
 
 void TestSim::headlessProgram() {
