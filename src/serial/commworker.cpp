@@ -2,9 +2,7 @@
 
 namespace winscreen {
 
-namespace {
-
-QSerialPort::Parity toQtParity(int code) {
+QSerialPort::Parity parityOfCode(int code) {
     switch (code) {
     case 1:
         return QSerialPort::OddParity;
@@ -18,6 +16,8 @@ QSerialPort::Parity toQtParity(int code) {
         return QSerialPort::NoParity;
     }
 }
+
+namespace {
 
 // How long close() waits for queued bytes to leave: the largest block at
 // 9600 baud takes about 0.3 s.
@@ -101,7 +101,7 @@ void CommWorker::apply(const LineSettings& settings) {
 
 void CommWorker::applyLine(const LineSettings& settings) {
     m_port.setBaudRate(settings.baudRate);
-    m_port.setParity(toQtParity(settings.parity));
+    m_port.setParity(parityOfCode(settings.parity));
     m_port.clearError();
 }
 

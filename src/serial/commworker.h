@@ -11,6 +11,9 @@
 
 namespace winscreen {
 
+// Parity codes of the Windows line-state record: 0 none, 1 odd, 2 even, 3 mark, 4 space.
+QSerialPort::Parity parityOfCode(int code);
+
 struct LineSettings {
     QString portName;
     qint32 baudRate = 9600;

@@ -1,19 +1,16 @@
 #include "serial/directport.h"
 
+#include "serial/commworker.h"
+
 namespace winscreen {
 
 QSerialPort::Parity parityOfLetter(QChar letter) {
     switch (letter.toUpper().unicode()) {
-    case u'E':
-        return QSerialPort::EvenParity;
-    case u'M':
-        return QSerialPort::MarkParity;
-    case u'O':
-        return QSerialPort::OddParity;
-    case u'S':
-        return QSerialPort::SpaceParity;
-    default:
-        return QSerialPort::NoParity;
+    case u'O': return parityOfCode(1);
+    case u'E': return parityOfCode(2);
+    case u'M': return parityOfCode(3);
+    case u'S': return parityOfCode(4);
+    default: return parityOfCode(0);
     }
 }
 

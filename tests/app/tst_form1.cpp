@@ -36,12 +36,7 @@ Places emptyFolder() {
 }
 
 using Window = winscreen::test::TestWindow;
-
-QString outputDir() {
-    const QString dir = qEnvironmentVariable("WINSCREEN_TEST_OUTPUT", QDir::tempPath());
-    QDir().mkpath(dir);
-    return dir;
-}
+using winscreen::test::outputDir;
 
 } // namespace
 

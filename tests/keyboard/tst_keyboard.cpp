@@ -15,6 +15,7 @@
 
 using namespace winscreen;
 using winscreen::test::TestWindow;
+using winscreen::test::outputDir;
 
 Q_DECLARE_METATYPE(winscreen::KeyStroke)
 
@@ -46,12 +47,6 @@ public:
         return false;
     }
 };
-
-QString outputDir() {
-    const QString dir = qEnvironmentVariable("WINSCREEN_TEST_OUTPUT", QDir::tempPath());
-    QDir().mkpath(dir);
-    return dir;
-}
 
 } // namespace
 

@@ -19,16 +19,11 @@
 using namespace winscreen;
 using namespace winscreen::sim;
 using winscreen::test::TestWindow;
+using winscreen::test::outputDir;
 
 Q_DECLARE_METATYPE(winscreen::sim::LineFrame::Kind)
 
 namespace {
-
-QString outputDir() {
-    const QString dir = qEnvironmentVariable("WINSCREEN_TEST_OUTPUT", QDir::tempPath());
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // A simulated screen in this process and the tool's window with its port open on it.
 struct Setup {
@@ -270,7 +265,7 @@ void TestSim::headlessProgram() {
     QCOMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("回码：6C 03 08 02 00 03 7C 16 "));
     w.openPort(port);
     w.form.Edit20->setText(QStringLiteral("存储信息一"));
-    TestWindow::click(w.form.Button2); // worked example 1, to address 254
+    TestWindow::click(w.form.Button2); // the start-up texts to address 254
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(picture), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(QFile(log).size() > 0 && QString::fromUtf8([&] {
                                  QFile f(log);

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -15,6 +16,13 @@
 #include <QTest>
 
 namespace winscreen::test {
+
+// Where tests leave pictures and logs to look at: build/test-output.
+inline QString outputDir() {
+    const QString dir = qEnvironmentVariable("WINSCREEN_TEST_OUTPUT", QDir::tempPath());
+    QDir().mkpath(dir);
+    return dir;
+}
 
 // A fresh program and working folder, with a "Setup.ini" when one is given.
 struct PreparedFolder {
