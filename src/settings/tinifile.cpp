@@ -167,10 +167,11 @@ QByteArray TIniFile::withValue(const QByteArray& contents, const QByteArray& sec
     // final line end first.
     auto insertAfter = [&](qsizetype lineIndex, const QByteArray& newLines) {
         const Line& l = lines[lineIndex];
-        if (contents.at(l.next - 1) != '\n') // the file's last line, without a line feed
-            out.insert(l.next, "\r\n" + newLines);
-        else
-            out.insert(l.next, newLines);
+        // The file's last line may lack its line end, or end in CR alone: it
+        // is completed first, so the new lines stand on lines of their own.
+        const char last = contents.at(l.next - 1);
+        const QByteArray completion = last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
+        out.insert(l.next, completion + newLines);
     };
     if (at.sectionLine >= 0) {
         insertAfter(at.lastLine, entry + "\r\n");

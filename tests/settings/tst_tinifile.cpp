@@ -185,7 +185,10 @@ void TestTIniFile::write_data() {
         << QByteArray("[A]\r\nK=2");
     QTest::newRow("last line ending in a lone CR, section added")
         << QByteArray("[A]\r\nX=1\r") << QByteArray("B") << QByteArray("K") << QByteArray("v")
-        << QByteArray("[A]\r\nX=1\r\r\n[B]\r\nK=v\r\n");
+        << QByteArray("[A]\r\nX=1\r\n[B]\r\nK=v\r\n");
+    QTest::newRow("section line without its bracket and line end, key added")
+        << QByteArray("[A]\r\n[B\r") << QByteArray("B") << QByteArray("K") << QByteArray("v")
+        << QByteArray("[A]\r\n[B\r\nK=v\r\n");
     QTest::newRow("LF lines kept, new line CR LF")
         << QByteArray("[A]\nX=1\n") << QByteArray("A") << QByteArray("K") << QByteArray("v")
         << QByteArray("[A]\nX=1\nK=v\r\n");
