@@ -668,9 +668,6 @@ void TForm1::Button1Click(QObject*) {
     CallNumber = static_cast<int>(static_cast<unsigned>(CallNumber) + 1u);
 }
 
-} // namespace winscreen
-
-namespace winscreen {
 
 // ---- Screen parameters. ----
 
@@ -801,9 +798,6 @@ void TForm1::ComPortReceiveData(QObject*, const QByteArray& Buffer) {
     }
 }
 
-} // namespace winscreen
-
-namespace winscreen {
 
 // ---- Setting fields. ----
 
@@ -944,9 +938,6 @@ void TForm1::TBKeyOnClick(QObject* Sender) {
     }
 }
 
-} // namespace winscreen
-
-namespace winscreen {
 
 // ---- Radio module on the PC's port. ----
 

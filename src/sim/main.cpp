@@ -1,6 +1,7 @@
 // winscreen-sim: a two-line LED window screen on a serial line, for working,
 // training and testing without hardware.
 
+#include "protocol/conversion.h"
 #include "serial/portlist.h"
 #include "sim/line.h"
 #include "sim/simulator.h"
@@ -28,14 +29,15 @@ void onSignal(int) {
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &b, 1);
 }
 
+// A number option: decimal or "0x" hexadecimal, as the tool reads numbers.
 int number(const QString& text, bool* ok) {
-    int base = 10;
-    QString t = text.trimmed();
-    if (t.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)) {
-        base = 16;
-        t = t.mid(2);
+    try {
+        *ok = true;
+        return strToInt(text.trimmed());
+    } catch (const ConversionError&) {
+        *ok = false;
+        return 0;
     }
-    return t.toInt(ok, base);
 }
 
 } // namespace
