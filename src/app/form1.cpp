@@ -150,8 +150,8 @@ void TForm1::createControls() {
         return e;
     };
     auto combo = [&](QWidget* parent, const char* name, const QStringList& items, int x, int y,
-                     int w, const QFont* font = nullptr) {
-        auto* c = new QComboBox(parent);
+                     int w, const QFont* font = nullptr, QComboBox* made = nullptr) {
+        QComboBox* c = made ? made : new QComboBox(parent);
         c->setObjectName(QLatin1String(name));
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
@@ -272,7 +272,10 @@ void TForm1::createControls() {
         QWidget* g = GroupBox1;
         auto line = [](int i) { return 24 + i * 29; }; // ten lines
         Label15 = label(g, "Label15", QStringLiteral("屏地址："), 6, line(0));
-        Edit21 = edit(g, "Edit21", QStringLiteral("254"), 74, line(0), 46, 3);
+        Edit21 = edit(g, "Edit21", QStringLiteral("254"), 74, line(0), 46);
+        // Three characters may be typed, but the new address that a parameter
+        // change puts here ("0254", "1000") stays whole.
+        setTypingLimit(Edit21, 3);
         Label22 = label(g, "Label22", QStringLiteral("窗口号"), 124, line(0));
         ComboBox5 = combo(g, "ComboBox5",
                           {QStringLiteral("0=无窗口号"), QStringLiteral("1=16点阵(上)"),
@@ -335,7 +338,10 @@ void TForm1::createControls() {
     Shape1 = new TShape(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(104, 334, 16, 16);
-    ComboBox1 = combo(this, "ComboBox1", {}, 126, 330, 104, &portFont);
+    auto* portBox = new TDropDownBox(this);
+    ComboBox1 = combo(this, "ComboBox1", {}, 126, 330, 104, &portFont, portBox);
+    // The list is read again each time it opens: adapters come and go.
+    connect(portBox, &TDropDownBox::aboutToShowPopup, this, [this] { guarded([&] { refreshPortList(); }); });
     ComboBox1->setEditText(QStringLiteral("COM4"));
     OpenCom = button(this, "OpenCom", OpenPortCaption, 234, 328, 112, 28, kaiti(16));
 
@@ -539,13 +545,33 @@ void TForm1::SaveParameters() {
                           CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked()});
 }
 
-void TForm1::fillPortList() {
+void TForm1::setPortItems(const QList<PortEntry>& ports) {
     ComboBox1->clear();
-    ComboBox1->addItems(availablePortNames());
+    for (const PortEntry& port : ports) {
+        ComboBox1->addItem(port.name);
+        // The adapter's own words (the USB bridge's product) show as the item's tip.
+        if (!port.description.isEmpty())
+            ComboBox1->setItemData(ComboBox1->count() - 1, port.description, Qt::ToolTipRole);
+    }
+}
+
+void TForm1::fillPortList() {
+    setPortItems(availablePorts());
     if (ComboBox1->count() > 0)
         ComboBox1->setCurrentIndex(0);
     else
         ComboBox1->setEditText(QString());
+}
+
+void TForm1::refreshPortList() {
+    // What the operator typed or picked stays in the field.
+    const QString kept = ComboBox1->currentText();
+    setPortItems(availablePorts());
+    const int at = ComboBox1->findText(kept, Qt::MatchExactly);
+    if (at >= 0)
+        ComboBox1->setCurrentIndex(at);
+    else
+        ComboBox1->setEditText(kept);
 }
 
 // ---- Port. ----
@@ -566,8 +592,10 @@ void TForm1::OpenComClick(QObject*) {
     ComPort->setBaudRate(9600);
     try {
         ComPort->startComm();
-    } catch (const CommError&) {
-        // The port stays closed and the operator may simply try again.
+    } catch (const CommError& error) {
+        // The port stays closed and the operator may simply try again; the
+        // status bar says why, without a box.
+        StatusBar1->setPanelText(0, error.message());
         return;
     }
     ComPort->setParity(0);
@@ -789,9 +817,20 @@ void TForm1::ComPortReceiveData(QObject*, const QByteArray& Buffer) {
         return;
     StatusBar1->setPanelText(0, replyText(Buffer));
     // The box keeps the event loop running: a delivery that comes meanwhile is
-    // handled at once, and what follows works on the buffer as it left it.
-    if (delivery.success)
-        m_dialogs->showMessage(QStringLiteral("修改成功(%1)！").arg(*delivery.success));
+    // handled at once, and what follows works on the buffer as it left it. A
+    // success while the box is open changes its text instead of opening a box
+    // inside it: a screen that repeats its reply would stack boxes until the
+    // stack overflows.
+    if (delivery.success) {
+        const QString text = QStringLiteral("修改成功(%1)！").arg(*delivery.success);
+        if (m_openSuccessText && m_dialogs->retextMessage(*m_openSuccessText, text)) {
+            m_openSuccessText = text;
+        } else {
+            m_openSuccessText = text;
+            m_dialogs->showMessage(text);
+            m_openSuccessText.reset();
+        }
+    }
     if (const std::optional<QByteArray> block = RxBuf.echo()) {
         blockingPause(100);
         ComPort->writeCommData(*block);
@@ -1015,7 +1054,13 @@ void TForm1::Button13Click(QObject*) {
         } else {
             ClosePort();
             StatusBar1->setPanelText(0, replyText(reply));
-            m_dialogs->showMessage(QStringLiteral("无线模块没有应答，请检查通讯端口和无线模块！"));
+            // A reply too short to hold the challenge (cut off, or split so that
+            // its end came too late) is not the same fault as silence.
+            if (reply.isEmpty())
+                m_dialogs->showMessage(QStringLiteral("无线模块没有应答，请检查通讯端口和无线模块！"));
+            else
+                m_dialogs->showMessage(QStringLiteral("无线模块应答不完整（%1），请检查通讯端口和无线模块！")
+                                           .arg(QString::fromLatin1(reply.toHex(' ').toUpper())));
         }
     } else {
         m_dialogs->showMessage(QStringLiteral("无法打开串口:") + portName);

@@ -8,6 +8,7 @@
 #include "keyboard/transparentbutton.h"
 #include "protocol/conversion.h"
 #include "protocol/reply.h"
+#include "serial/portlist.h"
 #include "serial/tcomm.h"
 #include "settings/setupini.h"
 
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -171,6 +173,8 @@ private:
     void createControls();
     void connectHandlers();
     void fillPortList();
+    void refreshPortList();
+    void setPortItems(const QList<PortEntry>& ports);
     void switchBoard(bool fullColour);
     void setIndicator(const QColor& colour);
     void sendTestText(QLineEdit* field, quint8 command);
@@ -188,6 +192,7 @@ private:
     Places m_places;
     std::unique_ptr<Dialogs> m_dialogs;
     bool m_exiting = false;
+    std::optional<QString> m_openSuccessText; // the success box's text while it is open
 };
 
 } // namespace winscreen

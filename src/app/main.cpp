@@ -8,6 +8,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("winscreen"));
+    // The name the task bar and the window manager show for the program.
+    QApplication::setApplicationDisplayName(winscreen::ApplicationTitle);
     QApplication::setStyle(QStringLiteral("Fusion"));
     winscreen::TForm1 form;
     form.show();

@@ -1,8 +1,19 @@
 #include "app/widgets.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace winscreen {
 
@@ -76,7 +87,10 @@ TStatusBar::TStatusBar(int panelCount, QWidget* parent)
 
 QString TStatusBar::panelText(int index) const { return m_panels.at(index)->text(); }
 
-void TStatusBar::setPanelText(int index, const QString& text) { m_panels.at(index)->setText(text); }
+void TStatusBar::setPanelText(int index, const QString& text) {
+    m_panels.at(index)->setText(text);
+    emit panelTextSet(index, text);
+}
 
 int TStatusBar::panelWidth(int index) const { return m_widths.at(index); }
 
@@ -105,6 +119,102 @@ void TStatusBar::layoutPanels() {
         m_panels[i]->setGeometry(x, 0, w, height());
         x += w;
     }
+}
+
+namespace {
+
+const char* const TypingLimitProperty = "winscreenTypingLimit";
+
+class TypingLimitFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        if (!field)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Paste)) {
+                pasteToFit(field);
+                return true;
+            }
+            // Only keys that insert text count; editing and moving keys pass.
+            const QString text = key->text();
+            const bool inserts = !text.isEmpty() && text.front().isPrint() &&
+                                 !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+            return inserts && room(field) < text.size();
+        }
+        case QEvent::InputMethod: {
+            auto* im = static_cast<QInputMethodEvent*>(event);
+            const qsizetype left = std::max<qsizetype>(room(field), 0);
+            if (im->commitString().size() > left)
+                im->setCommitString(im->commitString().left(left), im->replacementStart(),
+                                    im->replacementLength());
+            return false;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QMimeData* data = drop->mimeData();
+            return data && data->hasText() && field->text().size() + data->text().size() > limit(field);
+        }
+        case QEvent::ContextMenu: {
+            // The standard menu, its paste cut to fit.
+            auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+            QMenu* menu = field->createStandardContextMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            for (QAction* action : menu->actions()) {
+                if (action->objectName() == QLatin1String("edit-paste")) {
+                    action->disconnect();
+                    QPointer<QLineEdit> target(field);
+                    connect(action, &QAction::triggered, field, [target] {
+                        if (target)
+                            pasteToFit(target);
+                    });
+                }
+            }
+            menu->popup(menuEvent->globalPos());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    static int limit(const QLineEdit* field) { return typingLimit(field); }
+    // Characters that may still be typed in place of the selection.
+    static qsizetype room(const QLineEdit* field) {
+        return limit(field) - (field->text().size() - field->selectedText().size());
+    }
+    static void pasteToFit(QLineEdit* field) {
+        if (field->isReadOnly())
+            return;
+        const QString clip = QGuiApplication::clipboard()->text();
+        field->insert(clip.left(std::max<qsizetype>(room(field), 0)));
+    }
+};
+
+} // namespace
+
+void setTypingLimit(QLineEdit* field, int maxChars) {
+    // One filter serves every limited field of the application.
+    static QPointer<TypingLimitFilter> filter;
+    if (!filter)
+        filter = new TypingLimitFilter(QCoreApplication::instance());
+    field->setProperty(TypingLimitProperty, maxChars);
+    field->removeEventFilter(filter);
+    if (maxChars > 0)
+        field->installEventFilter(filter);
+}
+
+int typingLimit(const QLineEdit* field) { return field->property(TypingLimitProperty).toInt(); }
+
+void TDropDownBox::showPopup() {
+    emit aboutToShowPopup();
+    QComboBox::showPopup();
 }
 
 } // namespace winscreen

@@ -2,10 +2,12 @@
 // Small controls of the window that Qt has no exact match for.
 
 #include <QColor>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 
 class QLabel;
+class QLineEdit;
 
 namespace winscreen {
 
@@ -59,6 +61,8 @@ public:
 
 signals:
     void clicked();
+    // Every text put into a panel, also one equal to what it showed.
+    void panelTextSet(int index, const QString& text);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -68,6 +72,27 @@ private:
     void layoutPanels();
     QList<QLabel*> m_panels;
     QList<int> m_widths;
+};
+
+// Limits what the operator can type into a field to maxChars characters, as a
+// Windows edit field's length limit does: keys, pasted text, input-method
+// commits and drops that would make the text longer are refused or cut to fit.
+// Text that the program sets is never cut (unlike QLineEdit::setMaxLength),
+// and an over-long text can still be shortened by deleting.
+void setTypingLimit(QLineEdit* field, int maxChars);
+// The field's typing limit; 0 when it has none.
+int typingLimit(const QLineEdit* field);
+
+// An editable combo box that announces when its list is about to open, so that
+// the list can be read again first (the port list follows plugged adapters).
+class TDropDownBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+
+signals:
+    void aboutToShowPopup();
 };
 
 } // namespace winscreen

@@ -52,19 +52,14 @@ void CommWorker::onError(QSerialPort::SerialPortError error) {
     emit lost(m_generation, reason);
 }
 
-QString CommWorker::open(const LineSettings& settings, int generation) {
+PortOpenResult CommWorker::open(const LineSettings& settings, int generation) {
     if (m_port.isOpen())
         close();
     m_generation = generation;
     m_gathered.clear();
     m_port.setPortName(settings.portName);
-    if (settings.portName.isEmpty())
-        return QStringLiteral("No port name");
-    if (!m_port.open(QIODevice::ReadWrite)) {
-        const QString reason = m_port.errorString();
-        m_port.clearError();
-        return reason.isEmpty() ? QStringLiteral("Cannot open ") + settings.portName : reason;
-    }
+    if (const PortOpenResult opened = openExclusive(m_port, QIODevice::ReadWrite); !opened.ok())
+        return opened;
     applyLine(settings);
     m_port.setDataBits(QSerialPort::Data8);
     m_port.setStopBits(QSerialPort::OneStop);

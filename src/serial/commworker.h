@@ -4,6 +4,8 @@
 // calls and signals, so a main thread that is blocked in a pause neither stops
 // the writes already queued nor loses received bytes.
 
+#include "serial/portopen.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
@@ -30,9 +32,8 @@ public:
 
     explicit CommWorker(QObject* parent = nullptr);
 
-    // Opens the port exclusively with the settings; returns the reason on failure,
-    // an empty text on success.
-    QString open(const LineSettings& settings, int generation = 0);
+    // Opens the port exclusively with the settings; says why when it cannot.
+    PortOpenResult open(const LineSettings& settings, int generation = 0);
     // Sends what is already queued, then closes. Does nothing when closed.
     void close();
     void write(const QByteArray& block);

@@ -1,6 +1,7 @@
 #include "serial/directport.h"
 
 #include "serial/commworker.h"
+#include "serial/portopen.h"
 
 namespace winscreen {
 
@@ -36,10 +37,8 @@ bool DirectPort::open(const QString& portName, quint32 speed, QChar parityLetter
                       quint8 stopBitCount) {
     close(); // a port left open would stay held
     m_port.setPortName(portName);
-    if (portName.isEmpty() || !m_port.open(QIODevice::ReadWrite)) {
-        m_port.clearError();
+    if (!openExclusive(m_port, QIODevice::ReadWrite).ok())
         return false;
-    }
     // Only the four settings given change; the rest stay as the port has them.
     m_port.setBaudRate(static_cast<qint32>(speed));
     m_port.setDataBits(dataBitsOf(dataBits));

@@ -1,9 +1,25 @@
 #include "serial/portlist.h"
 
 #include <QDir>
+#include <QSerialPortInfo>
 #include <QStandardPaths>
 
 namespace winscreen {
+
+QStringList availablePortNames() {
+    QStringList names;
+    for (const PortEntry& port : availablePorts())
+        names << port.name;
+    return names;
+}
+
+QString portDescription(const QSerialPortInfo& info) {
+    QString text = info.description();
+    const QString maker = info.manufacturer();
+    if (!maker.isEmpty() && !text.contains(maker))
+        text = text.isEmpty() ? maker : text + QStringLiteral(" (") + maker + u')';
+    return text;
+}
 
 QString simulatorPortFolder() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))

@@ -8,26 +8,33 @@
 
 namespace winscreen {
 
-QStringList availablePortNames() {
-    QStringList names;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        names << info.portName();
-    names.removeDuplicates();
-    std::sort(names.begin(), names.end(), naturalLess);
+QList<PortEntry> availablePorts() {
+    QList<PortEntry> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        const bool seen = std::any_of(ports.cbegin(), ports.cend(),
+                                      [&](const PortEntry& p) { return p.name == info.portName(); });
+        if (!seen)
+            ports.append({info.portName(), portDescription(info)});
+    }
+    std::sort(ports.begin(), ports.end(),
+              [](const PortEntry& a, const PortEntry& b) { return naturalLess(a.name, b.name); });
     // Running simulated screens: each leaves a link "sim-<process id>" to its
     // port. A link whose process has ended is left over and not offered.
-    QStringList simulated;
+    QList<PortEntry> simulated;
     const QDir folder(simulatorPortFolder());
     for (const QFileInfo& link : folder.entryInfoList(QDir::System | QDir::Files, QDir::Name)) {
         const QString target = link.symLinkTarget();
         const QString pid = link.fileName().section(u'-', -1);
         const bool running = QFileInfo::exists(QStringLiteral("/proc/") + pid) ||
                              !QFileInfo::exists(QStringLiteral("/proc/self")); // no /proc to ask
-        if (link.isSymLink() && running && QFileInfo::exists(target) && !simulated.contains(target))
-            simulated << target;
+        const bool seen = std::any_of(simulated.cbegin(), simulated.cend(),
+                                      [&](const PortEntry& p) { return p.name == target; });
+        if (link.isSymLink() && running && QFileInfo::exists(target) && !seen)
+            simulated.append({target, QStringLiteral("winscreen-sim（模拟屏）")});
     }
-    std::sort(simulated.begin(), simulated.end(), naturalLess);
-    return names + simulated;
+    std::sort(simulated.begin(), simulated.end(),
+              [](const PortEntry& a, const PortEntry& b) { return naturalLess(a.name, b.name); });
+    return ports + simulated;
 }
 
 } // namespace winscreen

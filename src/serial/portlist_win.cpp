@@ -6,17 +6,20 @@ namespace winscreen {
 
 // The screens' sites use the first ten COM ports; the list holds those present,
 // COM1 first.
-QStringList availablePortNames() {
-    QStringList present;
+QList<PortEntry> availablePorts() {
+    QList<PortEntry> present;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        present << info.portName().toUpper();
-    QStringList names;
+        present.append({info.portName().toUpper(), portDescription(info)});
+    QList<PortEntry> ports;
     for (int n = 1; n <= 10; ++n) {
         const QString name = QStringLiteral("COM%1").arg(n);
-        if (present.contains(name))
-            names << name;
+        for (const PortEntry& port : present)
+            if (port.name == name) {
+                ports.append(port);
+                break;
+            }
     }
-    return names;
+    return ports;
 }
 
 } // namespace winscreen

@@ -43,13 +43,13 @@ void TComm::setParity(int code) {
 void TComm::startComm() {
     if (m_started)
         stopComm();
-    QString reason;
+    PortOpenResult opened;
     const int generation = ++m_generation;
     QMetaObject::invokeMethod(
-        m_worker, [&] { reason = m_worker->open(m_settings, generation); },
+        m_worker, [&] { opened = m_worker->open(m_settings, generation); },
         Qt::BlockingQueuedConnection);
-    if (!reason.isEmpty())
-        throw CommError(reason);
+    if (!opened.ok())
+        throw CommError(m_settings.portName, opened);
     m_started = true;
 }
 

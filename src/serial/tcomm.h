@@ -15,10 +15,16 @@
 
 namespace winscreen {
 
-// Starting the port failed; the message says why.
+// Starting the port failed; the message says why in one line naming the port.
 class CommError : public PlatformError {
 public:
-    using PlatformError::PlatformError;
+    CommError(const QString& portName, const PortOpenResult& result)
+        : PlatformError(portFaultText(portName, result))
+        , m_result(result) {}
+    const PortOpenResult& result() const { return m_result; }
+
+private:
+    PortOpenResult m_result;
 };
 
 class TComm : public QObject {

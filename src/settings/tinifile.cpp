@@ -145,6 +145,12 @@ QByteArray TIniFile::ReadString(const QByteArray& section, const QByteArray& key
 
 int TIniFile::ReadInteger(const QByteArray& section, const QByteArray& key, int defaultValue) const {
     const QByteArray text = ReadString(section, key, QByteArray());
+    // A profile integer is decimal, or hexadecimal after "0x" or "0X"; the "$"
+    // that the fields accept is not one ("$80" gives the default).
+    const QByteArray digits = text.trimmed();
+    const qsizetype at = !digits.isEmpty() && (digits.front() == '+' || digits.front() == '-') ? 1 : 0;
+    if (digits.mid(at).startsWith('$'))
+        return defaultValue;
     try {
         return strToInt(QString::fromLatin1(text));
     } catch (const ConversionError&) {

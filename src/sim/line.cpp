@@ -1,5 +1,7 @@
 #include "sim/line.h"
 
+#include "serial/portopen.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -66,7 +68,9 @@ SerialLine::SerialLine(const QString& port, QObject* parent)
     : SimLine(parent)
     , m_port(this) {
     m_port.setPortName(port);
-    if (m_port.open(QIODevice::ReadWrite)) {
+    const PortOpenResult opened = openExclusive(m_port, QIODevice::ReadWrite);
+    m_openFault = portFaultText(port, opened);
+    if (opened.ok()) {
         m_port.setBaudRate(9600);
         m_port.setDataBits(QSerialPort::Data8);
         m_port.setParity(QSerialPort::NoParity);

@@ -48,10 +48,11 @@ public:
     explicit SerialLine(const QString& port, QObject* parent = nullptr);
     QString portPath() const override { return m_port.portName(); }
     bool isOpen() const override { return m_port.isOpen(); }
-    QString errorString() const { return m_port.errorString(); }
+    QString errorString() const { return m_openFault; }
     void write(const QByteArray& bytes) override { m_port.write(bytes); }
 
 private:
+    QString m_openFault; // why the port did not open
     QSerialPort m_port;
 };
 

@@ -167,7 +167,7 @@ void TestForm1::comboItems() {
              QStringLiteral("0=无窗口号 1=16点阵(上) 2=24点阵 3=32点阵(圆) 4=32点阵(方)"));
     QCOMPARE(items(form.ComboBox4).join(u' '),
              QStringLiteral("1-信道 2-信道 3-信道 4-信道 5-信道 6-信道 7-信道 8-信道 9-信道"));
-    QCOMPARE(form.Edit21->maxLength(), 3);
+    QCOMPARE(typingLimit(form.Edit21), 3); // typing only: the program's text stays whole
     QCOMPARE(form.Edit5->maxLength(), 2);
     for (QLineEdit* e : {form.Edit13, form.Edit16, form.Edit3, form.Edit4})
         QCOMPARE(e->maxLength(), 1);

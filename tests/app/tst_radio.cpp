@@ -68,6 +68,7 @@ private slots:
     void kind2_data();
     void kind2();
     void kind2SilentModule();
+    void kind2IncompleteReply();
     void kind2PortCannotOpen();
     void kind2RestartFails();
     void getsOneFullPass();
@@ -190,6 +191,24 @@ void TestRadio::kind2SilentModule() {
     QCOMPARE(w.log.messages, QStringList{QStringLiteral("无线模块没有应答，请检查通讯端口和无线模块！")});
     QCOMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("回码："));
     QVERIFY(w.form.ComPort->isStarted());
+    QVERIFY(!directPort().PortIsOpen);
+}
+
+void TestRadio::kind2IncompleteReply() {
+    // Reply A ends before the challenge: said so, with the bytes, and nothing more is sent.
+    PtyPair pty;
+    TestWindow w(setupWithKind(2));
+    w.form.ComboBox1->setEditText(pty.slavePath());
+    std::thread module([&] {
+        pty.read(7, 5000);
+        pty.write(QByteArray::fromHex("6C 08 08 30 00"));
+    });
+    TestWindow::click(w.form.Button13);
+    module.join();
+    QCOMPARE(w.log.messages,
+             QStringList{QStringLiteral("无线模块应答不完整（6C 08 08 30 00），请检查通讯端口和无线模块！")});
+    QCOMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("回码：6C 08 08 30 00 "));
+    QVERIFY(pty.readUntilQuiet(200).isEmpty());
     QVERIFY(!directPort().PortIsOpen);
 }
 

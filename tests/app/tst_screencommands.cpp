@@ -10,10 +10,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace winscreen;
@@ -84,6 +88,9 @@ private slots:
     void replyEchoedAfterPause();
     void deliveryWhileSuccessBoxOpen();
     void droppedDeliveryLeavesPanel();
+    void addressFollowsWhole_data();
+    void addressFollowsWhole();
+    void repeatedSuccessKeepsOneBox();
 };
 
 void TestScreenCommands::parametersAtStartUpValues() {
@@ -410,6 +417,126 @@ void TestScreenCommands::droppedDeliveryLeavesPanel() {
     QVERIFY(l.pty.readUntilQuiet(200).isEmpty());
     l.pty.write(QByteArray(127, 0x11));
     QTRY_COMPARE(l.w.form.StatusBar1->panelText(0), replyText(QByteArray(127, 0x11)));
+}
+
+void TestScreenCommands::addressFollowsWhole_data() {
+    QTest::addColumn<QString>("newAddress");
+    QTest::addColumn<QByteArray>("frameAddress");
+    QTest::newRow("leading zero") << "0254" << QByteArray::fromHex("FE");
+    QTest::newRow("leading blank") << " 254" << QByteArray::fromHex("FE");
+    QTest::newRow("four digits") << "1000" << QByteArray::fromHex("E8"); // 1000 & 0xFF
+    QTest::newRow("one digit") << "7" << QByteArray::fromHex("07");
+}
+
+void TestScreenCommands::addressFollowsWhole() {
+    QFETCH(QString, newAddress);
+    QFETCH(QByteArray, frameAddress);
+    Line l;
+    TForm1& f = l.w.form;
+    f.Edit12->setText(newAddress);
+    TestWindow::click(f.Button10);
+    QCOMPARE(l.pty.readUntilQuiet().size(), 17);
+    // The field takes the new address whole, though only three characters may be typed.
+    QCOMPARE(f.Edit21->text(), newAddress);
+    TestWindow::click(f.Button2);
+    const QByteArray frame = l.pty.readUntilQuiet();
+    QVERIFY(frame.size() > 3);
+    QCOMPARE(frame.mid(2, 1).toHex(' '), frameAddress.toHex(' '));
+    // Typing is still held to three characters.
+    TestWindow::type(f.Edit21, QStringLiteral("12345"));
+    QCOMPARE(f.Edit21->text(), QStringLiteral("123"));
+}
+
+namespace {
+
+qint64 residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+    return -1;
+}
+
+// Counts the message boxes that are shown.
+struct BoxCounter : QObject {
+    int shown = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && qobject_cast<QMessageBox*>(o))
+            ++shown;
+        return false;
+    }
+};
+
+} // namespace
+
+void TestScreenCommands::repeatedSuccessKeepsOneBox() {
+    // A screen that repeats its success reply every 60 ms while the operator
+    // leaves the first box open: the real message box of the window.
+    PtyPair pty;
+    QTemporaryDir folder;
+    TForm1 form(Places{folder.path(), folder.path()});
+    form.ComboBox1->setEditText(pty.slavePath());
+    TestWindow::click(form.OpenCom);
+    QVERIFY(form.ComPort->isStarted());
+    BoxCounter boxes;
+    qApp->installEventFilter(&boxes);
+    QStringList panels;
+    connect(form.StatusBar1, &TStatusBar::panelTextSet, &form, [&](int index, const QString& text) {
+        if (index == 0)
+            panels << text;
+    });
+    constexpr int Count = 200;
+    auto reply = [](int n) { return QByteArray::fromHex("A0 32 B0 01 00 00 00 00") + char(n); };
+    std::atomic<bool> sent{false};
+    std::thread screen([&] {
+        for (int n = 1; n <= Count; ++n) {
+            pty.write(reply(n));
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+        sent = true;
+    });
+    // Looked at from inside the open box's event loop, then the box is closed.
+    qint64 rssAtFirst = -1, rssAtEnd = -1;
+    int openBoxes = -1;
+    QString boxText;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, &form, [&] {
+        QList<QMessageBox*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                open << box;
+        if (!open.isEmpty() && rssAtFirst < 0)
+            rssAtFirst = residentKiB();
+        if (!sent || !panels.join(QString()).contains(QStringLiteral("00 00 00 00 C8 ")))
+            return;
+        rssAtEnd = residentKiB();
+        openBoxes = static_cast<int>(open.size());
+        if (!open.isEmpty()) {
+            boxText = open.front()->text();
+            for (QMessageBox* box : open)
+                box->accept();
+        }
+        watch.stop();
+    });
+    watch.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!watch.isActive(), 40000);
+    screen.join();
+    qApp->removeEventFilter(&boxes);
+    QCOMPARE(openBoxes, 1);
+    QCOMPARE(boxes.shown, 1);
+    QCOMPARE(boxText, QStringLiteral("修改成功(200)！"));
+    // Every reply reached panel 0 (two that came closer than the quiet time
+    // share one delivery).
+    const QString shown = panels.join(u'|');
+    for (int n = 1; n <= Count; ++n)
+        QVERIFY2(shown.contains(replyText(reply(n)).mid(3)), qPrintable(QString::number(n)));
+    qInfo("resident memory with the box open: %lld KiB at the first reply, %lld KiB after %d",
+          rssAtFirst, rssAtEnd, Count);
+    QVERIFY(rssAtFirst > 0);
+    QVERIFY2(rssAtEnd - rssAtFirst < 8 * 1024, qPrintable(QString::number(rssAtEnd - rssAtFirst)));
 }
 
 QTEST_MAIN(TestScreenCommands)

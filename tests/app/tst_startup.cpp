@@ -146,6 +146,9 @@ void TestStartup::fileValues_data() {
     QTest::newRow("LedLength 160") << QByteArray("LedLength=160") << "ComboBox8" << "160";
     QTest::newRow("LedLength 0x80") << QByteArray("LedLength=0x80") << "ComboBox8" << "128";
     QTest::newRow("LedLength abc") << QByteArray("LedLength=abc") << "ComboBox8" << "128";
+    QTest::newRow("LedLength $80 is no profile integer") << QByteArray("LedLength=$80") << "ComboBox8" << "128";
+    QTest::newRow("LedLength 0X60") << QByteArray("LedLength=0X60") << "ComboBox8" << "96";
+    QTest::newRow("OldLedAddr -$5") << QByteArray("OldLedAddr=-$5") << "Edit11" << "1";
     QTest::newRow("LedLength 96") << QByteArray("LedLength=96") << "ComboBox8" << "96";
     QTest::newRow("LedLength 1000 taken as it is") << QByteArray("LedLength=1000") << "ComboBox8" << "1000";
     QTest::newRow("OldLedAddr 999 taken as it is") << QByteArray("OldLedAddr=999") << "Edit11" << "999";

@@ -1,0 +1,33 @@
+#include "serial/portopen.h"
+
+namespace winscreen {
+
+PortFault classifyOpenFailure(bool exists, bool accessible, QSerialPort::SerialPortError error) {
+    if (!exists || error == QSerialPort::DeviceNotFoundError)
+        return PortFault::NoSuchDevice;
+    if (!accessible)
+        return PortFault::NoPermission;
+    // A device that the user may open but that refuses: Qt reports a held lock
+    // file, EBUSY and a refused TIOCEXCL all as a permission error.
+    if (error == QSerialPort::PermissionError)
+        return PortFault::InUse;
+    return PortFault::Other;
+}
+
+QString portFaultText(const QString& portName, const PortOpenResult& result) {
+    switch (result.fault) {
+    case PortFault::None:
+        return {};
+    case PortFault::NoSuchDevice:
+        return QStringLiteral("%1：设备不存在").arg(portName);
+    case PortFault::InUse:
+        return QStringLiteral("%1：已被其他程序占用").arg(portName);
+    case PortFault::NoPermission:
+        return QStringLiteral("%1：无权限，请把用户加入dialout组").arg(portName);
+    case PortFault::Other:
+        break;
+    }
+    return QStringLiteral("%1：无法打开（%2）").arg(portName, result.detail);
+}
+
+} // namespace winscreen

@@ -1,0 +1,46 @@
+#pragma once
+// Opening a serial port for this tool's use alone, and why an open failed.
+//
+// Exclusive use has two guards on Linux: Qt's lock file in /run/lock
+// ("LCK..ttyUSB0", honoured by minicom, picocom and other programs that use
+// the UUCP locks) and an advisory flock() on the device itself, taken by every
+// open of this tool (the window's port and the direct port alike) and by other
+// programs that use it (pyserial with exclusive=True, for one). Neither stops a
+// program that takes no lock; TIOCEXCL, which Qt also sets, is ignored for root.
+
+#include <QSerialPort>
+#include <QString>
+
+namespace winscreen {
+
+enum class PortFault {
+    None,
+    NoSuchDevice, // the device is not there (an adapter unplugged, a wrong name)
+    InUse,        // another program (or this one) holds the port
+    NoPermission, // the user may not open the device (not in the dialout group)
+    Other,        // anything else; the detail says what
+};
+
+struct PortOpenResult {
+    PortFault fault = PortFault::None;
+    QString detail; // the system's own words, for Other
+    bool ok() const { return fault == PortFault::None; }
+};
+
+// The device file of a port name: "ttyUSB0" is /dev/ttyUSB0, a path stays as it is.
+QString portDevicePath(const QString& portName);
+
+// Opens the port (its name already set) with mode and takes the exclusive
+// lock. On failure the port is closed and its error cleared.
+PortOpenResult openExclusive(QSerialPort& port, QIODevice::OpenMode mode);
+
+// The reason in one short line for the status bar, naming the port:
+// "ttyUSB0：设备不存在".
+QString portFaultText(const QString& portName, const PortOpenResult& result);
+
+// Classifies a failed open from what the system says of the device, for the
+// platform files: whether the device exists and may be read and written, and
+// Qt's error.
+PortFault classifyOpenFailure(bool exists, bool accessible, QSerialPort::SerialPortError error);
+
+} // namespace winscreen

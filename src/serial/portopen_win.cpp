@@ -1,0 +1,21 @@
+#include "serial/portopen.h"
+
+namespace winscreen {
+
+QString portDevicePath(const QString& portName) { return portName; }
+
+PortOpenResult openExclusive(QSerialPort& port, QIODevice::OpenMode mode) {
+    // Windows opens a COM port for one handle only: a second open fails.
+    if (port.portName().isEmpty())
+        return {PortFault::NoSuchDevice, {}};
+    if (port.open(mode))
+        return {};
+    const QSerialPort::SerialPortError error = port.error();
+    const QString detail = port.errorString();
+    port.clearError();
+    // Windows answers "access denied" for a port that another program holds.
+    const bool exists = error != QSerialPort::DeviceNotFoundError;
+    return {classifyOpenFailure(exists, true, error), detail};
+}
+
+} // namespace winscreen

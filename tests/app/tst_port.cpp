@@ -1,0 +1,201 @@
+// The port field and the port toggle as an operator meets them: why a port
+// will not open, a port held elsewhere, and a list that follows plugging.
+
+#include "app/form1.h"
+#include "app/widgets.h"
+#include "serial/portlist.h"
+#include "serial/portopen.h"
+#include "support/pty.h"
+#include "support/testwindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSerialPort>
+#include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace winscreen;
+using winscreen::test::PtyPair;
+using winscreen::test::TestWindow;
+
+namespace {
+
+QStringList items(const QComboBox* c) {
+    QStringList l;
+    for (int i = 0; i < c->count(); ++i)
+        l << c->itemText(i);
+    return l;
+}
+
+// The window's closed state: caption, indicator, no box.
+void verifyClosed(const TestWindow& w) {
+    QCOMPARE(w.form.OpenCom->text(), OpenPortCaption);
+    QVERIFY(!w.form.ComPort->isStarted());
+    QVERIFY(w.nothingShown());
+}
+
+// A link in the simulators' folder, as a running simulated screen leaves one.
+struct SimLink {
+    QString path;
+    explicit SimLink(const QString& target) {
+        QDir().mkpath(simulatorPortFolder());
+        path = QDir(simulatorPortFolder()).filePath(QStringLiteral("sim-%1").arg(QCoreApplication::applicationPid()));
+        QFile::remove(path);
+        QFile::link(target, path);
+    }
+    ~SimLink() { QFile::remove(path); }
+};
+
+} // namespace
+
+class TestPort : public QObject {
+    Q_OBJECT
+private slots:
+    void reasonInPanel_data();
+    void reasonInPanel();
+    void heldByAnotherInstance();
+    void heldByAnotherProgram();
+    void otherUserCannotTakeIt();
+    void nextReplyReplacesReason();
+    void listFollowsPlugging();
+};
+
+void TestPort::reasonInPanel_data() {
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("accessible");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("fault");
+    QTest::newRow("gone") << false << true << int(QSerialPort::DeviceNotFoundError) << int(PortFault::NoSuchDevice);
+    QTest::newRow("not allowed") << true << false << int(QSerialPort::PermissionError) << int(PortFault::NoPermission);
+    QTest::newRow("locked") << true << true << int(QSerialPort::PermissionError) << int(PortFault::InUse);
+    QTest::newRow("other") << true << true << int(QSerialPort::OpenError) << int(PortFault::Other);
+}
+
+void TestPort::reasonInPanel() {
+    QFETCH(bool, exists);
+    QFETCH(bool, accessible);
+    QFETCH(int, error);
+    QFETCH(int, fault);
+    QCOMPARE(int(classifyOpenFailure(exists, accessible, QSerialPort::SerialPortError(error))), fault);
+    // And through the window, for the fault this machine can make: a missing device.
+    TestWindow w;
+    w.openPort(QStringLiteral("/dev/winscreen-no-such-port"));
+    verifyClosed(w);
+    QCOMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("/dev/winscreen-no-such-port：设备不存在"));
+    QCOMPARE(portFaultText(QStringLiteral("ttyUSB0"), {PortFault::NoPermission, {}}),
+             QStringLiteral("ttyUSB0：无权限，请把用户加入dialout组"));
+}
+
+void TestPort::heldByAnotherInstance() {
+    PtyPair pty;
+    TestWindow first, second;
+    first.openPort(pty.slavePath());
+    QVERIFY(first.form.ComPort->isStarted());
+    second.openPort(pty.slavePath());
+    verifyClosed(second);
+    QCOMPARE(second.form.StatusBar1->panelText(0), pty.slavePath() + QStringLiteral("：已被其他程序占用"));
+    // Free again once the first lets go.
+    TestWindow::click(first.form.OpenCom);
+    second.openPort(pty.slavePath());
+    QVERIFY(second.form.ComPort->isStarted());
+}
+
+void TestPort::heldByAnotherProgram() {
+    // A program that takes the usual lock on the device keeps the tool out ...
+    PtyPair pty;
+    const QByteArray path = QFile::encodeName(pty.slavePath());
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    TestWindow w;
+    w.openPort(pty.slavePath());
+    verifyClosed(w);
+    QCOMPARE(w.form.StatusBar1->panelText(0), pty.slavePath() + QStringLiteral("：已被其他程序占用"));
+    ::close(fd);
+    // ... and the tool's open port keeps such a program out.
+    w.openPort(pty.slavePath());
+    QVERIFY(w.form.ComPort->isStarted());
+    const int other = ::open(path.constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(other >= 0);
+    QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), -1);
+    QCOMPARE(errno, EWOULDBLOCK);
+    ::close(other);
+}
+
+void TestPort::otherUserCannotTakeIt() {
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as a second user");
+    PtyPair pty;
+    const QByteArray path = QFile::encodeName(pty.slavePath());
+    QCOMPARE(::chmod(path.constData(), 0666), 0);
+    TestWindow w;
+    w.openPort(pty.slavePath());
+    QVERIFY(w.form.ComPort->isStarted());
+    // A process of the user "nobody" opens the device and asks for the lock:
+    // exit status 0 locked, 1 lock refused as held, 5 open refused as busy
+    // (the terminal's exclusive mode), others failures of the test itself.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            ::_exit(errno == EBUSY ? 5 : 2);
+        ::_exit(::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : (errno == EWOULDBLOCK ? 1 : 4));
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QVERIFY2(WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 5, qPrintable(QString::number(WEXITSTATUS(status))));
+}
+
+void TestPort::nextReplyReplacesReason() {
+    PtyPair pty;
+    TestWindow w;
+    w.openPort(QStringLiteral("/dev/winscreen-no-such-port"));
+    QVERIFY(w.form.StatusBar1->panelText(0).endsWith(QStringLiteral("设备不存在")));
+    w.openPort(pty.slavePath());
+    QVERIFY(w.form.ComPort->isStarted());
+    pty.write(QByteArray::fromHex("01 02"));
+    QTRY_COMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("回码：01 02 "));
+    w.form.StatusBar1->setPanelText(0, QStringLiteral("/dev/x：设备不存在"));
+    QTest::mouseClick(w.form.StatusBar1, Qt::LeftButton);
+    QCOMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("回码："));
+}
+
+void TestPort::listFollowsPlugging() {
+    TestWindow w;
+    QComboBox* ports = w.form.ComboBox1;
+    ports->setEditText(QStringLiteral("ttyTyped9")); // typed by the operator
+    PtyPair plugged; // appears after start-up
+    QVERIFY(!items(ports).contains(plugged.slavePath()));
+    {
+        SimLink link(plugged.slavePath());
+        ports->showPopup();
+        QVERIFY2(items(ports).contains(plugged.slavePath()), qPrintable(items(ports).join(u' ')));
+        const int at = ports->findText(plugged.slavePath());
+        QVERIFY(!ports->itemData(at, Qt::ToolTipRole).toString().isEmpty());
+        ports->hidePopup();
+        QCOMPARE(ports->currentText(), QStringLiteral("ttyTyped9"));
+        // A picked item stays picked when the list is read again.
+        ports->setCurrentIndex(at);
+        ports->showPopup();
+        ports->hidePopup();
+        QCOMPARE(ports->currentText(), plugged.slavePath());
+    }
+    // Gone once its link is.
+    ports->showPopup();
+    ports->hidePopup();
+    QVERIFY(!items(ports).contains(plugged.slavePath()));
+    QCOMPARE(ports->currentText(), plugged.slavePath()); // still what the operator picked
+}
+
+QTEST_MAIN(TestPort)
+#include "tst_port.moc"
