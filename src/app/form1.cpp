@@ -13,6 +13,7 @@
 #include "serial/directport.h"
 #include "serial/pause.h"
 #include "serial/portlist.h"
+#include "settings/safefile.h"
 #include "settings/versioninfo.h"
 
 #include <QButtonGroup>
@@ -37,6 +38,12 @@
 namespace winscreen {
 
 namespace {
+
+// A frame beginning 0x68 is sent back this long after it came.
+constexpr int EchoDelayMs = 100;
+
+// A glyph file holds 130 values at most, about a kilobyte of text.
+constexpr qint64 MaxGlyphFileBytes = 64 * 1024;
 
 // Windows system colours the window is drawn in.
 const QColor WindowFrameColour(100, 100, 100);
@@ -776,16 +783,12 @@ void TForm1::Button4Click(QObject*) {
         return;
     }
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw IoError(QStringLiteral("Cannot read %1: %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString()));
-        const QByteArray contents = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw IoError(QStringLiteral("Cannot read %1: %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString()));
-        for (const QByteArray& line : textLines(contents))
-            glyph.parseLine(line);
+        // A glyph file is about a kilobyte; anything in its place that is not a
+        // regular file of sane size (a FIFO, a device, a huge file) is refused.
+        const FileRead file = readRegularFile(path, MaxGlyphFileBytes);
+        if (!file.ok())
+            throw IoError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.reason));
+        glyph.parseText(file.bytes);
     }
     const int address = strToInt(Edit11->text());
     const int windowNumber = strToInt(Edit14->text());
@@ -795,13 +798,15 @@ void TForm1::Button4Click(QObject*) {
     ComPort->writeCommData(
         QByteArray(reinterpret_cast<const char*>(bytes.data()), kind.count + 1)); // one more byte
 
+    // The copy replaces whatever stands in its place; a link there is replaced,
+    // not followed, so its target is never overwritten.
     const QString copyPath = QDir(m_places.workFolder).filePath(QStringLiteral("test1.bin"));
-    QFile copy(copyPath);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        copy.write(reinterpret_cast<const char*>(bytes.data()), 128) != 128 || !copy.flush())
-        throw IoError(QStringLiteral("Cannot write %1: %2")
-                          .arg(QDir::toNativeSeparators(copyPath), copy.errorString()));
-    copy.close();
+    WriteOptions copyOptions;
+    copyOptions.followLinks = false;
+    const FileWrite copied =
+        replaceFile(copyPath, QByteArray(reinterpret_cast<const char*>(bytes.data()), 128), copyOptions);
+    if (!copied.ok)
+        throw IoError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(copyPath), copied.reason));
 
     const QString sizeText = ComboBox7->currentText();
     const int d = sizeText.isEmpty() ? -u'0' : sizeText.front().unicode() - u'0';
@@ -831,10 +836,11 @@ void TForm1::ComPortReceiveData(QObject*, const QByteArray& Buffer) {
             m_openSuccessText.reset();
         }
     }
-    if (const std::optional<QByteArray> block = RxBuf.echo()) {
-        blockingPause(100);
-        ComPort->writeCommData(*block);
-    }
+    // The echo goes out 100 ms later from the port's own thread, without
+    // holding the window meanwhile: frames that come faster than that cannot
+    // pile up behind blocking pauses.
+    if (const std::optional<QByteArray> block = RxBuf.echo())
+        ComPort->writeCommDataAfter(*block, EchoDelayMs);
 }
 
 

@@ -31,7 +31,7 @@ int hexDigit(char c) {
 }
 } // namespace
 
-void GlyphBuffer::parseLine(const QByteArray& line) {
+void GlyphBuffer::parseLine(QByteArrayView line) {
     for (qsizetype i = 0; i < line.size(); ++i) {
         if (line[i] != ',')
             continue;
@@ -47,19 +47,30 @@ void GlyphBuffer::parseLine(const QByteArray& line) {
     }
 }
 
-QList<QByteArray> textLines(const QByteArray& contents) {
-    QList<QByteArray> lines;
+namespace {
+// Calls f with each line of contents; LF, CR LF or CR end a line.
+template <class F> void forEachLine(QByteArrayView contents, F&& f) {
     qsizetype start = 0;
     for (qsizetype i = 0; i < contents.size(); ++i) {
         if (contents[i] == '\n' || contents[i] == '\r') {
-            lines.append(contents.mid(start, i - start));
+            f(contents.sliced(start, i - start));
             if (contents[i] == '\r' && i + 1 < contents.size() && contents[i + 1] == '\n')
                 ++i;
             start = i + 1;
         }
     }
     if (start < contents.size())
-        lines.append(contents.mid(start));
+        f(contents.sliced(start));
+}
+} // namespace
+
+void GlyphBuffer::parseText(QByteArrayView contents) {
+    forEachLine(contents, [this](QByteArrayView line) { parseLine(line); });
+}
+
+QList<QByteArray> textLines(const QByteArray& contents) {
+    QList<QByteArray> lines;
+    forEachLine(contents, [&](QByteArrayView line) { lines.append(line.toByteArray()); });
     return lines;
 }
 

@@ -27,7 +27,9 @@ GlyphKind glyphKind(const QString& sizeBoxText, const QString& windowNumberText)
 class GlyphBuffer {
 public:
     static constexpr int Size = 130;
-    void parseLine(const QByteArray& line);
+    void parseLine(QByteArrayView line);
+    // Every line of a file's bytes, in one pass without copying them.
+    void parseText(QByteArrayView contents);
     int valuesParsed() const { return m_parsed; }
     const std::array<quint8, Size>& bytes() const { return m_bytes; }
 

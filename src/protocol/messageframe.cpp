@@ -2,6 +2,9 @@
 
 #include "protocol/screenframe.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace winscreen {
 
 int colourCodeOf(const QString& boxText) {
@@ -31,21 +34,26 @@ quint8 attributeByte(int boardType, int chineseColour, int asciiColour) {
     return static_cast<quint8>((boardType * 64 + chineseColour * 8 + asciiColour) & 0xFF);
 }
 
-QByteArray padText(const QByteArray& text, int width, Alignment alignment) {
-    const qsizetype spare = width - text.size();
+qint64 paddingCount(qint64 textBytes, qint64 width, Alignment alignment) {
+    const qint64 spare = width - textBytes;
     if (spare <= 0)
-        return text;
+        return 0;
     switch (alignment) {
     case Alignment::Left:
-        return text + QByteArray(spare, ' ');
-    case Alignment::Centre: {
-        const QByteArray side(spare / 2, ' ');
-        return side + text + side;
-    }
+        return spare;
+    case Alignment::Centre:
+        return 2 * (spare / 2); // an odd blank is dropped
     case Alignment::None:
         break;
     }
-    return text;
+    return 0;
+}
+
+QByteArray padText(const QByteArray& text, int width, Alignment alignment) {
+    const qint64 pad = paddingCount(text.size(), width, alignment);
+    if (alignment == Alignment::Centre)
+        return QByteArray(pad / 2, ' ') + text + QByteArray(pad / 2, ' ');
+    return text + QByteArray(pad, ' ');
 }
 
 QByteArray colourData(const QByteArray& paddedText, quint8 chineseIndex, quint8 asciiIndex) {
@@ -72,14 +80,21 @@ MessageFrame buildMessageFrame(const MessageRequest& r) {
         result.status = MessageFrame::Status::NotAMessageCommand;
         return result;
     }
-    const QByteArray padded = padText(r.text, r.textCells - r.reserved, r.alignment);
-    const QByteArray data = colourData(padded, static_cast<quint8>(r.chineseColour - 1),
-                                       static_cast<quint8>(r.asciiColour - 1));
-    result.dataLength = static_cast<int>(data.size());
-    if (data.size() > frame::MaxData) {
+    const quint8 chineseIndex = static_cast<quint8>(r.chineseColour - 1);
+    const quint8 asciiIndex = static_cast<quint8>(r.asciiColour - 1);
+    // The length is known before anything is padded: each padding blank takes
+    // two bytes (itself and its colour). A screen length of two thousand
+    // million dots is refused without building half a gigabyte first.
+    const qint64 width = qint64(r.textCells) - r.reserved;
+    const qint64 length = colourData(r.text, chineseIndex, asciiIndex).size() +
+                          2 * paddingCount(r.text.size(), width, r.alignment);
+    result.dataLength = static_cast<int>(std::min<qint64>(length, std::numeric_limits<int>::max()));
+    if (length > frame::MaxData) {
         result.status = MessageFrame::Status::TooLong;
         return result;
     }
+    const QByteArray data = colourData(padText(r.text, r.textCells - r.reserved, r.alignment),
+                                       chineseIndex, asciiIndex);
 
     QByteArray& f = result.bytes;
     f.reserve(data.size() + frame::Overhead);

@@ -28,6 +28,8 @@ quint8 attributeByte(int boardType, int chineseColour, int asciiColour);
 // (Centre; an odd remainder leaves the line one cell short) or not at all (None).
 // A text of width bytes or more is returned unchanged, never cut.
 QByteArray padText(const QByteArray& text, int width, Alignment alignment);
+// The blanks that padText adds to a text of textBytes for a line of width bytes.
+qint64 paddingCount(qint64 textBytes, qint64 width, Alignment alignment);
 
 // Data bytes of a message: every byte below 0x80 is followed by the ASCII colour
 // index; bytes of 0x80 and above are counted in pairs and every second one is

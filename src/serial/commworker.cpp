@@ -28,7 +28,11 @@ constexpr int FlushMs = 2000;
 CommWorker::CommWorker(QObject* parent)
     : QObject(parent)
     , m_port(this)
-    , m_quiet(this) {
+    , m_quiet(this)
+    , m_delayTimer(this) {
+    m_delayTimer.setSingleShot(true);
+    m_delayTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_delayTimer, &QTimer::timeout, this, &CommWorker::writeDue);
     m_quiet.setSingleShot(true);
     m_quiet.setTimerType(Qt::PreciseTimer);
     m_quiet.setInterval(QuietMs);
@@ -47,6 +51,8 @@ void CommWorker::onError(QSerialPort::SerialPortError error) {
     const QString reason = m_port.errorString();
     m_quiet.stop();
     m_gathered.clear();
+    m_delayed.clear();
+    m_delayTimer.stop();
     m_port.close();
     m_port.clearError();
     emit lost(m_generation, reason);
@@ -80,6 +86,8 @@ void CommWorker::close() {
     }
     m_quiet.stop();
     m_gathered.clear();
+    m_delayed.clear(); // blocks due later belong to the line just closed
+    m_delayTimer.stop();
     m_port.close();
     m_port.clearError();
 }
@@ -87,6 +95,31 @@ void CommWorker::close() {
 void CommWorker::write(const QByteArray& block) {
     if (m_port.isOpen())
         m_port.write(block);
+}
+
+void CommWorker::writeAt(const QByteArray& block, std::chrono::steady_clock::time_point due) {
+    if (!m_port.isOpen())
+        return;
+    if (m_delayed.size() >= MaxDelayed) {
+        ++m_droppedDelayed;
+        return;
+    }
+    m_delayed.push_back({due, block});
+    if (!m_delayTimer.isActive())
+        writeDue();
+}
+
+void CommWorker::writeDue() {
+    using namespace std::chrono;
+    while (!m_delayed.empty() && m_delayed.front().due <= steady_clock::now()) {
+        write(m_delayed.front().block);
+        m_delayed.pop_front();
+    }
+    if (m_delayed.empty())
+        return;
+    // A timer may fire a little early: the rest of the wait is armed again.
+    const auto wait = duration_cast<milliseconds>(m_delayed.front().due - steady_clock::now()).count() + 1;
+    m_delayTimer.start(static_cast<int>(std::max<qint64>(wait, 0)));
 }
 
 void CommWorker::apply(const LineSettings& settings) {

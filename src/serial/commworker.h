@@ -11,6 +11,9 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <chrono>
+#include <deque>
+
 namespace winscreen {
 
 // Parity codes of the Windows line-state record: 0 none, 1 odd, 2 even, 3 mark, 4 space.
@@ -29,6 +32,10 @@ public:
     static constexpr int QuietMs = 50;
     // A delivery holds at most this many bytes; a longer burst is split.
     static constexpr int MaxDelivery = 2048;
+    // Delayed blocks waiting at once. Deliveries come at most every 50 ms (the
+    // quiet time), so a 100 ms delay has two or three waiting; only a flood
+    // reaches this.
+    static constexpr int MaxDelayed = 16;
 
     explicit CommWorker(QObject* parent = nullptr);
 
@@ -37,6 +44,10 @@ public:
     // Sends what is already queued, then closes. Does nothing when closed.
     void close();
     void write(const QByteArray& block);
+    // Writes the block at the time due, after the delayed blocks before it.
+    // Drops it (and counts it) when MaxDelayed blocks already wait.
+    void writeAt(const QByteArray& block, std::chrono::steady_clock::time_point due);
+    qint64 droppedDelayed() const { return m_droppedDelayed; }
     void apply(const LineSettings& settings);
 
 signals:
@@ -50,10 +61,18 @@ private:
     void onQuiet();
     void onError(QSerialPort::SerialPortError error);
     void applyLine(const LineSettings& settings);
+    void writeDue();
 
     QSerialPort m_port;
     QTimer m_quiet;
     QByteArray m_gathered;
+    struct Delayed {
+        std::chrono::steady_clock::time_point due;
+        QByteArray block;
+    };
+    std::deque<Delayed> m_delayed;
+    QTimer m_delayTimer;
+    qint64 m_droppedDelayed = 0;
     int m_generation = 0;
 };
 

@@ -70,6 +70,14 @@ bool TComm::writeCommData(const char* data, quint16 count) {
     return true;
 }
 
+bool TComm::writeCommDataAfter(const QByteArray& block, int delayMs) {
+    if (!m_started || block.isEmpty())
+        return false;
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, block, due] { w->writeAt(block, due); });
+    return true;
+}
+
 bool TComm::writeCommData(const QByteArray& block) {
     // The component takes a 16-bit count; no caller writes more than 262 bytes.
     Q_ASSERT(block.size() <= 0xFFFF);

@@ -58,6 +58,11 @@ public:
     // in the order written. Does not promise that the bytes are on the line.
     bool writeCommData(const char* data, quint16 count);
     bool writeCommData(const QByteArray& block);
+    // Queues the block to be written delayMs from now, after the delayed blocks
+    // queued before it, without blocking the caller. At most
+    // CommWorker::MaxDelayed blocks wait at once; a further one is dropped.
+    // Stopping the port forgets the blocks still waiting.
+    bool writeCommDataAfter(const QByteArray& block, int delayMs);
 
 signals:
     void receiveData(const QByteArray& bytes);

@@ -41,17 +41,17 @@ Settings loadSettings(const TIniFile& file) {
 
 void saveParameters(TIniFile& file, const SavedParameters& v) {
     const QByteArray section = "DefaultValue";
-    file.WriteString(section, "OldLedAddr", toGbk(v.OldLedAddr));
-    file.WriteString(section, "NewLedAddr", toGbk(v.NewLedAddr));
-    file.WriteString(section, "ShowTime", "100");
-    file.WriteString(section, "WindowNo", toGbk(v.WindowNo));
-    file.WriteString(section, "LedLength", toGbk(v.LedLength));
-    if (v.OEFlag)
-        file.WriteInteger(section, "OEFlag", 1);
-    if (v.DTFlag)
-        file.WriteInteger(section, "DTFlag", 1);
-    if (v.STFlag)
-        file.WriteInteger(section, "STFlag", 1);
+    QList<TIniFile::Entry> entries = {
+        {section, "OldLedAddr", toGbk(v.OldLedAddr)},
+        {section, "NewLedAddr", toGbk(v.NewLedAddr)},
+        {section, "ShowTime", "100"},
+        {section, "WindowNo", toGbk(v.WindowNo)},
+        {section, "LedLength", toGbk(v.LedLength)},
+    };
+    for (auto [set, key] : {std::pair{v.OEFlag, "OEFlag"}, {v.DTFlag, "DTFlag"}, {v.STFlag, "STFlag"}})
+        if (set)
+            entries.append({section, key, "1"});
+    file.WriteStrings(entries); // one replacement of the file: all of it or none
 }
 
 QString setupIniPath(const QString& folder) { return QDir(folder).filePath(QStringLiteral("Setup.ini")); }

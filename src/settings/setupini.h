@@ -56,7 +56,8 @@ struct SavedParameters {
 
 // Writes the DefaultValue section: the four numbers as typed, ShowTime "100", and
 // each flag as 1 only when it is set (a cleared flag keeps the value in the file).
-// Throws IniWriteError at the first write that fails; earlier keys stay written.
+// All keys go into the file at once; on failure it throws IniWriteError and the
+// file keeps every byte it had.
 void saveParameters(TIniFile& file, const SavedParameters& values);
 
 // "Setup.ini" in the given folder.

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
 
 namespace winscreen {
 
@@ -24,15 +24,6 @@ QByteArray trimmed(QByteArray s) {
 }
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameName(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    return true;
-}
 
 // One line of the file: where it starts, where its text ends (before CR LF / LF)
 // and where the next line starts.
@@ -81,65 +72,109 @@ struct Location {
     qsizetype lastLine = -1;    // last non-blank line of the section
 };
 
-Location locate(const QByteArray& s, const QList<Line>& lines, const QByteArray& section,
-                const QByteArray& key) {
-    Location at;
-    bool inside = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray text = s.mid(lines[i].begin, lines[i].end - lines[i].begin);
-        QByteArray name;
-        if (sectionName(text, &name)) {
-            if (inside)
-                break; // the first section of that name is the one used
-            inside = sameName(name, section);
-            if (inside)
-                at.sectionLine = at.lastLine = i;
-            continue;
-        }
-        if (!inside)
-            continue;
-        if (!trimmed(text).isEmpty())
-            at.lastLine = i;
-        QByteArray k, v;
-        if (at.keyLine < 0 && keyValue(text, &k, &v) && sameName(k, key))
-            at.keyLine = i;
-    }
-    return at;
+QByteArray lowered(QByteArrayView name) {
+    QByteArray out(name.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < name.size(); ++i)
+        out[i] = asciiLower(name[i]);
+    return out;
 }
 
-QByteArray readAll(const QString& fileName, bool* exists) {
-    QFile f(fileName);
-    *exists = f.open(QIODevice::ReadOnly);
-    return *exists ? f.readAll() : QByteArray();
-}
+// Every section and key of a file, found in one pass over its lines: the first
+// section of a name is the one used, and within it the first line of a key.
+struct IniIndex {
+    struct SectionAt {
+        qsizetype sectionLine = -1;
+        qsizetype lastLine = -1;
+        QHash<QByteArray, qsizetype> keyLines; // by lower-case name
+    };
+    QList<Line> lines;
+    QHash<QByteArray, SectionAt> sections; // by lower-case name
+
+    explicit IniIndex(const QByteArray& s)
+        : lines(splitLines(s)) {
+        SectionAt* current = nullptr; // the section being read, if it is a first one
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QByteArray text = s.mid(lines[i].begin, lines[i].end - lines[i].begin);
+            QByteArray name;
+            if (sectionName(text, &name)) {
+                const QByteArray id = lowered(name);
+                current = sections.contains(id) ? nullptr : &sections[id];
+                if (current)
+                    current->sectionLine = current->lastLine = i;
+                continue;
+            }
+            if (!current)
+                continue;
+            if (!trimmed(text).isEmpty())
+                current->lastLine = i;
+            QByteArray k, v;
+            if (keyValue(text, &k, &v)) {
+                const QByteArray id = lowered(k);
+                if (!current->keyLines.contains(id))
+                    current->keyLines.insert(id, i);
+            }
+        }
+    }
+
+    Location locate(const QByteArray& section, const QByteArray& key) const {
+        Location at;
+        const auto found = sections.constFind(lowered(section));
+        if (found == sections.cend())
+            return at;
+        at.sectionLine = found->sectionLine;
+        at.lastLine = found->lastLine;
+        at.keyLine = found->keyLines.value(lowered(key), -1);
+        return at;
+    }
+
+    QByteArray value(const QByteArray& s, const QByteArray& section, const QByteArray& key,
+                     bool* found) const {
+        const Location at = locate(section, key);
+        *found = at.keyLine >= 0;
+        if (!*found)
+            return {};
+        const Line& l = lines[at.keyLine];
+        QByteArray k, v;
+        keyValue(s.mid(l.begin, l.end - l.begin), &k, &v);
+        v = trimmed(v);
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+            v = v.mid(1, v.size() - 2);
+        return v;
+    }
+};
 
 } // namespace
+
+// The file as read once for this object, with its index.
+struct TIniFile::Loaded {
+    FileRead file;
+    IniIndex index;
+    explicit Loaded(FileRead read)
+        : file(std::move(read))
+        , index(file.bytes) {}
+};
 
 TIniFile::TIniFile(QString fileName)
     : m_fileName(std::move(fileName)) {}
 
 QByteArray TIniFile::valueOf(const QByteArray& contents, const QByteArray& section,
                              const QByteArray& key, bool* found) {
-    const QList<Line> lines = splitLines(contents);
-    const Location at = locate(contents, lines, section, key);
-    *found = at.keyLine >= 0;
-    if (!*found)
-        return {};
-    const Line& l = lines[at.keyLine];
-    QByteArray k, v;
-    keyValue(contents.mid(l.begin, l.end - l.begin), &k, &v);
-    v = trimmed(v);
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        v = v.mid(1, v.size() - 2);
-    return v;
+    return IniIndex(contents).value(contents, section, key, found);
+}
+
+const TIniFile::Loaded& TIniFile::loaded() const {
+    if (!m_loaded)
+        m_loaded = std::make_shared<Loaded>(readRegularFile(m_fileName, MaxFileBytes));
+    return *m_loaded;
 }
 
 QByteArray TIniFile::ReadString(const QByteArray& section, const QByteArray& key,
                                 const QByteArray& defaultValue) const {
-    bool exists = false;
-    const QByteArray contents = readAll(m_fileName, &exists);
+    // A file that is not there, not a regular file or too large reads as missing.
+    const Loaded& file = loaded();
     bool found = false;
-    const QByteArray v = exists ? valueOf(contents, section, key, &found) : QByteArray();
+    const QByteArray v =
+        file.file.ok() ? file.index.value(file.file.bytes, section, key, &found) : QByteArray();
     return (found ? v : defaultValue).left(MaxValueBytes);
 }
 
@@ -161,8 +196,9 @@ int TIniFile::ReadInteger(const QByteArray& section, const QByteArray& key, int 
 QByteArray TIniFile::withValue(const QByteArray& contents, const QByteArray& section,
                                const QByteArray& key, const QByteArray& value) {
     const QByteArray entry = key + '=' + value;
-    const QList<Line> lines = splitLines(contents);
-    const Location at = locate(contents, lines, section, key);
+    const IniIndex index(contents);
+    const QList<Line>& lines = index.lines;
+    const Location at = index.locate(section, key);
     QByteArray out = contents;
     if (at.keyLine >= 0) {
         const Line& l = lines[at.keyLine];
@@ -191,30 +227,35 @@ QByteArray TIniFile::withValue(const QByteArray& contents, const QByteArray& sec
 }
 
 void TIniFile::WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value) {
-    bool exists = false;
-    const QByteArray contents = readAll(m_fileName, &exists);
-    if (!exists && QFileInfo::exists(m_fileName))
-        throw IniWriteError(QFileInfo(m_fileName).absoluteFilePath()); // there but unreadable
-    if (!store(withValue(contents, section, key, value)))
-        throw IniWriteError(QFileInfo(m_fileName).absoluteFilePath());
+    WriteStrings({{section, key, value}});
 }
 
 void TIniFile::WriteInteger(const QByteArray& section, const QByteArray& key, int value) {
     WriteString(section, key, QByteArray::number(value));
 }
 
+void TIniFile::WriteStrings(const QList<Entry>& entries) {
+    const Loaded& file = loaded();
+    // A file that is there but cannot be read whole is never replaced by a new one.
+    if (file.file.status != FileRead::Status::Ok && file.file.status != FileRead::Status::Missing)
+        throw IniWriteError(QFileInfo(m_fileName).absoluteFilePath());
+    QByteArray contents = file.file.bytes;
+    for (const Entry& e : entries)
+        contents = withValue(contents, e.section, e.key, e.value);
+    if (!store(contents))
+        throw IniWriteError(QFileInfo(m_fileName).absoluteFilePath());
+    FileRead now;
+    now.status = FileRead::Status::Ok;
+    now.bytes = contents;
+    m_loaded = std::make_shared<Loaded>(std::move(now));
+}
+
 bool TIniFile::store(const QByteArray& contents) {
-    // Written to a new file that then takes the old one's place, so a failure
-    // half way never leaves a cut settings file behind.
-    QSaveFile f(m_fileName);
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(contents) != contents.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    // The whole file or nothing: a failure half way never leaves a cut file.
+    WriteOptions options;
+    options.followLinks = true;
+    options.inPlaceFallback = true; // a writable Setup.ini in a folder that is not
+    return replaceFile(m_fileName, contents, options).ok;
 }
 
 } // namespace winscreen

@@ -1,5 +1,7 @@
 #include "settings/versioninfo.h"
 
+#include "settings/safefile.h"
+
 #include <QFile>
 
 #include <vector>
@@ -35,6 +37,8 @@ private:
     QByteArrayView m_data;
 };
 
+// The largest program file looked at; it is mapped, not read.
+constexpr qint64 MaxImageBytes = qint64(1) << 30;
 constexpr quint32 ResourceTableIndex = 2; // data directory of the resources
 constexpr quint32 RtVersion = 16;
 constexpr quint32 FixedInfoSignature = 0xFEEF04BD;
@@ -182,8 +186,9 @@ std::optional<FileVersion> readFileVersion(QByteArrayView image) { return PeImag
 
 QString fileVersionText(const QString& path) {
     std::optional<FileVersion> v;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    // Only a regular file is looked at: a FIFO in its place would block for ever.
+    if (openRegularFile(f, path, MaxImageBytes, nullptr) == FileRead::Status::Ok) {
         // Mapped, not read, so a large file costs no memory.
         if (const uchar* mapped = f.size() > 0 ? f.map(0, f.size()) : nullptr) {
             v = readFileVersion(QByteArrayView(mapped, f.size()));

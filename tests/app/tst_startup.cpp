@@ -280,13 +280,21 @@ private:
 } // namespace
 
 void TestStartup::failedWriteKeepsEarlierKeys() {
+    // One save is one write of the file: when it fails, no key of it is
+    // written and the old file keeps every byte.
     Folder folder;
-    FillingIniFile file(folder.ini(), 2);
+    const QByteArray before = "; site 3\r\n[DefaultValue]\r\nOldLedAddr=9\r\n";
+    folder.write(QStringLiteral("Setup.ini"), before);
+    FillingIniFile full(folder.ini(), 0);
     SavedParameters values{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
                            QStringLiteral("64"), true, true, true};
-    QVERIFY_THROWS_EXCEPTION(IniWriteError, saveParameters(file, values));
+    QVERIFY_THROWS_EXCEPTION(IniWriteError, saveParameters(full, values));
+    QCOMPARE(folder.read(QStringLiteral("Setup.ini")), before);
+    FillingIniFile once(folder.ini(), 1);
+    saveParameters(once, values);
     QCOMPARE(folder.read(QStringLiteral("Setup.ini")),
-             QByteArray("[DefaultValue]\r\nOldLedAddr=3\r\nNewLedAddr=4\r\n"));
+             QByteArray("; site 3\r\n[DefaultValue]\r\nOldLedAddr=3\r\nNewLedAddr=4\r\nShowTime=100\r\n"
+                        "WindowNo=5\r\nLedLength=64\r\nOEFlag=1\r\nDTFlag=1\r\nSTFlag=1\r\n"));
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,0 +1,71 @@
+#include "settings/safefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace winscreen {
+
+FileRead::Status openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* reason) {
+    const QFileInfo info(path);
+    QString why;
+    FileRead::Status status = FileRead::Status::Ok;
+    if (!info.exists()) {
+        status = FileRead::Status::Missing;
+    } else if (!info.isFile()) {
+        status = FileRead::Status::Refused;
+        why = QStringLiteral("not a regular file");
+    } else if (info.size() > maxBytes) {
+        status = FileRead::Status::Refused;
+        why = QStringLiteral("larger than %1 bytes").arg(maxBytes);
+    } else {
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            status = FileRead::Status::Failed;
+            why = file.errorString();
+        }
+    }
+    if (reason)
+        *reason = why;
+    return status;
+}
+
+FileRead readRegularFile(const QString& path, qint64 maxBytes) {
+    FileRead result;
+    QFile file;
+    result.status = openRegularFile(file, path, maxBytes, &result.reason);
+    if (!result.ok())
+        return result;
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        result.status = FileRead::Status::Failed;
+        result.reason = file.errorString();
+    } else if (bytes.size() > maxBytes) {
+        result.status = FileRead::Status::Refused;
+        result.reason = QStringLiteral("larger than %1 bytes").arg(maxBytes);
+    } else {
+        result.bytes = bytes;
+    }
+    return result;
+}
+
+FileWrite replaceFile(const QString& path, const QByteArray& bytes, const WriteOptions& options) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return {false, QStringLiteral("not a regular file")};
+    // Unbuffered, so that every write reports its own failure before the commit.
+    QSaveFile file(options.followLinks && info.isSymLink() ? info.symLinkTarget() : path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return {false, file.errorString()};
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return {false, reason};
+    }
+    if (!file.commit())
+        return {false, file.errorString()};
+    return {};
+}
+
+} // namespace winscreen
