@@ -2,6 +2,9 @@
 //  - start: from process start (and from main) to the window shown;
 //  - send: from the click on "发送测试数据" to the last frame byte readable at the
 //    far end of a pseudo-terminal, over 200 sends (median, 90th percentile, range).
+//  - send during a 0x68 stream: the same, while the far end sends "68 00"
+//    every 55 ms for 10 s (each echoed after 100 ms), clicks posted to the
+//    window's queue as an operator's are (median, max).
 // Run: build/bench/bench_send   (uses the offscreen platform unless told otherwise)
 
 #include "app/form1.h"
@@ -13,9 +16,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <unistd.h>
 
@@ -36,6 +44,69 @@ double msSinceProcessStart() {
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[static_cast<size_t>(p * double(v.size() - 1) + 0.5)];
+}
+
+// Posts a press and a release to the button, behind whatever the window has queued.
+void postClick(QWidget* button) {
+    const QPointF at(button->width() / 2.0, button->height() / 2.0);
+    const QPointF global = button->mapToGlobal(at);
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+}
+
+// Click-to-line latency while the far end streams "68 00" every 55 ms.
+bool sendDuringStream(winscreen::TForm1* form, winscreen::test::PtyPair& pty, int frameBytes) {
+    using Clock = std::chrono::steady_clock;
+    const QByteArray frameStart = QByteArray::fromHex("A0 90");
+    std::mutex lock;
+    std::vector<Clock::time_point> framesDone; // when each test frame's last byte was read
+    std::atomic<bool> stop{false};
+    std::thread screen([&] {
+        QByteArray heard;
+        qsizetype searched = 0;
+        auto next = Clock::now();
+        while (!stop) {
+            if (Clock::now() >= next) {
+                pty.write(QByteArray::fromHex("68 00"));
+                next += std::chrono::milliseconds(55);
+            }
+            if (!pty.waitReadable(2))
+                continue;
+            heard += pty.readUntilQuiet(0);
+            const auto now = Clock::now();
+            for (qsizetype at; (at = heard.indexOf(frameStart, searched)) >= 0 && heard.size() >= at + frameBytes;) {
+                const std::lock_guard<std::mutex> hold(lock);
+                framesDone.push_back(now);
+                searched = at + frameBytes;
+            }
+        }
+    });
+    std::vector<Clock::time_point> clicked;
+    QElapsedTimer span;
+    span.start();
+    QTest::qWait(500); // the stream is under way
+    while (span.elapsed() < 10000) {
+        clicked.push_back(Clock::now());
+        postClick(form->Button2);
+        QTest::qWait(250);
+    }
+    QTest::qWait(3000); // what is still queued
+    stop = true;
+    screen.join();
+    std::vector<double> ms;
+    for (size_t i = 0; i < clicked.size() && i < framesDone.size(); ++i)
+        ms.push_back(std::chrono::duration<double, std::milli>(framesDone[i] - clicked[i]).count());
+    if (ms.size() != clicked.size()) {
+        std::fprintf(stderr, "during the stream: %zu of %zu test frames reached the line\n", ms.size(),
+                     clicked.size());
+        return false;
+    }
+    std::printf("send during a 68 00 stream every 55 ms for 10 s: click to last byte over %zu sends: "
+                "median %.1f ms, max %.1f ms\n",
+                ms.size(), percentile(ms, 0.5), percentile(ms, 1.0));
+    return true;
 }
 
 } // namespace
@@ -85,6 +156,8 @@ int main(int argc, char* argv[]) {
                 "90th percentile %.3f ms, min %.3f ms, max %.3f ms\n",
                 Sends, percentile(ms, 0.5), percentile(ms, 0.9), percentile(ms, 0.0),
                 percentile(ms, 1.0));
+    if (!sendDuringStream(form, pty, FrameBytes))
+        return 1;
     QTest::mouseClick(form->OpenCom, Qt::LeftButton);
     delete form;
     return 0;

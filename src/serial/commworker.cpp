@@ -48,7 +48,7 @@ void CommWorker::onError(QSerialPort::SerialPortError error) {
                       error == QSerialPort::WriteError;
     if (!gone || !m_port.isOpen())
         return;
-    const QString reason = m_port.errorString();
+    const QString reason = portLostReason(error, portDeviceExists(m_port.portName()));
     m_quiet.stop();
     m_gathered.clear();
     m_delayed.clear();

@@ -14,6 +14,19 @@ PortFault classifyOpenFailure(bool exists, bool accessible, QSerialPort::SerialP
     return PortFault::Other;
 }
 
+QString portLostReason(QSerialPort::SerialPortError error, bool deviceStillThere) {
+    if (!deviceStillThere)
+        return QStringLiteral("设备已移除");
+    switch (error) {
+    case QSerialPort::ReadError:
+        return QStringLiteral("读取失败，线路已挂断");
+    case QSerialPort::WriteError:
+        return QStringLiteral("写入失败");
+    default:
+        return QStringLiteral("设备不可用");
+    }
+}
+
 QString portFaultText(const QString& portName, const PortOpenResult& result) {
     switch (result.fault) {
     case PortFault::None:

@@ -38,6 +38,14 @@ PortOpenResult openExclusive(QSerialPort& port, QIODevice::OpenMode mode);
 // "ttyUSB0：设备不存在".
 QString portFaultText(const QString& portName, const PortOpenResult& result);
 
+// Why an open port went away, in a few words for the operator: the device is
+// gone, or it failed a read or a write. (Qt's own text after a hang-up is
+// whatever errno an earlier call left, "Inappropriate ioctl for device".)
+QString portLostReason(QSerialPort::SerialPortError error, bool deviceStillThere);
+
+// Whether the port's device file is there.
+bool portDeviceExists(const QString& portName);
+
 // Classifies a failed open from what the system says of the device, for the
 // platform files: whether the device exists and may be read and written, and
 // Qt's error.

@@ -40,4 +40,8 @@ PortOpenResult openExclusive(QSerialPort& port, QIODevice::OpenMode mode) {
     return {};
 }
 
+bool portDeviceExists(const QString& portName) {
+    return ::access(QFile::encodeName(portDevicePath(portName)).constData(), F_OK) == 0;
+}
+
 } // namespace winscreen

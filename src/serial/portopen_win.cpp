@@ -1,5 +1,7 @@
 #include "serial/portopen.h"
 
+#include <QSerialPortInfo>
+
 namespace winscreen {
 
 QString portDevicePath(const QString& portName) { return portName; }
@@ -16,6 +18,13 @@ PortOpenResult openExclusive(QSerialPort& port, QIODevice::OpenMode mode) {
     // Windows answers "access denied" for a port that another program holds.
     const bool exists = error != QSerialPort::DeviceNotFoundError;
     return {classifyOpenFailure(exists, true, error), detail};
+}
+
+bool portDeviceExists(const QString& portName) {
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        if (info.portName().compare(portName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 } // namespace winscreen

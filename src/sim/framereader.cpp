@@ -3,14 +3,15 @@
 #include "protocol/parameterframe.h"
 #include "protocol/screenframe.h"
 
+#include <algorithm>
+
 namespace winscreen::sim {
 
 namespace {
 constexpr int RadioTextLimit = 32; // "%^CTS" and "XD:n" lines are short
 }
 
-qsizetype FrameReader::frameLength(LineFrame::Kind* kind) const {
-    const QByteArray& b = m_buffer;
+qsizetype FrameReader::frameLength(QByteArrayView b, LineFrame::Kind* kind) {
     auto at = [&](qsizetype i) { return static_cast<quint8>(b[i]); };
     if (b.isEmpty())
         return 0;
@@ -38,7 +39,9 @@ qsizetype FrameReader::frameLength(LineFrame::Kind* kind) const {
         return 4;
     }
     if (at(0) == '%' || at(0) == 'X') {
-        const qsizetype end = b.indexOf('\n');
+        // Looked for within the longest such line only, so that a run of
+        // noise is not searched to its end from every byte.
+        const qsizetype end = b.first(std::min<qsizetype>(b.size(), RadioTextLimit + 1)).indexOf('\n');
         if (end < 0)
             return b.size() > RadioTextLimit ? -1 : 0;
         *kind = LineFrame::Kind::RadioText;
@@ -60,26 +63,32 @@ qsizetype FrameReader::frameLength(LineFrame::Kind* kind) const {
 QList<LineFrame> FrameReader::feed(const QByteArray& bytes) {
     m_buffer += bytes;
     QList<LineFrame> frames;
-    QByteArray noise;
-    for (;;) {
+    // One pass: pos walks the buffer, and what it has passed goes at the end,
+    // so noise costs each byte once however long it runs.
+    qsizetype pos = 0, noiseStart = -1;
+    auto endNoise = [&] {
+        if (noiseStart >= 0)
+            frames.append({LineFrame::Kind::Noise, m_buffer.mid(noiseStart, pos - noiseStart)});
+        noiseStart = -1;
+    };
+    while (pos < m_buffer.size()) {
         LineFrame::Kind kind = LineFrame::Kind::Noise;
-        const qsizetype length = frameLength(&kind);
+        const QByteArrayView rest = QByteArrayView(m_buffer).sliced(pos);
+        const qsizetype length = frameLength(rest, &kind);
         if (length < 0) {
-            noise += m_buffer.front();
-            m_buffer.remove(0, 1);
+            if (noiseStart < 0)
+                noiseStart = pos;
+            ++pos;
             continue;
         }
-        if (length == 0 || m_buffer.size() < length)
+        if (length == 0 || rest.size() < length)
             break;
-        if (!noise.isEmpty()) {
-            frames.append({LineFrame::Kind::Noise, noise});
-            noise.clear();
-        }
-        frames.append({kind, m_buffer.left(length)});
-        m_buffer.remove(0, length);
+        endNoise();
+        frames.append({kind, m_buffer.mid(pos, length)});
+        pos += length;
     }
-    if (!noise.isEmpty())
-        frames.append({LineFrame::Kind::Noise, noise});
+    endNoise();
+    m_buffer.remove(0, pos);
     return frames;
 }
 

@@ -4,6 +4,7 @@
 // incomplete waits for more bytes; bytes that start no frame are noise.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 namespace winscreen::sim {
@@ -23,9 +24,9 @@ public:
     QByteArray dropPending();
 
 private:
-    // The length of the frame at the start of the buffer: > 0 whole, 0 not yet
-    // known or not yet complete, -1 no frame starts here.
-    qsizetype frameLength(LineFrame::Kind* kind) const;
+    // The length of the frame at the start of b: > 0 whole, 0 not yet known or
+    // not yet complete, -1 no frame starts here.
+    static qsizetype frameLength(QByteArrayView b, LineFrame::Kind* kind);
     QByteArray m_buffer;
 };
 

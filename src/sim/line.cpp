@@ -39,7 +39,7 @@ PtyLine::~PtyLine() {
 void PtyLine::readMaster() {
     QByteArray bytes;
     char buf[4096];
-    for (;;) {
+    while (bytes.size() < ReadChunk) {
         const ssize_t n = ::read(m_master, buf, sizeof buf);
         if (n > 0) {
             bytes.append(buf, n);
@@ -54,14 +54,44 @@ void PtyLine::readMaster() {
 }
 
 void PtyLine::write(const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (m_master >= 0 && done < bytes.size()) {
-        const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0)
-            done += n;
-        else if (n < 0 && errno != EINTR && errno != EAGAIN)
-            return;
+    if (m_master < 0)
+        return;
+    if (m_outgoing.size() - m_sent + bytes.size() > MaxOutgoing) {
+        m_dropped += bytes.size();
+        return;
     }
+    m_outgoing.remove(0, m_sent);
+    m_sent = 0;
+    m_outgoing += bytes;
+    flush();
+}
+
+void PtyLine::flush() {
+    // Writes what the line takes now; the rest waits for the line to be
+    // writable again instead of spinning on a full queue.
+    while (m_master >= 0 && m_sent < m_outgoing.size()) {
+        const ssize_t n = ::write(m_master, m_outgoing.constData() + m_sent, size_t(m_outgoing.size() - m_sent));
+        if (n > 0) {
+            m_sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN) {
+            if (!m_writable) {
+                m_writable = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
+                connect(m_writable, &QSocketNotifier::activated, this, &PtyLine::flush);
+            }
+            m_writable->setEnabled(true);
+            return;
+        }
+        m_dropped += m_outgoing.size() - m_sent; // the line is gone
+        break;
+    }
+    m_outgoing.clear();
+    m_sent = 0;
+    if (m_writable)
+        m_writable->setEnabled(false);
 }
 
 SerialLine::SerialLine(const QString& port, QObject* parent)
@@ -77,6 +107,7 @@ SerialLine::SerialLine(const QString& port, QObject* parent)
         m_port.setStopBits(QSerialPort::OneStop);
         m_port.setFlowControl(QSerialPort::NoFlowControl);
     }
+    // A real line brings at most 960 bytes a second at 9600 baud.
     connect(&m_port, &QSerialPort::readyRead, this, [this] { emit received(m_port.readAll()); });
 }
 

@@ -14,13 +14,23 @@ namespace winscreen::sim {
 class SimLine : public QObject {
     Q_OBJECT
 public:
+    // Bytes waiting to go out at most; a reply that does not fit is dropped
+    // (a tool that stopped reading must not make the simulator grow).
+    static constexpr qsizetype MaxOutgoing = 64 * 1024;
+    // Bytes taken from the line in one go, so that a flood cannot starve the rest.
+    static constexpr qsizetype ReadChunk = 64 * 1024;
+
     using QObject::QObject;
     // The port the tool opens.
     virtual QString portPath() const = 0;
     virtual bool isOpen() const = 0;
     virtual void write(const QByteArray& bytes) = 0;
+    qint64 droppedBytes() const { return m_dropped; }
 signals:
     void received(const QByteArray& bytes);
+
+protected:
+    qint64 m_dropped = 0;
 };
 
 // A new pseudo-terminal: its slave is the port the tool opens.
@@ -35,7 +45,11 @@ public:
 
 private:
     void readMaster();
+    void flush();
     int m_master = -1;
+    QByteArray m_outgoing; // not yet taken by the line, from m_sent on
+    qsizetype m_sent = 0;
+    QSocketNotifier* m_writable = nullptr;
     int m_slave = -1; // kept open: the tool may close and reopen its end
     QString m_slavePath;
     QSocketNotifier* m_notifier = nullptr;
@@ -49,7 +63,12 @@ public:
     QString portPath() const override { return m_port.portName(); }
     bool isOpen() const override { return m_port.isOpen(); }
     QString errorString() const { return m_openFault; }
-    void write(const QByteArray& bytes) override { m_port.write(bytes); }
+    void write(const QByteArray& bytes) override {
+        if (m_port.bytesToWrite() + bytes.size() > MaxOutgoing)
+            m_dropped += bytes.size();
+        else
+            m_port.write(bytes);
+    }
 
 private:
     QString m_openFault; // why the port did not open

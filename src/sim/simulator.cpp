@@ -44,6 +44,9 @@ void ScreenSimulator::addLog(const QString& text) {
     const QString line =
         QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  ") + text;
     m_log << line;
+    // Trimmed a batch at a time, so that each line costs O(1) on the average.
+    if (m_log.size() >= MaxLogLines + MaxLogLines / 10)
+        m_log.remove(0, m_log.size() - MaxLogLines);
     if (m_logFile.isOpen()) {
         m_logFile.write(line.toUtf8() + '\n');
         m_logFile.flush();

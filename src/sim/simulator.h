@@ -17,6 +17,9 @@ class ScreenSimulator : public QObject {
 public:
     // A frame still incomplete after this long of quiet is dropped.
     static constexpr int StaleMs = 500;
+    // Log lines kept in memory, the latest (up to a tenth more before a trim);
+    // the log file, when there is one, keeps all.
+    static constexpr qsizetype MaxLogLines = 10000;
 
     ScreenSimulator(SimLine* line, const ScreenState& screen, const RadioModule& module,
                     QObject* parent = nullptr);
@@ -24,6 +27,7 @@ public:
     const ScreenState& screen() const { return m_screen; }
     const RadioModule& module() const { return m_module; }
     SimLine* line() const { return m_line; }
+    // The latest log lines.
     const QStringList& log() const { return m_log; }
     // Every log line also goes to this file (appended) and, when echo is set, to stdout.
     bool setLogFile(const QString& path);

@@ -64,6 +64,7 @@ private slots:
     void otherUserCannotTakeIt();
     void nextReplyReplacesReason();
     void listFollowsPlugging();
+    void lostPortSaysWhy();
 };
 
 void TestPort::reasonInPanel_data() {
@@ -195,6 +196,23 @@ void TestPort::listFollowsPlugging() {
     ports->hidePopup();
     QVERIFY(!items(ports).contains(plugged.slavePath()));
     QCOMPARE(ports->currentText(), plugged.slavePath()); // still what the operator picked
+}
+
+void TestPort::lostPortSaysWhy() {
+    TestWindow w;
+    PtyPair pty;
+    w.openPort(pty.slavePath());
+    QVERIFY(w.form.ComPort->isStarted());
+    pty.closeMaster(); // the line hangs up, the device goes
+    QTRY_COMPARE(w.log.messages.size(), 1);
+    const QString message = w.log.messages[0];
+    // Not what an earlier call left behind ("Inappropriate ioctl for device",
+    // from the modem lines a pseudo-terminal does not have).
+    QVERIFY2(!message.contains(QStringLiteral("ioctl")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("（设备已移除）")) || message.contains(QStringLiteral("（读取失败，线路已挂断）")),
+             qPrintable(message));
+    QCOMPARE(portLostReason(QSerialPort::ReadError, false), QStringLiteral("设备已移除"));
+    QCOMPARE(portLostReason(QSerialPort::WriteError, true), QStringLiteral("写入失败"));
 }
 
 QTEST_MAIN(TestPort)

@@ -12,6 +12,7 @@
 #include "support/testwindow.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTest>
@@ -56,6 +57,8 @@ private slots:
     void wrongCheckRejected();
     void toolListsTheSimulatorsPort();
     void headlessProgram();
+    void longGarbageOnePass();
+    void logAndOutputBounded();
 };
 
 void TestSim::frameSplitting_data() {
@@ -283,6 +286,50 @@ void TestSim::headlessProgram() {
     QVERIFY(sim.waitForFinished(5000));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QVERIFY(!QImage(picture).isNull());
+}
+
+void TestSim::longGarbageOnePass() {
+    // 4 MB of random bytes in 4 KiB pieces, then a frame: every byte of noise
+    // is looked at a bounded number of times, and the frame is still found.
+    FrameReader reader;
+    QByteArray garbage(4 * 1024 * 1024, Qt::Uninitialized);
+    quint32 seed = 12345;
+    for (char& c : garbage) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype seen = 0;
+    for (qsizetype at = 0; at < garbage.size(); at += 4096)
+        for (const LineFrame& f : reader.feed(garbage.mid(at, 4096)))
+            seen += f.bytes.size();
+    seen += reader.dropPending().size();
+    const qint64 took = clock.elapsed();
+    qInfo("frame reader: %lld bytes of random input in %lld ms", qint64(garbage.size()), took);
+    QCOMPARE(seen, garbage.size()); // nothing lost, nothing counted twice
+    const QByteArray message = QByteArray::fromHex("A0 90 01 A2 89 02 41 00 69");
+    const QList<LineFrame> frames = reader.feed(QByteArray(5000, '\0') + message);
+    QVERIFY(!frames.isEmpty());
+    QCOMPARE(frames.back().kind, LineFrame::Kind::Message);
+    QCOMPARE(frames.back().bytes, message);
+}
+
+void TestSim::logAndOutputBounded() {
+    PtyLine line;
+    ScreenSimulator sim{&line, ScreenState{}, RadioModule{}};
+    // Nobody reads the line: replies pile up until the bound, then are dropped,
+    // and the write never spins.
+    const QByteArray reply(1000, 'r');
+    for (int i = 0; i < 200; ++i)
+        line.write(reply);
+    QVERIFY(line.droppedBytes() > 0);
+    QVERIFY(line.droppedBytes() <= 200 * reply.size());
+    // The log in memory keeps the latest lines only.
+    for (int i = 0; i < 3 * ScreenSimulator::MaxLogLines; ++i)
+        emit line.received(QByteArray::fromHex("00"));
+    QVERIFY(sim.log().size() >= ScreenSimulator::MaxLogLines);
+    QVERIFY(sim.log().size() <= ScreenSimulator::MaxLogLines + ScreenSimulator::MaxLogLines / 10);
 }
 
 QTEST_MAIN(TestSim)
