@@ -17,6 +17,8 @@ private slots:
     void frames();
     void dataLengthLimit_data();
     void dataLengthLimit();
+    void lengthBeforePadding_data();
+    void lengthBeforePadding();
     void otherCommandsBuildNothing();
     void reservation_data();
     void reservation();
@@ -135,6 +137,37 @@ void TestMessageFrame::dataLengthLimit() {
     QCOMPARE(f.bytes.size(), accepted ? dataLength + frame::Overhead : 0);
     if (accepted)
         QCOMPARE(quint8(f.bytes[5]), quint8(dataLength));
+}
+
+void TestMessageFrame::lengthBeforePadding_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("cells");
+    QTest::addColumn<Alignment>("alignment");
+    QTest::addColumn<int>("dataLength");
+    const QByteArray half = toGbk(QStringLiteral("请")).left(1); // a lone first half
+    QTest::newRow("left, 16 cells") << QByteArray("AB") << 16 << Alignment::Left << 32;
+    QTest::newRow("centre, odd blank dropped") << QByteArray("ABC") << 16 << Alignment::Centre << 2 * 3 + 2 * 12;
+    QTest::newRow("none, no padding") << QByteArray("AB") << 16 << Alignment::None << 4;
+    QTest::newRow("lone half then blanks") << half << 4 << Alignment::Left << 1 + 2 * 3;
+    QTest::newRow("longer than the line") << QByteArray(20, 'a') << 16 << Alignment::Left << 40;
+    QTest::newRow("two thousand million dots") << QByteArray("A") << 268435455 << Alignment::Left << 2 * 268435455;
+}
+
+void TestMessageFrame::lengthBeforePadding() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, cells);
+    QFETCH(Alignment, alignment);
+    QFETCH(int, dataLength);
+    MessageRequest r;
+    r.command = frame::UpperStored;
+    r.textCells = cells;
+    r.alignment = alignment;
+    r.text = text;
+    const MessageFrame f = buildMessageFrame(r);
+    QCOMPARE(f.dataLength, dataLength);
+    QCOMPARE(f.status, dataLength <= frame::MaxData ? MessageFrame::Status::Ok : MessageFrame::Status::TooLong);
+    if (f.status == MessageFrame::Status::Ok)
+        QCOMPARE(f.bytes.size(), dataLength + frame::Overhead);
 }
 
 void TestMessageFrame::otherCommandsBuildNothing() {
