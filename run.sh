@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Builds winscreen and starts it. Installs the Debian packages it needs first.
 # On a machine without a USB or ACM serial adapter it also starts the simulated
-# screen winscreen-sim, whose port then stands in the tool's port list.
+# screen winscreen-sim, whose port then stands in the tool's port list, and
+# makes the window-number glyph files in WinNoPic when that folder is missing.
 #   WINSCREEN_SIM=1 ./run.sh   always start the simulated screen
 #   WINSCREEN_SIM=0 ./run.sh   never
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWINSCREEN_TESTS=OFF
-cmake --build build --target winscreen winscreen-sim -j"$(nproc)"
+cmake --build build --target winscreen winscreen-sim winscreenctl -j"$(nproc)"
+
+# The glyph files that "发送窗口数据" uploads, for windows 1-150, in the folder
+# the tool runs in; a folder that is there already is left as it is.
+if [ ! -e WinNoPic ]; then
+  build/src/ctl/winscreenctl glyphs --out WinNoPic --from 1 --to 150
+fi
 
 want_sim="${WINSCREEN_SIM:-auto}"
 if [ "$want_sim" = auto ]; then

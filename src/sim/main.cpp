@@ -54,8 +54,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption headlessOption(QStringLiteral("headless"), QStringLiteral("Run without a window; the log goes to standard output."));
     const QCommandLineOption snapshotOption(QStringLiteral("snapshot"), QStringLiteral("Write the screen picture to this PNG after each frame."), QStringLiteral("FILE.png"));
     const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Append the log to this file."), QStringLiteral("FILE"));
+    const QCommandLineOption layoutOption(QStringLiteral("layout"), QStringLiteral("How the screen reads a glyph's bytes: rows-msb (default), rows-lsb, columns-msb or columns-lsb."), QStringLiteral("L"), QStringLiteral("rows-msb"));
     parser.addOptions({portOption, addressOption, lengthOption, radioOption, masksOption, headlessOption,
-                       snapshotOption, logOption});
+                       snapshotOption, logOption, layoutOption});
 
     // The window is only made when asked for, so --headless needs no display.
     QStringList arguments;
@@ -76,6 +77,10 @@ int main(int argc, char* argv[]) {
         parser.showHelp(2);
     screen.lengthDots = number(parser.value(lengthOption), &ok);
     if (!ok || screen.lengthDots < 8 || screen.lengthDots > 2040)
+        parser.showHelp(2);
+    if (const std::optional<GlyphLayout> layout = layoutOfName(parser.value(layoutOption)))
+        screen.glyphLayout = *layout;
+    else
         parser.showHelp(2);
     if (parser.isSet(radioOption)) {
         module.kind = number(parser.value(radioOption), &ok);

@@ -1,6 +1,7 @@
 #include "sim/render.h"
 
 #include "protocol/gbk.h"
+#include "protocol/glyphlayout.h"
 #include "protocol/messageframe.h"
 #include "protocol/screenframe.h"
 
@@ -97,17 +98,15 @@ QImage renderDots(const ScreenState& s, int scrollDots) {
         for (int y = 0; y < Rows; ++y)
             for (int x = 0; x < (y < 16 ? headUpper : headLower); ++x)
                 dots.setPixel(x, y, head.rgb());
-        // Rows of the glyph from the top, each row's dots from the most
-        // significant bit of its first byte.
-        const int size = s.glyph.size() == 32 ? 16 : s.glyph.size() == 72 ? 24 : 32;
+        // The glyph's dots as the screen's layout packs them.
+        const int size = glyphSideOfCount(static_cast<int>(s.glyph.size()));
+        const GlyphBitmap glyph = unpackGlyph(s.glyph, size, s.glyphLayout);
         const int offset = size == 24 ? 4 : 0;
-        const int rowBytes = size / 8;
         const QRgb colour = ledColour(s.glyphColour).rgb();
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
-                if (static_cast<quint8>(s.glyph[y * rowBytes + x / 8]) & (0x80 >> (x % 8)))
-                    if (x + offset < width)
-                        dots.setPixel(x + offset, y + offset, colour);
+                if (glyph.dot(x, y) && x + offset < width)
+                    dots.setPixel(x + offset, y + offset, colour);
     }
     drawLine(dots, s.shown(0), 0, headUpper, scrollDots);
     drawLine(dots, s.shown(1), 16, headLower, scrollDots);

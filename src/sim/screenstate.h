@@ -5,6 +5,8 @@
 
 #include "sim/framereader.h"
 
+#include "protocol/glyphlayout.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -36,6 +38,7 @@ struct ScreenState {
 
     QByteArray glyph; // the window-number glyph, 32, 72 or 128 bytes
     int glyphColour = 1;
+    GlyphLayout glyphLayout = GlyphLayout::RowsMsb; // how this screen reads the glyph's bytes
 
     const LineText& shown(int line) const { return showsTemporary[line] ? temporary[line] : stored[line]; }
     // The glyph's size as the window-number box of the tool names it ('1' 16

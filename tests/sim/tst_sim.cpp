@@ -2,8 +2,10 @@
 // talking to it over a pseudo-terminal, in this process and as its own program.
 
 #include "app/form1.h"
+#include "ctl/glyphgen.h"
 #include "app/widgets.h"
 #include "protocol/gbk.h"
+#include "protocol/glyphlayout.h"
 #include "protocol/messageframe.h"
 #include "serial/portlist.h"
 #include "sim/line.h"
@@ -54,6 +56,7 @@ private slots:
     void fourTestSends();
     void parameterChangeAnnounced();
     void glyphUpload();
+    void generatedGlyphUpload();
     void wrongCheckRejected();
     void toolListsTheSimulatorsPort();
     void headlessProgram();
@@ -202,6 +205,32 @@ void TestSim::glyphUpload() {
     const QImage dots = renderDots(s.screen());
     QCOMPARE(QColor(dots.pixel(4, 0)), QColor(255, 0, 0)); // the glyph's 0F: dots 4-7 of row 0
     QCOMPARE(QColor(dots.pixel(0, 0)), QColor(Qt::black));
+}
+
+void TestSim::generatedGlyphUpload() {
+    // The generator's W32-12Y.Txt, through the real window, on the simulated screen.
+    QString error;
+    const std::optional<ctl::GlyphMaker> maker = ctl::GlyphMaker::load(ctl::DefaultFontFolder, &error);
+    QVERIFY2(maker, qPrintable(error));
+    const GlyphBitmap drawn = maker->draw(2, 12);
+    Setup s;
+    TForm1& f = s.w.form;
+    QDir(s.w.folder.path()).mkpath(QStringLiteral("WinNoPic"));
+    s.w.writeFile(QStringLiteral("WinNoPic/") + ctl::glyphFileName(2, 12),
+                  ctl::glyphFileText(packGlyph(drawn, GlyphLayout::RowsMsb)));
+    TestWindow::type(f.Edit14, QStringLiteral("12"));
+    f.ComboBox7->setCurrentIndex(2); // 32 dots, round
+    TestWindow::click(f.Button4);
+    QVERIFY(s.w.nothingShown());
+    QTRY_COMPARE(s.screen().glyph.size(), 128);
+    QCOMPARE(s.screen().windowNumber, 12);
+    QCOMPARE(unpackGlyph(s.screen().glyph, 32, s.screen().glyphLayout), drawn);
+    // And it is what the screen shows at the head of its lines.
+    const QImage dots = renderDots(s.screen());
+    const QColor glyphColour = QColor(dots.pixel(0, 0)); // unlit background here
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            QCOMPARE(QColor(dots.pixel(x, y)) != glyphColour, drawn.dot(x, y));
 }
 
 void TestSim::wrongCheckRejected() {

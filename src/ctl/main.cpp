@@ -1,0 +1,50 @@
+// winscreenctl: the window screens' operations from the command line.
+//   winscreenctl <command> [options]     winscreenctl <command> --help
+
+#include "ctl/glyphs.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+struct Command {
+    const char* name;
+    const char* summary;
+    int (*run)(const QStringList& arguments);
+};
+
+const Command Commands[] = {
+    {"glyphs", "write the window-number glyph files that \"发送窗口数据\" uploads", winscreen::ctl::runGlyphs},
+};
+
+void usage(FILE* to) {
+    std::fprintf(to, "Usage: winscreenctl <command> [options]\n\nCommands:\n");
+    for (const Command& c : Commands)
+        std::fprintf(to, "  %-10s %s\n", c.name, c.summary);
+    std::fprintf(to, "\n'winscreenctl <command> --help' tells a command's options.\n");
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("winscreenctl"));
+    QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 2 || arguments[1] == QLatin1String("--help") || arguments[1] == QLatin1String("-h") ||
+        arguments[1] == QLatin1String("help")) {
+        if (arguments.size() >= 3 && arguments[1] == QLatin1String("help"))
+            arguments = {arguments[0], arguments[2], QStringLiteral("--help")};
+        else {
+            usage(arguments.size() < 2 ? stderr : stdout);
+            return arguments.size() < 2 ? 2 : 0;
+        }
+    }
+    for (const Command& c : Commands)
+        if (arguments[1] == QLatin1String(c.name))
+            return c.run(arguments.mid(1)); // the command's name stands first, as a program's
+    std::fprintf(stderr, "winscreenctl: no command '%s'\n\n", qPrintable(arguments[1]));
+    usage(stderr);
+    return 2;
+}

@@ -1,0 +1,244 @@
+#include "ctl/pcffont.h"
+
+#include "settings/safefile.h"
+
+#include <zlib.h>
+
+namespace winscreen::ctl {
+
+namespace {
+
+// Table types and format bits of the PCF file.
+constexpr quint32 PcfMetrics = 1 << 2;
+constexpr quint32 PcfBitmaps = 1 << 3;
+constexpr quint32 PcfBdfEncodings = 1 << 5;
+constexpr quint32 PcfCompressedMetrics = 0x100;
+constexpr quint32 PcfByteMsb = 1 << 2;
+constexpr quint32 PcfBitMsb = 1 << 3;
+
+constexpr qsizetype MaxFontBytes = 8 * 1024 * 1024; // the largest terminus file is 60 KB
+
+// Reads integers from a byte range, refusing to pass its end.
+class Reader {
+public:
+    Reader(const QByteArray& data, qsizetype begin, qsizetype end)
+        : m_data(data)
+        , m_pos(begin)
+        , m_end(std::min(end, data.size())) {}
+    bool ok() const { return m_ok; }
+    qsizetype pos() const { return m_pos; }
+    quint32 u32(bool msb) { return static_cast<quint32>(read(4, msb)); }
+    quint32 u32le() { return u32(false); }
+    int s16(bool msb) { return static_cast<qint16>(static_cast<quint16>(read(2, msb))); }
+    int u8() { return static_cast<int>(read(1, false)); }
+
+private:
+    quint64 read(int n, bool msb) {
+        if (!m_ok || m_pos < 0 || m_end - m_pos < n) {
+            m_ok = false;
+            return 0;
+        }
+        quint64 v = 0;
+        for (int i = 0; i < n; ++i) {
+            const auto b = static_cast<quint8>(m_data[m_pos + (msb ? i : n - 1 - i)]);
+            v = (v << 8) | b;
+        }
+        m_pos += n;
+        return v;
+    }
+    const QByteArray& m_data;
+    qsizetype m_pos;
+    qsizetype m_end;
+    bool m_ok = true;
+};
+
+struct Table {
+    quint32 format = 0;
+    qsizetype offset = 0, size = 0;
+};
+
+} // namespace
+
+bool PcfGlyph::dot(int x, int y) const {
+    if (y < 0 || y >= static_cast<int>(rows.size()))
+        return false;
+    const std::vector<bool>& row = rows[static_cast<size_t>(y)];
+    return x >= 0 && x < static_cast<int>(row.size()) && row[static_cast<size_t>(x)];
+}
+
+std::optional<QByteArray> gunzip(const QByteArray& gz, qsizetype maxBytes) {
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) // 16: a gzip header
+        return std::nullopt;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.constData()));
+    z.avail_in = static_cast<uInt>(gz.size());
+    QByteArray out;
+    char chunk[16384];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        status = inflate(&z, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END)
+            break;
+        out.append(chunk, static_cast<qsizetype>(sizeof chunk - z.avail_out));
+        if (out.size() > maxBytes) {
+            status = Z_MEM_ERROR;
+            break;
+        }
+        if (status == Z_OK && z.avail_in == 0 && z.avail_out != 0)
+            break; // truncated input
+    }
+    inflateEnd(&z);
+    if (status != Z_STREAM_END)
+        return std::nullopt;
+    return out;
+}
+
+std::optional<PcfFont> PcfFont::load(const QString& path, QString* error) {
+    const FileRead file = readRegularFile(path, MaxFontBytes);
+    if (!file.ok()) {
+        *error = file.status == FileRead::Status::Missing ? QStringLiteral("%1: no such file").arg(path)
+                                                          : QStringLiteral("%1: %2").arg(path, file.reason);
+        return std::nullopt;
+    }
+    QByteArray pcf = file.bytes;
+    if (pcf.startsWith("\x1f\x8b")) {
+        const std::optional<QByteArray> plain = gunzip(pcf, MaxFontBytes);
+        if (!plain) {
+            *error = QStringLiteral("%1: not a valid gzip file").arg(path);
+            return std::nullopt;
+        }
+        pcf = *plain;
+    }
+    std::optional<PcfFont> font = parse(pcf, error);
+    if (!font)
+        *error = path + QStringLiteral(": ") + *error;
+    return font;
+}
+
+std::optional<PcfFont> PcfFont::parse(const QByteArray& pcf, QString* error) {
+    *error = QStringLiteral("not a PCF font");
+    Reader header(pcf, 0, pcf.size());
+    if (header.u32le() != 0x70636601) // "\1fcp"
+        return std::nullopt;
+    const quint32 count = header.u32le();
+    if (!header.ok() || count > 64)
+        return std::nullopt;
+    Table metrics, bitmaps, encodings;
+    for (quint32 i = 0; i < count; ++i) {
+        const quint32 type = header.u32le();
+        Table t;
+        t.format = header.u32le();
+        t.size = header.u32le();
+        t.offset = header.u32le();
+        if (type == PcfMetrics)
+            metrics = t;
+        else if (type == PcfBitmaps)
+            bitmaps = t;
+        else if (type == PcfBdfEncodings)
+            encodings = t;
+    }
+    if (!header.ok() || metrics.size == 0 || bitmaps.size == 0 || encodings.size == 0)
+        return std::nullopt;
+
+    // Metrics of every glyph.
+    Reader m(pcf, metrics.offset, metrics.offset + metrics.size);
+    const quint32 mformat = m.u32le();
+    const bool mmsb = mformat & PcfByteMsb;
+    std::vector<PcfGlyph> glyphs;
+    const bool compressed = mformat & PcfCompressedMetrics;
+    const int glyphCount = compressed ? m.s16(mmsb) : static_cast<int>(m.u32(mmsb));
+    if (!m.ok() || glyphCount <= 0 || glyphCount > 65536)
+        return std::nullopt;
+    glyphs.resize(static_cast<size_t>(glyphCount));
+    for (PcfGlyph& g : glyphs) {
+        if (compressed) {
+            g.left = m.u8() - 0x80;
+            g.right = m.u8() - 0x80;
+            g.advance = m.u8() - 0x80;
+            g.ascent = m.u8() - 0x80;
+            g.descent = m.u8() - 0x80;
+        } else {
+            g.left = m.s16(mmsb);
+            g.right = m.s16(mmsb);
+            g.advance = m.s16(mmsb);
+            g.ascent = m.s16(mmsb);
+            g.descent = m.s16(mmsb);
+            m.s16(mmsb); // attributes
+        }
+        if (g.width() < 0 || g.width() > 256 || g.height() < 0 || g.height() > 256)
+            return std::nullopt;
+    }
+    if (!m.ok())
+        return std::nullopt;
+
+    // The bitmaps: each row padded to 1 << (format & 3) bytes.
+    Reader b(pcf, bitmaps.offset, bitmaps.offset + bitmaps.size);
+    const quint32 bformat = b.u32le();
+    const bool bmsb = bformat & PcfByteMsb;
+    const bool bitMsb = bformat & PcfBitMsb;
+    const int pad = 1 << (bformat & 3);
+    const int unit = 1 << ((bformat >> 4) & 3);
+    if (static_cast<int>(b.u32(bmsb)) != glyphCount)
+        return std::nullopt;
+    std::vector<quint32> offsets(static_cast<size_t>(glyphCount));
+    for (quint32& o : offsets)
+        o = b.u32(bmsb);
+    quint32 sizes[4];
+    for (quint32& s : sizes)
+        s = b.u32(bmsb);
+    const qsizetype data = b.pos();
+    const qsizetype dataSize = sizes[bformat & 3];
+    if (!b.ok() || data + dataSize > bitmaps.offset + bitmaps.size)
+        return std::nullopt;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        PcfGlyph& g = glyphs[i];
+        const int rowBytes = ((g.width() + 7) / 8 + pad - 1) / pad * pad;
+        const qsizetype start = data + offsets[i];
+        if (offsets[i] > dataSize || qsizetype(rowBytes) * g.height() > dataSize - offsets[i])
+            return std::nullopt;
+        g.rows.assign(static_cast<size_t>(g.height()), std::vector<bool>(static_cast<size_t>(g.width()), false));
+        for (int y = 0; y < g.height(); ++y)
+            for (int x = 0; x < g.width(); ++x) {
+                qsizetype byte = start + qsizetype(y) * rowBytes + x / 8;
+                // Bytes stand in units of `unit`; when the byte order and the
+                // bit order differ, the bytes of each unit are swapped.
+                if (bmsb != bitMsb && unit > 1) {
+                    const qsizetype inRow = x / 8;
+                    const qsizetype unitStart = inRow / unit * unit;
+                    byte = start + qsizetype(y) * rowBytes + unitStart + (unit - 1 - (inRow - unitStart));
+                }
+                const auto v = static_cast<quint8>(pcf[byte]);
+                const int bit = x % 8;
+                g.rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = bitMsb ? (v & (0x80 >> bit)) : (v & (1 << bit));
+            }
+    }
+
+    // Character codes to glyphs.
+    Reader e(pcf, encodings.offset, encodings.offset + encodings.size);
+    const quint32 eformat = e.u32le();
+    const bool emsb = eformat & PcfByteMsb;
+    const int min2 = e.s16(emsb), max2 = e.s16(emsb), min1 = e.s16(emsb), max1 = e.s16(emsb);
+    e.s16(emsb); // default character
+    if (!e.ok() || min2 < 0 || max2 < min2 || max2 > 255 || min1 < 0 || max1 < min1 || max1 > 255)
+        return std::nullopt;
+    PcfFont font;
+    for (int b1 = min1; b1 <= max1; ++b1)
+        for (int b2 = min2; b2 <= max2; ++b2) {
+            const int index = static_cast<quint16>(e.s16(emsb));
+            if (!e.ok())
+                return std::nullopt;
+            if (index != 0xFFFF && index < glyphCount && b1 == 0)
+                font.m_glyphs.insert(b2, glyphs[static_cast<size_t>(index)]);
+        }
+    error->clear();
+    return font;
+}
+
+const PcfGlyph* PcfFont::glyph(int code) const {
+    const auto it = m_glyphs.constFind(code);
+    return it == m_glyphs.cend() ? nullptr : &*it;
+}
+
+} // namespace winscreen::ctl
