@@ -45,23 +45,10 @@ constexpr int EchoDelayMs = 100;
 // A glyph file holds 130 values at most, about a kilobyte of text.
 constexpr qint64 MaxGlyphFileBytes = 64 * 1024;
 
-// Windows system colours the window is drawn in.
-const QColor WindowFrameColour(100, 100, 100);
-const QColor ActiveCaptionColour(153, 180, 209);
-const QColor DesktopColour(0, 0, 0);
-const QColor Teal(0, 128, 128);
-const QColor Navy(0, 0, 128);
-const QColor Fuchsia(255, 0, 255);
-const QColor Purple(128, 0, 128);
+// The port indicator's colours: closed, open.
 const QColor Red(255, 0, 0);
 const QColor Lime(0, 255, 0);
 
-const QString AddressHint = QStringLiteral("屏的通讯地址，1-254");
-
-const QStringList DesignColourItems = {
-    QStringLiteral("1=红"),   QStringLiteral("2=绿"),   QStringLiteral("3=红绿"),
-    QStringLiteral("4=蓝"),   QStringLiteral("5=红蓝"), QStringLiteral("6=绿蓝"),
-    QStringLiteral("7=白")};
 const QStringList DualColourItems = {QStringLiteral("1=红色"), QStringLiteral("2=绿色"),
                                      QStringLiteral("3=红绿")};
 const QStringList FullColourItems = {
@@ -83,13 +70,6 @@ std::optional<QColor> digitColour(QChar digit) {
     }
 }
 
-void setTextColour(QWidget* w, const QColor& colour) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    pal.setColor(QPalette::Text, colour);
-    pal.setColor(QPalette::ButtonText, colour);
-    w->setPalette(pal);
-}
 
 } // namespace
 
@@ -105,23 +85,9 @@ TForm1::TForm1(const Places& places, QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint)
     , m_places(places)
     , m_dialogs(std::make_unique<QtDialogs>(this)) {
-    installFontSubstitutes();
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("双行窗口屏设置软件"));
-    setFixedSize(699, 426);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, WindowFrameColour);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    QFont windowFont(QStringLiteral("楷体_GB2312"));
-    windowFont.setPixelSize(29);
-    windowFont.setBold(true);
-    windowFont.setItalic(true);
-    setFont(windowFont);
-
     ComPort = new TComm(this);
     ComPort->setObjectName(QStringLiteral("ComPort"));
-    createControls();
+    setupUi(this);
     connectHandlers();
     guarded([this] { FormCreate(this); });
 }
@@ -130,290 +96,9 @@ TForm1::~TForm1() = default;
 
 void TForm1::setDialogs(std::unique_ptr<Dialogs> dialogs) { m_dialogs = std::move(dialogs); }
 
-void TForm1::createControls() {
-    const QFont fieldFont = kaiti(16);
-    const QFont smallFont = kaiti(13);
-    const QFont groupFont = kaiti(19, true);
-    const QFont bottomLabelFont = kaiti(19);
-    const QFont portFont = msSansSerif(12);
-
-    auto label = [&](QWidget* parent, const char* name, const QString& caption, int x, int y,
-                     const QFont* font = nullptr) {
-        auto* l = new QLabel(caption, parent);
-        l->setObjectName(QLatin1String(name));
-        l->setFont(font ? *font : fieldFont);
-        l->adjustSize();
-        l->move(x, y + (24 - l->height()) / 2);
-        return l;
-    };
-    auto edit = [&](QWidget* parent, const char* name, const QString& text, int x, int y, int w,
-                    int maxLength = 0) {
-        auto* e = new QLineEdit(text, parent);
-        e->setObjectName(QLatin1String(name));
-        e->setFont(fieldFont);
-        e->setGeometry(x, y, w, 24);
-        if (maxLength > 0)
-            e->setMaxLength(maxLength);
-        return e;
-    };
-    auto combo = [&](QWidget* parent, const char* name, const QStringList& items, int x, int y,
-                     int w, const QFont* font = nullptr, QComboBox* made = nullptr) {
-        QComboBox* c = made ? made : new QComboBox(parent);
-        c->setObjectName(QLatin1String(name));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->setCompleter(nullptr); // a typed text stays as typed
-        c->setFont(font ? *font : fieldFont);
-        c->addItems(items);
-        c->setGeometry(x, y, w, 24);
-        return c;
-    };
-    auto button = [&](QWidget* parent, const char* name, const QString& caption, int x, int y,
-                      int w, int h, const QFont& font) {
-        auto* b = new QPushButton(caption, parent);
-        b->setObjectName(QLatin1String(name));
-        b->setFont(font);
-        b->setGeometry(x, y, w, h);
-        return b;
-    };
-    auto hint = [](QWidget* w, const QString& text) {
-        w->setToolTip(text);
-        w->setStatusTip(text);
-    };
-
-    // ---- Left group: the parameters of one screen. ----
-    GroupBox3 = new TGroupBox(QStringLiteral("窗口屏设置"), ActiveCaptionColour, Navy, groupFont, this);
-    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-    GroupBox3->setGeometry(3, 3, 351, 320);
-    {
-        QWidget* g = GroupBox3;
-        const int fx = 166;                                  // column of the fields
-        auto row = [](int i) { return 26 + i * 29; };       // ten rows
-        Label6 = label(g, "Label6", QStringLiteral("原屏地址(001-255)："), 6, row(0));
-        Edit11 = edit(g, "Edit11", QStringLiteral("0"), fx, row(0), 56);
-        hint(Edit11, AddressHint);
-        Label12 = label(g, "Label12", QStringLiteral("(发送地址)"), fx + 62, row(0), &smallFont);
-
-        Label9 = label(g, "Label9", QStringLiteral("新屏地址(001-254)："), 6, row(1));
-        Edit12 = edit(g, "Edit12", QStringLiteral("2"), fx, row(1), 56);
-        hint(Edit12, AddressHint);
-        for (auto [b, name, caption, x] :
-             {std::tuple{&TransparentButton1, "TransparentButton1", QStringLiteral("+"), fx + 64},
-              std::tuple{&TransparentButton2, "TransparentButton2", QStringLiteral("-"), fx + 96}}) {
-            *b = new TTransparentButton(g);
-            (*b)->setObjectName(QLatin1String(name));
-            (*b)->setText(caption);
-            QFont f = kaiti(27);
-            (*b)->setFont(f);
-            (*b)->setCaptionColor(Purple);
-            (*b)->setFrameStyle(TTransparentButton::FrameStyle::None);
-            (*b)->setGeometry(x, row(1) - 3, 28, 30);
-        }
-
-        Label8 = label(g, "Label8", QStringLiteral("屏长度(显示点阵数)："), 6, row(2));
-        ComboBox8 = combo(g, "ComboBox8",
-                          {QStringLiteral("64"), QStringLiteral("80"), QStringLiteral("128"),
-                           QStringLiteral("160"), QStringLiteral("192"), QStringLiteral("256"),
-                           QStringLiteral("320")},
-                          fx, row(2), 76);
-        ComboBox8->setCurrentIndex(2);
-
-        Label25 = label(g, "Label25", QStringLiteral("左移速度(1-15)："), 6, row(3));
-        Edit5 = edit(g, "Edit5", QStringLiteral("1"), fx, row(3), 36, 2);
-
-        Label16 = label(g, "Label16", QStringLiteral("单元板属性:"), 6, row(4));
-        int cx = 100;
-        for (auto [box, name, caption, checked] :
-             {std::tuple{&CheckBox1, "CheckBox1", QStringLiteral("OE极性"), false},
-              std::tuple{&CheckBox2, "CheckBox2", QStringLiteral("数据±"), true},
-              std::tuple{&CheckBox3, "CheckBox3", QStringLiteral("锁存"), false}}) {
-            *box = new QCheckBox(caption, g);
-            (*box)->setObjectName(QLatin1String(name));
-            (*box)->setFont(fieldFont);
-            (*box)->setChecked(checked);
-            (*box)->adjustSize();
-            (*box)->move(cx, row(4) + (24 - (*box)->height()) / 2);
-            cx += (*box)->width() + 10;
-        }
-
-        Label21 = label(g, "Label21", QStringLiteral("呼叫内容颜色(1-7)："), 6, row(5));
-        Edit13 = edit(g, "Edit13", QStringLiteral("1"), fx, row(5), 24, 1);
-        Label13 = label(g, "Label13", QStringLiteral("+"), fx + 26, row(5), &smallFont);
-        Edit16 = edit(g, "Edit16", QStringLiteral("1"), fx + 36, row(5), 24, 1);
-        Label11 = label(g, "Label11", QStringLiteral("（汉字"), fx + 62, row(5), &smallFont);
-        Label27 = label(g, "Label27", QStringLiteral("+"), Label11->geometry().right() + 1, row(5),
-                        &smallFont);
-        Label26 = label(g, "Label26", QStringLiteral("字符）"), Label27->geometry().right() + 1,
-                        row(5), &smallFont);
-
-        Label19 = label(g, "Label19", QStringLiteral("背景显示颜色(0-7)："), 6, row(6));
-        Edit3 = edit(g, "Edit3", QStringLiteral("0"), fx, row(6), 24, 1);
-        Label23 = label(g, "Label23", QStringLiteral("+"), fx + 26, row(6), &smallFont);
-        Edit4 = edit(g, "Edit4", QStringLiteral("0"), fx + 36, row(6), 24, 1);
-        Label24 = label(g, "Label24", QStringLiteral("（窗口+内容）"), fx + 62, row(6), &smallFont);
-
-        Label7 = label(g, "Label7", QStringLiteral("新窗口号(①-150)："), 6, row(7));
-        Edit14 = edit(g, "Edit14", QStringLiteral("0"), fx, row(7), 56);
-        hint(Edit14, QStringLiteral("在首位显示窗口号"));
-        Button10 = button(g, "Button10", QStringLiteral("修改参数"), 250, row(7) - 1, 94, 27,
-                          smallFont);
-
-        Label18 = label(g, "Label18", QStringLiteral("窗口号颜色:"), 6, row(8));
-        ComboBox3 = combo(g, "ComboBox3", DesignColourItems, 104, row(8), 124);
-
-        Label5 = label(g, "Label5", QStringLiteral("窗口号点阵："), 6, row(9));
-        ComboBox7 = combo(g, "ComboBox7",
-                          {QStringLiteral("0=16点阵(上)"), QStringLiteral("1=24点阵"),
-                           QStringLiteral("2=32点阵(圆)"), QStringLiteral("3=32点阵(方)")},
-                          104, row(9), 140);
-        ComboBox7->setCurrentIndex(2);
-        Button4 = button(g, "Button4", QStringLiteral("发送窗口数据"), 250, row(9) - 1, 94, 27,
-                         smallFont);
-    }
-
-    // ---- Right group: test texts. ----
-    GroupBox1 = new TGroupBox(QStringLiteral("窗口屏测试"), Teal, Navy, groupFont, this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(359, 3, 340, 320);
-    {
-        QWidget* g = GroupBox1;
-        auto line = [](int i) { return 24 + i * 29; }; // ten lines
-        Label15 = label(g, "Label15", QStringLiteral("屏地址："), 6, line(0));
-        Edit21 = edit(g, "Edit21", QStringLiteral("254"), 74, line(0), 46);
-        // Three characters may be typed, but the new address that a parameter
-        // change puts here ("0254", "1000") stays whole.
-        setTypingLimit(Edit21, 3);
-        Label22 = label(g, "Label22", QStringLiteral("窗口号"), 124, line(0));
-        ComboBox5 = combo(g, "ComboBox5",
-                          {QStringLiteral("0=无窗口号"), QStringLiteral("1=16点阵(上)"),
-                           QStringLiteral("2=24点阵"), QStringLiteral("3=32点阵(圆)"),
-                           QStringLiteral("4=32点阵(方)")},
-                          176, line(0), 156);
-
-        Label20 = label(g, "Label20", QStringLiteral("汉字颜色"), 6, line(1));
-        ComboBox6 = combo(g, "ComboBox6", DesignColourItems, 74, line(1), 92);
-        Label4 = label(g, "Label4", QStringLiteral("字符颜色"), 172, line(1));
-        ComboBox2 = combo(g, "ComboBox2", DesignColourItems, 240, line(1), 92);
-
-        Label1 = label(g, "Label1", QStringLiteral("上行上电信息（存储）"), 6, line(2));
-        RadioButton1 = new QRadioButton(QStringLiteral("靠左"), g);
-        RadioButton2 = new QRadioButton(QStringLiteral("居中"), g);
-        RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-        RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-        int rx = 184;
-        for (QRadioButton* r : {RadioButton1, RadioButton2}) {
-            r->setFont(msSansSerif(12));
-            r->adjustSize();
-            r->move(rx, line(2) + (24 - r->height()) / 2);
-            rx += r->width() + 12;
-        }
-
-        struct TextRow {
-            QLabel** label;
-            const char* labelName;
-            QString caption;
-            QLineEdit** field;
-            const char* fieldName;
-            QString text;
-            QPushButton** send;
-            const char* sendName;
-        };
-        const TextRow rows[] = {
-            {&Label1, nullptr, {}, &Edit20, "Edit20", QStringLiteral("存储信息一"), &Button2,
-             "Button2"},
-            {&Label10, "Label10", QStringLiteral("上行临时信息(宣传)"), &Edit2, "Edit2",
-             QStringLiteral("临时信息一"), &Button7, "Button7"},
-            {&Label3, "Label3", QStringLiteral("下行上电信息（存储）"), &Edit1, "Edit1",
-             QStringLiteral("存储信息二"), &Button6, "Button6"},
-            {&Label14, "Label14", QStringLiteral("下行临时信息（呼叫信息）"), &Edit22, "Edit22",
-             QStringLiteral("临时信息二"), &Button1, "Button1"},
-        };
-        for (int i = 0; i < 4; ++i) {
-            const TextRow& r = rows[i];
-            const int captionLine = 2 + 2 * i;
-            if (r.labelName)
-                *r.label = label(g, r.labelName, r.caption, 6, line(captionLine));
-            *r.field = edit(g, r.fieldName, r.text, 6, line(captionLine + 1), 232);
-            *r.send = button(g, r.sendName, QStringLiteral("发送测试数据"), 242,
-                             line(captionLine + 1) - 1, 92, 27, smallFont);
-        }
-    }
-
-    // ---- Bottom row. ----
-    Label0 = label(this, "Label0", QStringLiteral("通讯端口："), 5, 330, &bottomLabelFont);
-    setTextColour(Label0, Fuchsia);
-    Shape1 = new TShape(this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(104, 334, 16, 16);
-    auto* portBox = new TDropDownBox(this);
-    ComboBox1 = combo(this, "ComboBox1", {}, 126, 330, 104, &portFont, portBox);
-    // The list is read again each time it opens: adapters come and go.
-    connect(portBox, &TDropDownBox::aboutToShowPopup, this, [this] { guarded([&] { refreshPortList(); }); });
-    ComboBox1->setEditText(QStringLiteral("COM4"));
-    OpenCom = button(this, "OpenCom", OpenPortCaption, 234, 328, 112, 28, kaiti(16));
-
-    Label2 = label(this, "Label2", QStringLiteral("无线信道(PC)"), 5, 366, &bottomLabelFont);
-    setTextColour(Label2, Fuchsia);
-    QStringList channels;
-    for (int n = 1; n <= 9; ++n)
-        channels << QStringLiteral("%1-信道").arg(n);
-    ComboBox4 = combo(this, "ComboBox4", channels, 126, 366, 104, &portFont);
-    Button13 = button(this, "Button13", QStringLiteral("写无线信道"), 234, 364, 112, 28, kaiti(16));
-
-    Panel3 = new QFrame(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel3->setGeometry(350, 328, 152, 68);
-    {
-        QPalette p = Panel3->palette();
-        p.setColor(QPalette::Window, DesktopColour);
-        p.setColor(QPalette::WindowText, Qt::white);
-        Panel3->setPalette(p);
-        Panel3->setAutoFillBackground(true);
-    }
-    RadioButton3 = new QRadioButton(QStringLiteral("双基色单元板"), Panel3);
-    RadioButton4 = new QRadioButton(QStringLiteral("全彩单元板"), Panel3);
-    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
-    RadioButton4->setObjectName(QStringLiteral("RadioButton4"));
-    RadioButton3->setFont(msSansSerif(12));
-    RadioButton4->setFont(msSansSerif(12));
-    RadioButton3->setGeometry(8, 7, 140, 24);
-    RadioButton4->setGeometry(8, 37, 140, 24);
-
-    Button5 = button(this, "Button5", QStringLiteral("屏幕键盘"), 507, 336, 92, 52, kaiti(16));
-    Button5->setFocusPolicy(Qt::TabFocus); // a click leaves the focus in the field being typed in
-    Button3 = button(this, "Button3", QStringLiteral("退出程序"), 603, 336, 92, 52, kaiti(16));
-
-    // Alignment and board type are two separate choices.
-    auto* alignment = new QButtonGroup(this);
-    alignment->addButton(RadioButton1);
-    alignment->addButton(RadioButton2);
-    auto* board = new QButtonGroup(this);
-    board->addButton(RadioButton3);
-    board->addButton(RadioButton4);
-
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    {
-        QPalette p = Panel1->palette();
-        p.setColor(QPalette::Window, DesktopColour);
-        Panel1->setPalette(p);
-        Panel1->setAutoFillBackground(true);
-    }
-    Panel1->setGeometry(0, 420, 704, 227);
-    Panel1->hide();
-
-    StatusBar1 = new TStatusBar(3, this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFont(kaiti(14));
-    StatusBar1->setGeometry(0, 401, 699, 25);
-
-    // The colour boxes show their colour in their own letters; all start red.
-    for (QComboBox* c : {ComboBox3, ComboBox6, ComboBox2})
-        setTextColour(c, Red);
-}
-
 void TForm1::connectHandlers() {
+    // The port list is read again each time it opens: adapters come and go.
+    connect(ComboBox1, &TDropDownBox::aboutToShowPopup, this, [this] { guarded([&] { refreshPortList(); }); });
     auto onClick = [this](QAbstractButton* b, void (TForm1::*handler)(QObject*)) {
         connect(b, &QAbstractButton::clicked, this, [this, b, handler] {
             guarded([&] { (this->*handler)(b); });
@@ -658,7 +343,7 @@ void TForm1::SendtoLED(quint8 address, quint8 command, quint8 boardType, const Q
         request.boardType = 2;
     if (RadioButton4->isChecked())
         request.boardType = 3;
-    request.textCells = strToInt(ComboBox8->currentText()) / 8;
+    request.textCells = frame::cellsOfDots(strToInt(ComboBox8->currentText()));
     request.chineseColour = colourCodeOf(ComboBox6->currentText());
     request.asciiColour = colourCodeOf(ComboBox2->currentText());
     request.reserved = reservedCells(ComboBox5->currentText(), command);
@@ -712,7 +397,7 @@ void TForm1::Button10Click(QObject*) {
     v.address = strToInt(Edit11->text());
     v.newAddress = strToInt(Edit12->text());
     v.windowNumber = strToInt(Edit14->text());
-    v.textCells = strToInt(ComboBox8->currentText()) / 8;
+    v.textCells = frame::cellsOfDots(strToInt(ComboBox8->currentText()));
     settings.OldLedAddr = v.address;
     settings.NewLedAddr = v.newAddress;
     settings.WindowNo = v.windowNumber;
@@ -740,9 +425,7 @@ void TForm1::Button10Click(QObject*) {
         }
         digits[i] = *digit;
     }
-    v.windowColour = digits[0];
-    v.contentColours = static_cast<quint8>(digits[1] * 8 + digits[2]);
-    v.backgrounds = static_cast<quint8>(digits[3] * 16 + digits[4]);
+    v.setColours({digits[0], digits[1], digits[2], digits[3], digits[4]});
     v.speed = strToInt(Edit5->text());
 
     SaveParameters(); // saved even when the operator then answers No

@@ -121,6 +121,14 @@ void TStatusBar::layoutPanels() {
     }
 }
 
+void setTextColour(QWidget* w, const QColor& colour) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    pal.setColor(QPalette::Text, colour);
+    pal.setColor(QPalette::ButtonText, colour);
+    w->setPalette(pal);
+}
+
 namespace {
 
 const char* const TypingLimitProperty = "winscreenTypingLimit";

@@ -74,6 +74,9 @@ private:
     QList<int> m_widths;
 };
 
+// Shows a control's text (a label's, a field's, a button's) in a colour.
+void setTextColour(QWidget* w, const QColor& colour);
+
 // Limits what the operator can type into a field to maxChars characters, as a
 // Windows edit field's length limit does: keys, pasted text, input-method
 // commits and drops that would make the text longer are refused or cut to fit.

@@ -4,20 +4,50 @@
 
 namespace winscreen {
 
-GlyphKind glyphKind(const QString& sizeBoxText, const QString& n) {
-    const char16_t c = sizeBoxText.isEmpty() ? u'\0' : sizeBoxText.front().unicode();
-    switch (c) {
-    case u'0':
-        return {32, QStringLiteral("W16-") + n + QStringLiteral(".Txt")};
-    case u'1':
-        return {72, QStringLiteral("W24-") + n + QStringLiteral(".Txt")};
-    case u'2':
-        return {128, QStringLiteral("W32-") + n + QStringLiteral("Y.Txt")};
-    case u'3':
-        return {128, QStringLiteral("W32-") + n + QStringLiteral("F.Txt")};
-    default:
-        return {128, n + QStringLiteral(".Txt")};
+GlyphSize glyphSizeOfBox(const QString& sizeBoxText) {
+    switch (sizeBoxText.isEmpty() ? u'\0' : sizeBoxText.front().unicode()) {
+    case u'0': return GlyphSize::Dots16;
+    case u'1': return GlyphSize::Dots24;
+    case u'2': return GlyphSize::Round32;
+    case u'3': return GlyphSize::Square32;
+    default: return GlyphSize::Other;
     }
+}
+
+WindowNumberSize windowNumberSizeOf(GlyphSize size) {
+    switch (size) {
+    case GlyphSize::Dots16: return WindowNumberSize::Dots16;
+    case GlyphSize::Dots24: return WindowNumberSize::Dots24;
+    case GlyphSize::Round32: return WindowNumberSize::Round32;
+    case GlyphSize::Square32: return WindowNumberSize::Square32;
+    case GlyphSize::Other: break;
+    }
+    return WindowNumberSize::None;
+}
+
+GlyphKind glyphKind(GlyphSize size, const QString& n) {
+    switch (size) {
+    case GlyphSize::Dots16: return {32, QStringLiteral("W16-") + n + QStringLiteral(".Txt")};
+    case GlyphSize::Dots24: return {72, QStringLiteral("W24-") + n + QStringLiteral(".Txt")};
+    case GlyphSize::Round32: return {128, QStringLiteral("W32-") + n + QStringLiteral("Y.Txt")};
+    case GlyphSize::Square32: return {128, QStringLiteral("W32-") + n + QStringLiteral("F.Txt")};
+    case GlyphSize::Other: break;
+    }
+    return {128, n + QStringLiteral(".Txt")};
+}
+
+GlyphKind glyphKind(const QString& sizeBoxText, const QString& n) { return glyphKind(glyphSizeOfBox(sizeBoxText), n); }
+
+std::optional<GlyphHeader> readGlyphHeader(QByteArrayView h) {
+    if (h.size() < GlyphHeaderSize)
+        return std::nullopt;
+    const auto at = [&](int i) { return static_cast<quint8>(h[i]); };
+    const GlyphHeader g{at(2), at(4), at(5), at(6)};
+    // The header as the tool builds it, for these values.
+    if (QByteArrayView(glyphHeader(g.address, g.windowNumber, g.colour, g.count)) != h.first(GlyphHeaderSize) ||
+        (g.count != 32 && g.count != 72 && g.count != 128))
+        return std::nullopt;
+    return g;
 }
 
 namespace {

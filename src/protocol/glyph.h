@@ -2,23 +2,46 @@
 // The window-number glyph upload: the glyph file chosen by size and window
 // number, its comma parser, the 7-byte header and the data block.
 
+#include "protocol/messageframe.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace winscreen {
+
+// The glyph sizes of the box "窗口号点阵": '0' 16 dots, '1' 24 dots, '2' 32
+// dots round, '3' 32 dots square; any other first character (or none) is
+// Other, a 128-byte glyph named after the window number alone.
+enum class GlyphSize { Dots16, Dots24, Round32, Square32, Other };
+GlyphSize glyphSizeOfBox(const QString& sizeBoxText);
+// The window number a glyph of this size shows at the head of the lines
+// (None for Other).
+WindowNumberSize windowNumberSizeOf(GlyphSize size);
 
 struct GlyphKind {
     int count;        // glyph bytes: 32, 72 or 128
     QString fileName; // in the folder "WinNoPic"
 };
 
-// From the first character of the glyph-size box ('0' 16 dots, '1' 24 dots,
-// '2' 32 dots round, '3' 32 dots square, anything else a 128-byte glyph named
-// after the window number alone) and the window-number text as typed.
+// The glyph file of a size and the window-number text as typed.
+GlyphKind glyphKind(GlyphSize size, const QString& windowNumberText);
 GlyphKind glyphKind(const QString& sizeBoxText, const QString& windowNumberText);
+
+// The glyph upload: a 7-byte header, count glyph bytes, and one byte more.
+constexpr int GlyphHeaderSize = 7;
+constexpr int glyphUploadLength(int count) { return GlyphHeaderSize + count + 1; }
+struct GlyphHeader {
+    quint8 address, windowNumber, colour;
+    int count;
+};
+// The header as a screen reads it: A0 90, address, A0, window number, colour,
+// count (32, 72 or 128).
+std::optional<GlyphHeader> readGlyphHeader(QByteArrayView header);
 
 // The glyph values of a file, up to 130 of them (further values are ignored).
 // Every comma makes one byte from the two characters right before it on its

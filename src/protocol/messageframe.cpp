@@ -14,20 +14,35 @@ int colourCodeOf(const QString& boxText) {
     return (c >= u'1' && c <= u'7') ? c - u'0' : 1;
 }
 
-int reservedCells(const QString& windowNumberBoxText, quint8 command) {
-    if (windowNumberBoxText.isEmpty())
-        return 0;
-    switch (windowNumberBoxText.front().unicode()) {
-    case u'1':
+WindowNumberSize windowNumberSizeOfBox(const QString& boxText) {
+    if (boxText.isEmpty())
+        return WindowNumberSize::None;
+    switch (boxText.front().unicode()) {
+    case u'1': return WindowNumberSize::Dots16;
+    case u'2': return WindowNumberSize::Dots24;
+    case u'3': return WindowNumberSize::Round32;
+    case u'4': return WindowNumberSize::Square32;
+    default: return WindowNumberSize::None;
+    }
+}
+
+int reservedCells(WindowNumberSize size, quint8 command) {
+    switch (size) {
+    case WindowNumberSize::Dots16:
         // A 16-dot number is drawn on the upper line only.
         return (command == frame::LowerStored || command == frame::LowerTemporary) ? 0 : 2;
-    case u'2':
-    case u'3':
-    case u'4':
+    case WindowNumberSize::Dots24:
+    case WindowNumberSize::Round32:
+    case WindowNumberSize::Square32:
         return 4;
-    default:
-        return 0;
+    case WindowNumberSize::None:
+        break;
     }
+    return 0;
+}
+
+int reservedCells(const QString& windowNumberBoxText, quint8 command) {
+    return reservedCells(windowNumberSizeOfBox(windowNumberBoxText), command);
 }
 
 quint8 attributeByte(int boardType, int chineseColour, int asciiColour) {
@@ -110,10 +125,7 @@ MessageFrame buildMessageFrame(const MessageRequest& r) {
 }
 
 quint8 messageCheck(const QByteArray& frameWithoutCheck) {
-    quint8 check = 0;
-    for (qsizetype i = 2; i < frameWithoutCheck.size(); ++i)
-        check ^= static_cast<quint8>(frameWithoutCheck[i]);
-    return check;
+    return frameWithoutCheck.size() > 2 ? frame::xor8(QByteArrayView(frameWithoutCheck).sliced(2)) : 0;
 }
 
 void splitColourData(const QByteArray& data, QByteArray* text, QList<quint8>* colours) {
@@ -145,8 +157,7 @@ std::optional<ReceivedMessage> readMessageFrame(const QByteArray& f) {
     if (f.size() < frame::Overhead || static_cast<quint8>(f[0]) != frame::Header0 ||
         static_cast<quint8>(f[1]) != frame::Header1 || !frame::isMessageCommand(static_cast<quint8>(f[3])))
         return std::nullopt;
-    const int n = static_cast<quint8>(f[5]);
-    if (f.size() != n + frame::Overhead || messageCheck(f.left(f.size() - 1)) != static_cast<quint8>(f.back()))
+    if (f.size() != frame::messageFrameLength(static_cast<quint8>(f[5])) || messageCheck(f.left(f.size() - 1)) != static_cast<quint8>(f.back()))
         return std::nullopt;
     ReceivedMessage m;
     m.address = static_cast<quint8>(f[2]);
@@ -155,7 +166,7 @@ std::optional<ReceivedMessage> readMessageFrame(const QByteArray& f) {
     m.boardType = attribute >> 6;
     m.chineseColour = (attribute >> 3) & 7;
     m.asciiColour = attribute & 7;
-    splitColourData(f.mid(6, n), &m.text, &m.colours);
+    splitColourData(f.mid(6, static_cast<quint8>(f[5])), &m.text, &m.colours);
     return m;
 }
 

@@ -30,11 +30,17 @@ QByteArray buildParameterFrame(const ParameterValues& v) {
     return f;
 }
 
-quint8 parameterCheck(const QByteArray& frameWithoutCheck) {
-    quint8 sum = 0;
-    for (const char b : frameWithoutCheck)
-        sum = static_cast<quint8>(sum + static_cast<quint8>(b));
-    return sum;
+quint8 parameterCheck(const QByteArray& frameWithoutCheck) { return frame::sum8(frameWithoutCheck); }
+
+void ParameterValues::setColours(const ColourDigits& c) {
+    windowColour = c.window;
+    contentColours = static_cast<quint8>(c.chineseCall * 8 + c.asciiCall);
+    backgrounds = static_cast<quint8>(c.windowBackground * 16 + c.contentBackground);
+}
+
+ColourDigits ParameterValues::colours() const {
+    return {windowColour, static_cast<quint8>(contentColours >> 3), static_cast<quint8>(contentColours & 7),
+            static_cast<quint8>(backgrounds >> 4), static_cast<quint8>(backgrounds & 15)};
 }
 
 std::optional<ParameterValues> readParameterFrame(const QByteArray& f) {

@@ -10,6 +10,16 @@
 
 namespace winscreen {
 
+// The five colour digits of a screen's parameters, as the operator gives them.
+struct ColourDigits {
+    quint8 window = 1;            // the window number
+    quint8 chineseCall = 1;       // call texts, Chinese characters
+    quint8 asciiCall = 1;         // call texts, other characters
+    quint8 windowBackground = 0;  // behind the window number
+    quint8 contentBackground = 0; // behind the texts
+    bool operator==(const ColourDigits&) const = default;
+};
+
 struct ParameterValues {
     int address = 1;          // the screen that takes the parameters
     int newAddress = 2;
@@ -20,6 +30,11 @@ struct ParameterValues {
     quint8 backgrounds = 0;   // window-number background * 16 + content background
     quint8 contentColours = 9; // Chinese colour * 8 + ASCII colour
     int speed = 1;
+
+    // The colour bytes from the five digits, and back: the one place where
+    // they are packed (calls * 8 + other, backgrounds * 16 + content).
+    void setColours(const ColourDigits& colours);
+    ColourDigits colours() const;
 };
 
 constexpr int ParameterFrameSize = 17;

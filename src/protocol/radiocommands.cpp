@@ -1,5 +1,7 @@
 #include "protocol/radiocommands.h"
 
+#include "protocol/screenframe.h"
+
 namespace winscreen::radio {
 
 // 6C L 08 data sum 16: the sum covers every byte before it.
@@ -9,16 +11,13 @@ QByteArray kind2Frame(const QByteArray& data) {
     c.append(static_cast<char>(data.size()));
     c.append(char(0x08));
     c.append(data);
-    quint8 sum = 0;
-    for (const char b : c)
-        sum = static_cast<quint8>(sum + static_cast<quint8>(b));
-    c.append(static_cast<char>(sum));
+    c.append(static_cast<char>(frame::sum8(c)));
     c.append(char(0x16));
     return c;
 }
 
 QByteArray kind2Data(const QByteArray& frame) {
-    if (frame.size() < 5 || quint8(frame[0]) != 0x6C || frame.size() != quint8(frame[1]) + 5 ||
+    if (frame.size() < 5 || quint8(frame[0]) != 0x6C || frame.size() != kind2Length(quint8(frame[1])) ||
         quint8(frame[2]) != 0x08 || quint8(frame.back()) != 0x16)
         return {};
     const QByteArray data = frame.mid(3, quint8(frame[1]));
@@ -34,7 +33,7 @@ QByteArray kind0Channel(quint8 channelChar) {
 QByteArray kind1Channel(quint8 channelChar) {
     const auto n = static_cast<quint8>(channelChar - '0');
     QByteArray c = QByteArray::fromHex("55AA0607") + static_cast<char>(n) + QByteArray(4, '\0');
-    c.append(static_cast<char>(static_cast<quint8>(n + 0x0D))); // 06 + 07 + n
+    c.append(static_cast<char>(frame::sum8(QByteArrayView(c).sliced(2)))); // 06 + 07 + n
     return c;
 }
 

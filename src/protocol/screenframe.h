@@ -3,6 +3,7 @@
 //   A0 90 | address | command | attribute | N | N data bytes | check
 // A frame with N data bytes is N + 7 bytes long.
 
+#include <QByteArrayView>
 #include <QtGlobal>
 
 namespace winscreen::frame {
@@ -22,6 +23,30 @@ constexpr quint8 GlyphHeader = 0xA0;    // window-number glyph upload
 
 constexpr bool isMessageCommand(quint8 command) {
     return command >= UpperStored && command <= LowerTemporary;
+}
+
+// A text cell is 8 dots wide: one text byte fills one cell.
+constexpr int DotsPerCell = 8;
+constexpr int cellsOfDots(int dots) { return dots / DotsPerCell; }
+constexpr int dotsOfCells(int cells) { return cells * DotsPerCell; }
+
+// The whole length of a message frame whose length byte says n.
+constexpr int messageFrameLength(int n) { return n + Overhead; }
+
+// The two check bytes in use: the low 8 bits of the sum of the bytes (the
+// parameter frame, the radio modules' commands) and their exclusive-or (the
+// message frame).
+constexpr quint8 sum8(QByteArrayView bytes) {
+    quint8 sum = 0;
+    for (const char b : bytes)
+        sum = static_cast<quint8>(sum + static_cast<quint8>(b));
+    return sum;
+}
+constexpr quint8 xor8(QByteArrayView bytes) {
+    quint8 x = 0;
+    for (const char b : bytes)
+        x = static_cast<quint8>(x ^ static_cast<quint8>(b));
+    return x;
 }
 
 } // namespace winscreen::frame

@@ -1,6 +1,8 @@
 #include "sim/framereader.h"
 
+#include "protocol/glyph.h"
 #include "protocol/parameterframe.h"
+#include "protocol/radiocommands.h"
 #include "protocol/screenframe.h"
 
 #include <algorithm>
@@ -25,7 +27,7 @@ qsizetype FrameReader::frameLength(QByteArrayView b, LineFrame::Kind* kind) {
         const quint8 command = at(3);
         if (frame::isMessageCommand(command)) {
             *kind = LineFrame::Kind::Message;
-            return b.size() < 6 ? 0 : at(5) + frame::Overhead;
+            return b.size() < 6 ? 0 : frame::messageFrameLength(at(5));
         }
         if (command == frame::Parameters) {
             *kind = LineFrame::Kind::Parameters;
@@ -33,7 +35,7 @@ qsizetype FrameReader::frameLength(QByteArrayView b, LineFrame::Kind* kind) {
         }
         if (command == frame::GlyphHeader) {
             *kind = LineFrame::Kind::Glyph;
-            return b.size() < 7 ? 0 : 7 + at(6) + 1; // header, then count + 1 bytes
+            return b.size() < GlyphHeaderSize ? 0 : glyphUploadLength(at(6));
         }
         *kind = LineFrame::Kind::UnknownCommand;
         return 4;
@@ -51,11 +53,11 @@ qsizetype FrameReader::frameLength(QByteArrayView b, LineFrame::Kind* kind) {
         if (b.size() >= 2 && at(1) != 0xAA)
             return -1;
         *kind = LineFrame::Kind::RadioKind1;
-        return 10;
+        return radio::Kind1Size;
     }
     if (at(0) == 0x6C) {
         *kind = LineFrame::Kind::RadioKind2;
-        return b.size() < 2 ? 0 : at(1) + 5;
+        return b.size() < 2 ? 0 : radio::kind2Length(at(1));
     }
     return -1;
 }

@@ -87,14 +87,14 @@ void drawLine(QImage& dots, const LineText& t, int top, int left, int scrollDots
 QImage renderDots(const ScreenState& s, int scrollDots) {
     const int width = qMax(8, s.lengthDots);
     QImage dots(width, Rows, QImage::Format_RGB32);
-    const QChar kind = s.glyphKind();
-    const bool withGlyph = kind != u'0' && s.windowNumber != 0;
+    const WindowNumberSize kind = s.glyphSize();
+    const bool withGlyph = kind != WindowNumberSize::None && s.windowNumber != 0;
     // Cells kept at the head of each line, as the tool keeps them free.
-    const int headUpper = withGlyph ? reservedCells(QString(kind), frame::UpperStored) * 8 : 0;
-    const int headLower = withGlyph ? reservedCells(QString(kind), frame::LowerStored) * 8 : 0;
-    dots.fill(ledColour(s.backgrounds & 7));
+    const int headUpper = withGlyph ? frame::dotsOfCells(reservedCells(kind, frame::UpperStored)) : 0;
+    const int headLower = withGlyph ? frame::dotsOfCells(reservedCells(kind, frame::LowerStored)) : 0;
+    dots.fill(ledColour(s.colours.contentBackground & 7));
     if (withGlyph) {
-        const QColor head = ledColour((s.backgrounds >> 4) & 7);
+        const QColor head = ledColour(s.colours.windowBackground & 7);
         for (int y = 0; y < Rows; ++y)
             for (int x = 0; x < (y < 16 ? headUpper : headLower); ++x)
                 dots.setPixel(x, y, head.rgb());

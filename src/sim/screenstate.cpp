@@ -2,6 +2,7 @@
 
 #include "protocol/gbk.h"
 #include "protocol/glyph.h"
+#include "protocol/glyphlayout.h"
 #include "protocol/messageframe.h"
 #include "protocol/parameterframe.h"
 #include "protocol/radiocommands.h"
@@ -55,11 +56,10 @@ Handled parameters(const QByteArray& bytes, ScreenState& s) {
                 {}, false};
     const int old = s.address;
     s.address = quint8(v->newAddress);
-    s.lengthDots = quint8(v->textCells) * 8;
+    s.lengthDots = frame::dotsOfCells(quint8(v->textCells));
     s.windowNumber = quint8(v->windowNumber);
-    s.windowColour = v->windowColour;
-    s.backgrounds = v->backgrounds;
-    s.contentColours = v->contentColours;
+    s.colours = v->colours();
+    s.windowColour = s.colours.window;
     s.speed = quint8(v->speed);
     s.oePolarity = v->oePolarity;
     s.dataPolarity = v->dataPolarity;
@@ -67,28 +67,25 @@ Handled parameters(const QByteArray& bytes, ScreenState& s) {
     return {QStringLiteral("parameters: address %1 -> %2, length %3 dots, window number %4 in colour %5, "
                            "backgrounds %6/%7, call colours %8/%9, speed %10, OE %11, data %12, latch %13, sum OK")
                 .arg(old).arg(s.address).arg(s.lengthDots).arg(s.windowNumber).arg(s.windowColour)
-                .arg(s.backgrounds >> 4).arg(s.backgrounds & 15).arg(s.contentColours >> 3)
-                .arg(s.contentColours & 7).arg(s.speed).arg(int(s.oePolarity)).arg(int(s.dataPolarity))
+                .arg(s.colours.windowBackground).arg(s.colours.contentBackground).arg(s.colours.chineseCall)
+                .arg(s.colours.asciiCall).arg(s.speed).arg(int(s.oePolarity)).arg(int(s.dataPolarity))
                 .arg(int(s.latch)),
             successReply(quint8(old), quint8(s.address)), true};
 }
 
 Handled glyph(const QByteArray& bytes, ScreenState& s) {
-    const QByteArray header = bytes.left(7);
-    const auto at = [&](int i) { return static_cast<quint8>(header[i]); };
-    const int count = at(6);
-    // The header as the tool builds it, for these values.
-    if (glyphHeader(at(2), at(4), at(5), count) != header || (count != 32 && count != 72 && count != 128))
-        return {QStringLiteral("glyph upload REJECTED: header %1").arg(hex(header)), {}, false};
-    if (at(2) != s.address)
-        return {QStringLiteral("glyph upload for address %1 ignored (this screen is %2)").arg(at(2)).arg(s.address),
+    const std::optional<GlyphHeader> h = readGlyphHeader(bytes);
+    if (!h)
+        return {QStringLiteral("glyph upload REJECTED: header %1").arg(hex(bytes.left(GlyphHeaderSize))), {}, false};
+    if (h->address != s.address)
+        return {QStringLiteral("glyph upload for address %1 ignored (this screen is %2)").arg(h->address).arg(s.address),
                 {}, false};
-    s.glyph = bytes.mid(7, count);
-    s.windowNumber = at(4);
-    s.glyphColour = at(5);
+    s.glyph = bytes.mid(GlyphHeaderSize, h->count);
+    s.windowNumber = h->windowNumber;
+    s.glyphColour = h->colour;
     return {QStringLiteral("glyph upload: window number %1, colour %2, %3 bytes (%4 x %4 dots), extra byte %5")
-                .arg(at(4)).arg(at(5)).arg(count).arg(count == 32 ? 16 : count == 72 ? 24 : 32)
-                .arg(hex(bytes.mid(7 + count, 1))),
+                .arg(h->windowNumber).arg(h->colour).arg(h->count).arg(glyphSideOfCount(h->count))
+                .arg(hex(bytes.mid(GlyphHeaderSize + h->count, 1))),
             {}, true};
 }
 
@@ -139,12 +136,12 @@ Handled radioKind2(const QByteArray& bytes, RadioModule& r) {
 
 } // namespace
 
-QChar ScreenState::glyphKind() const {
-    switch (glyph.size()) {
-    case 32: return u'1';
-    case 72: return u'2';
-    case 128: return u'3';
-    default: return u'0';
+WindowNumberSize ScreenState::glyphSize() const {
+    switch (glyphSideOfCount(static_cast<int>(glyph.size()))) {
+    case 16: return WindowNumberSize::Dots16;
+    case 24: return WindowNumberSize::Dots24;
+    case 32: return WindowNumberSize::Round32; // round or square: the same room
+    default: return WindowNumberSize::None;
     }
 }
 

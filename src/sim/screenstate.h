@@ -6,6 +6,8 @@
 #include "sim/framereader.h"
 
 #include "protocol/glyphlayout.h"
+#include "protocol/messageframe.h"
+#include "protocol/parameterframe.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,8 +29,7 @@ struct ScreenState {
     int lengthDots = 128;
     int windowNumber = 0;
     int windowColour = 1;
-    quint8 backgrounds = 0;    // window-number area * 16 + content area, codes 0-7
-    quint8 contentColours = 9; // call colours: Chinese * 8 + ASCII
+    ColourDigits colours;      // the five colour digits of the last parameters
     int speed = 1;
     bool oePolarity = false, dataPolarity = false, latch = false;
 
@@ -41,9 +42,8 @@ struct ScreenState {
     GlyphLayout glyphLayout = GlyphLayout::RowsMsb; // how this screen reads the glyph's bytes
 
     const LineText& shown(int line) const { return showsTemporary[line] ? temporary[line] : stored[line]; }
-    // The glyph's size as the window-number box of the tool names it ('1' 16
-    // dots, '2' 24 dots, '3' 32 dots), or 0 without a glyph.
-    QChar glyphKind() const;
+    // The window number the glyph shows at the head of the lines (None without one).
+    WindowNumberSize glyphSize() const;
 };
 
 struct RadioModule {
