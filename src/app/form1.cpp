@@ -39,12 +39,6 @@ namespace winscreen {
 
 namespace {
 
-// A frame beginning 0x68 is sent back this long after it came.
-constexpr int EchoDelayMs = 100;
-
-// A glyph file holds 130 values at most, about a kilobyte of text.
-constexpr qint64 MaxGlyphFileBytes = 64 * 1024;
-
 // The port indicator's colours: closed, open.
 const QColor Red(255, 0, 0);
 const QColor Lime(0, 255, 0);
@@ -83,9 +77,9 @@ TForm1::TForm1(QWidget* parent)
 TForm1::TForm1(const Places& places, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint)
+    , ComPort(new TComm(this))
     , m_places(places)
     , m_dialogs(std::make_unique<QtDialogs>(this)) {
-    ComPort = new TComm(this);
     ComPort->setObjectName(QStringLiteral("ComPort"));
     setupUi(this);
     connectHandlers();
@@ -352,20 +346,11 @@ void TForm1::SendtoLED(quint8 address, quint8 command, quint8 boardType, const Q
                                                     : Alignment::None;
     request.text = toGbk(text);
 
-    const MessageFrame frame = buildMessageFrame(request);
-    switch (frame.status) {
-    case MessageFrame::Status::NotAMessageCommand:
-        return;
-    case MessageFrame::Status::TooLong:
-        m_dialogs->showMessage(
-            QStringLiteral("信息太长：有%1个数据字节，一帧最多%2个！请缩短文字。")
-                .arg(frame.dataLength)
-                .arg(frame::MaxData));
-        return;
-    case MessageFrame::Status::Ok:
-        ComPort->writeCommData(frame.bytes);
-        return;
-    }
+    const MessageFrame frame = m_link.sendMessage(request);
+    if (frame.status == MessageFrame::Status::TooLong)
+        m_dialogs->showMessage(QStringLiteral("信息太长：有%1个数据字节，一帧最多%2个！请缩短文字。")
+                                   .arg(frame.dataLength)
+                                   .arg(frame::MaxData));
 }
 
 void TForm1::sendTestText(QLineEdit* field, quint8 command) {
@@ -431,76 +416,46 @@ void TForm1::Button10Click(QObject*) {
     SaveParameters(); // saved even when the operator then answers No
     if (!m_dialogs->confirm(QStringLiteral("您是否要修改窗口屏参数?")))
         return;
-    ComPort->writeCommData(buildParameterFrame(v));
+    m_link.sendParameters(v);
     Edit21->setText(Edit12->text()); // the test sends follow the new address
 }
 
 // ---- Window-number glyph. ----
 
-QString TForm1::findGlyphFile(const QString& fileName) const {
-    // The window number is part of the name: it may not lead out of the folder.
-    if (fileName.contains(u'/') || fileName.contains(u'\\') || fileName.contains(QStringLiteral("..")))
-        return {};
-    const QDir folder(QDir(m_places.workFolder).filePath(QStringLiteral("WinNoPic")));
-    if (QFileInfo(folder.filePath(fileName)).isFile())
-        return folder.filePath(fileName);
-    // Glyph sets are made on Windows, where names ignore case.
-    QStringList matches;
-    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
-            matches << entry;
-    return matches.size() == 1 ? folder.filePath(matches.front()) : QString();
-}
-
 void TForm1::Button4Click(QObject*) {
-    GlyphBuffer glyph;
     const QString number = Edit14->text();
     if (number == QStringLiteral("0")) {
         m_dialogs->showMessage(QStringLiteral("窗口号为\"0\",不需要写入数据！"));
         return;
     }
-    const GlyphKind kind = glyphKind(ComboBox7->currentText(), number);
-    const QString path = findGlyphFile(kind.fileName);
-    if (path.isEmpty()) {
+    const QString sizeText = ComboBox7->currentText();
+    const LoadedGlyph loaded = ScreenLink::loadGlyph(
+        QDir(m_places.workFolder).filePath(QStringLiteral("WinNoPic")), glyphSizeOfBox(sizeText), number);
+    if (loaded.status == LoadedGlyph::Status::NoFile) {
         m_dialogs->showMessage(QStringLiteral("文件不存在！"));
         return;
     }
-    {
-        // A glyph file is about a kilobyte; anything in its place that is not a
-        // regular file of sane size (a FIFO, a device, a huge file) is refused.
-        const FileRead file = readRegularFile(path, MaxGlyphFileBytes);
-        if (!file.ok())
-            throw IoError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.reason));
-        glyph.parseText(file.bytes);
-    }
+    if (loaded.status == LoadedGlyph::Status::Unreadable)
+        throw IoError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(loaded.path), loaded.reason));
     const int address = strToInt(Edit11->text());
     const int windowNumber = strToInt(Edit14->text());
     const int colour = strToInt(ComboBox3->currentText().left(1));
-    const auto& bytes = glyph.bytes();
-    ComPort->writeCommData(glyphHeader(low8(address), low8(windowNumber), low8(colour), kind.count));
-    ComPort->writeCommData(
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), kind.count + 1)); // one more byte
-
-    // The copy replaces whatever stands in its place; a link there is replaced,
-    // not followed, so its target is never overwritten.
+    m_link.sendGlyph(low8(address), low8(windowNumber), low8(colour), loaded);
     const QString copyPath = QDir(m_places.workFolder).filePath(QStringLiteral("test1.bin"));
-    WriteOptions copyOptions;
-    copyOptions.followLinks = false;
-    const FileWrite copied =
-        replaceFile(copyPath, QByteArray(reinterpret_cast<const char*>(bytes.data()), 128), copyOptions);
-    if (!copied.ok)
-        throw IoError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(copyPath), copied.reason));
+    if (const QString failed = ScreenLink::writeGlyphCopy(copyPath, loaded); !failed.isEmpty())
+        throw IoError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(copyPath), failed));
 
-    const QString sizeText = ComboBox7->currentText();
+    // The test sends keep room for the number just uploaded: item d + 1 of the
+    // window-number box, d the glyph-size code (no such item clears it).
     const int d = sizeText.isEmpty() ? -u'0' : sizeText.front().unicode() - u'0';
     ComboBox5->setCurrentIndex(d + 1 >= 0 && d + 1 < ComboBox5->count() ? d + 1 : -1);
-    Edit22->setText(d == 2 ? settings.ShowString6 : settings.ShowString5);
+    Edit22->setText(glyphSizeOfBox(sizeText) == GlyphSize::Round32 ? settings.ShowString6 : settings.ShowString5);
 }
 
 // ---- Replies. ----
 
 void TForm1::ComPortReceiveData(QObject*, const QByteArray& Buffer) {
-    const ReceiveBuffer::Delivery delivery = RxBuf.take(Buffer);
+    const ReceiveBuffer::Delivery delivery = m_link.takeReply(Buffer);
     if (delivery.dropped)
         return;
     StatusBar1->setPanelText(0, replyText(Buffer));
@@ -522,8 +477,7 @@ void TForm1::ComPortReceiveData(QObject*, const QByteArray& Buffer) {
     // The echo goes out 100 ms later from the port's own thread, without
     // holding the window meanwhile: frames that come faster than that cannot
     // pile up behind blocking pauses.
-    if (const std::optional<QByteArray> block = RxBuf.echo())
-        ComPort->writeCommDataAfter(*block, EchoDelayMs);
+    m_link.echoReply();
 }
 
 
@@ -669,24 +623,9 @@ void TForm1::TBKeyOnClick(QObject* Sender) {
 
 // ---- Radio module on the PC's port. ----
 
-bool TForm1::Send(const QByteArray& Bytes) { return directPort().send(Bytes); }
+bool TForm1::Send(const QByteArray& Bytes) { return m_link.sendDirect(directPort(), Bytes); }
 
-void TForm1::Gets(QByteArray& Reply) {
-    Reply.clear();
-    for (int pass = 7; pass > 0; --pass) {
-        // A reply that begins with a zero byte counts as none yet.
-        if (!Reply.isEmpty() && Reply.front() != '\0')
-            return;
-        blockingPause(200);
-        if (InQueueCount() > 0) {
-            const QByteArray got = directPort().read(DirectPort::ReadLimit);
-            if (got.isEmpty())
-                Reply.clear();
-            else
-                Reply += got;
-        }
-    }
-}
+void TForm1::Gets(QByteArray& Reply) { Reply = m_link.pollReply(directPort()); }
 
 void TForm1::Button13Click(QObject*) {
     const QString portName = ComboBox1->currentText();
@@ -699,16 +638,10 @@ void TForm1::Button13Click(QObject*) {
             return;
         }
         const auto channel = static_cast<quint8>(toGbk(channelText.left(1)).at(0));
-        if (settings.WirelessType == 0) {
-            ComPort->setParity(0);
-            ComPort->writeCommData(radio::kind0Attention());
-            blockingPause(200); // the module needs the pause between the two commands
-            ComPort->setParity(0);
-            ComPort->writeCommData(radio::kind0Channel(channel));
-        } else {
-            ComPort->setParity(0);
-            ComPort->writeCommData(radio::kind1Channel(channel));
-        }
+        if (settings.WirelessType == 0)
+            m_link.programKind0(channel);
+        else
+            m_link.programKind1(channel);
         return;
     }
     case 2:
@@ -726,33 +659,26 @@ void TForm1::Button13Click(QObject*) {
     auto componentOpen = [this] { return OpenCom->text() == ClosePortCaption; };
     if (componentOpen())
         ComPort->stopComm();
-    OpenPort(portName, 9600, u'n', 8, 1);
-    if (directPort().PortIsOpen) {
-        QByteArray reply;
-        Send(radio::kind2Query());
-        Gets(reply);
-        if (reply.size() >= radio::ChallengeEnd) {
-            const std::array<quint8, 3> masks = {low8(settings.WirelessMask1), low8(settings.WirelessMask2),
-                                                 low8(settings.WirelessMask3)};
-            Send(radio::kind2Answer(reply, masks));
-            Gets(reply); // not looked at
-            Send(radio::kind2Setting(*setting));
-            Gets(reply);
-            ClosePort();
-            StatusBar1->setPanelText(0, replyText(reply));
-        } else {
-            ClosePort();
-            StatusBar1->setPanelText(0, replyText(reply));
-            // A reply too short to hold the challenge (cut off, or split so that
-            // its end came too late) is not the same fault as silence.
-            if (reply.isEmpty())
-                m_dialogs->showMessage(QStringLiteral("无线模块没有应答，请检查通讯端口和无线模块！"));
-            else
-                m_dialogs->showMessage(QStringLiteral("无线模块应答不完整（%1），请检查通讯端口和无线模块！")
-                                           .arg(QString::fromLatin1(reply.toHex(' ').toUpper())));
-        }
-    } else {
+    const std::array<quint8, 3> masks = {low8(settings.WirelessMask1), low8(settings.WirelessMask2),
+                                         low8(settings.WirelessMask3)};
+    const RadioExchange x = m_link.programKind2(directPort(), portName, *setting, masks);
+    if (x.status != RadioExchange::Status::NoPort)
+        StatusBar1->setPanelText(0, replyText(x.lastReply()));
+    switch (x.status) {
+    case RadioExchange::Status::Done:
+        break;
+    case RadioExchange::Status::NoPort:
         m_dialogs->showMessage(QStringLiteral("无法打开串口:") + portName);
+        break;
+    case RadioExchange::Status::Silent:
+        m_dialogs->showMessage(QStringLiteral("无线模块没有应答，请检查通讯端口和无线模块！"));
+        break;
+    case RadioExchange::Status::Incomplete:
+        // A reply too short to hold the challenge (cut off, or split so that
+        // its end came too late) is not the same fault as silence.
+        m_dialogs->showMessage(QStringLiteral("无线模块应答不完整（%1），请检查通讯端口和无线模块！")
+                                   .arg(QString::fromLatin1(x.replyA.toHex(' ').toUpper())));
+        break;
     }
     if (componentOpen())
         ComPort->startComm(); // a failure shows in the error box; the caption stays

@@ -7,6 +7,7 @@
 #include "app/dialogs.h"
 #include "app/form1_ui.h"
 #include "keyboard/transparentbutton.h"
+#include "link/screenlink.h"
 #include "protocol/conversion.h"
 #include "protocol/reply.h"
 #include "serial/portlist.h"
@@ -109,6 +110,8 @@ public:
     int DesktopWidth = 0, DesktopHeight = 0; // display size read at start-up
 
     TComm* ComPort;
+    // The screen operations, over ComPort and RxBuf.
+    ScreenLink& link() { return m_link; }
 
 protected:
     bool event(QEvent* event) override;
@@ -127,7 +130,6 @@ private:
     void showLayer(const std::array<QString, 48>& captions);
     void pickColour(QComboBox* box, QWidget* next);
     void checkDigit(QLineEdit* field, QLabel* legend);
-    QString findGlyphFile(const QString& fileName) const;
 
     // Runs a handler; a platform error it raises is shown in the error box and
     // ends the handler, never the program.
@@ -135,6 +137,7 @@ private:
     void showPlatformError(const PlatformError& error);
 
     Places m_places;
+    ScreenLink m_link{*ComPort, RxBuf};
     std::unique_ptr<Dialogs> m_dialogs;
     bool m_exiting = false;
     std::optional<QString> m_openSuccessText; // the success box's text while it is open

@@ -2,6 +2,8 @@
 
 #include "protocol/screenframe.h"
 
+#include <algorithm>
+
 namespace winscreen {
 
 GlyphSize glyphSizeOfBox(const QString& sizeBoxText) {
@@ -102,6 +104,14 @@ QList<QByteArray> textLines(const QByteArray& contents) {
     QList<QByteArray> lines;
     forEachLine(contents, [&](QByteArrayView line) { lines.append(line.toByteArray()); });
     return lines;
+}
+
+QByteArray glyphBlock(const std::array<quint8, GlyphBuffer::Size>& bytes, int count) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), std::clamp(count + 1, 0, GlyphBuffer::Size));
+}
+
+QByteArray glyphCopy(const std::array<quint8, GlyphBuffer::Size>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), 128);
 }
 
 QByteArray glyphHeader(quint8 address, quint8 windowNumber, quint8 colour, int count) {

@@ -65,6 +65,12 @@ private:
 // Splits a text file's bytes into lines (LF, CR LF or CR end a line).
 QList<QByteArray> textLines(const QByteArray& contents);
 
+// The block after the header: the glyph's count bytes and one more (the
+// byte after them in the buffer).
+QByteArray glyphBlock(const std::array<quint8, GlyphBuffer::Size>& bytes, int count);
+// The copy kept in test1.bin: the first 128 bytes of the buffer.
+QByteArray glyphCopy(const std::array<quint8, GlyphBuffer::Size>& bytes);
+
 // A0 90, address, A0, window number, colour, count.
 QByteArray glyphHeader(quint8 address, quint8 windowNumber, quint8 colour, int count);
 

@@ -1,0 +1,168 @@
+#include "link/screenlink.h"
+
+#include "protocol/radiocommands.h"
+#include "serial/directport.h"
+#include "serial/pause.h"
+#include "serial/tcomm.h"
+#include "settings/safefile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace winscreen {
+
+namespace {
+
+// A glyph file holds 130 values at most, about a kilobyte of text.
+constexpr qint64 MaxGlyphFileBytes = 64 * 1024;
+
+// The glyph folder's file of that name; names are matched without regard to
+// case when the exact one is not there (glyph sets are made on Windows).
+QString findGlyphFile(const QString& folder, const QString& fileName) {
+    // The window number is part of the name: it may not lead out of the folder.
+    if (fileName.contains(u'/') || fileName.contains(u'\\') || fileName.contains(QStringLiteral("..")))
+        return {};
+    const QDir dir(folder);
+    if (QFileInfo(dir.filePath(fileName)).isFile())
+        return dir.filePath(fileName);
+    QStringList matches;
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
+            matches << entry;
+    return matches.size() == 1 ? dir.filePath(matches.front()) : QString();
+}
+
+} // namespace
+
+ScreenLink::ScreenLink(TComm& port, ReceiveBuffer& rxBuf)
+    : m_port(port)
+    , m_rxBuf(rxBuf) {}
+
+void ScreenLink::tell(Direction direction, Channel channel, const QByteArray& bytes) {
+    for (TrafficObserver* o : m_observers)
+        o->traffic(direction, channel, bytes);
+}
+
+void ScreenLink::write(const QByteArray& bytes) {
+    // Unchecked, as every write to the line: a closed port loses the frame.
+    if (m_port.writeCommData(bytes))
+        tell(Direction::Out, Channel::Component, bytes);
+}
+
+MessageFrame ScreenLink::sendMessage(const MessageRequest& request) {
+    const MessageFrame frame = buildMessageFrame(request);
+    if (frame.status == MessageFrame::Status::Ok)
+        write(frame.bytes);
+    return frame;
+}
+
+QByteArray ScreenLink::sendParameters(const ParameterValues& values) {
+    const QByteArray frame = buildParameterFrame(values);
+    write(frame);
+    return frame;
+}
+
+LoadedGlyph ScreenLink::loadGlyph(const QString& folder, GlyphSize size, const QString& windowNumberText) {
+    LoadedGlyph loaded;
+    loaded.kind = glyphKind(size, windowNumberText);
+    loaded.path = findGlyphFile(folder, loaded.kind.fileName);
+    if (loaded.path.isEmpty())
+        return loaded;
+    const FileRead file = readRegularFile(loaded.path, MaxGlyphFileBytes);
+    if (!file.ok()) {
+        loaded.status = LoadedGlyph::Status::Unreadable;
+        loaded.reason = file.reason;
+        return loaded;
+    }
+    loaded.glyph.parseText(file.bytes);
+    loaded.status = LoadedGlyph::Status::Ok;
+    return loaded;
+}
+
+void ScreenLink::sendGlyph(quint8 address, quint8 windowNumber, quint8 colour, const LoadedGlyph& loaded) {
+    const auto& bytes = loaded.glyph.bytes();
+    write(glyphHeader(address, windowNumber, colour, loaded.kind.count));
+    write(glyphBlock(bytes, loaded.kind.count));
+}
+
+QString ScreenLink::writeGlyphCopy(const QString& copyPath, const LoadedGlyph& loaded) {
+    WriteOptions options;
+    options.followLinks = false; // a link in its place is replaced, its target never written
+    const FileWrite copied = replaceFile(copyPath, glyphCopy(loaded.glyph.bytes()), options);
+    return copied.ok ? QString() : copied.reason;
+}
+
+ReceiveBuffer::Delivery ScreenLink::takeReply(const QByteArray& delivery) {
+    tell(Direction::In, Channel::Component, delivery);
+    return m_rxBuf.take(delivery);
+}
+
+void ScreenLink::echoReply() {
+    if (const std::optional<QByteArray> block = m_rxBuf.echo())
+        if (m_port.writeCommDataAfter(*block, EchoDelayMs))
+            tell(Direction::Out, Channel::Component, *block);
+}
+
+void ScreenLink::programKind0(quint8 channelChar) {
+    m_port.setParity(0);
+    write(radio::kind0Attention());
+    blockingPause(200); // the module needs the pause between the two commands
+    m_port.setParity(0);
+    write(radio::kind0Channel(channelChar));
+}
+
+void ScreenLink::programKind1(quint8 channelChar) {
+    m_port.setParity(0);
+    write(radio::kind1Channel(channelChar));
+}
+
+bool ScreenLink::sendDirect(DirectPort& port, const QByteArray& bytes) {
+    const bool sent = port.send(bytes);
+    if (sent)
+        tell(Direction::Out, Channel::Direct, bytes);
+    return sent;
+}
+
+QByteArray ScreenLink::pollReply(DirectPort& port) {
+    QByteArray reply;
+    for (int pass = 7; pass > 0; --pass) {
+        // A reply that begins with a zero byte counts as none yet.
+        if (!reply.isEmpty() && reply.front() != '\0')
+            break;
+        blockingPause(200);
+        if (port.inQueueCount() > 0) {
+            const QByteArray got = port.read(DirectPort::ReadLimit);
+            if (got.isEmpty())
+                reply.clear();
+            else
+                reply += got;
+        }
+    }
+    if (!reply.isEmpty())
+        tell(Direction::In, Channel::Direct, reply);
+    return reply;
+}
+
+RadioExchange ScreenLink::programKind2(DirectPort& port, const QString& portName, quint8 setting,
+                                       const std::array<quint8, 3>& masks) {
+    RadioExchange x;
+    if (!port.open(portName, 9600, u'n', 8, 1))
+        return x; // NoPort
+    sendDirect(port, radio::kind2Query());
+    x.replyA = pollReply(port);
+    if (x.replyA.size() < radio::ChallengeEnd) {
+        // Nothing more is sent: the answer needs the challenge at positions 8-10.
+        x.status = x.replyA.isEmpty() ? RadioExchange::Status::Silent : RadioExchange::Status::Incomplete;
+        port.close();
+        return x;
+    }
+    sendDirect(port, radio::kind2Answer(x.replyA, masks));
+    pollReply(port); // reply B: not looked at
+    sendDirect(port, radio::kind2Setting(setting));
+    x.replyC = pollReply(port);
+    port.close();
+    x.status = RadioExchange::Status::Done;
+    return x;
+}
+
+} // namespace winscreen
