@@ -3,6 +3,7 @@
 // setupUi, as a designer-made form would be, named as the window's handlers
 // and tests know them. TForm1 inherits it, so every name stays a member.
 
+#include "app/widgets.h"
 #include "keyboard/transparentbutton.h"
 
 #include <QFont>
@@ -18,11 +19,6 @@ class QRadioButton;
 class QWidget;
 
 namespace winscreen {
-
-class TDropDownBox;
-class TGroupBox;
-class TShape;
-class TStatusBar;
 
 // The window's caption, and the captions that record the port's state.
 inline const QString FormCaption = QStringLiteral("双行窗口屏设置软件");
