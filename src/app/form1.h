@@ -6,7 +6,6 @@
 
 #include "app/dialogs.h"
 #include "app/form1_ui.h"
-#include "keyboard/transparentbutton.h"
 #include "link/screenlink.h"
 #include "protocol/conversion.h"
 #include "protocol/reply.h"
@@ -20,13 +19,6 @@
 #include <memory>
 #include <optional>
 
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace winscreen {
 

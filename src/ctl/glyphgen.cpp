@@ -78,16 +78,10 @@ std::optional<GlyphMaker> GlyphMaker::load(const QString& folder, QString* error
                 *error = QStringLiteral("%1: no digit %2").arg(QLatin1String(f.file)).arg(d);
                 return std::nullopt;
             }
-            int left = g->width(), right = -1;
-            for (int y = 0; y < g->height(); ++y)
-                for (int x = 0; x < g->width(); ++x)
-                    if (g->dot(x, y)) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                        top = std::min(top, y - g->ascent);
-                        bottom = std::max(bottom, y - g->ascent);
-                    }
-            face.inkWidth = std::max(face.inkWidth, right - left + 1);
+            const PcfGlyph::Ink ink = g->ink();
+            face.inkWidth = std::max(face.inkWidth, ink.right - ink.left + 1);
+            top = std::min(top, ink.top - g->ascent);
+            bottom = std::max(bottom, ink.bottom - g->ascent);
         }
         face.inkTop = top;
         face.inkBottom = bottom;
@@ -144,14 +138,8 @@ void GlyphMaker::drawDigits(GlyphBitmap& out, int kind, int number) const {
     int inkLeft = 1 << 20, inkRight = -(1 << 20);
     for (int i = 0; i < text.size(); ++i) {
         const PcfGlyph* g = face.font.glyph(text[i].unicode());
-        int left = g->width(), right = -1;
-        for (int y = 0; y < g->height(); ++y)
-            for (int x = 0; x < g->width(); ++x)
-                if (g->dot(x, y)) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                }
-        const int slot = i * (face.inkWidth + choice.gap) + (face.inkWidth - (right - left + 1)) / 2 - left;
+        const PcfGlyph::Ink ink = g->ink();
+        const int slot = i * (face.inkWidth + choice.gap) + (face.inkWidth - (ink.right - ink.left + 1)) / 2 - ink.left;
         for (int y = 0; y < g->height(); ++y)
             for (int x = 0; x < g->width(); ++x)
                 if (g->dot(x, y))

@@ -66,6 +66,19 @@ bool PcfGlyph::dot(int x, int y) const {
     return x >= 0 && x < static_cast<int>(row.size()) && row[static_cast<size_t>(x)];
 }
 
+PcfGlyph::Ink PcfGlyph::ink() const {
+    Ink ink{width(), -1, height(), -1};
+    for (int y = 0; y < height(); ++y)
+        for (int x = 0; x < width(); ++x)
+            if (dot(x, y)) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
 std::optional<QByteArray> gunzip(const QByteArray& gz, qsizetype maxBytes) {
     z_stream z{};
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) // 16: a gzip header

@@ -22,6 +22,12 @@ struct PcfGlyph {
     int width() const { return right - left; }
     int height() const { return ascent + descent; }
     bool dot(int x, int y) const; // x from left, y from the top row
+    // The inked dots' bounds: columns left to right, rows top to bottom (from
+    // the top row); right < left when nothing is inked.
+    struct Ink {
+        int left, right, top, bottom;
+    };
+    Ink ink() const;
 };
 
 class PcfFont {
