@@ -2,6 +2,7 @@
 
 #include "app/fonts.h"
 #include "app/widgets.h"
+#include "link/fields.h"
 #include "protocol/gbk.h"
 #include "protocol/glyph.h"
 #include "protocol/messageframe.h"
@@ -329,24 +330,19 @@ void TForm1::StatusBar1Click(QObject*) { StatusBar1->setPanelText(0, QStringLite
 // ---- Test sends. ----
 
 void TForm1::SendtoLED(quint8 address, quint8 command, quint8 boardType, const QString& text) {
-    MessageRequest request;
-    request.address = address;
-    request.command = command;
-    request.boardType = boardType;
-    if (RadioButton3->isChecked())
-        request.boardType = 2;
-    if (RadioButton4->isChecked())
-        request.boardType = 3;
-    request.textCells = frame::cellsOfDots(strToInt(ComboBox8->currentText()));
-    request.chineseColour = colourCodeOf(ComboBox6->currentText());
-    request.asciiColour = colourCodeOf(ComboBox2->currentText());
-    request.reserved = reservedCells(ComboBox5->currentText(), command);
-    request.alignment = RadioButton1->isChecked()   ? Alignment::Left
-                        : RadioButton2->isChecked() ? Alignment::Centre
-                                                    : Alignment::None;
-    request.text = toGbk(text);
-
-    const MessageFrame frame = m_link.sendMessage(request);
+    MessageFields fields;
+    fields.address = QString::number(address);
+    fields.command = command;
+    fields.boardType = RadioButton4->isChecked() ? 3 : RadioButton3->isChecked() ? 2 : boardType;
+    fields.length = ComboBox8->currentText();
+    fields.chineseColour = ComboBox6->currentText();
+    fields.asciiColour = ComboBox2->currentText();
+    fields.windowKind = ComboBox5->currentText();
+    fields.alignment = RadioButton1->isChecked()   ? Alignment::Left
+                       : RadioButton2->isChecked() ? Alignment::Centre
+                                                   : Alignment::None;
+    fields.text = text;
+    const MessageFrame frame = m_link.sendMessage(messageRequestOf(fields));
     if (frame.status == MessageFrame::Status::TooLong)
         m_dialogs->showMessage(QStringLiteral("信息太长：有%1个数据字节，一帧最多%2个！请缩短文字。")
                                    .arg(frame.dataLength)
@@ -378,40 +374,29 @@ void TForm1::Button1Click(QObject*) {
 
 void TForm1::Button10Click(QObject*) {
     // Every field is read and converted before anything is saved or sent.
-    ParameterValues v;
-    v.address = strToInt(Edit11->text());
-    v.newAddress = strToInt(Edit12->text());
-    v.windowNumber = strToInt(Edit14->text());
-    v.textCells = frame::cellsOfDots(strToInt(ComboBox8->currentText()));
+    ParameterFields fields;
+    fields.address = Edit11->text();
+    fields.newAddress = Edit12->text();
+    fields.window = Edit14->text();
+    fields.length = ComboBox8->currentText();
+    fields.colours = {ComboBox3->currentText(), Edit13->text(), Edit16->text(), Edit3->text(), Edit4->text()};
+    fields.speed = Edit5->text();
+    fields.oe = CheckBox1->isChecked();
+    fields.dataPolarity = CheckBox2->isChecked();
+    fields.latch = CheckBox3->isChecked();
+    const ParameterResult result = parameterValuesOf(fields);
+    const ParameterValues& v = result.values;
     settings.OldLedAddr = v.address;
     settings.NewLedAddr = v.newAddress;
     settings.WindowNo = v.windowNumber;
-    settings.OEFlag = CheckBox1->isChecked() ? 1 : 0;
-    settings.DTFlag = CheckBox2->isChecked() ? 1 : 0;
-    settings.STFlag = CheckBox3->isChecked() ? 1 : 0;
-    v.oePolarity = settings.OEFlag == 1;
-    v.dataPolarity = settings.DTFlag == 1;
-    v.latch = settings.STFlag == 1;
-    // The colour digits; an empty field has none, and the frame is refused.
-    quint8 digits[5] = {};
-    const std::pair<QString, QString> digitFields[5] = {
-        {ComboBox3->currentText(), QStringLiteral("窗口号颜色")},
-        {Edit13->text(), QStringLiteral("呼叫内容颜色（汉字）")},
-        {Edit16->text(), QStringLiteral("呼叫内容颜色（字符）")},
-        {Edit3->text(), QStringLiteral("背景显示颜色（窗口）")},
-        {Edit4->text(), QStringLiteral("背景显示颜色（内容）")},
-    };
-    for (int i = 0; i < 5; ++i) {
-        const std::optional<quint8> digit = fieldDigit(digitFields[i].first);
-        if (!digit) {
-            m_dialogs->showMessage(
-                QStringLiteral("“%1”是空的，请填写后再修改参数！").arg(digitFields[i].second));
-            return;
-        }
-        digits[i] = *digit;
+    settings.OEFlag = v.oePolarity ? 1 : 0;
+    settings.DTFlag = v.dataPolarity ? 1 : 0;
+    settings.STFlag = v.latch ? 1 : 0;
+    if (result.emptyColour >= 0) {
+        m_dialogs->showMessage(
+            QStringLiteral("“%1”是空的，请填写后再修改参数！").arg(ColourFieldNames[size_t(result.emptyColour)]));
+        return;
     }
-    v.setColours({digits[0], digits[1], digits[2], digits[3], digits[4]});
-    v.speed = strToInt(Edit5->text());
 
     SaveParameters(); // saved even when the operator then answers No
     if (!m_dialogs->confirm(QStringLiteral("您是否要修改窗口屏参数?")))
