@@ -1,6 +1,7 @@
 // winscreenctl: the window screens' operations from the command line.
 //   winscreenctl <command> [options]     winscreenctl <command> --help
 
+#include "ctl/commands.h"
 #include "ctl/glyphs.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,12 @@ struct Command {
 };
 
 const Command Commands[] = {
+    {"ports", "list the serial ports", winscreen::ctl::runPorts},
+    {"send", "send a test text to one line of a screen", winscreen::ctl::runSend},
+    {"set", "give a screen new parameters and wait for its confirmation", winscreen::ctl::runSet},
+    {"glyph", "upload a window-number glyph to a screen", winscreen::ctl::runGlyph},
+    {"radio", "program the radio module on the port", winscreen::ctl::runRadio},
+    {"site", "set up a hall's screens from a sheet (CSV)", winscreen::ctl::runSite},
     {"glyphs", "write the window-number glyph files that \"发送窗口数据\" uploads", winscreen::ctl::runGlyphs},
 };
 

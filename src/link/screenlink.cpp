@@ -45,7 +45,7 @@ void ScreenLink::tell(Direction direction, Channel channel, const QByteArray& by
 
 void ScreenLink::write(const QByteArray& bytes) {
     // Unchecked, as every write to the line: a closed port loses the frame.
-    if (m_port.writeCommData(bytes))
+    if (m_dryRun || m_port.writeCommData(bytes))
         tell(Direction::Out, Channel::Component, bytes);
 }
 

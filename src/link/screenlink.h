@@ -67,6 +67,11 @@ public:
     // outlive it (the window owns them under their own names).
     ScreenLink(TComm& port, ReceiveBuffer& rxBuf);
 
+    // A dry run writes nothing: the blocks go to the observers alone, as
+    // they would go to the line.
+    void setDryRun(bool dryRun) { m_dryRun = dryRun; }
+    bool dryRun() const { return m_dryRun; }
+
     void addObserver(TrafficObserver* observer) { m_observers.append(observer); }
     void removeObserver(TrafficObserver* observer) { m_observers.removeAll(observer); }
 
@@ -112,6 +117,7 @@ private:
     TComm& m_port;
     ReceiveBuffer& m_rxBuf;
     QList<TrafficObserver*> m_observers;
+    bool m_dryRun = false;
 };
 
 } // namespace winscreen

@@ -47,7 +47,7 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral("A simulated two-line LED window screen on a serial line."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Use this serial port instead of a new pseudo-terminal."), QStringLiteral("PATH"));
-    const QCommandLineOption addressOption(QStringLiteral("address"), QStringLiteral("The screen's address (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption addressOption(QStringLiteral("address"), QStringLiteral("The screen's address (default 1); several, e.g. 1,2,3, make a hall of screens on one line."), QStringLiteral("N[,N...]"), QStringLiteral("1"));
     const QCommandLineOption lengthOption(QStringLiteral("length"), QStringLiteral("The screen's length in dots (default 128)."), QStringLiteral("DOTS"), QStringLiteral("128"));
     const QCommandLineOption radioOption(QStringLiteral("radio-kind"), QStringLiteral("Also answer as the PC's radio module of kind 0, 1 or 2."), QStringLiteral("KIND"));
     const QCommandLineOption masksOption(QStringLiteral("masks"), QStringLiteral("The three masks a kind 2 module checks, e.g. 0x5A,165,0xFF (default 0,0,0)."), QStringLiteral("A,B,C"));
@@ -72,9 +72,14 @@ int main(int argc, char* argv[]) {
     ScreenState screen;
     RadioModule module;
     bool ok = true;
-    screen.address = number(parser.value(addressOption), &ok);
-    if (!ok || screen.address < 0 || screen.address > 255)
-        parser.showHelp(2);
+    QList<int> addresses;
+    for (const QString& a : parser.value(addressOption).split(u',')) {
+        const int n = number(a.trimmed(), &ok);
+        if (!ok || n < 0 || n > 255 || addresses.contains(n))
+            parser.showHelp(2);
+        addresses << n;
+    }
+    screen.address = addresses.front();
     screen.lengthDots = number(parser.value(lengthOption), &ok);
     if (!ok || screen.lengthDots < 8 || screen.lengthDots > 2040)
         parser.showHelp(2);
@@ -113,7 +118,12 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    ScreenSimulator sim(line, screen, module);
+    QList<ScreenState> hall;
+    for (int a : addresses) {
+        hall << screen;
+        hall.back().address = a;
+    }
+    ScreenSimulator sim(line, hall, module);
     sim.setEchoLog(headless);
     if (parser.isSet(logOption) && !sim.setLogFile(parser.value(logOption))) {
         std::fprintf(stderr, "winscreen-sim: cannot write %s\n", qPrintable(parser.value(logOption)));
@@ -130,8 +140,11 @@ int main(int argc, char* argv[]) {
         QFile::remove(link);
         QFile::link(line->portPath(), link);
     }
-    std::printf("winscreen-sim: screen at address %d, %d dots, on %s\n", sim.screen().address,
-                sim.screen().lengthDots, qPrintable(line->portPath()));
+    QStringList shown;
+    for (int a : addresses)
+        shown << QString::number(a);
+    std::printf("winscreen-sim: %s %s, %d dots, on %s\n", addresses.size() > 1 ? "screens at addresses" : "screen at address",
+                qPrintable(shown.join(QStringLiteral(", "))), sim.screen().lengthDots, qPrintable(line->portPath()));
     std::fflush(stdout);
 
     // Ctrl+C and kill end it cleanly, so the link goes away.

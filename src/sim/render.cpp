@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace winscreen::sim {
 
 QColor ledColour(int code) {
@@ -130,6 +132,25 @@ QImage renderScreen(const ScreenState& s, int scrollDots, int pitch) {
         }
     }
     return img;
+}
+
+QImage renderHall(const QList<ScreenState>& screens, int scrollDots, int pitch) {
+    QList<QImage> pictures;
+    int width = 0, height = 0;
+    for (const ScreenState& s : screens) {
+        pictures << renderScreen(s, scrollDots, pitch);
+        width = std::max(width, pictures.back().width());
+        height += pictures.back().height();
+    }
+    QImage hall(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    hall.fill(QColor(20, 20, 20));
+    QPainter p(&hall);
+    int y = 0;
+    for (const QImage& picture : pictures) {
+        p.drawImage(0, y, picture);
+        y += picture.height();
+    }
+    return hall;
 }
 
 } // namespace winscreen::sim

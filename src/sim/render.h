@@ -21,4 +21,7 @@ QImage renderDots(const ScreenState& screen, int scrollDots = 0);
 // The dots drawn as round LEDs, pitch pixels apart, on a dark board.
 QImage renderScreen(const ScreenState& screen, int scrollDots = 0, int pitch = 6);
 
+// Every screen's picture, one under another.
+QImage renderHall(const QList<ScreenState>& screens, int scrollDots = 0, int pitch = 4);
+
 } // namespace winscreen::sim

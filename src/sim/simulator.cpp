@@ -11,9 +11,13 @@ namespace winscreen::sim {
 
 ScreenSimulator::ScreenSimulator(SimLine* line, const ScreenState& screen, const RadioModule& module,
                                  QObject* parent)
+    : ScreenSimulator(line, QList<ScreenState>{screen}, module, parent) {}
+
+ScreenSimulator::ScreenSimulator(SimLine* line, const QList<ScreenState>& screens, const RadioModule& module,
+                                 QObject* parent)
     : QObject(parent)
     , m_line(line)
-    , m_screen(screen)
+    , m_screens(screens.isEmpty() ? QList<ScreenState>{ScreenState{}} : screens)
     , m_module(module) {
     m_stale.setSingleShot(true);
     m_stale.setInterval(StaleMs);
@@ -60,7 +64,23 @@ void ScreenSimulator::addLog(const QString& text) {
 
 void ScreenSimulator::onReceived(const QByteArray& bytes) {
     for (const LineFrame& frame : m_reader.feed(bytes)) {
-        const Handled h = handleFrame(frame, m_screen, m_module);
+        // A screen frame goes to the screen with its address (byte 2); one
+        // screen alone says itself that a frame is not for it.
+        ScreenState* to = &m_screens.front();
+        const bool screenFrame = frame.kind == LineFrame::Kind::Message || frame.kind == LineFrame::Kind::Parameters ||
+                                 frame.kind == LineFrame::Kind::Glyph;
+        if (screenFrame && m_screens.size() > 1) {
+            const int address = static_cast<quint8>(frame.bytes[2]);
+            to = nullptr;
+            for (ScreenState& s : m_screens)
+                if (s.address == address)
+                    to = &s;
+            if (!to) {
+                addLog(QStringLiteral("frame for address %1 ignored: no screen here has it").arg(address));
+                continue;
+            }
+        }
+        const Handled h = handleFrame(frame, *to, m_module);
         addLog(h.log);
         if (!h.reply.isEmpty()) {
             m_line->write(h.reply);
@@ -69,7 +89,7 @@ void ScreenSimulator::onReceived(const QByteArray& bytes) {
         if (h.changed)
             emit screenChanged();
         if (!m_snapshot.isEmpty() && frame.kind != LineFrame::Kind::Noise)
-            renderScreen(m_screen).save(m_snapshot);
+            renderHall(m_screens).save(m_snapshot);
     }
     if (m_reader.pending().isEmpty())
         m_stale.stop();

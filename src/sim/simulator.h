@@ -23,8 +23,13 @@ public:
 
     ScreenSimulator(SimLine* line, const ScreenState& screen, const RadioModule& module,
                     QObject* parent = nullptr);
+    // Several screens on one line, each answering its own address (a hall).
+    ScreenSimulator(SimLine* line, const QList<ScreenState>& screens, const RadioModule& module,
+                    QObject* parent = nullptr);
 
-    const ScreenState& screen() const { return m_screen; }
+    // The first screen, and all of them.
+    const ScreenState& screen() const { return m_screens.front(); }
+    const QList<ScreenState>& screens() const { return m_screens; }
     const RadioModule& module() const { return m_module; }
     SimLine* line() const { return m_line; }
     // The latest log lines.
@@ -45,7 +50,7 @@ private:
     void addLog(const QString& text);
 
     SimLine* m_line;
-    ScreenState m_screen;
+    QList<ScreenState> m_screens;
     RadioModule m_module;
     FrameReader m_reader;
     QTimer m_stale;

@@ -26,15 +26,15 @@ LedView::LedView(const ScreenSimulator& sim, QWidget* parent)
         update();
     });
     timer->start(100);
-    setMinimumHeight(Rows * 4 + 16);
+    setMinimumHeight(int(m_sim.screens().size()) * (Rows * 4 + 16));
 }
 
-QSize LedView::sizeHint() const { return renderScreen(m_sim.screen(), 0).size(); }
+QSize LedView::sizeHint() const { return renderHall(m_sim.screens(), 0).size(); }
 
 void LedView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(20, 20, 20));
-    const QImage img = renderScreen(m_sim.screen(), m_scroll);
+    const QImage img = renderHall(m_sim.screens(), m_scroll);
     const QImage shown = img.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     p.drawImage((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown);
 }
@@ -73,9 +73,12 @@ SimWindow::SimWindow(ScreenSimulator& sim, QWidget* parent)
 
 void SimWindow::showState() {
     const ScreenState& s = m_sim.screen();
+    QStringList addresses;
+    for (const ScreenState& each : m_sim.screens())
+        addresses << QString::number(each.address);
     m_state->setText(QStringLiteral("端口 %1 · 地址 %2 · 屏长 %3 点 · 窗口号 %4 · 速度 %5%6")
                          .arg(m_sim.line()->portPath())
-                         .arg(s.address)
+                         .arg(addresses.join(u','))
                          .arg(s.lengthDots)
                          .arg(s.windowNumber)
                          .arg(s.speed)

@@ -1,0 +1,292 @@
+#include "ctl/commands.h"
+
+#include "ctl/session.h"
+#include "link/fields.h"
+#include "protocol/conversion.h"
+#include "protocol/parameterframe.h"
+#include "protocol/radiocommands.h"
+#include "protocol/screenframe.h"
+#include "serial/directport.h"
+#include "serial/portlist.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+namespace winscreen::ctl {
+
+namespace {
+
+QCommandLineOption option(const char* name, const QString& help, const char* value = nullptr,
+                          const QString& defaultValue = {}) {
+    return value ? QCommandLineOption(QLatin1String(name), help, QLatin1String(value), defaultValue)
+                 : QCommandLineOption(QLatin1String(name), help);
+}
+
+QString v(const QCommandLineParser& p, const char* name) { return p.value(QLatin1String(name)); }
+
+struct LineName {
+    const char* name;
+    quint8 command;
+};
+constexpr LineName Lines[] = {{"upper-stored", frame::UpperStored},
+                              {"upper-temporary", frame::UpperTemporary},
+                              {"lower-stored", frame::LowerStored},
+                              {"lower-call", frame::LowerTemporary}};
+
+// A message's fields from the send options (also the site sheet's columns).
+MessageFields messageFields(const QCommandLineParser& p) {
+    MessageFields f;
+    f.address = v(p, "address");
+    const QString line = v(p, "line");
+    bool known = false;
+    for (const LineName& l : Lines)
+        if (line == QLatin1String(l.name)) {
+            f.command = l.command;
+            known = true;
+        }
+    if (!known)
+        throw Refusal{QStringLiteral("--line: upper-stored, upper-temporary, lower-stored or lower-call, not '%1'").arg(line)};
+    const QString board = v(p, "board");
+    if (board != QLatin1String("dual") && board != QLatin1String("full"))
+        throw Refusal{QStringLiteral("--board: dual or full, not '%1'").arg(board)};
+    f.boardType = board == QLatin1String("full") ? 3 : 2;
+    f.length = v(p, "length");
+    f.chineseColour = v(p, "chinese-colour");
+    f.asciiColour = v(p, "ascii-colour");
+    f.windowKind = v(p, "window-kind");
+    f.alignment = p.isSet(QStringLiteral("centred")) ? Alignment::Centre : Alignment::Left;
+    f.text = v(p, "text");
+    if (f.command == frame::LowerTemporary)
+        f.text = fillCallTemplate(f.text, integerOption(p, QStringLiteral("call-number")));
+    return f;
+}
+
+// Converts like the window, naming the option whose text is refused.
+template <class F> auto converted(const char* option, F&& f) {
+    try {
+        return f();
+    } catch (const ConversionError& e) {
+        throw Refusal{QStringLiteral("--%1: %2").arg(QLatin1String(option), e.message())};
+    }
+}
+
+} // namespace
+
+int runPorts(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Lists the serial ports, with the USB adapter's description where there is one."));
+    return runCommand("ports", parser, arguments, [&] {
+        for (const PortEntry& port : availablePorts())
+            std::printf("%s%s%s\n", qPrintable(port.name), port.description.isEmpty() ? "" : "\t",
+                        qPrintable(port.description));
+        return Done;
+    });
+}
+
+int runSend(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Sends a test text to one line of a screen (commands A2-A5), as \"发送测试数据\" does. "
+        "In a lower-call text \"@X\" becomes the call number (A001 for 1)."));
+    addLineOptions(parser);
+    parser.addOptions({
+        option("address", QStringLiteral("The screen's address (default 254)."), "A", QStringLiteral("254")),
+        option("line", QStringLiteral("upper-stored, upper-temporary, lower-stored or lower-call."), "LINE"),
+        option("text", QStringLiteral("The text."), "T"),
+        option("chinese-colour", QStringLiteral("Colour of Chinese characters, 1-7 or \"3=红绿\" (default 1)."), "C", QStringLiteral("1")),
+        option("ascii-colour", QStringLiteral("Colour of other characters (default 1)."), "C", QStringLiteral("1")),
+        option("window-kind", QStringLiteral("Window number at the head: 0 none, 1 16 dots, 2 24, 3 32 round, 4 32 square (default 0)."), "K", QStringLiteral("0")),
+        option("length", QStringLiteral("The screen's length in dots (default 128)."), "L", QStringLiteral("128")),
+        option("board", QStringLiteral("dual (default) or full colour."), "B", QStringLiteral("dual")),
+        option("centred", QStringLiteral("Centre the text (default: left).")),
+        option("call-number", QStringLiteral("The call number for \"@X\" (default 1)."), "N", QStringLiteral("1")),
+    });
+    return runCommand("send", parser, arguments, [&] {
+        if (!parser.isSet(QStringLiteral("line")))
+            throw Refusal{QStringLiteral("--line is required")};
+        if (!parser.isSet(QStringLiteral("text")))
+            throw Refusal{QStringLiteral("--text is required")};
+        const MessageFields fields = messageFields(parser);
+        converted("address", [&] { return strToInt(fields.address); });
+        converted("length", [&] { return strToInt(fields.length); });
+        const MessageRequest request = messageRequestOf(fields);
+        const MessageFrame built = buildMessageFrame(request);
+        if (built.status == MessageFrame::Status::TooLong)
+            throw Refusal{QStringLiteral("--text: too long for a frame: %1 data bytes, at most %2").arg(built.dataLength).arg(frame::MaxData)};
+        Session session(parser);
+        session.link().sendMessage(request);
+        session.port().stopComm(); // the frame leaves before the port closes
+        return Done;
+    });
+}
+
+int runSet(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Gives a screen new parameters (the 17-byte frame of \"修改参数\") and waits for its success reply. "
+        "Exit status 0 when the screen confirmed the new address, 3 when no confirmation came in time."));
+    addLineOptions(parser);
+    parser.addOptions({
+        option("address", QStringLiteral("The screen's present address (default 1)."), "OLD", QStringLiteral("1")),
+        option("new-address", QStringLiteral("Its new address (default 2)."), "NEW", QStringLiteral("2")),
+        option("length", QStringLiteral("Length in dots (default 128)."), "L", QStringLiteral("128")),
+        option("speed", QStringLiteral("Scroll speed (default 1)."), "S", QStringLiteral("1")),
+        option("window", QStringLiteral("Window number (default 0)."), "W", QStringLiteral("0")),
+        option("window-colour", QStringLiteral("Colour of the window number (default 1)."), "C", QStringLiteral("1")),
+        option("chinese-call-colour", QStringLiteral("Call texts, Chinese characters (default 1)."), "C", QStringLiteral("1")),
+        option("ascii-call-colour", QStringLiteral("Call texts, other characters (default 1)."), "C", QStringLiteral("1")),
+        option("window-background", QStringLiteral("Background of the window number (default 0)."), "C", QStringLiteral("0")),
+        option("content-background", QStringLiteral("Background of the texts (default 0)."), "C", QStringLiteral("0")),
+        option("oe", QStringLiteral("OE polarity (\"OE极性\").")),
+        option("data-polarity", QStringLiteral("Data polarity (\"数据±\").")),
+        option("latch", QStringLiteral("Latch (\"锁存\").")),
+        option("timeout", QStringLiteral("How long to wait for the success reply, ms (default 3000)."), "MS", QStringLiteral("3000")),
+    });
+    return runCommand("set", parser, arguments, [&] {
+        ParameterFields f;
+        f.address = v(parser, "address");
+        f.newAddress = v(parser, "new-address");
+        f.window = v(parser, "window");
+        f.length = v(parser, "length");
+        f.colours = {v(parser, "window-colour"), v(parser, "chinese-call-colour"), v(parser, "ascii-call-colour"),
+                     v(parser, "window-background"), v(parser, "content-background")};
+        f.speed = v(parser, "speed");
+        f.oe = parser.isSet(QStringLiteral("oe"));
+        f.dataPolarity = parser.isSet(QStringLiteral("data-polarity"));
+        f.latch = parser.isSet(QStringLiteral("latch"));
+        // Each option on its own first, so that a refusal names it.
+        converted("address", [&] { return strToInt(f.address); });
+        converted("new-address", [&] { return strToInt(f.newAddress); });
+        converted("window", [&] { return strToInt(f.window); });
+        converted("length", [&] { return strToInt(f.length); });
+        converted("speed", [&] { return strToInt(f.speed); });
+        const int timeout = integerOption(parser, QStringLiteral("timeout"));
+        const ParameterResult result = parameterValuesOf(f);
+        static const char* const ColourOptions[] = {"window-colour", "chinese-call-colour", "ascii-call-colour",
+                                                    "window-background", "content-background"};
+        if (result.emptyColour >= 0)
+            throw Refusal{QStringLiteral("--%1: empty").arg(QLatin1String(ColourOptions[result.emptyColour]))};
+        Session session(parser);
+        session.link().sendParameters(result.values);
+        if (session.dryRun())
+            return Done;
+        const int wanted = low8(result.values.newAddress);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeout) {
+            const std::optional<QByteArray> reply = session.nextDelivery(int(timeout - clock.elapsed()));
+            if (!reply)
+                break;
+            const ReceiveBuffer::Delivery d = session.link().takeReply(*reply);
+            if (d.success && *d.success == wanted) {
+                std::printf("confirmed: the screen at %d is now at %d\n", low8(result.values.address), wanted);
+                return Done;
+            }
+        }
+        std::fprintf(stderr, "winscreenctl set: no confirmation from the screen at %d within %d ms\n",
+                     low8(result.values.address), timeout);
+        return NoAnswer;
+    });
+}
+
+int runGlyph(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Uploads a window-number glyph from the glyph folder, as \"发送窗口数据\" does."));
+    addLineOptions(parser);
+    parser.addOptions({
+        option("address", QStringLiteral("The screen's address (default 1)."), "A", QStringLiteral("1")),
+        option("window", QStringLiteral("The window number, as the file is named."), "W"),
+        option("kind", QStringLiteral("0 16 dots, 1 24 dots, 2 32 round (default), 3 32 square."), "K", QStringLiteral("2")),
+        option("window-colour", QStringLiteral("Colour of the number (default 1)."), "C", QStringLiteral("1")),
+        option("folder", QStringLiteral("The glyph folder (default WinNoPic)."), "DIR", QStringLiteral("WinNoPic")),
+    });
+    return runCommand("glyph", parser, arguments, [&] {
+        const QString number = v(parser, "window");
+        if (number.isEmpty())
+            throw Refusal{QStringLiteral("--window is required")};
+        if (number == QLatin1String("0"))
+            throw Refusal{QStringLiteral("--window: window number 0 needs no glyph")};
+        const LoadedGlyph loaded = ScreenLink::loadGlyph(v(parser, "folder"), glyphSizeOfBox(v(parser, "kind")), number);
+        if (loaded.status == LoadedGlyph::Status::NoFile)
+            throw Refusal{QStringLiteral("--window: no file %1 in %2").arg(loaded.kind.fileName, v(parser, "folder"))};
+        if (loaded.status == LoadedGlyph::Status::Unreadable)
+            throw Refusal{QStringLiteral("--window: cannot read %1: %2").arg(loaded.path, loaded.reason)};
+        const int address = integerOption(parser, QStringLiteral("address"));
+        const int window = integerOption(parser, QStringLiteral("window"));
+        const int colour = converted("window-colour", [&] { return strToInt(v(parser, "window-colour").left(1)); });
+        Session session(parser);
+        session.link().sendGlyph(low8(address), low8(window), low8(colour), loaded);
+        session.port().stopComm();
+        return Done;
+    });
+}
+
+int runRadio(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Programs the radio module on the port, as \"写无线信道\" does: kind 0 and 1 the channel, kind 2 "
+        "the setting after the module's challenge. A dry run of kind 2 shows the query and the setting; "
+        "the answer between them depends on the module's challenge."));
+    addLineOptions(parser);
+    parser.addOptions({
+        option("kind", QStringLiteral("The module's kind: 0, 1 or 2."), "K"),
+        option("channel", QStringLiteral("Kinds 0 and 1: the channel, 1-9 or \"5-信道\" (default 1)."), "N", QStringLiteral("1")),
+        option("setting", QStringLiteral("Kind 2: the setting digit (default 1)."), "D", QStringLiteral("1")),
+        option("masks", QStringLiteral("Kind 2: the three masks of the answer (default 0,0,0)."), "A,B,C", QStringLiteral("0,0,0")),
+    });
+    return runCommand("radio", parser, arguments, [&] {
+        const QString kind = v(parser, "kind");
+        if (kind != QLatin1String("0") && kind != QLatin1String("1") && kind != QLatin1String("2"))
+            throw Refusal{QStringLiteral("--kind: 0, 1 or 2, not '%1'").arg(kind)};
+        const QString channel = v(parser, "channel");
+        const std::optional<quint8> setting = fieldDigit(v(parser, "setting"));
+        if (channel.isEmpty())
+            throw Refusal{QStringLiteral("--channel: empty")};
+        if (!setting)
+            throw Refusal{QStringLiteral("--setting: empty")};
+        const std::array<quint8, 3> masks = masksOption(parser, QStringLiteral("masks"));
+        const auto channelChar = static_cast<quint8>(channel.at(0).toLatin1());
+        if (kind != QLatin1String("2")) {
+            Session session(parser);
+            if (kind == QLatin1String("0"))
+                session.link().programKind0(channelChar);
+            else
+                session.link().programKind1(channelChar);
+            session.port().stopComm();
+            return Done;
+        }
+        if (parser.isSet(QStringLiteral("dry-run"))) {
+            HexPrinter printer;
+            printer.traffic(Direction::Out, Channel::Direct, radio::kind2Query());
+            printer.traffic(Direction::Out, Channel::Direct, radio::kind2Setting(*setting));
+            return Done;
+        }
+        if (v(parser, "port").isEmpty())
+            throw Refusal{QStringLiteral("--port: no port given (or --dry-run)")};
+        TComm unused;
+        ReceiveBuffer rx;
+        ScreenLink link(unused, rx);
+        DirectPort port;
+        const RadioExchange x = link.programKind2(port, v(parser, "port"), *setting, masks);
+        switch (x.status) {
+        case RadioExchange::Status::Done:
+            std::printf("module's reply: %s\n", x.replyC.toHex(' ').toUpper().constData());
+            return Done;
+        case RadioExchange::Status::NoPort:
+            throw Refusal{QStringLiteral("--port: cannot open %1").arg(v(parser, "port"))};
+        case RadioExchange::Status::Silent:
+            std::fprintf(stderr, "winscreenctl radio: the module did not answer\n");
+            return NoAnswer;
+        case RadioExchange::Status::Incomplete:
+            std::fprintf(stderr, "winscreenctl radio: the module's answer is incomplete: %s\n",
+                         x.replyA.toHex(' ').toUpper().constData());
+            return NoAnswer;
+        }
+        return Failed;
+    });
+}
+
+} // namespace winscreen::ctl

@@ -1,0 +1,103 @@
+#include "ctl/session.h"
+
+#include "protocol/conversion.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace winscreen::ctl {
+
+int integerOption(const QCommandLineParser& parser, const QString& name) {
+    try {
+        return strToInt(parser.value(name));
+    } catch (const ConversionError& e) {
+        throw Refusal{QStringLiteral("--%1: %2").arg(name, e.message())};
+    }
+}
+
+std::array<quint8, 3> masksOption(const QCommandLineParser& parser, const QString& name) {
+    const QStringList parts = parser.value(name).split(u',');
+    if (parts.size() != 3)
+        throw Refusal{QStringLiteral("--%1: three numbers separated by commas, not '%2'").arg(name, parser.value(name))};
+    std::array<quint8, 3> masks{};
+    for (int i = 0; i < 3; ++i) {
+        try {
+            masks[size_t(i)] = low8(strToInt(parts[i].trimmed()));
+        } catch (const ConversionError& e) {
+            throw Refusal{QStringLiteral("--%1: %2").arg(name, e.message())};
+        }
+    }
+    return masks;
+}
+
+void HexPrinter::traffic(Direction direction, Channel, const QByteArray& bytes) {
+    if (direction == Direction::Out)
+        std::printf("%s\n", bytes.toHex(' ').toUpper().constData());
+    std::fflush(stdout);
+}
+
+void addLineOptions(QCommandLineParser& parser) {
+    parser.addOption({QStringLiteral("port"), QStringLiteral("The serial port: a name (ttyUSB0) or a path."), QStringLiteral("P")});
+    parser.addOption({QStringLiteral("dry-run"),
+                      QStringLiteral("Open no port: print each frame that would be written, one line of hexadecimal a frame.")});
+}
+
+Session::Session(const QCommandLineParser& parser)
+    : m_dryRun(parser.isSet(QStringLiteral("dry-run")))
+    , m_portName(parser.value(QStringLiteral("port"))) {
+    if (m_dryRun) {
+        m_link.setDryRun(true);
+        m_link.addObserver(&m_printer);
+        return;
+    }
+    if (m_portName.isEmpty())
+        throw Refusal{QStringLiteral("--port: no port given (or --dry-run)")};
+    m_port.setCommName(m_portName);
+    m_port.setBaudRate(9600);
+    try {
+        m_port.startComm();
+    } catch (const CommError& e) {
+        throw Refusal{QStringLiteral("--port: %1").arg(e.message())};
+    }
+    m_port.setParity(0);
+    QObject::connect(&m_port, &TComm::receiveData, &m_port, [this](const QByteArray& b) { m_deliveries << b; });
+}
+
+std::optional<QByteArray> Session::nextDelivery(int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (m_deliveries.isEmpty() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    if (m_deliveries.isEmpty())
+        return std::nullopt;
+    return m_deliveries.takeFirst();
+}
+
+int runCommand(const char* command, QCommandLineParser& parser, const QStringList& arguments,
+               const std::function<int()>& body) {
+    parser.addHelpOption();
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "winscreenctl %s: %s\n", command, qPrintable(parser.errorText()));
+        return BadInput;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::printf("%s", qPrintable(parser.helpText()));
+        return Done;
+    }
+    if (!parser.positionalArguments().isEmpty() && std::string_view(command) != "site") {
+        std::fprintf(stderr, "winscreenctl %s: unexpected '%s'\n", command, qPrintable(parser.positionalArguments().front()));
+        return BadInput;
+    }
+    try {
+        return body();
+    } catch (const Refusal& r) {
+        std::fprintf(stderr, "winscreenctl %s: %s\n", command, qPrintable(r.message));
+        return BadInput;
+    }
+}
+
+} // namespace winscreen::ctl

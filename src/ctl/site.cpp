@@ -1,0 +1,317 @@
+// winscreenctl site: a hall's screens from one sheet, row by row.
+
+#include "ctl/commands.h"
+#include "ctl/session.h"
+#include "link/fields.h"
+#include "protocol/conversion.h"
+#include "protocol/screenframe.h"
+#include "settings/safefile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cstdio>
+
+namespace winscreen::ctl {
+
+namespace {
+
+constexpr qint64 MaxSheetBytes = 1024 * 1024;
+
+// The columns a sheet may have; address is the one it must have.
+const QStringList Columns = {
+    QStringLiteral("address"), QStringLiteral("new-address"), QStringLiteral("window"), QStringLiteral("length"),
+    QStringLiteral("speed"), QStringLiteral("window-colour"), QStringLiteral("chinese-call-colour"),
+    QStringLiteral("ascii-call-colour"), QStringLiteral("window-background"), QStringLiteral("content-background"),
+    QStringLiteral("oe"), QStringLiteral("data-polarity"), QStringLiteral("latch"), QStringLiteral("glyph-kind"),
+    QStringLiteral("upper-stored"), QStringLiteral("upper-temporary"), QStringLiteral("lower-stored"),
+    QStringLiteral("lower-call"), QStringLiteral("chinese-colour"), QStringLiteral("ascii-colour"),
+    QStringLiteral("window-kind"), QStringLiteral("board"), QStringLiteral("centred"), QStringLiteral("call-number"),
+};
+const char* const TextColumns[] = {"upper-stored", "upper-temporary", "lower-stored", "lower-call"};
+const quint8 TextCommands[] = {frame::UpperStored, frame::UpperTemporary, frame::LowerStored, frame::LowerTemporary};
+
+// RFC 4180 rows: commas, double quotes around a cell, "" for a quote in it.
+QList<QStringList> parseCsv(const QString& text) {
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false, any = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                cell += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+            any = true;
+        } else if (c == u',') {
+            row << cell;
+            cell.clear();
+            any = true;
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            if (any || !cell.isEmpty())
+                rows << (row << cell);
+            row.clear();
+            cell.clear();
+            any = false;
+        } else {
+            cell += c;
+            any = true;
+        }
+    }
+    if (any || !cell.isEmpty())
+        rows << (row << cell);
+    return rows;
+}
+
+QString csvCell(const QString& s) {
+    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n'))
+        return s;
+    return u'"' + QString(s).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+
+bool flag(const QString& cell) {
+    const QString c = cell.trimmed().toLower();
+    return c == QLatin1String("1") || c == QLatin1String("yes") || c == QLatin1String("true") || c == QLatin1String("x");
+}
+
+// One screen of the sheet, every request built before anything is sent.
+struct Screen {
+    int row = 0; // in the sheet, the header being row 1
+    QString address, newAddress;
+    std::optional<ParameterValues> parameters;
+    std::optional<LoadedGlyph> glyph;
+    quint8 glyphAddress = 0, glyphWindow = 0, glyphColour = 0;
+    QList<MessageRequest> texts;
+    // The outcome.
+    QString result, detail;
+};
+
+struct BadCell {
+    int row;
+    QString column, message;
+};
+
+Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QString& folder) {
+    auto cell = [&](const char* name, const QString& fallback = {}) {
+        const QString c = cells.value(QLatin1String(name)).trimmed();
+        return c.isEmpty() ? fallback : c;
+    };
+    auto refuse = [&](const char* column, const QString& message) {
+        return BadCell{rowNumber, QLatin1String(column), message};
+    };
+    auto number = [&](const char* column, const QString& text) {
+        try {
+            return strToInt(text);
+        } catch (const ConversionError& e) {
+            throw refuse(column, e.message());
+        }
+    };
+    Screen s;
+    s.row = rowNumber;
+    s.address = cell("address");
+    if (s.address.isEmpty())
+        throw refuse("address", QStringLiteral("empty"));
+    number("address", s.address);
+    s.newAddress = cell("new-address", s.address);
+    const int target = low8(number("new-address", s.newAddress)); // where glyph and texts go
+    if (!cell("new-address").isEmpty()) {
+        ParameterFields f;
+        f.address = s.address;
+        f.newAddress = s.newAddress;
+        f.window = cell("window", QStringLiteral("0"));
+        f.length = cell("length", QStringLiteral("128"));
+        f.colours = {cell("window-colour", QStringLiteral("1")), cell("chinese-call-colour", QStringLiteral("1")),
+                     cell("ascii-call-colour", QStringLiteral("1")), cell("window-background", QStringLiteral("0")),
+                     cell("content-background", QStringLiteral("0"))};
+        f.speed = cell("speed", QStringLiteral("1"));
+        f.oe = flag(cell("oe"));
+        f.dataPolarity = flag(cell("data-polarity"));
+        f.latch = flag(cell("latch"));
+        number("window", f.window);
+        number("length", f.length);
+        number("speed", f.speed);
+        const ParameterResult r = parameterValuesOf(f);
+        static const char* const ColourColumns[] = {"window-colour", "chinese-call-colour", "ascii-call-colour",
+                                                    "window-background", "content-background"};
+        if (r.emptyColour >= 0)
+            throw refuse(ColourColumns[r.emptyColour], QStringLiteral("empty"));
+        s.parameters = r.values;
+    }
+    const QString window = cell("window");
+    const QString glyphKindText = cell("glyph-kind");
+    if (!glyphKindText.isEmpty() && !window.isEmpty() && window != QLatin1String("0")) {
+        LoadedGlyph g = ScreenLink::loadGlyph(folder, glyphSizeOfBox(glyphKindText), window);
+        if (g.status == LoadedGlyph::Status::NoFile)
+            throw refuse("window", QStringLiteral("no glyph file %1 in %2").arg(g.kind.fileName, folder));
+        if (g.status == LoadedGlyph::Status::Unreadable)
+            throw refuse("window", QStringLiteral("cannot read %1: %2").arg(g.path, g.reason));
+        s.glyph = g;
+        s.glyphAddress = quint8(target);
+        s.glyphWindow = low8(number("window", window));
+        s.glyphColour = low8(number("window-colour", cell("window-colour", QStringLiteral("1")).left(1)));
+    }
+    for (int i = 0; i < 4; ++i) {
+        const QString text = cells.value(QLatin1String(TextColumns[i]));
+        if (text.isEmpty())
+            continue;
+        MessageFields m;
+        m.address = QString::number(target);
+        m.command = TextCommands[i];
+        const QString board = cell("board", QStringLiteral("dual"));
+        if (board != QLatin1String("dual") && board != QLatin1String("full"))
+            throw refuse("board", QStringLiteral("dual or full, not '%1'").arg(board));
+        m.boardType = board == QLatin1String("full") ? 3 : 2;
+        m.length = cell("length", QStringLiteral("128"));
+        m.chineseColour = cell("chinese-colour", QStringLiteral("1"));
+        m.asciiColour = cell("ascii-colour", QStringLiteral("1"));
+        // After a glyph upload the window keeps room for it, as the window does.
+        const GlyphSize uploaded = s.glyph ? glyphSizeOfBox(glyphKindText) : GlyphSize::Other;
+        m.windowKind = cell("window-kind", QString::number(boxIndexOf(windowNumberSizeOf(uploaded))));
+        m.alignment = flag(cell("centred")) ? Alignment::Centre : Alignment::Left;
+        m.text = i == 3 ? fillCallTemplate(text, number("call-number", cell("call-number", QStringLiteral("1")))) : text;
+        const MessageRequest request = messageRequestOf(m);
+        const MessageFrame built = buildMessageFrame(request);
+        if (built.status == MessageFrame::Status::TooLong)
+            throw refuse(TextColumns[i], QStringLiteral("too long for a frame: %1 data bytes, at most %2")
+                                             .arg(built.dataLength).arg(frame::MaxData));
+        s.texts << request;
+    }
+    return s;
+}
+
+} // namespace
+
+int runSite(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Sets up a hall's screens from a sheet (CSV, UTF-8, a header row naming the columns). Each row "
+        "is a screen: parameters (waiting for its confirmation), glyph, test texts. Columns: ") +
+        Columns.join(QStringLiteral(", ")) +
+        QStringLiteral(". Only address is needed; new-address sends the parameters; window with glyph-kind "
+                       "uploads the glyph from --folder. Results go to <sheet>.results.csv."));
+    parser.addPositionalArgument(QStringLiteral("SHEET.csv"), QStringLiteral("The site sheet."));
+    addLineOptions(parser);
+    parser.addOption({QStringLiteral("folder"), QStringLiteral("The glyph folder (default WinNoPic)."), QStringLiteral("DIR"), QStringLiteral("WinNoPic")});
+    parser.addOption({QStringLiteral("timeout"), QStringLiteral("How long each screen has to confirm, ms (default 3000)."), QStringLiteral("MS"), QStringLiteral("3000")});
+    return runCommand("site", parser, arguments, [&] {
+        if (parser.positionalArguments().size() != 1)
+            throw Refusal{QStringLiteral("one sheet, please: winscreenctl site SHEET.csv --port P")};
+        const QString sheet = parser.positionalArguments().front();
+        const FileRead file = readRegularFile(sheet, MaxSheetBytes);
+        if (!file.ok())
+            throw Refusal{QStringLiteral("%1: %2").arg(sheet, file.status == FileRead::Status::Missing ? QStringLiteral("no such file") : file.reason)};
+        const int timeout = integerOption(parser, QStringLiteral("timeout"));
+        QList<QStringList> rows = parseCsv(QString::fromUtf8(file.bytes));
+        if (rows.isEmpty())
+            throw Refusal{QStringLiteral("%1: empty").arg(sheet)};
+        QStringList header;
+        for (const QString& h : rows.takeFirst())
+            header << h.trimmed().toLower();
+        for (const QString& h : header)
+            if (!Columns.contains(h))
+                throw Refusal{QStringLiteral("%1, row 1: no column '%2' (the columns are: %3)").arg(sheet, h, Columns.join(QStringLiteral(", ")))};
+        if (!header.contains(QStringLiteral("address")))
+            throw Refusal{QStringLiteral("%1, row 1: the column 'address' is needed").arg(sheet)};
+
+        // Every row is checked before anything is sent.
+        QList<Screen> screens;
+        for (int i = 0; i < rows.size(); ++i) {
+            QHash<QString, QString> cells;
+            for (int c = 0; c < header.size(); ++c)
+                cells.insert(header[c], rows[i].value(c));
+            try {
+                screens << screenOf(i + 2, cells, parser.value(QStringLiteral("folder")));
+            } catch (const BadCell& bad) {
+                throw Refusal{QStringLiteral("%1, row %2, column %3: %4").arg(sheet).arg(bad.row).arg(bad.column, bad.message)};
+            }
+        }
+
+        Session session(parser);
+        QElapsedTimer total;
+        total.start();
+        for (Screen& s : screens) {
+            QStringList done;
+            s.result = session.dryRun() ? QStringLiteral("dry run") : QStringLiteral("confirmed");
+            if (s.parameters) {
+                session.link().sendParameters(*s.parameters);
+                if (!session.dryRun()) {
+                    const int wanted = low8(s.parameters->newAddress);
+                    bool confirmed = false;
+                    QElapsedTimer clock;
+                    clock.start();
+                    while (!confirmed && clock.elapsed() < timeout) {
+                        const std::optional<QByteArray> reply = session.nextDelivery(int(timeout - clock.elapsed()));
+                        if (!reply)
+                            break;
+                        const ReceiveBuffer::Delivery d = session.link().takeReply(*reply);
+                        confirmed = d.success && *d.success == wanted;
+                    }
+                    if (!confirmed) {
+                        s.result = QStringLiteral("no reply");
+                        s.detail = QStringLiteral("no confirmation within %1 ms; glyph and texts not sent").arg(timeout);
+                        std::printf("row %d: screen %s: no reply\n", s.row, qPrintable(s.address));
+                        std::fflush(stdout);
+                        continue;
+                    }
+                }
+                done << QStringLiteral("address %1 -> %2").arg(s.address, s.newAddress);
+            }
+            if (s.glyph) {
+                session.link().sendGlyph(s.glyphAddress, s.glyphWindow, s.glyphColour, *s.glyph);
+                done << QStringLiteral("glyph %1").arg(s.glyph->kind.fileName);
+            }
+            for (const MessageRequest& r : s.texts)
+                session.link().sendMessage(r);
+            if (!s.texts.isEmpty())
+                done << QStringLiteral("%1 text(s)").arg(s.texts.size());
+            s.detail = done.join(QStringLiteral("; "));
+            if (!session.dryRun()) {
+                std::printf("row %d: screen %s: %s (%s)\n", s.row, qPrintable(s.address), qPrintable(s.result), qPrintable(s.detail));
+                std::fflush(stdout);
+            }
+        }
+        session.port().stopComm(); // what is queued leaves first
+
+        // The results, on the screen and beside the sheet.
+        QByteArray csv = "row,address,new-address,result,detail\r\n";
+        int failed = 0;
+        if (!session.dryRun())
+            std::printf("\n%-4s %-8s %-12s %-10s %s\n", "row", "address", "new address", "result", "detail");
+        for (const Screen& s : screens) {
+            if (s.result == QLatin1String("no reply"))
+                ++failed;
+            if (!session.dryRun())
+                std::printf("%-4d %-8s %-12s %-10s %s\n", s.row, qPrintable(s.address), qPrintable(s.newAddress),
+                            qPrintable(s.result), qPrintable(s.detail));
+            csv += QStringLiteral("%1,%2,%3,%4,%5\r\n").arg(s.row).arg(csvCell(s.address), csvCell(s.newAddress),
+                                                              csvCell(s.result), csvCell(s.detail)).toUtf8();
+        }
+        if (session.dryRun())
+            return Done;
+        const QFileInfo info(sheet);
+        const QString results = info.dir().filePath(info.completeBaseName() + QStringLiteral(".results.csv"));
+        const FileWrite w = replaceFile(results, csv, WriteOptions{});
+        std::printf("\n%lld screens, %lld confirmed, %d without reply, %.1f s; results in %s\n",
+                    static_cast<long long>(screens.size()), static_cast<long long>(screens.size() - failed), failed,
+                    double(total.elapsed()) / 1000.0, qPrintable(results));
+        if (!w.ok) {
+            std::fprintf(stderr, "winscreenctl site: cannot write %s: %s\n", qPrintable(results), qPrintable(w.reason));
+            return Failed;
+        }
+        return failed > 0 ? NoAnswer : Done;
+    });
+}
+
+} // namespace winscreen::ctl
