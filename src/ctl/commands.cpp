@@ -173,17 +173,9 @@ int runSet(const QStringList& arguments) {
         if (session.dryRun())
             return Done;
         const int wanted = low8(result.values.newAddress);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeout) {
-            const std::optional<QByteArray> reply = session.nextDelivery(int(timeout - clock.elapsed()));
-            if (!reply)
-                break;
-            const ReceiveBuffer::Delivery d = session.link().takeReply(*reply);
-            if (d.success && *d.success == wanted) {
-                std::printf("confirmed: the screen at %d is now at %d\n", low8(result.values.address), wanted);
-                return Done;
-            }
+        if (session.waitForConfirmation(wanted, timeout)) {
+            std::printf("confirmed: the screen at %d is now at %d\n", low8(result.values.address), wanted);
+            return Done;
         }
         std::fprintf(stderr, "winscreenctl set: no confirmation from the screen at %d within %d ms\n",
                      low8(result.values.address), timeout);

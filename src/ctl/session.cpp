@@ -77,6 +77,20 @@ std::optional<QByteArray> Session::nextDelivery(int timeoutMs) {
     return m_deliveries.takeFirst();
 }
 
+bool Session::waitForConfirmation(int newAddress, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        const std::optional<QByteArray> reply = nextDelivery(int(timeoutMs - clock.elapsed()));
+        if (!reply)
+            return false;
+        const ReceiveBuffer::Delivery d = m_link.takeReply(*reply);
+        if (d.success && *d.success == newAddress)
+            return true;
+    }
+    return false;
+}
+
 int runCommand(const char* command, QCommandLineParser& parser, const QStringList& arguments,
                const std::function<int()>& body) {
     parser.addHelpOption();

@@ -49,6 +49,9 @@ public:
     QString portName() const { return m_portName; }
     // Waits for a delivery with the event loop running; nullopt after timeoutMs.
     std::optional<QByteArray> nextDelivery(int timeoutMs);
+    // Waits for the success reply that names newAddress (other replies are
+    // taken and passed over); false after timeoutMs.
+    bool waitForConfirmation(int newAddress, int timeoutMs);
 
 private:
     TComm m_port;

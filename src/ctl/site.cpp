@@ -247,18 +247,7 @@ int runSite(const QStringList& arguments) {
             if (s.parameters) {
                 session.link().sendParameters(*s.parameters);
                 if (!session.dryRun()) {
-                    const int wanted = low8(s.parameters->newAddress);
-                    bool confirmed = false;
-                    QElapsedTimer clock;
-                    clock.start();
-                    while (!confirmed && clock.elapsed() < timeout) {
-                        const std::optional<QByteArray> reply = session.nextDelivery(int(timeout - clock.elapsed()));
-                        if (!reply)
-                            break;
-                        const ReceiveBuffer::Delivery d = session.link().takeReply(*reply);
-                        confirmed = d.success && *d.success == wanted;
-                    }
-                    if (!confirmed) {
+                    if (!session.waitForConfirmation(low8(s.parameters->newAddress), timeout)) {
                         s.result = QStringLiteral("no reply");
                         s.detail = QStringLiteral("no confirmation within %1 ms; glyph and texts not sent").arg(timeout);
                         std::printf("row %d: screen %s: no reply\n", s.row, qPrintable(s.address));

@@ -6,6 +6,7 @@
 #include "app/widgets.h"
 #include "support/pty.h"
 #include "support/testwindow.h"
+#include "support/specialfiles.h"
 #include "support/tmpfs.h"
 
 #include <QElapsedTimer>
@@ -20,37 +21,10 @@ using namespace winscreen;
 using winscreen::test::PtyPair;
 using winscreen::test::SmallDisk;
 using winscreen::test::TestWindow;
+using winscreen::test::Thing;
+using winscreen::test::make;
 
 namespace {
-
-enum class Thing { Fifo, LinkToFifo, LinkToZero, LinkToNull, Sparse };
-
-void make(Thing thing, const QString& path, qint64 sparseBytes = 30LL << 30) {
-    const QByteArray name = QFile::encodeName(path);
-    switch (thing) {
-    case Thing::Fifo:
-        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
-        break;
-    case Thing::LinkToFifo: {
-        const QString fifo = path + QStringLiteral(".fifo");
-        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-        QVERIFY(QFile::link(fifo, path));
-        break;
-    }
-    case Thing::LinkToZero:
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-        break;
-    case Thing::LinkToNull:
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
-        break;
-    case Thing::Sparse: {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.resize(sparseBytes));
-        break;
-    }
-    }
-}
 
 // The process's peak resident memory, in KiB.
 qint64 peakKiB() {

@@ -4,6 +4,7 @@
 
 #include "settings/safefile.h"
 #include "settings/tinifile.h"
+#include "support/specialfiles.h"
 #include "support/tmpfs.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@
 
 using namespace winscreen;
 using winscreen::test::SmallDisk;
+using winscreen::test::Thing;
+using winscreen::test::make;
 
 namespace {
 
@@ -31,41 +34,6 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), bytes.size());
-}
-
-// What stands in a file's place, made in folder.
-enum class Thing { Fifo, LinkToFifo, LinkToZero, Sparse30G, Folder, Missing, Small };
-
-void make(Thing thing, const QString& path, const QString& folder) {
-    const QByteArray name = QFile::encodeName(path);
-    switch (thing) {
-    case Thing::Fifo:
-        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
-        break;
-    case Thing::LinkToFifo: {
-        const QString fifo = QDir(folder).filePath(QStringLiteral("a-fifo"));
-        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-        QVERIFY(QFile::link(fifo, path));
-        break;
-    }
-    case Thing::LinkToZero:
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-        break;
-    case Thing::Sparse30G: {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.resize(30LL * 1024 * 1024 * 1024));
-        break;
-    }
-    case Thing::Folder:
-        QVERIFY(QDir(folder).mkdir(QFileInfo(path).fileName()));
-        break;
-    case Thing::Missing:
-        break;
-    case Thing::Small:
-        writeBytes(path, "[A]\r\nK=v\r\n");
-        break;
-    }
 }
 
 // Runs f in a child process as the user nobody; its exit status.
@@ -115,7 +83,7 @@ void TestSafeFile::readsOnlyRegularFiles_data() {
     QTest::newRow("FIFO") << int(Thing::Fifo) << int(FileRead::Status::Refused);
     QTest::newRow("link to a FIFO") << int(Thing::LinkToFifo) << int(FileRead::Status::Refused);
     QTest::newRow("link to /dev/zero") << int(Thing::LinkToZero) << int(FileRead::Status::Refused);
-    QTest::newRow("30 GB sparse file") << int(Thing::Sparse30G) << int(FileRead::Status::Refused);
+    QTest::newRow("30 GB sparse file") << int(Thing::Sparse) << int(FileRead::Status::Refused);
     QTest::newRow("folder") << int(Thing::Folder) << int(FileRead::Status::Refused);
     QTest::newRow("missing") << int(Thing::Missing) << int(FileRead::Status::Missing);
     QTest::newRow("small file") << int(Thing::Small) << int(FileRead::Status::Ok);
@@ -126,7 +94,7 @@ void TestSafeFile::readsOnlyRegularFiles() {
     QFETCH(int, status);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Setup.ini"));
-    make(Thing(thing), path, dir.path());
+    make(Thing(thing), path);
     // Neither blocks nor reads without bound: a FIFO with no writer would
     // block an ordinary open for ever, /dev/zero never ends.
     const FileRead read = readRegularFile(path, TIniFile::MaxFileBytes);
