@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "app/fonts.h"
+#include "app/logwindow.h"
 #include "app/widgets.h"
 #include "link/fields.h"
 #include "protocol/gbk.h"
@@ -27,6 +28,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QShortcut>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -82,6 +85,7 @@ TForm1::TForm1(const Places& places, QWidget* parent)
     , m_places(places)
     , m_dialogs(std::make_unique<QtDialogs>(this)) {
     ComPort->setObjectName(QStringLiteral("ComPort"));
+    m_link.addObserver(&m_traffic);
     setupUi(this);
     connectHandlers();
     guarded([this] { FormCreate(this); });
@@ -91,7 +95,25 @@ TForm1::~TForm1() = default;
 
 void TForm1::setDialogs(std::unique_ptr<Dialogs> dialogs) { m_dialogs = std::move(dialogs); }
 
+void TForm1::showTrafficLog() {
+    if (!m_logWindow)
+        m_logWindow = new TLogWindow(m_traffic, this);
+    m_logWindow->show();
+    m_logWindow->raise();
+    m_logWindow->activateWindow();
+}
+
 void TForm1::connectHandlers() {
+    // The traffic log opens from a shortcut and the status bar's context menu;
+    // nothing else on the window changes.
+    auto* logShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), this);
+    connect(logShortcut, &QShortcut::activated, this, &TForm1::showTrafficLog);
+    StatusBar1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(StatusBar1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("通讯记录…\tCtrl+L"), this, &TForm1::showTrafficLog);
+        menu.exec(StatusBar1->mapToGlobal(at));
+    });
     // The port list is read again each time it opens: adapters come and go.
     connect(ComboBox1, &TDropDownBox::aboutToShowPopup, this, [this] { guarded([&] { refreshPortList(); }); });
     auto onClick = [this](QAbstractButton* b, void (TForm1::*handler)(QObject*)) {

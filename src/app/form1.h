@@ -7,6 +7,7 @@
 #include "app/dialogs.h"
 #include "app/form1_ui.h"
 #include "link/screenlink.h"
+#include "link/trafficlog.h"
 #include "protocol/conversion.h"
 #include "protocol/reply.h"
 #include "serial/portlist.h"
@@ -21,6 +22,8 @@
 
 
 namespace winscreen {
+
+class TLogWindow;
 
 
 
@@ -104,6 +107,11 @@ public:
     TComm* ComPort;
     // The screen operations, over ComPort and RxBuf.
     ScreenLink& link() { return m_link; }
+    // Every block written and received, decoded; and its window "通讯记录"
+    // (Ctrl+L, or the status bar's context menu).
+    TrafficLog& trafficLog() { return m_traffic; }
+    void showTrafficLog();
+    TLogWindow* logWindow() const { return m_logWindow; }
 
 protected:
     bool event(QEvent* event) override;
@@ -130,6 +138,8 @@ private:
 
     Places m_places;
     ScreenLink m_link{*ComPort, RxBuf};
+    TrafficLog m_traffic;
+    TLogWindow* m_logWindow = nullptr;
     std::unique_ptr<Dialogs> m_dialogs;
     bool m_exiting = false;
     std::optional<QString> m_openSuccessText; // the success box's text while it is open

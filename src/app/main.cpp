@@ -4,6 +4,9 @@
 #include "app/form1.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -11,7 +14,21 @@ int main(int argc, char* argv[]) {
     // The name the task bar and the window manager show for the program.
     QApplication::setApplicationDisplayName(winscreen::ApplicationTitle);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("双行屏测试: set up and test two-line LED window screens."));
+    parser.addHelpOption();
+    const QCommandLineOption logOption(QStringLiteral("log"),
+                                       QStringLiteral("Append every block written and received, decoded, to FILE."),
+                                       QStringLiteral("FILE"));
+    parser.addOption(logOption);
+    parser.process(app);
     winscreen::TForm1 form;
+    if (parser.isSet(logOption)) {
+        if (const QString failed = form.trafficLog().setLogFile(parser.value(logOption)); !failed.isEmpty()) {
+            std::fprintf(stderr, "winscreen: cannot write %s: %s\n", qPrintable(parser.value(logOption)), qPrintable(failed));
+            return 2;
+        }
+    }
     form.show();
     return QApplication::exec();
 }

@@ -261,6 +261,8 @@ int runRadio(const QStringList& arguments) {
         TComm unused;
         ReceiveBuffer rx;
         ScreenLink link(unused, rx);
+        TrafficLog traffic;
+        attachTrafficLog(parser, link, traffic);
         DirectPort port;
         const RadioExchange x = link.programKind2(port, v(parser, "port"), *setting, masks);
         switch (x.status) {

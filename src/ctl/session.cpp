@@ -42,13 +42,27 @@ void HexPrinter::traffic(Direction direction, Channel, const QByteArray& bytes) 
 
 void addLineOptions(QCommandLineParser& parser) {
     parser.addOption({QStringLiteral("port"), QStringLiteral("The serial port: a name (ttyUSB0) or a path."), QStringLiteral("P")});
+    parser.addOption({QStringLiteral("log"), QStringLiteral("Append every block written and received, decoded, to FILE."),
+                      QStringLiteral("FILE")});
+    parser.addOption({{QStringLiteral("v"), QStringLiteral("verbose")},
+                      QStringLiteral("Show every block written and received, decoded, on standard error.")});
     parser.addOption({QStringLiteral("dry-run"),
                       QStringLiteral("Open no port: print each frame that would be written, one line of hexadecimal a frame.")});
+}
+
+void attachTrafficLog(const QCommandLineParser& parser, ScreenLink& link, TrafficLog& log) {
+    if (parser.isSet(QStringLiteral("log")))
+        if (const QString failed = log.setLogFile(parser.value(QStringLiteral("log"))); !failed.isEmpty())
+            throw Refusal{QStringLiteral("--log: cannot write %1: %2").arg(parser.value(QStringLiteral("log")), failed)};
+    log.setEcho(parser.isSet(QStringLiteral("verbose")));
+    if (parser.isSet(QStringLiteral("log")) || parser.isSet(QStringLiteral("verbose")))
+        link.addObserver(&log);
 }
 
 Session::Session(const QCommandLineParser& parser)
     : m_dryRun(parser.isSet(QStringLiteral("dry-run")))
     , m_portName(parser.value(QStringLiteral("port"))) {
+    attachTrafficLog(parser, m_link, m_traffic);
     if (m_dryRun) {
         m_link.setDryRun(true);
         m_link.addObserver(&m_printer);

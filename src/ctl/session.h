@@ -6,6 +6,7 @@
 
 #include "link/fields.h"
 #include "link/screenlink.h"
+#include "link/trafficlog.h"
 #include "protocol/reply.h"
 #include "serial/tcomm.h"
 
@@ -58,13 +59,16 @@ private:
     ReceiveBuffer m_rxBuf;
     ScreenLink m_link{m_port, m_rxBuf};
     HexPrinter m_printer;
+    TrafficLog m_traffic;
     bool m_dryRun = false;
     QString m_portName;
     QList<QByteArray> m_deliveries;
 };
 
-// The options every sending command has: --port and --dry-run.
+// The options every sending command has: --port, --dry-run, --log and -v.
 void addLineOptions(QCommandLineParser& parser);
+// Attaches the traffic log that --log FILE and -v ask for to a link.
+void attachTrafficLog(const QCommandLineParser& parser, ScreenLink& link, TrafficLog& log);
 
 // Runs a command's body: a Refusal becomes one line on standard error and
 // exit status 2; --help prints the options.

@@ -81,10 +81,12 @@ void ScreenSimulator::onReceived(const QByteArray& bytes) {
             }
         }
         const Handled h = handleFrame(frame, *to, m_module);
-        addLog(h.log);
+        // The line as the tool's traffic log writes it, then what the screen made of it.
+        const TrafficEntry in = m_decoder.decode(Direction::In, Channel::Component, frame.bytes, true);
+        addLog(in.line().mid(14) + QStringLiteral("  -> ") + h.log);
         if (!h.reply.isEmpty()) {
             m_line->write(h.reply);
-            addLog(QStringLiteral("sent back: %1").arg(QString::fromLatin1(h.reply.toHex(' ').toUpper())));
+            addLog(m_decoder.decode(Direction::Out, Channel::Component, h.reply, true).line().mid(14));
         }
         if (h.changed)
             emit screenChanged();

@@ -5,6 +5,7 @@
 #include "sim/framereader.h"
 #include "sim/line.h"
 #include "sim/screenstate.h"
+#include "link/trafficlog.h"
 
 #include <QFile>
 #include <QStringList>
@@ -51,6 +52,7 @@ private:
 
     SimLine* m_line;
     QList<ScreenState> m_screens;
+    TrafficDecoder m_decoder; // the tool's decoders, from the screen's side
     RadioModule m_module;
     FrameReader m_reader;
     QTimer m_stale;

@@ -1,0 +1,121 @@
+#include "app/logwindow.h"
+
+#include "settings/safefile.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace winscreen {
+
+namespace {
+// The kind filter's items, in the order of TrafficKind, after "全部".
+const QStringList KindItems = {QStringLiteral("全部"),     QStringLiteral("信息帧"), QStringLiteral("参数帧"),
+                               QStringLiteral("窗口号点阵"), QStringLiteral("无线模块"), QStringLiteral("回码"),
+                               QStringLiteral("0x68回送"), QStringLiteral("未知")};
+} // namespace
+
+TLogWindow::TLogWindow(TrafficLog& log, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_log(log)
+    , m_view(new QPlainTextEdit(this))
+    , m_direction(new QComboBox(this))
+    , m_kind(new QComboBox(this)) {
+    setObjectName(QStringLiteral("LogWindow"));
+    setWindowTitle(QStringLiteral("通讯记录"));
+    m_view->setObjectName(QStringLiteral("LogView"));
+    m_view->setReadOnly(true);
+    m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_view->setMaximumBlockCount(TrafficLog::MaxEntries);
+    m_view->setFont(QFont(QStringLiteral("Monospace"), 10));
+    m_direction->addItems({QStringLiteral("全部"), QStringLiteral("发送"), QStringLiteral("接收")});
+    m_kind->addItems(KindItems);
+    auto* copy = new QPushButton(QStringLiteral("复制"), this);
+    auto* saveButton = new QPushButton(QStringLiteral("保存…"), this);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("方向"), this));
+    bar->addWidget(m_direction);
+    bar->addWidget(new QLabel(QStringLiteral("类别"), this));
+    bar->addWidget(m_kind);
+    bar->addStretch(1);
+    bar->addWidget(copy);
+    bar->addWidget(saveButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_view, 1);
+    resize(960, 420);
+
+    connect(m_direction, &QComboBox::currentIndexChanged, this, &TLogWindow::refill);
+    connect(m_kind, &QComboBox::currentIndexChanged, this, &TLogWindow::refill);
+    connect(&m_log, &TrafficLog::added, this, &TLogWindow::append);
+    connect(copy, &QPushButton::clicked, this, [this] {
+        const QString selected = m_view->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+        QApplication::clipboard()->setText(selected.isEmpty() ? shownLines().join(u'\n') : selected);
+    });
+    connect(saveButton, &QPushButton::clicked, this, &TLogWindow::save);
+    refill();
+}
+
+bool TLogWindow::passes(const TrafficEntry& e) const {
+    const int d = m_direction->currentIndex();
+    if ((d == 1 && e.direction != Direction::Out) || (d == 2 && e.direction != Direction::In))
+        return false;
+    const int k = m_kind->currentIndex();
+    return k <= 0 || static_cast<int>(e.kind) == k - 1;
+}
+
+QStringList TLogWindow::shownLines() const {
+    QStringList lines;
+    for (const TrafficEntry& e : m_log.entries())
+        if (passes(e))
+            lines << e.line();
+    return lines;
+}
+
+void TLogWindow::refill() { m_view->setPlainText(shownLines().join(u'\n')); m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum()); }
+
+void TLogWindow::append(int) {
+    const TrafficEntry& e = m_log.entries().back();
+    if (!passes(e))
+        return;
+    // New lines are followed only while the operator is at the bottom.
+    QScrollBar* bar = m_view->verticalScrollBar();
+    const bool atBottom = bar->value() >= bar->maximum() - 2;
+    const int kept = bar->value();
+    m_view->appendPlainText(e.line());
+    if (atBottom)
+        bar->setValue(bar->maximum());
+    else
+        bar->setValue(kept);
+}
+
+QString TLogWindow::saveTo(const QString& path) const {
+    QByteArray out;
+    const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    if (csv)
+        out += "time,direction,channel,kind,bytes,decoded\r\n";
+    for (const TrafficEntry& e : m_log.entries())
+        if (passes(e))
+            out += (csv ? e.csvRow() : e.line()).toUtf8() + (csv ? "\r\n" : "\n");
+    const FileWrite w = replaceFile(path, out, WriteOptions{});
+    return w.ok ? QString() : w.reason;
+}
+
+void TLogWindow::save() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存通讯记录"), QStringLiteral("通讯记录.txt"),
+                                                      QStringLiteral("文本 (*.txt);;CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (const QString failed = saveTo(path); !failed.isEmpty())
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("Unable to write to %1: %2").arg(path, failed));
+}
+
+} // namespace winscreen

@@ -1,0 +1,241 @@
+#include "link/trafficlog.h"
+
+#include "protocol/gbk.h"
+#include "protocol/radiocommands.h"
+#include "protocol/screenframe.h"
+
+#include <cstdio>
+
+namespace winscreen {
+
+namespace {
+
+QString hex(const QByteArray& b) { return QString::fromLatin1(b.toHex(' ').toUpper()); }
+
+const char* lineName(quint8 command) {
+    switch (command) {
+    case frame::UpperStored: return "upper line, stored";
+    case frame::UpperTemporary: return "upper line, temporary";
+    case frame::LowerStored: return "lower line, stored";
+    case frame::LowerTemporary: return "lower line, call";
+    default: return "?";
+    }
+}
+
+QString message(const QByteArray& f) {
+    const auto at = [&](int i) { return static_cast<quint8>(f[i]); };
+    if (const std::optional<ReceivedMessage> m = readMessageFrame(f))
+        return QStringLiteral("message %1 to %2: \"%3\", board %4, colours %5/%6, check OK")
+            .arg(QLatin1String(lineName(m->command)))
+            .arg(m->address)
+            .arg(fromGbk(m->text).trimmed())
+            .arg(m->boardType)
+            .arg(m->chineseColour)
+            .arg(m->asciiColour);
+    if (f.size() == frame::messageFrameLength(at(5)))
+        return QStringLiteral("message %1 to %2: check WRONG (is %3, should be %4)")
+            .arg(QLatin1String(lineName(at(3))))
+            .arg(at(2))
+            .arg(at(int(f.size()) - 1), 2, 16, QChar(u'0'))
+            .arg(messageCheck(f.left(f.size() - 1)), 2, 16, QChar(u'0'));
+    return QStringLiteral("message %1 to %2: length WRONG (%3 bytes, the length byte says %4)")
+        .arg(QLatin1String(lineName(at(3))))
+        .arg(at(2))
+        .arg(f.size())
+        .arg(at(5));
+}
+
+QString parameters(const QByteArray& f) {
+    if (const std::optional<ParameterValues> v = readParameterFrame(f)) {
+        const ColourDigits c = v->colours();
+        return QStringLiteral("parameters to %1: new address %2, %3 dots, window %4 in colour %5, call colours %6/%7, "
+                              "backgrounds %8/%9, speed %10, OE %11, data %12, latch %13, sum OK")
+            .arg(v->address)
+            .arg(v->newAddress)
+            .arg(frame::dotsOfCells(v->textCells))
+            .arg(v->windowNumber)
+            .arg(c.window)
+            .arg(c.chineseCall)
+            .arg(c.asciiCall)
+            .arg(c.windowBackground)
+            .arg(c.contentBackground)
+            .arg(v->speed)
+            .arg(int(v->oePolarity))
+            .arg(int(v->dataPolarity))
+            .arg(int(v->latch));
+    }
+    return QStringLiteral("parameters to %1: sum WRONG or length WRONG (%2 bytes)")
+        .arg(static_cast<quint8>(f[2]))
+        .arg(f.size());
+}
+
+QString radioCommand(const QByteArray& b) {
+    if (b == radio::kind0Attention())
+        return QStringLiteral("radio kind 0: attention %^CTS");
+    if (b.size() == 6 && b.startsWith("XD:"))
+        return QStringLiteral("radio kind 0: channel %1").arg(QChar::fromLatin1(b[3]));
+    if (b.size() == radio::Kind1Size && static_cast<quint8>(b[0]) == 0x55)
+        return QStringLiteral("radio kind 1: channel %1, sum %2")
+            .arg(static_cast<quint8>(b[4]))
+            .arg(b == radio::kind1Channel(quint8(static_cast<quint8>(b[4]) + '0')) ? QStringLiteral("OK")
+                                                                                      : QStringLiteral("WRONG"));
+    const QByteArray data = radio::kind2Data(b);
+    if (data.isEmpty())
+        return QStringLiteral("radio kind 2 frame: sum or form WRONG");
+    const quint8 what = static_cast<quint8>(data[0]);
+    const QString name = what == 0x30 ? QStringLiteral("query") : what == 0x31 ? QStringLiteral("answer")
+                         : what == 0x02 ? QStringLiteral("setting") : QStringLiteral("command %1").arg(what, 2, 16, QChar(u'0'));
+    return QStringLiteral("radio kind 2 %1: %2, sum OK").arg(name, hex(data));
+}
+
+// The replies in one delivery, in order.
+QString replies(const QByteArray& d, TrafficKind* kind) {
+    QStringList parts;
+    qsizetype at = 0;
+    *kind = TrafficKind::Unknown;
+    while (at < d.size()) {
+        const QByteArray rest = d.mid(at);
+        const auto b = [&](int i) { return static_cast<quint8>(rest[i]); };
+        if (rest.size() >= 9 && b(0) == 0xA0 && (b(1) == 0x32 || b(1) == 0x61) && b(2) == 0xB0) {
+            parts << QStringLiteral("success: the screen at %1 is now at %2").arg(b(3)).arg(b(8));
+            *kind = TrafficKind::Reply;
+            at += 9;
+        } else if (rest.size() >= 3 && (b(0) == 0x68 || (b(0) == 0xFF && b(1) == 0x68))) {
+            const int skip = b(0) == 0xFF ? 1 : 0;
+            const int length = static_cast<quint8>(rest[2 + skip]) + 7;
+            parts << QStringLiteral("0x68 frame (%1 bytes): echoed as %2 bytes after 100 ms")
+                         .arg(std::min<qsizetype>(rest.size(), length + skip)).arg(length);
+            *kind = TrafficKind::Echo;
+            at += std::min<qsizetype>(rest.size(), length + skip);
+        } else if (rest.size() >= 5 && b(0) == 0x6C && rest.size() >= radio::kind2Length(b(1))) {
+            const QByteArray frame = rest.left(radio::kind2Length(b(1)));
+            parts << (radio::kind2Data(frame).isEmpty() ? QStringLiteral("radio module reply: sum WRONG")
+                                                        : QStringLiteral("radio module reply, sum OK"));
+            *kind = TrafficKind::Radio;
+            at += frame.size();
+        } else {
+            parts << QStringLiteral("unknown reply (%1 bytes)").arg(rest.size());
+            break;
+        }
+    }
+    if (parts.size() > 1)
+        return QStringLiteral("%1 replies: ").arg(parts.size()) + parts.join(QStringLiteral("; "));
+    return parts.value(0, QStringLiteral("empty"));
+}
+
+QString csv(const QString& s) {
+    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n'))
+        return s;
+    return u'"' + QString(s).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+
+} // namespace
+
+QString trafficKindName(TrafficKind kind) {
+    switch (kind) {
+    case TrafficKind::Message: return QStringLiteral("message");
+    case TrafficKind::Parameters: return QStringLiteral("parameters");
+    case TrafficKind::Glyph: return QStringLiteral("glyph");
+    case TrafficKind::Radio: return QStringLiteral("radio");
+    case TrafficKind::Reply: return QStringLiteral("reply");
+    case TrafficKind::Echo: return QStringLiteral("echo");
+    case TrafficKind::Unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+TrafficEntry TrafficDecoder::decode(Direction direction, Channel channel, const QByteArray& bytes, bool screenSide) {
+    TrafficEntry e;
+    e.time = QDateTime::currentDateTime();
+    e.direction = direction;
+    e.channel = channel;
+    e.bytes = bytes;
+    const auto at = [&](int i) { return static_cast<quint8>(bytes[i]); };
+    if ((direction == Direction::In) != screenSide) {
+        e.decoded = replies(bytes, &e.kind);
+        return e;
+    }
+    if (m_glyphBlockExpected >= 0) {
+        const int expected = m_glyphBlockExpected;
+        m_glyphBlockExpected = -1;
+        if (bytes.size() == expected) {
+            e.kind = TrafficKind::Glyph;
+            e.decoded = QStringLiteral("glyph block: %1 glyph bytes and one more").arg(expected - 1);
+            return e;
+        }
+    }
+    if (bytes.size() >= 4 && at(0) == frame::Header0 && at(1) == frame::Header1) {
+        if (frame::isMessageCommand(at(3)) && bytes.size() >= 6) {
+            e.kind = TrafficKind::Message;
+            e.decoded = message(bytes);
+        } else if (at(3) == frame::Parameters) {
+            e.kind = TrafficKind::Parameters;
+            e.decoded = parameters(bytes);
+        } else if (const std::optional<GlyphHeader> h = readGlyphHeader(bytes); h && bytes.size() == GlyphHeaderSize) {
+            e.kind = TrafficKind::Glyph;
+            e.decoded = QStringLiteral("glyph header to %1: window %2 in colour %3, %4 bytes")
+                            .arg(h->address).arg(h->windowNumber).arg(h->colour).arg(h->count);
+            m_glyphBlockExpected = h->count + 1;
+        } else {
+            e.decoded = QStringLiteral("screen frame, command %1 unknown").arg(at(3), 2, 16, QChar(u'0'));
+        }
+        return e;
+    }
+    if (channel == Channel::Direct || (!bytes.isEmpty() && (at(0) == 0x6C || at(0) == 0x55 || at(0) == '%' || at(0) == 'X'))) {
+        e.kind = TrafficKind::Radio;
+        e.decoded = radioCommand(bytes);
+        return e;
+    }
+    if (!bytes.isEmpty() && at(0) == 0x68) {
+        e.kind = TrafficKind::Echo;
+        e.decoded = QStringLiteral("echo of a 0x68 frame (%1 bytes)").arg(bytes.size());
+        return e;
+    }
+    e.decoded = QStringLiteral("unknown block");
+    return e;
+}
+
+QString TrafficEntry::line() const {
+    return QStringLiteral("%1  %2  %3  | %4")
+        .arg(time.toString(QStringLiteral("HH:mm:ss.zzz")),
+             direction == Direction::Out ? QStringLiteral("OUT") : QStringLiteral("IN "), hex(bytes), decoded);
+}
+
+QString TrafficEntry::csvRow() const {
+    return QStringList{time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                       direction == Direction::Out ? QStringLiteral("out") : QStringLiteral("in"),
+                       channel == Channel::Direct ? QStringLiteral("direct") : QStringLiteral("component"),
+                       trafficKindName(kind), hex(bytes), csv(decoded)}
+        .join(u',');
+}
+
+TrafficLog::TrafficLog(QObject* parent)
+    : QObject(parent) {}
+
+QString TrafficLog::setLogFile(const QString& path) {
+    m_file.close();
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return m_file.errorString();
+    return {};
+}
+
+void TrafficLog::traffic(Direction direction, Channel channel, const QByteArray& bytes) {
+    m_entries.push_back(m_decoder.decode(direction, channel, bytes));
+    int dropped = 0;
+    while (m_entries.size() > MaxEntries) {
+        m_entries.pop_front();
+        ++dropped;
+    }
+    if (m_file.isOpen()) {
+        m_file.write(m_entries.back().line().toUtf8() + '\n');
+        m_file.flush();
+    }
+    if (m_echo) {
+        std::fprintf(stderr, "%s\n", m_entries.back().line().toUtf8().constData());
+        std::fflush(stderr);
+    }
+    emit added(dropped);
+}
+
+} // namespace winscreen

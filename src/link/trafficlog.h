@@ -1,0 +1,75 @@
+#pragma once
+// The conversation on the line, decoded: every block written and every
+// delivery received, with its time, direction, bytes and one line saying what
+// it is by the protocol's own decoders (frame kind, address, line, text,
+// colours, window number, the check byte's verdict; replies: success with the
+// new address, the 0x68 echo, anything else as unknown).
+
+#include "link/screenlink.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QObject>
+
+#include <deque>
+
+namespace winscreen {
+
+// What a block is, for the log's filter.
+enum class TrafficKind { Message, Parameters, Glyph, Radio, Reply, Echo, Unknown };
+QString trafficKindName(TrafficKind kind);
+
+struct TrafficEntry {
+    QDateTime time;
+    Direction direction = Direction::Out;
+    Channel channel = Channel::Component;
+    QByteArray bytes;
+    TrafficKind kind = TrafficKind::Unknown;
+    QString decoded;
+    // "12:00:01.234  OUT  A0 90 ...  | message ..." : the log file's and the window's line.
+    QString line() const;
+    // The CSV row: time, direction, channel, kind, hex, decoded.
+    QString csvRow() const;
+};
+
+// Decodes blocks one after another: a glyph block is known by the header
+// before it.
+class TrafficDecoder {
+public:
+    // From the tool's side, what goes out is a frame or a command and what
+    // comes in are replies; a screen's side (the simulator) sees it the other
+    // way round.
+    TrafficEntry decode(Direction direction, Channel channel, const QByteArray& bytes, bool screenSide = false);
+
+private:
+    int m_glyphBlockExpected = -1; // the count + 1 bytes announced by the last glyph header
+};
+
+// Keeps the latest entries (at most MaxEntries), appends each line to a log
+// file when one is set, and tells of each new entry.
+class TrafficLog : public QObject, public TrafficObserver {
+    Q_OBJECT
+public:
+    static constexpr int MaxEntries = 10000;
+
+    explicit TrafficLog(QObject* parent = nullptr);
+    // Each entry's line also goes to standard error (winscreenctl -v).
+    void setEcho(bool echo) { m_echo = echo; }
+    void traffic(Direction direction, Channel channel, const QByteArray& bytes) override;
+
+    const std::deque<TrafficEntry>& entries() const { return m_entries; }
+    // Appends every entry from now on to path; the reason when it cannot be opened.
+    QString setLogFile(const QString& path);
+
+signals:
+    // A new entry, last in entries(); dropped entries went from the front.
+    void added(int droppedFromFront);
+
+private:
+    TrafficDecoder m_decoder;
+    std::deque<TrafficEntry> m_entries;
+    QFile m_file;
+    bool m_echo = false;
+};
+
+} // namespace winscreen
