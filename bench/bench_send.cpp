@@ -41,6 +41,16 @@ double msSinceProcessStart() {
     return (up - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
 }
 
+long long residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+    return -1;
+}
+
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[static_cast<size_t>(p * double(v.size() - 1) + 0.5)];
@@ -156,6 +166,36 @@ int main(int argc, char* argv[]) {
                 "90th percentile %.3f ms, min %.3f ms, max %.3f ms\n",
                 Sends, percentile(ms, 0.5), percentile(ms, 0.9), percentile(ms, 0.0),
                 percentile(ms, 1.0));
+    // The same with the traffic log's window open (every send is one entry).
+    form->showTrafficLog();
+    std::vector<double> withLog;
+    for (int i = 0; i < Sends; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        if (pty.read(FrameBytes, 2000).size() != FrameBytes)
+            return 1;
+        withLog.push_back(double(t.nsecsElapsed()) / 1e6);
+        QCoreApplication::processEvents();
+    }
+    std::printf("send with the traffic log open: median %.3f ms (closed: %.3f ms)\n", percentile(withLog, 0.5),
+                percentile(ms, 0.5));
+    // The log keeps 10,000 entries: memory after 10,000 and after 20,000 more.
+    const QByteArray entry = QByteArray::fromHex("A0 32 B0 01 00 00 00 00 02");
+    for (int i = 0; i < 10000; ++i)
+        form->trafficLog().traffic(winscreen::Direction::In, winscreen::Channel::Component, entry);
+    QCoreApplication::processEvents();
+    const long long at10k = residentKiB();
+    long long after[2] = {};
+    for (long long& kib : after) {
+        for (int i = 0; i < 20000; ++i)
+            form->trafficLog().traffic(winscreen::Direction::In, winscreen::Channel::Component, entry);
+        QTest::qWait(100); // the window shows its batch
+        kib = residentKiB();
+    }
+    std::printf("traffic log: resident memory %lld KiB after 10,000 entries, %lld KiB after 20,000 more, "
+                "%lld KiB after 20,000 more again (%zu kept)\n",
+                at10k, after[0], after[1], form->trafficLog().entries().size());
     if (!sendDuringStream(form, pty, FrameBytes))
         return 1;
     QTest::mouseClick(form->OpenCom, Qt::LeftButton);

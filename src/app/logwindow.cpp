@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace winscreen {
@@ -28,12 +29,19 @@ TLogWindow::TLogWindow(TrafficLog& log, QWidget* parent)
     , m_log(log)
     , m_view(new QPlainTextEdit(this))
     , m_direction(new QComboBox(this))
-    , m_kind(new QComboBox(this)) {
+    , m_kind(new QComboBox(this))
+    , m_flush(new QTimer(this)) {
+    // New lines are shown in batches, 40 ms after the first: the click that
+    // wrote a frame does not wait for the text to be laid out.
+    m_flush->setSingleShot(true);
+    m_flush->setInterval(40);
+    connect(m_flush, &QTimer::timeout, this, &TLogWindow::flush);
     setObjectName(QStringLiteral("LogWindow"));
     setWindowTitle(QStringLiteral("通讯记录"));
     m_view->setObjectName(QStringLiteral("LogView"));
     m_view->setReadOnly(true);
-    m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth); // long frames wrap: the decoded part stays in sight
+    m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_view->setMaximumBlockCount(TrafficLog::MaxEntries);
     m_view->setFont(QFont(QStringLiteral("Monospace"), 10));
     m_direction->addItems({QStringLiteral("全部"), QStringLiteral("发送"), QStringLiteral("接收")});
@@ -73,6 +81,7 @@ bool TLogWindow::passes(const TrafficEntry& e) const {
 }
 
 QStringList TLogWindow::shownLines() const {
+    // (Lines still waiting for the next batch are counted too.)
     QStringList lines;
     for (const TrafficEntry& e : m_log.entries())
         if (passes(e))
@@ -80,21 +89,34 @@ QStringList TLogWindow::shownLines() const {
     return lines;
 }
 
-void TLogWindow::refill() { m_view->setPlainText(shownLines().join(u'\n')); m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum()); }
+void TLogWindow::refill() {
+    m_pending = 0;
+    m_view->setPlainText(shownLines().join(u'\n'));
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
+}
 
 void TLogWindow::append(int) {
-    const TrafficEntry& e = m_log.entries().back();
-    if (!passes(e))
+    ++m_pending;
+    if (!m_flush->isActive())
+        m_flush->start();
+}
+
+void TLogWindow::flush() {
+    const std::deque<TrafficEntry>& entries = m_log.entries();
+    const size_t count = std::min<size_t>(size_t(m_pending), entries.size());
+    m_pending = 0;
+    QStringList lines;
+    for (auto it = entries.end() - qsizetype(count); it != entries.end(); ++it)
+        if (passes(*it))
+            lines << it->line();
+    if (lines.isEmpty())
         return;
     // New lines are followed only while the operator is at the bottom.
     QScrollBar* bar = m_view->verticalScrollBar();
     const bool atBottom = bar->value() >= bar->maximum() - 2;
     const int kept = bar->value();
-    m_view->appendPlainText(e.line());
-    if (atBottom)
-        bar->setValue(bar->maximum());
-    else
-        bar->setValue(kept);
+    m_view->appendPlainText(lines.join(u'\n'));
+    bar->setValue(atBottom ? bar->maximum() : kept);
 }
 
 QString TLogWindow::saveTo(const QString& path) const {

@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QPlainTextEdit;
+class QTimer;
 
 namespace winscreen {
 
@@ -29,12 +30,15 @@ private:
     bool passes(const TrafficEntry& e) const;
     void refill();
     void append(int dropped);
+    void flush();
     void save();
 
     TrafficLog& m_log;
     QPlainTextEdit* m_view;
     QComboBox* m_direction;
     QComboBox* m_kind;
+    QTimer* m_flush;
+    int m_pending = 0; // entries added since the last flush
 };
 
 } // namespace winscreen
