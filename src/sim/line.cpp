@@ -4,6 +4,7 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
@@ -63,16 +64,46 @@ void PtyLine::write(const QByteArray& bytes) {
     m_outgoing.remove(0, m_sent);
     m_sent = 0;
     m_outgoing += bytes;
-    flush();
+    if (!m_paced) {
+        flush();
+        return;
+    }
+    if (!m_pace) {
+        m_pace = new QTimer(this);
+        m_pace->setTimerType(Qt::PreciseTimer);
+        m_pace->setInterval(1);
+        connect(m_pace, &QTimer::timeout, this, &PtyLine::pace);
+    }
+    if (!m_pace->isActive()) {
+        m_paceClock.start();
+        m_pacedSent = 0;
+        m_pace->start();
+    }
+    pace();
 }
 
-void PtyLine::flush() {
-    // Writes what the line takes now; the rest waits for the line to be
-    // writable again instead of spinning on a full queue.
-    while (m_master >= 0 && m_sent < m_outgoing.size()) {
-        const ssize_t n = ::write(m_master, m_outgoing.constData() + m_sent, size_t(m_outgoing.size() - m_sent));
+void PtyLine::pace() {
+    // The bytes whose time has come since the burst began (the first at once).
+    const qint64 due = m_paceClock.nsecsElapsed() / NanosecondsPerByte + 1 - m_pacedSent;
+    const qsizetype before = m_outgoing.size() - m_sent;
+    if (due > 0 && before > 0) {
+        flush(qsizetype(due));
+        m_pacedSent += before - (m_outgoing.size() - m_sent);
+    }
+    if (m_outgoing.size() - m_sent <= 0 && m_pace)
+        m_pace->stop();
+}
+
+void PtyLine::flush(qsizetype maxBytes) {
+    // Writes what the line takes now (up to maxBytes); the rest waits for the
+    // line to be writable again instead of spinning on a full queue.
+    qsizetype budget = maxBytes < 0 ? m_outgoing.size() : maxBytes;
+    while (m_master >= 0 && m_sent < m_outgoing.size() && budget > 0) {
+        const ssize_t n = ::write(m_master, m_outgoing.constData() + m_sent,
+                                  size_t(std::min<qsizetype>(budget, m_outgoing.size() - m_sent)));
         if (n > 0) {
             m_sent += n;
+            budget -= n;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -80,14 +111,17 @@ void PtyLine::flush() {
         if (n < 0 && errno == EAGAIN) {
             if (!m_writable) {
                 m_writable = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
-                connect(m_writable, &QSocketNotifier::activated, this, &PtyLine::flush);
+                connect(m_writable, &QSocketNotifier::activated, this, [this] { m_paced ? pace() : flush(); });
             }
             m_writable->setEnabled(true);
             return;
         }
         m_dropped += m_outgoing.size() - m_sent; // the line is gone
+        m_sent = m_outgoing.size();
         break;
     }
+    if (m_sent < m_outgoing.size())
+        return; // paced: the rest when its time comes
     m_outgoing.clear();
     m_sent = 0;
     if (m_writable)

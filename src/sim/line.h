@@ -3,6 +3,8 @@
 // itself (the tool opens the other end), or an existing serial port.
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
@@ -42,11 +44,21 @@ public:
     QString portPath() const override { return m_slavePath; }
     bool isOpen() const override { return m_master >= 0; }
     void write(const QByteArray& bytes) override;
+    // Bytes go out at the line's rate, as a screen's UART sends them: 9600
+    // baud, ten bits a byte, 1.04 ms each. Off, they go out at once.
+    void setPaced(bool paced) { m_paced = paced; }
+    bool paced() const { return m_paced; }
+    static constexpr qint64 NanosecondsPerByte = 1'000'000'000LL * 10 / 9600;
 
 private:
     void readMaster();
-    void flush();
+    void flush(qsizetype maxBytes = -1);
+    void pace();
     int m_master = -1;
+    bool m_paced = true;
+    QTimer* m_pace = nullptr;  // ticks while paced bytes wait
+    QElapsedTimer m_paceClock; // since the first byte of the present burst
+    qint64 m_pacedSent = 0;    // bytes of the present burst gone out
     QByteArray m_outgoing; // not yet taken by the line, from m_sent on
     qsizetype m_sent = 0;
     QSocketNotifier* m_writable = nullptr;

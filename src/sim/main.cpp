@@ -55,8 +55,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption snapshotOption(QStringLiteral("snapshot"), QStringLiteral("Write the screen picture to this PNG after each frame."), QStringLiteral("FILE.png"));
     const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Append the log to this file."), QStringLiteral("FILE"));
     const QCommandLineOption layoutOption(QStringLiteral("layout"), QStringLiteral("How the screen reads a glyph's bytes: rows-msb (default), rows-lsb, columns-msb or columns-lsb."), QStringLiteral("L"), QStringLiteral("rows-msb"));
+    const QCommandLineOption noPacingOption(QStringLiteral("no-pacing"), QStringLiteral("Send replies at once instead of at 9600 baud (1.04 ms a byte)."));
     parser.addOptions({portOption, addressOption, lengthOption, radioOption, masksOption, headlessOption,
-                       snapshotOption, logOption, layoutOption});
+                       snapshotOption, logOption, layoutOption, noPacingOption});
 
     // The window is only made when asked for, so --headless needs no display.
     QStringList arguments;
@@ -111,7 +112,9 @@ int main(int argc, char* argv[]) {
         }
         line = serial;
     } else {
-        line = new PtyLine(&app);
+        auto* pty = new PtyLine(&app);
+        pty->setPaced(!parser.isSet(noPacingOption));
+        line = pty;
         if (!line->isOpen()) {
             std::fprintf(stderr, "winscreen-sim: cannot make a pseudo-terminal\n");
             return 1;

@@ -15,6 +15,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTest>
@@ -62,6 +65,7 @@ private slots:
     void headlessProgram();
     void longGarbageOnePass();
     void logAndOutputBounded();
+    void pacedReplyIsOneDelivery();
 };
 
 void TestSim::frameSplitting_data() {
@@ -359,6 +363,58 @@ void TestSim::logAndOutputBounded() {
         emit line.received(QByteArray::fromHex("00"));
     QVERIFY(sim.log().size() >= ScreenSimulator::MaxLogLines);
     QVERIFY(sim.log().size() <= ScreenSimulator::MaxLogLines + ScreenSimulator::MaxLogLines / 10);
+}
+
+void TestSim::pacedReplyIsOneDelivery() {
+    // A 12-byte reply at 9600 baud takes 12.5 ms, a byte every 1.04 ms: far
+    // inside the tool's 50 ms of quiet, so it is one delivery, shown once.
+    PtyLine line;
+    QVERIFY(line.paced());
+    TestWindow w;
+    w.openPort(line.portPath());
+    QStringList shown;
+    connect(w.form.StatusBar1, &TStatusBar::panelTextSet, &w.form, [&](int panel, const QString& text) {
+        if (panel == 0)
+            shown << text;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray reply = QByteArray::fromHex("6C 07 08 02 23 03 00 00 00 00 A3 16");
+    line.write(reply);
+    QTRY_COMPARE(shown.size(), 1);
+    QTest::qWait(150);
+    QCOMPARE(shown, QStringList{replyText(reply)});
+    QCOMPARE(w.form.trafficLog().entries().size(), size_t(1));
+    // At the line's far end, paced bytes come apart; unpaced, together.
+    for (const bool paced : {true, false}) {
+        PtyLine other;
+        other.setPaced(paced);
+        const int fd = ::open(QFile::encodeName(other.portPath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(fd >= 0);
+        other.write(reply);
+        qint64 first = -1, last = -1;
+        int got = 0;
+        QElapsedTimer span;
+        span.start();
+        while (got < reply.size() && span.elapsed() < 2000) {
+            QCoreApplication::processEvents();
+            char b[64];
+            const ssize_t n = ::read(fd, b, sizeof b);
+            if (n > 0) {
+                if (first < 0)
+                    first = span.nsecsElapsed();
+                last = span.nsecsElapsed();
+                got += int(n);
+            }
+        }
+        ::close(fd);
+        QCOMPARE(got, int(reply.size()));
+        const qint64 spread = last - first;
+        if (paced)
+            QVERIFY2(spread >= 10 * PtyLine::NanosecondsPerByte, qPrintable(QString::number(spread)));
+        else
+            QVERIFY2(spread < 5 * PtyLine::NanosecondsPerByte, qPrintable(QString::number(spread)));
+    }
 }
 
 QTEST_MAIN(TestSim)
