@@ -11,6 +11,7 @@ packages=(
   fonts-arphic-ukai          # the KaiTi-style face the window is drawn in
   zlib1g-dev                 # winscreenctl reads the gzip-compressed bitmap fonts
   xfonts-terminus xfonts-base  # bitmap fonts for the window-number glyphs
+  xfonts-wqy                 # the simulated screen's 16 x 16 Chinese bitmap face
   "$@"
 )
 

@@ -4,7 +4,7 @@
 // (0: 16 x 16 dots, 1: 24 x 24, 2: 32 x 32 with the number in a circle,
 // 3: 32 x 32 in a square frame), and the glyph files the upload reads.
 
-#include "ctl/pcffont.h"
+#include "fonts/pcffont.h"
 #include "protocol/glyphlayout.h"
 
 #include <QString>
@@ -13,6 +13,9 @@
 #include <vector>
 
 namespace winscreen::ctl {
+
+using winscreen::PcfFont;
+using winscreen::PcfGlyph;
 
 // Where Debian's xfonts-terminus and xfonts-base put their fonts.
 inline const QString DefaultFontFolder = QStringLiteral("/usr/share/fonts/X11/misc");

@@ -1,5 +1,6 @@
 #include "sim/render.h"
 
+#include "fonts/pcffont.h"
 #include "protocol/gbk.h"
 #include "protocol/glyphlayout.h"
 #include "protocol/messageframe.h"
@@ -8,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace winscreen::sim {
 
@@ -26,11 +28,46 @@ QColor ledColour(int code) {
 
 namespace {
 
+// The bitmap faces a screen's character generator holds: a 16 x 16 Song face
+// for Chinese (WenQuanYi, Debian's xfonts-wqy) and an 8 x 16 one for the rest
+// (Terminus, xfonts-terminus). Read once; without them the outline face of
+// the desktop stands in.
+struct ScreenFaces {
+    std::optional<PcfFont> chinese, ascii;
+    ScreenFaces() {
+        const QString folder = QStringLiteral("/usr/share/fonts/X11/misc/");
+        QString error;
+        chinese = PcfFont::load(folder + QStringLiteral("wenquanyi_12pt.pcf"), &error);
+        ascii = PcfFont::load(folder + QStringLiteral("ter-u16n_iso-8859-1.pcf.gz"), &error);
+    }
+};
+
+const ScreenFaces& faces() {
+    static const ScreenFaces f;
+    return f;
+}
+
 // One character in 16 rows: 8 dots wide for a byte below 0x80, 16 for a
 // Chinese character (two bytes).
 QImage characterDots(const QString& character, int width) {
     QImage img(width, 16, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
+    const std::optional<PcfFont>& face = width == 16 ? faces().chinese : faces().ascii;
+    const char32_t code = character.isEmpty() ? U' ' : character.toUcs4().value(0, U' ');
+    if (face) {
+        if (const PcfGlyph* g = face->glyph(int(code))) {
+            // The baseline 14 rows down for the Song face, 12 for Terminus.
+            const int baseline = width == 16 ? 14 : 12;
+            for (int y = 0; y < g->height(); ++y)
+                for (int x = 0; x < g->width(); ++x)
+                    if (g->dot(x, y)) {
+                        const int px = g->left + x, py = baseline - g->ascent + y;
+                        if (px >= 0 && px < width && py >= 0 && py < 16)
+                            img.setPixel(px, py, qRgba(255, 255, 255, 255));
+                    }
+            return img;
+        }
+    }
     QPainter p(&img);
     QFont font(width == 16 ? QStringLiteral("AR PL UKai CN") : QStringLiteral("DejaVu Sans Mono"));
     font.setPixelSize(width == 16 ? 16 : 14);

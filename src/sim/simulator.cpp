@@ -19,6 +19,9 @@ ScreenSimulator::ScreenSimulator(SimLine* line, const QList<ScreenState>& screen
     , m_line(line)
     , m_screens(screens.isEmpty() ? QList<ScreenState>{ScreenState{}} : screens)
     , m_module(module) {
+    m_snapshotDue.setSingleShot(true);
+    m_snapshotDue.setInterval(SnapshotDelayMs);
+    connect(&m_snapshotDue, &QTimer::timeout, this, [this] { renderHall(m_screens).save(m_snapshot); });
     m_stale.setSingleShot(true);
     m_stale.setInterval(StaleMs);
     connect(&m_stale, &QTimer::timeout, this, [this] {
@@ -90,8 +93,10 @@ void ScreenSimulator::onReceived(const QByteArray& bytes) {
         }
         if (h.changed)
             emit screenChanged();
+        // The picture is drawn a little later, once for a burst of frames, so
+        // that a reply going out at the line's pace is not held up by it.
         if (!m_snapshot.isEmpty() && frame.kind != LineFrame::Kind::Noise)
-            renderHall(m_screens).save(m_snapshot);
+            m_snapshotDue.start();
     }
     if (m_reader.pending().isEmpty())
         m_stale.stop();

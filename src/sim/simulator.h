@@ -38,7 +38,9 @@ public:
     // Every log line also goes to this file (appended) and, when echo is set, to stdout.
     bool setLogFile(const QString& path);
     void setEchoLog(bool echo) { m_echo = echo; }
-    // The screen picture is written to this PNG after each frame.
+    // The screen picture is written to this PNG after each burst of frames
+    // (SnapshotDelayMs after the last).
+    static constexpr int SnapshotDelayMs = 100;
     void setSnapshotFile(const QString& path) { m_snapshot = path; }
     bool saveLog(const QString& path) const;
 
@@ -59,6 +61,7 @@ private:
     QStringList m_log;
     QFile m_logFile;
     QString m_snapshot;
+    QTimer m_snapshotDue;
     bool m_echo = false;
 };
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace winscreen::ctl {
+namespace winscreen {
 
 struct PcfGlyph {
     int left = 0;    // left side bearing: first inked column from the origin
@@ -18,7 +18,9 @@ struct PcfGlyph {
     int advance = 0; // character width
     int ascent = 0;  // rows above the baseline
     int descent = 0; // rows below it
-    std::vector<std::vector<bool>> rows; // ascent + descent rows of right - left dots
+    // ascent + descent rows of right - left dots, each row (width + 7) / 8
+    // bytes, the leftmost dot in the most significant bit.
+    QByteArray bits;
     int width() const { return right - left; }
     int height() const { return ascent + descent; }
     bool dot(int x, int y) const; // x from left, y from the top row
@@ -37,7 +39,8 @@ public:
     // Parses the bytes of a PCF file (already decompressed).
     static std::optional<PcfFont> parse(const QByteArray& pcf, QString* error);
 
-    // The glyph of a single-byte character code (Latin-1), if the font has one.
+    // The glyph of a character code (Latin-1 in a single-byte font, Unicode
+    // in an ISO 10646 one), if the font has one.
     const PcfGlyph* glyph(int code) const;
 
 private:
@@ -47,4 +50,4 @@ private:
 // The bytes of a gzip file's single member, at most maxBytes of them.
 std::optional<QByteArray> gunzip(const QByteArray& gz, qsizetype maxBytes);
 
-} // namespace winscreen::ctl
+} // namespace winscreen

@@ -1,10 +1,10 @@
-#include "ctl/pcffont.h"
+#include "fonts/pcffont.h"
 
 #include "settings/safefile.h"
 
 #include <zlib.h>
 
-namespace winscreen::ctl {
+namespace winscreen {
 
 namespace {
 
@@ -60,10 +60,10 @@ struct Table {
 } // namespace
 
 bool PcfGlyph::dot(int x, int y) const {
-    if (y < 0 || y >= static_cast<int>(rows.size()))
+    if (x < 0 || y < 0 || x >= width() || y >= height())
         return false;
-    const std::vector<bool>& row = rows[static_cast<size_t>(y)];
-    return x >= 0 && x < static_cast<int>(row.size()) && row[static_cast<size_t>(x)];
+    const int rowBytes = (width() + 7) / 8;
+    return static_cast<quint8>(bits[y * rowBytes + x / 8]) & (0x80 >> (x % 8));
 }
 
 PcfGlyph::Ink PcfGlyph::ink() const {
@@ -161,7 +161,8 @@ std::optional<PcfFont> PcfFont::parse(const QByteArray& pcf, QString* error) {
     const bool mmsb = mformat & PcfByteMsb;
     std::vector<PcfGlyph> glyphs;
     const bool compressed = mformat & PcfCompressedMetrics;
-    const int glyphCount = compressed ? m.s16(mmsb) : static_cast<int>(m.u32(mmsb));
+    // (The compressed count is 16 bits without a sign: a CJK face has over 32767 glyphs.)
+    const int glyphCount = compressed ? static_cast<quint16>(m.s16(mmsb)) : static_cast<int>(m.u32(mmsb));
     if (!m.ok() || glyphCount <= 0 || glyphCount > 65536)
         return std::nullopt;
     glyphs.resize(static_cast<size_t>(glyphCount));
@@ -211,7 +212,8 @@ std::optional<PcfFont> PcfFont::parse(const QByteArray& pcf, QString* error) {
         const qsizetype start = data + offsets[i];
         if (offsets[i] > dataSize || qsizetype(rowBytes) * g.height() > dataSize - offsets[i])
             return std::nullopt;
-        g.rows.assign(static_cast<size_t>(g.height()), std::vector<bool>(static_cast<size_t>(g.width()), false));
+        const int outBytes = (g.width() + 7) / 8;
+        g.bits = QByteArray(outBytes * g.height(), '\0');
         for (int y = 0; y < g.height(); ++y)
             for (int x = 0; x < g.width(); ++x) {
                 qsizetype byte = start + qsizetype(y) * rowBytes + x / 8;
@@ -224,7 +226,10 @@ std::optional<PcfFont> PcfFont::parse(const QByteArray& pcf, QString* error) {
                 }
                 const auto v = static_cast<quint8>(pcf[byte]);
                 const int bit = x % 8;
-                g.rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = bitMsb ? (v & (0x80 >> bit)) : (v & (1 << bit));
+                if (bitMsb ? (v & (0x80 >> bit)) : (v & (1 << bit))) {
+                    char& out = g.bits[y * outBytes + x / 8];
+                    out = static_cast<char>(static_cast<quint8>(out) | (0x80 >> bit));
+                }
             }
     }
 
@@ -242,8 +247,9 @@ std::optional<PcfFont> PcfFont::parse(const QByteArray& pcf, QString* error) {
             const int index = static_cast<quint16>(e.s16(emsb));
             if (!e.ok())
                 return std::nullopt;
-            if (index != 0xFFFF && index < glyphCount && b1 == 0)
-                font.m_glyphs.insert(b2, glyphs[static_cast<size_t>(index)]);
+            // Two-byte fonts (ISO 10646) give the row in the first byte.
+            if (index != 0xFFFF && index < glyphCount)
+                font.m_glyphs.insert(b1 * 256 + b2, glyphs[static_cast<size_t>(index)]);
         }
     error->clear();
     return font;
@@ -254,4 +260,4 @@ const PcfGlyph* PcfFont::glyph(int code) const {
     return it == m_glyphs.cend() ? nullptr : &*it;
 }
 
-} // namespace winscreen::ctl
+} // namespace winscreen
