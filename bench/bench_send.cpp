@@ -17,12 +17,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <cstdio>
 #include <unistd.h>
@@ -121,11 +124,63 @@ bool sendDuringStream(winscreen::TForm1* form, winscreen::test::PtyPair& pty, in
 
 } // namespace
 
+// One start-up in a process of its own: "bare" shows an empty QWidget, "tool"
+// the tool's window. Prints "<ms from process start> <ms from main> <resident KiB>".
+int startupChild(const char* what, QElapsedTimer& sinceMain, int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    std::unique_ptr<QWidget> window;
+    if (std::string_view(what) == "bare")
+        window = std::make_unique<QWidget>();
+    else
+        window = std::make_unique<winscreen::TForm1>();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return 1;
+    std::printf("%.1f %.1f %lld\n", msSinceProcessStart(), double(sinceMain.nsecsElapsed()) / 1e6, residentKiB());
+    return 0;
+}
+
+// Start-up of the tool beside a bare Qt window, each in five fresh processes
+// (medians), so that both are measured in the same run on the same machine.
+void compareStartup(const char* self) {
+    double figures[2][3];
+    const char* const kinds[2] = {"bare", "tool"};
+    for (int k = 0; k < 2; ++k) {
+        std::vector<double> fromProcess, fromMain, resident;
+        for (int run = 0; run < 5; ++run) {
+            QProcess child;
+            child.start(QString::fromLocal8Bit(self), {QStringLiteral("--startup"), QLatin1String(kinds[k])});
+            child.waitForFinished(30000);
+            const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+            if (f.size() != 3)
+                continue;
+            fromProcess.push_back(f[0].toDouble());
+            fromMain.push_back(f[1].toDouble());
+            resident.push_back(f[2].toDouble());
+        }
+        if (fromProcess.empty())
+            return;
+        figures[k][0] = percentile(fromProcess, 0.5);
+        figures[k][1] = percentile(fromMain, 0.5);
+        figures[k][2] = percentile(resident, 0.5);
+    }
+    std::printf("start-up, median of 5 processes: bare QWidget %.0f ms from process start (%.1f ms from main), "
+                "%.0f KiB resident; the tool %.0f ms (%.1f ms), %.0f KiB: %.2f x the time from main, %.2f x the memory\n",
+                figures[0][0], figures[0][1], figures[0][2], figures[1][0], figures[1][1], figures[1][2],
+                figures[1][1] / figures[0][1], figures[1][2] / figures[0][2]);
+}
+
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceMain;
     sinceMain.start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::string_view(argv[1]) == "--startup")
+        return startupChild(argv[2], sinceMain, argc, argv);
+    {
+        QCoreApplication probe(argc, argv);
+        compareStartup(argv[0]);
+    }
     QApplication app(argc, argv);
     auto* form = new winscreen::TForm1;
     form->show();
