@@ -1,5 +1,7 @@
 #include "keyboard/sendkeys.h"
 
+#include "keyboard/keyinput.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -106,7 +108,9 @@ bool SendKeyString(const QString& notation, bool /*wait*/) {
     QList<KeyStroke> strokes;
     const bool valid = parseKeyNotation(notation, &strokes);
     QWidget* target = QApplication::focusWidget();
-    if (target) {
+    // Through the window system where it can (the input method then sees the
+    // keys), else posted to the focused widget.
+    if (target && !sendSystemKeys(strokes)) {
         const std::pair<Qt::KeyboardModifier, int> modifierKeys[] = {
             {Qt::ShiftModifier, Qt::Key_Shift},
             {Qt::ControlModifier, Qt::Key_Control},
