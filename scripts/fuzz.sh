@@ -11,7 +11,14 @@ clang="$(command -v clang++-14 || command -v clang++)"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER="$clang" -DWINSCREEN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 mkdir -p build-fuzz/artifacts
-for target in glyph inifile reply messageframe versioninfo; do
+# The font reader starts from a real bitmap font of the system, when there is one.
+mkdir -p build-fuzz/corpus/pcffont
+if [ -r /usr/share/fonts/X11/misc/4x6.pcf.gz ] && [ ! -e build-fuzz/corpus/pcffont/4x6.pcf.gz ]; then
+  cp /usr/share/fonts/X11/misc/4x6.pcf.gz build-fuzz/corpus/pcffont/
+  gzip -dc /usr/share/fonts/X11/misc/4x6.pcf.gz > build-fuzz/corpus/pcffont/4x6.pcf
+fi
+mkdir -p tests/fuzz-corpus/pcffont
+for target in glyph inifile reply messageframe versioninfo pcffont; do
   mkdir -p "build-fuzz/corpus/$target"
   echo "fuzz_$target: ${seconds} s"
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \

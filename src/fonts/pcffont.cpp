@@ -204,7 +204,10 @@ std::optional<PcfFont> PcfFont::parse(const QByteArray& pcf, QString* error) {
         s = b.u32(bmsb);
     const qsizetype data = b.pos();
     const qsizetype dataSize = sizes[bformat & 3];
-    if (!b.ok() || data + dataSize > bitmaps.offset + bitmaps.size)
+    // The bitmaps must lie in their table and in the file; bytes swapped in
+    // units need rows padded to whole units.
+    if (!b.ok() || data + dataSize > bitmaps.offset + bitmaps.size || data + dataSize > pcf.size() ||
+        (bmsb != bitMsb && unit > pad))
         return std::nullopt;
     for (size_t i = 0; i < glyphs.size(); ++i) {
         PcfGlyph& g = glyphs[i];
