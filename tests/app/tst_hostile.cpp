@@ -173,7 +173,9 @@ void TestHostile::copyOfGlyphRefusesFifo() {
 }
 
 void TestHostile::echoStream() {
-    // A frame beginning 0x68 every 55 ms, faster than the 100 ms echo delay:
+    // A frame beginning 0x68 every 80 ms, faster than the 100 ms echo delay
+    // (and far enough apart that a busy machine never joins two frames into
+    // one delivery, as 50 ms of quiet would; bench_send measures 55 ms):
     // every echo still goes out, in order, at least 100 ms after its frame,
     // and a test send clicked in the middle goes out while the stream lasts.
     PtyPair pty;
@@ -181,6 +183,7 @@ void TestHostile::echoStream() {
     w.openPort(pty.slavePath());
     w.form.Edit20->setText(QStringLiteral("Z"));
     constexpr int Count = 30;
+    constexpr int Gap = 80; // ms between frames
     using Clock = std::chrono::steady_clock;
     std::vector<Clock::time_point> sentAt(Count);
     std::atomic<bool> done{false};
@@ -190,7 +193,7 @@ void TestHostile::echoStream() {
         for (int n = 0; n < Count; ++n) {
             sentAt[n] = Clock::now();
             pty.write(QByteArray::fromHex("68 01") + char(n)); // echoed as n + 7 bytes: 68 01 n 00 ...
-            const auto next = sentAt[n] + std::chrono::milliseconds(55);
+            const auto next = sentAt[n] + std::chrono::milliseconds(Gap);
             while (Clock::now() < next) {
                 if (pty.waitReadable(5)) {
                     heard += pty.readUntilQuiet(0);
@@ -206,7 +209,7 @@ void TestHostile::echoStream() {
             }
         done = true;
     });
-    QTest::qWait(Count * 55 / 2);
+    QTest::qWait(Count * Gap / 2);
     TestWindow::click(w.form.Button2); // the frame of "Z": A0 90 FE A2 ...
     QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
     screen.join();

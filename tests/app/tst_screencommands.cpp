@@ -527,7 +527,12 @@ void TestScreenCommands::repeatedSuccessKeepsOneBox() {
     qApp->removeEventFilter(&boxes);
     QCOMPARE(openBoxes, 1);
     QCOMPARE(boxes.shown, 1);
-    QCOMPARE(boxText, QStringLiteral("修改成功(200)！"));
+    // The latest success is the one of the last delivery (two replies that
+    // came closer than the quiet time share one, and its first one counts).
+    const QByteArray lastDelivery = QByteArray::fromHex(panels.back().mid(3).toLatin1());
+    QVERIFY(lastDelivery.size() >= 9);
+    QCOMPARE(boxText, QStringLiteral("修改成功(%1)！").arg(quint8(lastDelivery[8])));
+    QVERIFY(panels.back().contains(replyText(reply(Count)).mid(3)));
     // Every reply reached panel 0 (two that came closer than the quiet time
     // share one delivery).
     const QString shown = panels.join(u'|');
