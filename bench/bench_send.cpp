@@ -8,6 +8,7 @@
 // Run: build/bench/bench_send   (uses the offscreen platform unless told otherwise)
 
 #include "app/form1.h"
+#include "support/procstatus.h"
 #include "support/pty.h"
 
 #include <QApplication>
@@ -44,15 +45,7 @@ double msSinceProcessStart() {
     return (up - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
 }
 
-long long residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-    return -1;
-}
+long long residentKiB() { return winscreen::test::procStatusKiB("VmRSS"); }
 
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());

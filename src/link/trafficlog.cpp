@@ -12,21 +12,11 @@ namespace {
 
 QString hex(const QByteArray& b) { return QString::fromLatin1(b.toHex(' ').toUpper()); }
 
-const char* lineName(quint8 command) {
-    switch (command) {
-    case frame::UpperStored: return "upper line, stored";
-    case frame::UpperTemporary: return "upper line, temporary";
-    case frame::LowerStored: return "lower line, stored";
-    case frame::LowerTemporary: return "lower line, call";
-    default: return "?";
-    }
-}
-
 QString message(const QByteArray& f) {
     const auto at = [&](int i) { return static_cast<quint8>(f[i]); };
     if (const std::optional<ReceivedMessage> m = readMessageFrame(f))
         return QStringLiteral("message %1 to %2: \"%3\", board %4, colours %5/%6, check OK")
-            .arg(QLatin1String(lineName(m->command)))
+            .arg(QLatin1String(messageLineName(m->command)))
             .arg(m->address)
             .arg(fromGbk(m->text).trimmed())
             .arg(m->boardType)
@@ -34,12 +24,12 @@ QString message(const QByteArray& f) {
             .arg(m->asciiColour);
     if (f.size() == frame::messageFrameLength(at(5)))
         return QStringLiteral("message %1 to %2: check WRONG (is %3, should be %4)")
-            .arg(QLatin1String(lineName(at(3))))
+            .arg(QLatin1String(messageLineName(at(3))))
             .arg(at(2))
             .arg(at(int(f.size()) - 1), 2, 16, QChar(u'0'))
             .arg(messageCheck(f.left(f.size() - 1)), 2, 16, QChar(u'0'));
     return QStringLiteral("message %1 to %2: length WRONG (%3 bytes, the length byte says %4)")
-        .arg(QLatin1String(lineName(at(3))))
+        .arg(QLatin1String(messageLineName(at(3))))
         .arg(at(2))
         .arg(f.size())
         .arg(at(5));

@@ -16,8 +16,8 @@ QList<PortEntry> availablePorts() {
         if (!seen)
             ports.append({info.portName(), portDescription(info)});
     }
-    std::sort(ports.begin(), ports.end(),
-              [](const PortEntry& a, const PortEntry& b) { return naturalLess(a.name, b.name); });
+    const auto byName = [](const PortEntry& a, const PortEntry& b) { return naturalLess(a.name, b.name); };
+    std::sort(ports.begin(), ports.end(), byName);
     // Running simulated screens: each leaves a link "sim-<process id>" to its
     // port. A link whose process has ended is left over and not offered.
     QList<PortEntry> simulated;
@@ -32,8 +32,7 @@ QList<PortEntry> availablePorts() {
         if (link.isSymLink() && running && QFileInfo::exists(target) && !seen)
             simulated.append({target, QStringLiteral("winscreen-sim（模拟屏）")});
     }
-    std::sort(simulated.begin(), simulated.end(),
-              [](const PortEntry& a, const PortEntry& b) { return naturalLess(a.name, b.name); });
+    std::sort(simulated.begin(), simulated.end(), byName);
     return ports + simulated;
 }
 

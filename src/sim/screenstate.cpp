@@ -17,15 +17,6 @@ namespace {
 
 QString hex(const QByteArray& b) { return QString::fromLatin1(b.toHex(' ').toUpper()); }
 
-const char* lineName(quint8 command) {
-    switch (command) {
-    case frame::UpperStored: return "upper line, stored";
-    case frame::UpperTemporary: return "upper line, temporary";
-    case frame::LowerStored: return "lower line, stored";
-    default: return "lower line, temporary";
-    }
-}
-
 Handled message(const QByteArray& bytes, ScreenState& s) {
     const std::optional<ReceivedMessage> m = readMessageFrame(bytes);
     if (!m)
@@ -39,7 +30,7 @@ Handled message(const QByteArray& bytes, ScreenState& s) {
     t = {m->text, m->colours, m->boardType, true};
     s.showsTemporary[line] = temporary;
     return {QStringLiteral("message %1: \"%2\" (%3 bytes), board %4, colours %5/%6, check OK")
-                .arg(QLatin1String(lineName(m->command)), shownText(m->text))
+                .arg(QLatin1String(messageLineName(m->command)), shownText(m->text))
                 .arg(m->text.size())
                 .arg(m->boardType)
                 .arg(m->chineseColour)

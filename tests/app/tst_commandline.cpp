@@ -88,8 +88,8 @@ void TestCommandLine::sendMatchesWindow_data() {
     QTest::addColumn<bool>("full");
     QTest::addColumn<bool>("centred");
     QTest::addColumn<QString>("text");
-    QTest::newRow("worked example 1") << "upper-stored" << "254" << "128" << "1" << "1" << 0 << false << false << "存储信息一";
-    QTest::newRow("worked example 2") << "lower-call" << "254" << "128" << "2=绿色" << "3=红绿" << 2 << false << true << "请@X号";
+    QTest::newRow("start-up values, stored upper text") << "upper-stored" << "254" << "128" << "1" << "1" << 0 << false << false << "存储信息一";
+    QTest::newRow("call text centred behind a 24-dot number") << "lower-call" << "254" << "128" << "2=绿色" << "3=红绿" << 2 << false << true << "请@X号";
     QTest::newRow("hex address, full colour") << "upper-temporary" << "0x10" << "160" << "5" << "7" << 1 << true << false << "临时A1";
     QTest::newRow("address past 255, odd centring") << "lower-stored" << "300" << "100" << "3" << "2" << 4 << false << true << "ABC";
     QTest::newRow("16-dot number on the lower line") << "lower-stored" << " 7" << "64" << "1" << "1" << 1 << false << false << "号";

@@ -4,9 +4,10 @@
 
 #include "app/form1.h"
 #include "app/widgets.h"
+#include "support/oddfiles.h"
+#include "support/procstatus.h"
 #include "support/pty.h"
 #include "support/testwindow.h"
-#include "support/specialfiles.h"
 #include "support/tmpfs.h"
 
 #include <QElapsedTimer>
@@ -27,15 +28,7 @@ using winscreen::test::make;
 namespace {
 
 // The process's peak resident memory, in KiB.
-qint64 peakKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-    return -1;
-}
+qint64 peakKiB() { return winscreen::test::procStatusKiB("VmHWM"); }
 
 QByteArray glyphText(int values) {
     QByteArray text;

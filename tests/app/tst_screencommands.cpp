@@ -4,6 +4,7 @@
 #include "app/form1.h"
 #include "app/widgets.h"
 #include "protocol/gbk.h"
+#include "support/procstatus.h"
 #include "support/pty.h"
 #include "support/testwindow.h"
 
@@ -449,15 +450,7 @@ void TestScreenCommands::addressFollowsWhole() {
 
 namespace {
 
-qint64 residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-    return -1;
-}
+qint64 residentKiB() { return winscreen::test::procStatusKiB("VmRSS"); }
 
 // Counts the message boxes that are shown.
 struct BoxCounter : QObject {

@@ -19,13 +19,8 @@ using winscreen::test::TestWindow;
 
 namespace {
 
-struct Line {
-    PtyPair pty;
-    TestWindow w;
-    Line(const QByteArray& setupIni = {})
-        : w(setupIni) {
-        w.openPort(pty.slavePath());
-    }
+struct Line : winscreen::test::OpenWindow {
+    using OpenWindow::OpenWindow;
     const std::deque<TrafficEntry>& entries() { return w.form.trafficLog().entries(); }
 };
 

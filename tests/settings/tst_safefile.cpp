@@ -4,7 +4,7 @@
 
 #include "settings/safefile.h"
 #include "settings/tinifile.h"
-#include "support/specialfiles.h"
+#include "support/oddfiles.h"
 #include "support/tmpfs.h"
 
 #include <QDir>

@@ -3,6 +3,7 @@
 // test answers, and the operator's ways of typing and clicking.
 
 #include "app/form1.h"
+#include "support/pty.h"
 #include "support/recordingdialogs.h"
 
 #include <QComboBox>
@@ -80,6 +81,17 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     bool nothingShown() const { return log.messages.isEmpty() && log.errors.isEmpty(); }
+};
+
+// The window with its port open on a fresh pseudo-terminal, whose far end
+// plays the screen.
+struct OpenWindow {
+    PtyPair pty;
+    TestWindow w;
+    explicit OpenWindow(const QByteArray& setupIni = {})
+        : w(setupIni) {
+        w.openPort(pty.slavePath());
+    }
 };
 
 } // namespace winscreen::test
