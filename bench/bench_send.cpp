@@ -7,6 +7,7 @@
 //    window's queue as an operator's are (median, max).
 // Run: build/bench/bench_send   (uses the offscreen platform unless told otherwise)
 
+#include "app/fonts.h"
 #include "app/form1.h"
 #include "support/procstatus.h"
 #include "support/pty.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMouseEvent>
@@ -117,15 +119,23 @@ bool sendDuringStream(winscreen::TForm1* form, winscreen::test::PtyPair& pty, in
 
 } // namespace
 
-// One start-up in a process of its own: "bare" shows an empty QWidget, "tool"
-// the tool's window. Prints "<ms from process start> <ms from main> <resident KiB>".
+// One start-up in a process of its own: "bare" shows an empty QWidget, "label"
+// a window with one line of the tool's bold KaiTi text (the least any window
+// pays that draws Chinese in that face: fontconfig, the face, shaping, glyphs),
+// "tool" the tool's window. Prints "<ms from process start> <ms from main> <resident KiB>".
 int startupChild(const char* what, QElapsedTimer& sinceMain, int argc, char* argv[]) {
     QApplication app(argc, argv);
     std::unique_ptr<QWidget> window;
-    if (std::string_view(what) == "bare")
+    if (std::string_view(what) == "bare") {
         window = std::make_unique<QWidget>();
-    else
+    } else if (std::string_view(what) == "label") {
+        winscreen::installFontSubstitutes();
+        auto* label = new QLabel(QStringLiteral("请A001号到1号窗口"));
+        label->setFont(winscreen::kaiti(16));
+        window.reset(label);
+    } else {
         window = std::make_unique<winscreen::TForm1>();
+    }
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         return 1;
@@ -136,9 +146,9 @@ int startupChild(const char* what, QElapsedTimer& sinceMain, int argc, char* arg
 // Start-up of the tool beside a bare Qt window, each in five fresh processes
 // (medians), so that both are measured in the same run on the same machine.
 void compareStartup(const char* self) {
-    double figures[2][3];
-    const char* const kinds[2] = {"bare", "tool"};
-    for (int k = 0; k < 2; ++k) {
+    double figures[3][3];
+    const char* const kinds[3] = {"bare", "label", "tool"};
+    for (int k = 0; k < 3; ++k) {
         std::vector<double> fromProcess, fromMain, resident;
         for (int run = 0; run < 5; ++run) {
             QProcess child;
@@ -158,9 +168,13 @@ void compareStartup(const char* self) {
         figures[k][2] = percentile(resident, 0.5);
     }
     std::printf("start-up, median of 5 processes: bare QWidget %.0f ms from process start (%.1f ms from main), "
-                "%.0f KiB resident; the tool %.0f ms (%.1f ms), %.0f KiB: %.2f x the time from main, %.2f x the memory\n",
+                "%.0f KiB resident; one KaiTi label %.0f ms (%.1f ms), %.0f KiB; the tool %.0f ms (%.1f ms), %.0f KiB\n",
                 figures[0][0], figures[0][1], figures[0][2], figures[1][0], figures[1][1], figures[1][2],
-                figures[1][1] / figures[0][1], figures[1][2] / figures[0][2]);
+                figures[2][0], figures[2][1], figures[2][2]);
+    std::printf("start-up ratios: the tool to the bare QWidget %.2f x the time from main, %.2f x the memory; "
+                "to the KaiTi label %.2f x the time, %.2f x the memory\n",
+                figures[2][1] / figures[0][1], figures[2][2] / figures[0][2], figures[2][1] / figures[1][1],
+                figures[2][2] / figures[1][2]);
 }
 
 int main(int argc, char* argv[]) {
