@@ -15,6 +15,7 @@
 #include "serial/directport.h"
 #include "serial/pause.h"
 #include "serial/portlist.h"
+#include "serial/portopen.h"
 #include "settings/safefile.h"
 #include "settings/versioninfo.h"
 
@@ -70,10 +71,6 @@ std::optional<QColor> digitColour(QChar digit) {
 
 
 } // namespace
-
-Places Places::ofProcess() {
-    return {QCoreApplication::applicationDirPath(), QDir::currentPath()};
-}
 
 TForm1::TForm1(QWidget* parent)
     : TForm1(Places::ofProcess(), parent) {}
@@ -231,11 +228,17 @@ void TForm1::FormCreate(QObject*) {
     Panel1->hide();
     buildKeys();
     const QString version =
-        fileVersionText(QDir(m_places.programFolder).filePath(QStringLiteral("Kivolux.exe")));
+        fileVersionText(m_places.programFile(QStringLiteral("Kivolux.exe")));
     StatusBar1->setPanelWidth(0, 300);
     StatusBar1->setPanelWidth(1, 200);
     StatusBar1->setPanelWidth(2, 200);
     StatusBar1->setPanelText(0, QStringLiteral("回码："));
+    // A user who may open none of the ports present learns why at once.
+    QStringList portNames;
+    for (int i = 0; i < ComboBox1->count(); ++i)
+        portNames.append(ComboBox1->itemText(i));
+    if (const QString hint = noPortAccessHint(portNames); !hint.isEmpty())
+        StatusBar1->setPanelText(0, hint);
     StatusBar1->setPanelText(1, QStringLiteral("版本号：V") + version);
     StatusBar1->setPanelText(2, QStringLiteral("技术支持：") + settings.Telephone);
     RadioButton1->setChecked(true);
@@ -246,10 +249,13 @@ void TForm1::FormCreate(QObject*) {
     move((DesktopWidth - width()) / 2, (DesktopHeight - height()) / 2);
 }
 
-QString TForm1::setupIniFile() const { return setupIniPath(m_places.programFolder); }
+QString TForm1::setupIniFile() const { return m_places.programFile(QStringLiteral("Setup.ini")); }
 
 void TForm1::SaveParameters() {
-    TIniFile file(setupIniFile());
+    const QString path = setupIniFile();
+    // The user's configuration folder is made at the first save there.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    TIniFile file(path);
     saveParameters(file, {Edit11->text(), Edit12->text(), Edit14->text(), ComboBox8->currentText(),
                           CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked()});
 }
@@ -436,8 +442,11 @@ void TForm1::Button4Click(QObject*) {
         return;
     }
     const QString sizeText = ComboBox7->currentText();
-    const LoadedGlyph loaded = ScreenLink::loadGlyph(
+    LoadedGlyph loaded = ScreenLink::loadGlyph(
         QDir(m_places.workFolder).filePath(QStringLiteral("WinNoPic")), glyphSizeOfBox(sizeText), number);
+    // A glyph the working folder lacks comes from the folder installed with the program.
+    if (loaded.status == LoadedGlyph::Status::NoFile && !m_places.installedGlyphFolder.isEmpty())
+        loaded = ScreenLink::loadGlyph(m_places.installedGlyphFolder, glyphSizeOfBox(sizeText), number);
     if (loaded.status == LoadedGlyph::Status::NoFile) {
         m_dialogs->showMessage(QStringLiteral("文件不存在！"));
         return;

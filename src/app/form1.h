@@ -6,6 +6,7 @@
 
 #include "app/dialogs.h"
 #include "app/form1_ui.h"
+#include "app/places.h"
 #include "link/screenlink.h"
 #include "link/trafficlog.h"
 #include "protocol/conversion.h"
@@ -20,21 +21,9 @@
 #include <memory>
 #include <optional>
 
-
 namespace winscreen {
 
 class TLogWindow;
-
-
-
-// Where the window finds its files: "Setup.ini" and "Kivolux.exe" in the
-// program's folder, the glyph folder "WinNoPic" and "test1.bin" in the working folder.
-struct Places {
-    QString programFolder;
-    QString workFolder;
-    // The running executable's folder and the current working folder.
-    static Places ofProcess();
-};
 
 class TForm1 : public QWidget, public Ui_Form1 {
     Q_OBJECT

@@ -43,4 +43,13 @@ QString portFaultText(const QString& portName, const PortOpenResult& result) {
     return QStringLiteral("%1：无法打开（%2）").arg(portName, result.detail);
 }
 
+QString noPortAccessHint(const QStringList& portNames, bool (*mayBeOpened)(const QString&)) {
+    if (portNames.isEmpty())
+        return {};
+    for (const QString& name : portNames)
+        if (mayBeOpened(name))
+            return {};
+    return QStringLiteral("无权限打开串口，请把用户加入dialout组后重新登录");
+}
+
 } // namespace winscreen

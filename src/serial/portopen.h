@@ -10,6 +10,7 @@
 
 #include <QSerialPort>
 #include <QString>
+#include <QStringList>
 
 namespace winscreen {
 
@@ -45,6 +46,14 @@ QString portLostReason(QSerialPort::SerialPortError error, bool deviceStillThere
 
 // Whether the port's device file is there.
 bool portDeviceExists(const QString& portName);
+
+// Whether this user's rights allow opening the port's device (on Linux, read
+// and write access to it: the "dialout" group's on most systems).
+bool portMayBeOpened(const QString& portName);
+
+// The start-up hint for a user who may open none of the ports present: the
+// reason for panel 0, or empty when there are no ports or one may be opened.
+QString noPortAccessHint(const QStringList& portNames, bool (*mayBeOpened)(const QString&) = portMayBeOpened);
 
 // Classifies a failed open from what the system says of the device, for the
 // platform files: whether the device exists and may be read and written, and

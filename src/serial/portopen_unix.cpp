@@ -44,4 +44,9 @@ bool portDeviceExists(const QString& portName) {
     return ::access(QFile::encodeName(portDevicePath(portName)).constData(), F_OK) == 0;
 }
 
+bool portMayBeOpened(const QString& portName) {
+    const QByteArray path = QFile::encodeName(portDevicePath(portName));
+    return ::access(path.constData(), R_OK | W_OK) == 0 || errno != EACCES;
+}
+
 } // namespace winscreen

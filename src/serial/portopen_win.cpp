@@ -27,4 +27,7 @@ bool portDeviceExists(const QString& portName) {
     return false;
 }
 
+// Windows grants every user its COM ports.
+bool portMayBeOpened(const QString&) { return true; }
+
 } // namespace winscreen

@@ -1,6 +1,6 @@
 #pragma once
-// A small tmpfs of its own for a test: a disk that fills up. Needs root (CI
-// runs as root); without it the test that asks is skipped.
+// A small tmpfs of its own for a test: a disk that fills up, or that turns
+// read-only. Needs root (CI runs as root); without it the test that asks is skipped.
 
 #include <QByteArray>
 #include <QFile>
@@ -47,6 +47,12 @@ public:
     }
     // Frees the space fill() took.
     void free() { QFile::remove(filePath(QStringLiteral("filler"))); }
+
+    // Mounts the disk again read-only: a folder nobody may write, root included.
+    bool makeReadOnly() {
+        return m_mounted && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
+                                    MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
 
 private:
     QTemporaryDir m_dir;
