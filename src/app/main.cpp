@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -14,6 +15,10 @@ int main(int argc, char* argv[]) {
     // The name the task bar and the window manager show for the program.
     QApplication::setApplicationDisplayName(winscreen::ApplicationTitle);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/icons/winscreen-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("双行屏测试: set up and test two-line LED window screens."));
     parser.addHelpOption();

@@ -16,6 +16,15 @@
 
 namespace winscreen::ctl {
 
+QString commandHelp(const QString& command, const QCommandLineParser& parser) {
+    QString text = parser.helpText();
+    const QStringList app = QCoreApplication::arguments();
+    const QString usedName = QStringLiteral("Usage: ") + (app.isEmpty() ? QString() : app.first());
+    if (text.startsWith(usedName))
+        text.replace(0, usedName.size(), QStringLiteral("Usage: winscreenctl ") + command);
+    return text;
+}
+
 namespace {
 
 QCommandLineOption option(const char* name, const QString& help, const char* value = nullptr,

@@ -1,5 +1,6 @@
 #include "ctl/glyphs.h"
 
+#include "ctl/commands.h"
 #include "ctl/glyphgen.h"
 #include "settings/safefile.h"
 
@@ -95,7 +96,7 @@ int runGlyphs(const QStringList& arguments) {
     if (!parser.parse(arguments))
         return fail(2, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
-        std::printf("%s", qPrintable(parser.helpText()));
+        std::printf("%s", qPrintable(commandHelp(QStringLiteral("glyphs"), parser)));
         return 0;
     }
     if (!parser.positionalArguments().isEmpty())

@@ -1,5 +1,7 @@
 #include "ctl/session.h"
 
+#include "ctl/commands.h"
+
 #include "protocol/conversion.h"
 
 #include <QCoreApplication>
@@ -113,7 +115,7 @@ int runCommand(const char* command, QCommandLineParser& parser, const QStringLis
         return BadInput;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        std::printf("%s", qPrintable(parser.helpText()));
+        std::printf("%s", qPrintable(commandHelp(QString::fromLatin1(command), parser)));
         return Done;
     }
     if (!parser.positionalArguments().isEmpty() && std::string_view(command) != "site") {

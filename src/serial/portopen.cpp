@@ -49,7 +49,7 @@ QString noPortAccessHint(const QStringList& portNames, bool (*mayBeOpened)(const
     for (const QString& name : portNames)
         if (mayBeOpened(name))
             return {};
-    return QStringLiteral("无权限打开串口，请把用户加入dialout组后重新登录");
+    return QStringLiteral("无串口权限：请把用户加入dialout组");
 }
 
 } // namespace winscreen

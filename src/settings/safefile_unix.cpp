@@ -49,6 +49,13 @@ int openChecked(const QString& path, qint64 maxBytes, FileRead* result) {
     return fd;
 }
 
+// Puts a file back to its old length on a path that is already failing: the
+// failure reported is the first one, whatever this call meets.
+void truncateBestEffort(int fd, qsizetype size) {
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0)
+        return;
+}
+
 bool writeAll(int fd, const char* data, qsizetype size, off_t at, int* error) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), at);
@@ -107,7 +114,7 @@ FileWrite replaceInPlace(const QByteArray& name, const QByteArray& bytes) {
     if (bytes.size() > old.size()) {
         const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
         if (error != 0) {
-            (void)::ftruncate(fd, static_cast<off_t>(old.size())); // a partial reservation goes
+            truncateBestEffort(fd, old.size()); // a partial reservation goes
             ::close(fd);
             return failure(systemReason(error));
         }
@@ -123,7 +130,7 @@ FileWrite replaceInPlace(const QByteArray& name, const QByteArray& bytes) {
         // The old bytes go back, into space they held before.
         int ignored = 0;
         (void)writeAll(fd, old.constData(), old.size(), 0, &ignored);
-        (void)::ftruncate(fd, static_cast<off_t>(old.size()));
+        truncateBestEffort(fd, old.size());
         (void)::fsync(fd);
         ::close(fd);
         return failure(systemReason(error));

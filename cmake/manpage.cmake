@@ -1,0 +1,39 @@
+# Writes a manual page from a program's own --help, so the two never differ.
+#   cmake -DPROGRAM=<path> -DNAME=<name> -DSUMMARY=<one line> -DOUT=<file.1>
+#         [-DCOMMANDS=<a;b;c>] [-DEXTRA=<file with more sections in troff>]
+#         [-DVERSION=<x.y.z>] -P manpage.cmake
+# COMMANDS: the program's subcommands, each with a section from
+# "<program> <command> --help".
+
+function(help_of out)
+  execute_process(COMMAND "${PROGRAM}" ${ARGN} --help
+                  OUTPUT_VARIABLE text ERROR_QUIET RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${PROGRAM} ${ARGN} --help failed: ${rc}")
+  endif()
+  # The usage line names the program as typed, not the build path.
+  string(REPLACE "Usage: ${PROGRAM}" "Usage: ${NAME}" text "${text}")
+  # troff: a backslash is written \e; a line may not begin with . or '.
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+string(TOUPPER "${NAME}" upper)
+string(TIMESTAMP month "%Y-%m" UTC) # honours SOURCE_DATE_EPOCH
+set(page ".TH ${upper} 1 \"${month}\" \"winscreen ${VERSION}\" \"User Commands\"\n")
+string(APPEND page ".SH NAME\n${NAME} \\- ${SUMMARY}\n")
+help_of(main)
+string(APPEND page ".SH DESCRIPTION\n.nf\n${main}.fi\n")
+if(COMMANDS)
+  string(APPEND page ".SH COMMANDS\n")
+  foreach(command IN LISTS COMMANDS)
+    help_of(text ${command})
+    string(APPEND page ".SS ${NAME} ${command}\n.nf\n${text}.fi\n")
+  endforeach()
+endif()
+if(EXTRA)
+  file(READ "${EXTRA}" extra)
+  string(APPEND page "${extra}")
+endif()
+file(WRITE "${OUT}" "${page}")
