@@ -10,7 +10,9 @@ packages=(
   qt6-qpa-plugins            # offscreen platform for the tests and the benchmark
   fonts-arphic-ukai          # the KaiTi-style face the window is drawn in
   libxtst-dev                # the on-screen keyboard's keys through the X server
-  xvfb                       # the X11 keyboard test runs on a virtual X server
+  xvfb                       # the X11 keyboard and install tests run on a virtual X server
+  xdotool                    # the install test clicks and types in the installed window
+  desktop-file-utils         # desktop-file-validate checks the menu entry
   zlib1g-dev                 # winscreenctl reads the gzip-compressed bitmap fonts
   xfonts-terminus xfonts-base  # bitmap fonts for the window-number glyphs
   xfonts-wqy                 # the simulated screen's 16 x 16 Chinese bitmap face
