@@ -442,11 +442,10 @@ void TForm1::Button4Click(QObject*) {
         return;
     }
     const QString sizeText = ComboBox7->currentText();
-    LoadedGlyph loaded = ScreenLink::loadGlyph(
-        QDir(m_places.workFolder).filePath(QStringLiteral("WinNoPic")), glyphSizeOfBox(sizeText), number);
     // A glyph the working folder lacks comes from the folder installed with the program.
-    if (loaded.status == LoadedGlyph::Status::NoFile && !m_places.installedGlyphFolder.isEmpty())
-        loaded = ScreenLink::loadGlyph(m_places.installedGlyphFolder, glyphSizeOfBox(sizeText), number);
+    const LoadedGlyph loaded = ScreenLink::loadGlyph(
+        QStringList{QDir(m_places.workFolder).filePath(QStringLiteral("WinNoPic")), m_places.installedGlyphFolder},
+        glyphSizeOfBox(sizeText), number);
     if (loaded.status == LoadedGlyph::Status::NoFile) {
         m_dialogs->showMessage(QStringLiteral("文件不存在！"));
         return;

@@ -1,13 +1,11 @@
 #include "app/places.h"
 
+#include "settings/installed.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#ifndef WINSCREEN_DATA_FROM_BIN
-#define WINSCREEN_DATA_FROM_BIN "../share/winscreen"
-#endif
 
 namespace winscreen {
 
@@ -17,13 +15,7 @@ QString userConfigFolder() {
 }
 
 Places Places::ofProcess() {
-    const QString program = QCoreApplication::applicationDirPath();
-    // The data folder is found from the executable's own folder, so an
-    // installed tree works wherever it was unpacked (a staging folder, /opt).
-    const QString glyphs = QDir::cleanPath(QDir(program).filePath(
-        QStringLiteral(WINSCREEN_DATA_FROM_BIN "/WinNoPic")));
-    return {program, QDir::currentPath(), userConfigFolder(),
-            QFileInfo(glyphs).isDir() ? glyphs : QString()};
+    return {QCoreApplication::applicationDirPath(), QDir::currentPath(), userConfigFolder(), winscreen::installedGlyphFolder()};
 }
 
 QString Places::programFile(const QString& name) const {

@@ -202,7 +202,7 @@ int runGlyph(const QStringList& arguments) {
         option("window", QStringLiteral("The window number, as the file is named."), "W"),
         option("kind", QStringLiteral("0 16 dots, 1 24 dots, 2 32 round (default), 3 32 square."), "K", QStringLiteral("2")),
         option("window-colour", QStringLiteral("Colour of the number (default 1)."), "C", QStringLiteral("1")),
-        option("folder", QStringLiteral("The glyph folder (default WinNoPic)."), "DIR", QStringLiteral("WinNoPic")),
+        option("folder", QStringLiteral("The glyph folder (default WinNoPic, then the glyphs installed with the program)."), "DIR", QStringLiteral("WinNoPic")),
     });
     return runCommand("glyph", parser, arguments, [&] {
         const QString number = v(parser, "window");
@@ -210,7 +210,7 @@ int runGlyph(const QStringList& arguments) {
             throw Refusal{QStringLiteral("--window is required")};
         if (number == QLatin1String("0"))
             throw Refusal{QStringLiteral("--window: window number 0 needs no glyph")};
-        const LoadedGlyph loaded = ScreenLink::loadGlyph(v(parser, "folder"), glyphSizeOfBox(v(parser, "kind")), number);
+        const LoadedGlyph loaded = ScreenLink::loadGlyph(glyphFolders(parser), glyphSizeOfBox(v(parser, "kind")), number);
         if (loaded.status == LoadedGlyph::Status::NoFile)
             throw Refusal{QStringLiteral("--window: no file %1 in %2").arg(loaded.kind.fileName, v(parser, "folder"))};
         if (loaded.status == LoadedGlyph::Status::Unreadable)

@@ -1,6 +1,7 @@
 #include "ctl/session.h"
 
 #include "ctl/commands.h"
+#include "settings/installed.h"
 
 #include "protocol/conversion.h"
 
@@ -105,6 +106,13 @@ bool Session::waitForConfirmation(int newAddress, int timeoutMs) {
             return true;
     }
     return false;
+}
+
+QStringList glyphFolders(const QCommandLineParser& parser) {
+    const QString folder = parser.value(QStringLiteral("folder"));
+    if (parser.isSet(QStringLiteral("folder")))
+        return {folder};
+    return {folder, installedGlyphFolder()};
 }
 
 int runCommand(const char* command, QCommandLineParser& parser, const QStringList& arguments,

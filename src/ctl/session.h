@@ -70,6 +70,11 @@ void addLineOptions(QCommandLineParser& parser);
 // Attaches the traffic log that --log FILE and -v ask for to a link.
 void attachTrafficLog(const QCommandLineParser& parser, ScreenLink& link, TrafficLog& log);
 
+// Where --folder looks for glyph files: the folder given, or without the
+// option WinNoPic in the working folder and then the glyphs installed with
+// the program.
+QStringList glyphFolders(const QCommandLineParser& parser);
+
 // Runs a command's body: a Refusal becomes one line on standard error and
 // exit status 2; --help prints the options.
 int runCommand(const char* command, QCommandLineParser& parser, const QStringList& arguments,

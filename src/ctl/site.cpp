@@ -103,7 +103,7 @@ struct BadCell {
     QString column, message;
 };
 
-Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QString& folder) {
+Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStringList& folders) {
     auto cell = [&](const char* name, const QString& fallback = {}) {
         const QString c = cells.value(QLatin1String(name)).trimmed();
         return c.isEmpty() ? fallback : c;
@@ -152,9 +152,9 @@ Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStri
     const QString window = cell("window");
     const QString glyphKindText = cell("glyph-kind");
     if (!glyphKindText.isEmpty() && !window.isEmpty() && window != QLatin1String("0")) {
-        LoadedGlyph g = ScreenLink::loadGlyph(folder, glyphSizeOfBox(glyphKindText), window);
+        LoadedGlyph g = ScreenLink::loadGlyph(folders, glyphSizeOfBox(glyphKindText), window);
         if (g.status == LoadedGlyph::Status::NoFile)
-            throw refuse("window", QStringLiteral("no glyph file %1 in %2").arg(g.kind.fileName, folder));
+            throw refuse("window", QStringLiteral("no glyph file %1 in %2").arg(g.kind.fileName, folders.front()));
         if (g.status == LoadedGlyph::Status::Unreadable)
             throw refuse("window", QStringLiteral("cannot read %1: %2").arg(g.path, g.reason));
         s.glyph = g;
@@ -203,7 +203,7 @@ int runSite(const QStringList& arguments) {
                        "uploads the glyph from --folder. Results go to <sheet>.results.csv."));
     parser.addPositionalArgument(QStringLiteral("SHEET.csv"), QStringLiteral("The site sheet."));
     addLineOptions(parser);
-    parser.addOption({QStringLiteral("folder"), QStringLiteral("The glyph folder (default WinNoPic)."), QStringLiteral("DIR"), QStringLiteral("WinNoPic")});
+    parser.addOption({QStringLiteral("folder"), QStringLiteral("The glyph folder (default WinNoPic, then the glyphs installed with the program)."), QStringLiteral("DIR"), QStringLiteral("WinNoPic")});
     parser.addOption({QStringLiteral("timeout"), QStringLiteral("How long each screen has to confirm, ms (default 3000)."), QStringLiteral("MS"), QStringLiteral("3000")});
     return runCommand("site", parser, arguments, [&] {
         if (parser.positionalArguments().size() != 1)
@@ -232,7 +232,7 @@ int runSite(const QStringList& arguments) {
             for (int c = 0; c < header.size(); ++c)
                 cells.insert(header[c], rows[i].value(c));
             try {
-                screens << screenOf(i + 2, cells, parser.value(QStringLiteral("folder")));
+                screens << screenOf(i + 2, cells, glyphFolders(parser));
             } catch (const BadCell& bad) {
                 throw Refusal{QStringLiteral("%1, row %2, column %3: %4").arg(sheet).arg(bad.row).arg(bad.column, bad.message)};
             }

@@ -62,6 +62,19 @@ QByteArray ScreenLink::sendParameters(const ParameterValues& values) {
     return frame;
 }
 
+LoadedGlyph ScreenLink::loadGlyph(const QStringList& folders, GlyphSize size, const QString& windowNumberText) {
+    LoadedGlyph loaded;
+    loaded.kind = glyphKind(size, windowNumberText);
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        loaded = loadGlyph(folder, size, windowNumberText);
+        if (loaded.status != LoadedGlyph::Status::NoFile)
+            break;
+    }
+    return loaded;
+}
+
 LoadedGlyph ScreenLink::loadGlyph(const QString& folder, GlyphSize size, const QString& windowNumberText) {
     LoadedGlyph loaded;
     loaded.kind = glyphKind(size, windowNumberText);

@@ -11,6 +11,7 @@
 #include "protocol/reply.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QList>
 #include <QString>
 
@@ -84,6 +85,9 @@ public:
     // (names that ignore case as on Windows; a name that would leave the folder
     // finds nothing). Reads only a regular file of sane size.
     static LoadedGlyph loadGlyph(const QString& folder, GlyphSize size, const QString& windowNumberText);
+    // The same from the first of the folders that has the file: the working
+    // folder's glyphs, then those installed with the program.
+    static LoadedGlyph loadGlyph(const QStringList& folders, GlyphSize size, const QString& windowNumberText);
     // Writes the glyph header and the glyph's count bytes and one more.
     void sendGlyph(quint8 address, quint8 windowNumber, quint8 colour, const LoadedGlyph& loaded);
     // The copy of the glyph's 128 bytes in copyPath; a link there is replaced,

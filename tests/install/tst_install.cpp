@@ -4,7 +4,8 @@
 // the program's folder, on a virtual X server, and worked with the mouse and
 // keyboard through the X server. It saves the parameters (Setup.ini appears in
 // ~/.config/winscreen, not beside the program) and uploads a window-number
-// glyph that only the installed glyph folder has to a pseudo-terminal.
+// glyph that only the installed glyph folder has to a pseudo-terminal; the
+// installed winscreenctl finds the same glyph there.
 
 #include "app/form1.h"
 #include "link/screenlink.h"
@@ -221,6 +222,16 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
     QVERIFY(expected.bytes.size() > 128);
     QCOMPARE(sent.toHex(' '), expected.bytes.toHex(' '));
     QCOMPARE(readFile(work + QStringLiteral("/test1.bin")).size(), 128); // the copy, in the working folder
+
+    // The installed command line finds the same glyph from the same folder.
+    QProcess ctl;
+    ctl.setProcessEnvironment(env);
+    ctl.setWorkingDirectory(work);
+    ctl.start(bin + QStringLiteral("/winscreenctl"), {QStringLiteral("glyph"), QStringLiteral("--dry-run"), QStringLiteral("--window"),
+                                                      QStringLiteral("7"), QStringLiteral("--address"), QStringLiteral("1")});
+    QVERIFY(ctl.waitForFinished(30000));
+    QCOMPARE(ctl.exitCode(), 0);
+    QCOMPARE(QByteArray::fromHex(ctl.readAllStandardOutput()).toHex(' '), expected.bytes.toHex(' '));
 
     // 6. Save the parameters: the file goes to the user's configuration folder.
     QVERIFY(click(layout.Button10));
