@@ -9,10 +9,16 @@
 
 namespace winscreen {
 
+namespace {
+
+// The user's configuration folder for the tool: $XDG_CONFIG_HOME/winscreen,
+// ~/.config/winscreen when that is not set.
 QString userConfigFolder() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("winscreen"));
 }
+
+} // namespace
 
 Places Places::ofProcess() {
     return {QCoreApplication::applicationDirPath(), QDir::currentPath(), userConfigFolder(), winscreen::installedGlyphFolder()};
@@ -24,7 +30,7 @@ QString Places::programFile(const QString& name) const {
         return beside;
     // A file that is there, even one that cannot be read, stays the one used:
     // the operator put it there.
-    if (QFileInfo(beside).exists() || QFileInfo(beside).isSymLink())
+    if (const QFileInfo there(beside); there.exists() || there.isSymLink())
         return beside;
     if (QFileInfo(programFolder).isWritable())
         return beside;

@@ -34,8 +34,4 @@ struct Places {
     QString programFile(const QString& name) const;
 };
 
-// The user's configuration folder for the tool: $XDG_CONFIG_HOME/winscreen,
-// ~/.config/winscreen when that is not set.
-QString userConfigFolder();
-
 } // namespace winscreen

@@ -226,13 +226,14 @@ int runSite(const QStringList& arguments) {
             throw Refusal{QStringLiteral("%1, row 1: the column 'address' is needed").arg(sheet)};
 
         // Every row is checked before anything is sent.
+        const QStringList folders = glyphFolders(parser);
         QList<Screen> screens;
         for (int i = 0; i < rows.size(); ++i) {
             QHash<QString, QString> cells;
             for (int c = 0; c < header.size(); ++c)
                 cells.insert(header[c], rows[i].value(c));
             try {
-                screens << screenOf(i + 2, cells, glyphFolders(parser));
+                screens << screenOf(i + 2, cells, folders);
             } catch (const BadCell& bad) {
                 throw Refusal{QStringLiteral("%1, row %2, column %3: %4").arg(sheet).arg(bad.row).arg(bad.column, bad.message)};
             }

@@ -2,7 +2,6 @@
 
 #include "protocol/gbk.h"
 
-#include <QDir>
 
 namespace winscreen {
 
@@ -53,7 +52,5 @@ void saveParameters(TIniFile& file, const SavedParameters& v) {
             entries.append({section, key, "1"});
     file.WriteStrings(entries); // one replacement of the file: all of it or none
 }
-
-QString setupIniPath(const QString& folder) { return QDir(folder).filePath(QStringLiteral("Setup.ini")); }
 
 } // namespace winscreen

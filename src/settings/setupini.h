@@ -60,7 +60,4 @@ struct SavedParameters {
 // file keeps every byte it had.
 void saveParameters(TIniFile& file, const SavedParameters& values);
 
-// "Setup.ini" in the given folder.
-QString setupIniPath(const QString& folder);
-
 } // namespace winscreen

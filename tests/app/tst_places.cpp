@@ -21,23 +21,16 @@
 
 using namespace winscreen;
 using winscreen::test::DialogLog;
+using winscreen::test::counting;
+using winscreen::test::glyphValues;
+using winscreen::test::readFile;
+using winscreen::test::writeFile;
 using winscreen::test::PtyPair;
 using winscreen::test::RecordingDialogs;
 using winscreen::test::SmallDisk;
 using winscreen::test::TestWindow;
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A program folder this process may not write: a read-only mount as root,
 // a folder without write permission otherwise.
@@ -94,21 +87,6 @@ struct InstalledWindow {
 };
 
 const QByteArray Ini = "[SystemSetting]\r\nTelephone=0571-1234\r\n[DefaultValue]\r\nOldLedAddr=7\r\n";
-
-// 32 values for a 16-dot glyph file, counting from first.
-QByteArray glyphText(int first) {
-    QByteArray text;
-    for (int i = 0; i < 32; ++i)
-        text += "0x" + QByteArray::number(first + i, 16).toUpper().rightJustified(2, '0') + ",";
-    return text;
-}
-
-QByteArray counting(int n, int first) {
-    QByteArray b;
-    for (int i = 0; i < n; ++i)
-        b += char(first + i);
-    return b;
-}
 
 } // namespace
 
@@ -218,9 +196,9 @@ void TestPlaces::glyphFromTheInstalledFolder() {
     QFETCH(int, firstValue);
     InstalledWindow w;
     if (inWorkFolder)
-        QVERIFY(writeFile(w.work.filePath(QStringLiteral("WinNoPic/W16-12.Txt")), glyphText(0x10)));
+        QVERIFY(writeFile(w.work.filePath(QStringLiteral("WinNoPic/W16-12.Txt")), glyphValues(32, 0x10)));
     if (inInstalledFolder)
-        QVERIFY(writeFile(w.glyphs.filePath(QStringLiteral("W16-12.Txt")), glyphText(0x40)));
+        QVERIFY(writeFile(w.glyphs.filePath(QStringLiteral("W16-12.Txt")), glyphValues(32, 0x40)));
     TForm1& f = w.start();
     PtyPair pty;
     f.ComboBox1->setEditText(pty.slavePath());

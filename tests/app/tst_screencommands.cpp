@@ -23,6 +23,8 @@
 
 using namespace winscreen;
 using winscreen::test::PtyPair;
+using winscreen::test::counting;
+using winscreen::test::glyphValues;
 using winscreen::test::TestWindow;
 
 namespace {
@@ -38,24 +40,6 @@ struct Line {
         w.writeFile(QStringLiteral("WinNoPic/") + name, contents);
     }
 };
-
-// n values "0xHH," counting from first, eight to a line.
-QByteArray glyphValues(int n, int first = 1) {
-    QByteArray text;
-    for (int i = 0; i < n; ++i) {
-        text += "0x" + QByteArray::number((first + i) & 0xFF, 16).toUpper().rightJustified(2, '0') + ",";
-        if (i % 8 == 7)
-            text += "\r\n";
-    }
-    return text;
-}
-
-QByteArray counting(int n, int first = 1) {
-    QByteArray b;
-    for (int i = 0; i < n; ++i)
-        b += char((first + i) & 0xFF);
-    return b;
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "app/form1.h"
 #include "link/screenlink.h"
 #include "protocol/glyph.h"
+#include "support/files.h"
 #include "support/pty.h"
 
 #include <QComboBox>
@@ -28,6 +29,7 @@
 
 using namespace winscreen;
 using winscreen::test::PtyPair;
+using winscreen::test::readFile;
 
 namespace {
 
@@ -53,11 +55,6 @@ Ran run(const QString& program, const QStringList& arguments, const QProcessEnvi
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Where the window's controls are, from the window itself built here: the

@@ -3,6 +3,7 @@
 // test answers, and the operator's ways of typing and clicking.
 
 #include "app/form1.h"
+#include "support/files.h"
 #include "support/pty.h"
 #include "support/recordingdialogs.h"
 
@@ -71,15 +72,8 @@ public:
 
     QString path(const QString& name) const { return folder.filePath(name); }
     bool exists(const QString& name) const { return QFile::exists(path(name)); }
-    void writeFile(const QString& name, const QByteArray& bytes) const {
-        QFile f(path(name));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(bytes);
-    }
-    QByteArray readFile(const QString& name) const {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    void writeFile(const QString& name, const QByteArray& bytes) const { test::writeFile(path(name), bytes); }
+    QByteArray readFile(const QString& name) const { return test::readFile(path(name)); }
     bool nothingShown() const { return log.messages.isEmpty() && log.errors.isEmpty(); }
 };
 
