@@ -126,8 +126,7 @@ int runSend(const QStringList& arguments) {
             throw Refusal{QStringLiteral("--text: too long for a frame: %1 data bytes, at most %2").arg(built.dataLength).arg(frame::MaxData)};
         Session session(parser);
         session.link().sendMessage(request);
-        session.port().stopComm(); // the frame leaves before the port closes
-        return Done;
+        return session.finish("send"); // the frame leaves before the port closes
     });
 }
 
@@ -135,7 +134,8 @@ int runSet(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Gives a screen new parameters (the 17-byte frame of \"修改参数\") and waits for its success reply. "
-        "Exit status 0 when the screen confirmed the new address, 3 when no confirmation came in time."));
+        "Exit status 0 when the screen confirmed the new address, 3 when no try was confirmed, 4 when the port "
+        "went away, 130 or 143 when interrupted."));
     addLineOptions(parser);
     parser.addOptions({
         option("address", QStringLiteral("The screen's present address (default 1)."), "OLD", QStringLiteral("1")),
@@ -151,8 +151,8 @@ int runSet(const QStringList& arguments) {
         option("oe", QStringLiteral("OE polarity (\"OE极性\").")),
         option("data-polarity", QStringLiteral("Data polarity (\"数据±\").")),
         option("latch", QStringLiteral("Latch (\"锁存\").")),
-        option("timeout", QStringLiteral("How long to wait for the success reply, ms (default 3000)."), "MS", QStringLiteral("3000")),
     });
+    addWaitOptions(parser);
     return runCommand("set", parser, arguments, [&] {
         ParameterFields f;
         f.address = v(parser, "address");
@@ -171,24 +171,33 @@ int runSet(const QStringList& arguments) {
         converted("window", [&] { return strToInt(f.window); });
         converted("length", [&] { return strToInt(f.length); });
         converted("speed", [&] { return strToInt(f.speed); });
-        const int timeout = integerOption(parser, QStringLiteral("timeout"));
+        const WaitOptions wait = waitOptions(parser);
         const ParameterResult result = parameterValuesOf(f);
         static const char* const ColourOptions[] = {"window-colour", "chinese-call-colour", "ascii-call-colour",
                                                     "window-background", "content-background"};
         if (result.emptyColour >= 0)
             throw Refusal{QStringLiteral("--%1: empty").arg(QLatin1String(ColourOptions[result.emptyColour]))};
         Session session(parser);
-        session.link().sendParameters(result.values);
+        const ParameterOutcome outcome = session.changeParameters(result.values, wait.retries, wait.timeoutMs);
         if (session.dryRun())
             return Done;
-        const int wanted = low8(result.values.newAddress);
-        if (session.waitForConfirmation(wanted, timeout)) {
-            std::printf("confirmed: the screen at %d is now at %d\n", low8(result.values.address), wanted);
+        session.close();
+        const int from = low8(result.values.address), to = low8(result.values.newAddress);
+        switch (outcome.status) {
+        case ParameterOutcome::Status::Confirmed:
+            std::printf("confirmed: the screen at %d is now at %d (%s)\n", from, to, qPrintable(outcome.describe()));
             return Done;
+        case ParameterOutcome::Status::NoReply:
+            std::fprintf(stderr, "winscreenctl set: no confirmation from the screen at %d (or at %d): %s\n", from, to,
+                         qPrintable(outcome.describe()));
+            return NoAnswer;
+        case ParameterOutcome::Status::PortLost:
+        case ParameterOutcome::Status::Interrupted:
+            break;
         }
-        std::fprintf(stderr, "winscreenctl set: no confirmation from the screen at %d within %d ms\n",
-                     low8(result.values.address), timeout);
-        return NoAnswer;
+        std::fprintf(stderr, "winscreenctl set: %s; the screen at %d did not confirm %d\n",
+                     qPrintable(session.stopReason()), from, to);
+        return session.stopStatus();
     });
 }
 
@@ -220,8 +229,7 @@ int runGlyph(const QStringList& arguments) {
         const int colour = converted("window-colour", [&] { return strToInt(v(parser, "window-colour").left(1)); });
         Session session(parser);
         session.link().sendGlyph(low8(address), low8(window), low8(colour), loaded);
-        session.port().stopComm();
-        return Done;
+        return session.finish("glyph");
     });
 }
 
@@ -256,8 +264,7 @@ int runRadio(const QStringList& arguments) {
                 session.link().programKind0(channelChar);
             else
                 session.link().programKind1(channelChar);
-            session.port().stopComm();
-            return Done;
+            return session.finish("radio");
         }
         if (parser.isSet(QStringLiteral("dry-run"))) {
             HexPrinter printer;

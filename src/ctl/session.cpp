@@ -10,7 +10,12 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <QSocketNotifier>
+
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace winscreen::ctl {
 
@@ -43,6 +48,32 @@ void HexPrinter::traffic(Direction direction, Channel, const QByteArray& bytes) 
     std::fflush(stdout);
 }
 
+namespace {
+
+// SIGINT and SIGTERM write their number here; the session's event loop reads it.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int number) {
+    const char b = char(number);
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &b, 1);
+}
+
+} // namespace
+
+QString ParameterOutcome::describe() const {
+    switch (status) {
+    case Status::Confirmed:
+        return QStringLiteral("answered at try %1, %2 ms").arg(confirmedTry).arg(ms);
+    case Status::NoReply:
+        return QStringLiteral("no confirmation in %1 tries, %2 ms").arg(tries).arg(ms);
+    case Status::PortLost:
+        return QStringLiteral("port lost at try %1, %2 ms").arg(tries).arg(ms);
+    case Status::Interrupted:
+        return QStringLiteral("interrupted at try %1, %2 ms").arg(tries).arg(ms);
+    }
+    return {};
+}
+
 void addLineOptions(QCommandLineParser& parser) {
     parser.addOption({QStringLiteral("port"), QStringLiteral("The serial port: a name (ttyUSB0) or a path."), QStringLiteral("P")});
     parser.addOption({QStringLiteral("log"), QStringLiteral("Append every block written and received, decoded, to FILE."),
@@ -51,6 +82,30 @@ void addLineOptions(QCommandLineParser& parser) {
                       QStringLiteral("Show every block written and received, decoded, on standard error.")});
     parser.addOption({QStringLiteral("dry-run"),
                       QStringLiteral("Open no port: print each frame that would be written, one line of hexadecimal a frame.")});
+}
+
+void addWaitOptions(QCommandLineParser& parser) {
+    parser.addOption({QStringLiteral("timeout"),
+                      QStringLiteral("How long each try waits for the screen's success reply, ms (default 3000)."),
+                      QStringLiteral("MS"), QStringLiteral("3000")});
+    parser.addOption({QStringLiteral("retries"),
+                      QStringLiteral("Tries after the first when no confirmation comes, alternating between the new "
+                                     "address and the old one (default 3)."),
+                      QStringLiteral("N"), QStringLiteral("3")});
+}
+
+WaitOptions waitOptions(const QCommandLineParser& parser) {
+    WaitOptions w;
+    w.timeoutMs = boundedOption(parser, QStringLiteral("timeout"), 1, 600000);
+    w.retries = boundedOption(parser, QStringLiteral("retries"), 0, 100);
+    return w;
+}
+
+int boundedOption(const QCommandLineParser& parser, const QString& name, int low, int high) {
+    const int value = integerOption(parser, name);
+    if (value < low || value > high)
+        throw Refusal{QStringLiteral("--%1: %2 to %3, not %4").arg(name).arg(low).arg(high).arg(value)};
+    return value;
 }
 
 void attachTrafficLog(const QCommandLineParser& parser, ScreenLink& link, TrafficLog& log) {
@@ -81,31 +136,145 @@ Session::Session(const QCommandLineParser& parser)
         throw Refusal{QStringLiteral("--port: %1").arg(e.message())};
     }
     m_port.setParity(0);
-    QObject::connect(&m_port, &TComm::receiveData, &m_port, [this](const QByteArray& b) { m_deliveries << b; });
+    QObject::connect(&m_port, &TComm::receiveData, this, [this](const QByteArray& b) {
+        m_link.takeReply(b); // shown in the traffic log
+        m_replies.add(b);
+        if (m_waiting)
+            m_waiting->quit();
+    });
+    QObject::connect(&m_port, &TComm::portLost, this, [this](const QString& reason) {
+        m_lostReason = reason.isEmpty() ? QStringLiteral("the port went away") : reason;
+        if (m_waiting)
+            m_waiting->quit();
+    });
+    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return; // without the pipe the signals keep their default: the run just ends
+    m_signals = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    QObject::connect(m_signals, &QSocketNotifier::activated, this, [this] {
+        char b = 0;
+        if (::read(signalPipe[0], &b, 1) == 1 && m_signal == 0)
+            m_signal = static_cast<unsigned char>(b);
+        if (m_waiting)
+            m_waiting->quit();
+    });
+    struct sigaction action{};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
-std::optional<QByteArray> Session::nextDelivery(int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (m_deliveries.isEmpty() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    if (m_deliveries.isEmpty())
-        return std::nullopt;
-    return m_deliveries.takeFirst();
-}
-
-bool Session::waitForConfirmation(int newAddress, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        const std::optional<QByteArray> reply = nextDelivery(int(timeoutMs - clock.elapsed()));
-        if (!reply)
-            return false;
-        const ReceiveBuffer::Delivery d = m_link.takeReply(*reply);
-        if (d.success && *d.success == newAddress)
-            return true;
+Session::~Session() {
+    // Past the session a signal ends the process as usual.
+    if (m_signals) {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
     }
-    return false;
+}
+
+QString Session::stopReason() const {
+    if (!m_lostReason.isEmpty())
+        return QStringLiteral("port %1 lost: %2").arg(m_portName, m_lostReason);
+    if (m_signal == SIGINT)
+        return QStringLiteral("interrupted (SIGINT)");
+    if (m_signal == SIGTERM)
+        return QStringLiteral("interrupted (SIGTERM)");
+    return m_signal ? QStringLiteral("interrupted (signal %1)").arg(m_signal) : QString();
+}
+
+int Session::stopStatus() const {
+    if (!m_lostReason.isEmpty())
+        return LostPort;
+    return m_signal ? 128 + m_signal : Done;
+}
+
+void Session::waitUntil(qint64 deadlineMs) {
+    if (mustStop())
+        return;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(int(std::max<qint64>(deadlineMs, 0)));
+    m_waiting = &loop;
+    loop.exec();
+    m_waiting = nullptr;
+}
+
+bool Session::settle() {
+    if (!m_dryRun && m_port.isStarted())
+        m_port.drain();
+    // A loss or a signal that happened meanwhile is queued: take it in.
+    QCoreApplication::processEvents();
+    return !mustStop();
+}
+
+void Session::close() {
+    m_port.stopComm(); // what is queued leaves first
+}
+
+int Session::finish(const char* command) {
+    settle();
+    close();
+    if (!mustStop())
+        return Done;
+    std::fprintf(stderr, "winscreenctl %s: %s\n", command, qPrintable(stopReason()));
+    return stopStatus();
+}
+
+ParameterOutcome Session::changeParameters(const ParameterValues& values, int retries, int timeoutMs) {
+    ParameterOutcome outcome;
+    QElapsedTimer clock;
+    clock.start();
+    if (m_dryRun) {
+        m_link.sendParameters(values);
+        outcome.tries = 1;
+        return outcome;
+    }
+    const quint8 newAddress = low8(values.newAddress);
+    const quint8 oldAddress = low8(values.address);
+    m_replies.clear(); // what came before belongs to other screens
+    const int tries = 1 + std::max(retries, 0);
+    for (int t = 0; t < tries && !mustStop(); ++t) {
+        // Odd tries (the 2nd, 4th ...) go to the new address.
+        ParameterValues v = values;
+        const bool toNew = t % 2 == 1 && newAddress != oldAddress;
+        if (toNew)
+            v.address = newAddress;
+        m_traffic.note(QStringLiteral("parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms")
+                           .arg(t + 1).arg(tries).arg(toNew ? newAddress : oldAddress)
+                           .arg(toNew ? QStringLiteral("new") : QStringLiteral("old")).arg(timeoutMs));
+        m_link.sendParameters(v);
+        outcome.tries = t + 1;
+        const qint64 deadline = clock.elapsed() + timeoutMs;
+        // A reply to any earlier try counts as well: it names the new address too.
+        bool confirmed = false;
+        for (;;) {
+            if (m_replies.takeSuccess(newAddress)) {
+                confirmed = true;
+                break;
+            }
+            if (mustStop() || clock.elapsed() >= deadline)
+                break;
+            waitUntil(deadline - clock.elapsed());
+        }
+        if (confirmed) {
+            outcome.status = ParameterOutcome::Status::Confirmed;
+            outcome.confirmedTry = t + 1;
+            break;
+        }
+    }
+    outcome.ms = clock.elapsed();
+    if (outcome.status != ParameterOutcome::Status::Confirmed) {
+        if (!m_lostReason.isEmpty())
+            outcome.status = ParameterOutcome::Status::PortLost;
+        else if (m_signal)
+            outcome.status = ParameterOutcome::Status::Interrupted;
+    }
+    m_traffic.note(QStringLiteral("parameters for %1 -> %2: %3").arg(oldAddress).arg(newAddress).arg(outcome.describe()));
+    return outcome;
 }
 
 QStringList glyphFolders(const QCommandLineParser& parser) {

@@ -1,8 +1,9 @@
 #pragma once
 // What every sending command of winscreenctl shares: its options read by the
-// window's rules, the port opened (or a dry run), the link, and the bad-input
-// convention (one line on standard error naming the option, exit status 2,
-// nothing written to any port).
+// window's rules, the port opened (or a dry run), the link, waiting for a
+// screen on a real line (replies in pieces, replies lost, a port that goes
+// away, Ctrl+C), and the bad-input convention (one line on standard error
+// naming the option, exit status 2, nothing written to any port).
 
 #include "link/fields.h"
 #include "link/screenlink.h"
@@ -15,6 +16,9 @@
 
 #include <optional>
 
+class QEventLoop;
+class QSocketNotifier;
+
 namespace winscreen::ctl {
 
 // Exit statuses.
@@ -22,6 +26,8 @@ constexpr int Done = 0;
 constexpr int Failed = 1;      // a file or the line failed
 constexpr int BadInput = 2;    // refused before anything was written
 constexpr int NoAnswer = 3;    // the screen or module did not confirm in time
+constexpr int LostPort = 4;    // the port went away during the run
+// A run ended by SIGINT or SIGTERM exits 128 + the signal's number (130, 143).
 
 // Bad input: what the operator gave, and why it cannot be used.
 struct Refusal {
@@ -30,6 +36,8 @@ struct Refusal {
 
 // An integer option as the window converts its field; throws Refusal.
 int integerOption(const QCommandLineParser& parser, const QString& name);
+// An integer option that must lie in [low, high]; throws Refusal.
+int boundedOption(const QCommandLineParser& parser, const QString& name, int low, int high);
 // A comma list of three integers (the radio masks); throws Refusal.
 std::array<quint8, 3> masksOption(const QCommandLineParser& parser, const QString& name);
 
@@ -39,34 +47,85 @@ public:
     void traffic(Direction direction, Channel channel, const QByteArray& bytes) override;
 };
 
-class Session {
+// How a parameter change ended.
+struct ParameterOutcome {
+    enum class Status {
+        Confirmed,   // a success reply named the new address
+        NoReply,     // no try was confirmed
+        PortLost,    // the port went away while waiting
+        Interrupted, // SIGINT or SIGTERM while waiting
+    };
+    Status status = Status::NoReply;
+    int tries = 0;        // frames sent
+    int confirmedTry = 0; // which one was answered (1 the first)
+    qint64 ms = 0;        // from the first frame to the end
+    // "try 2 to 11 (new address)" for -v and the results' detail.
+    QString describe() const;
+};
+
+class Session : public QObject {
 public:
     // Opens the port named by --port, or none for --dry-run; throws Refusal
-    // when the port is missing or will not open.
+    // when the port is missing or will not open. From then on SIGINT and
+    // SIGTERM end the run after the frame in flight instead of the process.
     explicit Session(const QCommandLineParser& parser);
+    ~Session() override;
     ScreenLink& link() { return m_link; }
-    TComm& port() { return m_port; }
     bool dryRun() const { return m_dryRun; }
     QString portName() const { return m_portName; }
-    // Waits for a delivery with the event loop running; nullopt after timeoutMs.
-    std::optional<QByteArray> nextDelivery(int timeoutMs);
-    // Waits for the success reply that names newAddress (other replies are
-    // taken and passed over); false after timeoutMs.
-    bool waitForConfirmation(int newAddress, int timeoutMs);
+    TrafficLog& traffic() { return m_traffic; }
+
+    // Sends the parameter frame and waits up to timeoutMs for the success
+    // reply naming the new address, gathered across deliveries. Without one
+    // it tries again, up to retries more times, alternating between the new
+    // address and the old one: a screen that took the change but whose reply
+    // was lost answers only at its new address, one whose frame was lost only
+    // at its old one. Each try is a note in the traffic log. A dry run sends
+    // the frame once and waits for nothing.
+    ParameterOutcome changeParameters(const ParameterValues& values, int retries, int timeoutMs);
+
+    // Lets the frames written so far leave, then takes in what happened
+    // meanwhile (a lost port, a signal). False when the run must stop.
+    bool settle();
+    // Why the run must stop, if it must: the lost port's reason or the signal.
+    bool mustStop() const { return !m_lostReason.isEmpty() || m_signal != 0; }
+    QString stopReason() const;
+    // The exit status that goes with the stop: LostPort or 128 + signal.
+    int stopStatus() const;
+    // Closes the port after what is queued has left.
+    void close();
+    // The end of a command that only writes: lets the frames leave and closes
+    // the port; Done, or the stop's status with its reason on standard error.
+    int finish(const char* command);
 
 private:
+    // Runs the event loop until a delivery, a lost port or a signal, or until
+    // deadlineMs on the clock of the run.
+    void waitUntil(qint64 deadlineMs);
+
     TComm m_port;
     ReceiveBuffer m_rxBuf;
     ScreenLink m_link{m_port, m_rxBuf};
     HexPrinter m_printer;
     TrafficLog m_traffic;
+    ReplyGatherer m_replies;
     bool m_dryRun = false;
     QString m_portName;
-    QList<QByteArray> m_deliveries;
+    QString m_lostReason;
+    int m_signal = 0;
+    QSocketNotifier* m_signals = nullptr;
+    QEventLoop* m_waiting = nullptr;
 };
 
 // The options every sending command has: --port, --dry-run, --log and -v.
 void addLineOptions(QCommandLineParser& parser);
+// --retries and --timeout, for the commands that wait for a confirmation.
+void addWaitOptions(QCommandLineParser& parser);
+struct WaitOptions {
+    int retries = 3;
+    int timeoutMs = 3000;
+};
+WaitOptions waitOptions(const QCommandLineParser& parser);
 // Attaches the traffic log that --log FILE and -v ask for to a link.
 void attachTrafficLog(const QCommandLineParser& parser, ScreenLink& link, TrafficLog& log);
 

@@ -191,6 +191,135 @@ Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStri
     return s;
 }
 
+// The result words of the results file and the summary; the same in every run.
+constexpr const char* Confirmed = "confirmed"; // a success reply came
+constexpr const char* Sent = "sent";           // written; the protocol has no reply for it
+constexpr const char* NoReply = "no reply";    // a parameter frame that no try confirmed
+constexpr const char* NotSent = "not sent";    // the run stopped before this row
+
+// A screen is named once: two rows for one address, or a new address that
+// another row's screen has or gets, would set up one screen twice.
+void refuseRepeatedScreens(const QString& sheet, const QList<Screen>& screens) {
+    struct Claim {
+        int value, row;
+        const char* what;
+    };
+    QList<Claim> claims;
+    for (const Screen& s : screens) {
+        const int address = low8(strToInt(s.address)), target = low8(strToInt(s.newAddress));
+        for (const Claim& c : claims) {
+            const bool same = c.value == address || (c.value == target && target != address);
+            if (same)
+                throw Refusal{QStringLiteral("%1: rows %2 and %3 both name the screen at %4 (%5 in row %2, %6 in row %3)")
+                                  .arg(sheet).arg(c.row).arg(s.row).arg(c.value)
+                                  .arg(QLatin1String(c.what),
+                                       c.value == address ? QStringLiteral("address") : QStringLiteral("new-address"))};
+        }
+        claims << Claim{address, s.row, "address"};
+        if (target != address)
+            claims << Claim{target, s.row, "new-address"};
+    }
+}
+
+// One row: the parameters with their confirmation, then the glyph, then the
+// texts. A stop (lost port, signal) ends the row after the frame in flight.
+void runScreen(Session& session, Screen& s, const WaitOptions& wait) {
+    QStringList done;
+    if (s.parameters) {
+        const ParameterOutcome o = session.changeParameters(*s.parameters, wait.retries, wait.timeoutMs);
+        if (session.dryRun()) {
+            s.result = QStringLiteral("dry run");
+        } else if (o.status != ParameterOutcome::Status::Confirmed) {
+            s.result = QLatin1String(NoReply);
+            s.detail = o.describe();
+            if (s.glyph || !s.texts.isEmpty())
+                s.detail += QStringLiteral("; glyph and texts not sent");
+            if (session.mustStop())
+                s.detail += QStringLiteral("; ") + session.stopReason();
+            std::printf("row %d: screen %s: %s (%s)\n", s.row, qPrintable(s.address), NoReply, qPrintable(s.detail));
+            std::fflush(stdout);
+            return;
+        } else {
+            s.result = QLatin1String(Confirmed);
+            done << QStringLiteral("address %1 -> %2, %3").arg(s.address, s.newAddress, o.describe());
+        }
+    }
+    // Each frame only while the run goes on; what was written is known only
+    // once it has left (settle), which is also when a lost port shows.
+    QStringList left;
+    int written = 0;
+    if (s.glyph) {
+        if (session.settle()) {
+            session.link().sendGlyph(s.glyphAddress, s.glyphWindow, s.glyphColour, *s.glyph);
+            ++written;
+            done << QStringLiteral("glyph %1").arg(s.glyph->kind.fileName);
+        } else {
+            left << QStringLiteral("glyph");
+        }
+    }
+    int texts = 0;
+    for (const MessageRequest& r : s.texts) {
+        if (!session.settle())
+            break;
+        session.link().sendMessage(r);
+        ++texts;
+        ++written;
+    }
+    if (texts > 0)
+        done << QStringLiteral("%1 text(s)").arg(texts);
+    if (texts < s.texts.size())
+        left << QStringLiteral("%1 text(s)").arg(s.texts.size() - texts);
+    const bool stopped = !session.settle();
+    if (session.dryRun())
+        return;
+    if (stopped && written > 0) {
+        // The port went away or a signal came while the row's frames left:
+        // whether they reached the line is not known.
+        left.prepend(QStringLiteral("what was written may not have left"));
+    }
+    if (s.result.isEmpty())
+        s.result = QLatin1String(written > 0 && !(stopped && session.stopStatus() == LostPort) ? Sent : NotSent);
+    if (stopped)
+        done << left.join(QStringLiteral(", ")) + QStringLiteral(": ") + session.stopReason();
+    else if (!left.isEmpty())
+        done << left.join(QStringLiteral(", ")) + QStringLiteral(" not sent");
+    s.detail = done.join(QStringLiteral("; "));
+    std::printf("row %d: screen %s: %s (%s)\n", s.row, qPrintable(s.address), qPrintable(s.result), qPrintable(s.detail));
+    std::fflush(stdout);
+}
+
+// The table on standard output, the results beside the sheet, the exit status.
+int report(const QString& sheet, const QList<Screen>& screens, const Session& session, qint64 ms) {
+    QByteArray csv = "row,address,new-address,result,detail\r\n";
+    std::printf("\n%-4s %-8s %-12s %-10s %s\n", "row", "address", "new address", "result", "detail");
+    QHash<QString, int> counts;
+    for (const Screen& s : screens) {
+        ++counts[s.result];
+        std::printf("%-4d %-8s %-12s %-10s %s\n", s.row, qPrintable(s.address), qPrintable(s.newAddress),
+                    qPrintable(s.result), qPrintable(s.detail));
+        csv += QStringLiteral("%1,%2,%3,%4,%5\r\n").arg(s.row).arg(csvCell(s.address), csvCell(s.newAddress),
+                                                          csvCell(s.result), csvCell(s.detail)).toUtf8();
+    }
+    const QFileInfo info(sheet);
+    const QString results = info.dir().filePath(info.completeBaseName() + QStringLiteral(".results.csv"));
+    const FileWrite w = replaceFile(results, csv, WriteOptions{});
+    std::printf("\n%lld screens: %d %s, %d %s, %d %s, %d %s; %.1f s; results in %s\n",
+                static_cast<long long>(screens.size()), counts.value(QLatin1String(Confirmed)), Confirmed,
+                counts.value(QLatin1String(Sent)), Sent, counts.value(QLatin1String(NoReply)), NoReply,
+                counts.value(QLatin1String(NotSent)), NotSent, double(ms) / 1000.0, qPrintable(results));
+    std::fflush(stdout);
+    if (session.mustStop())
+        std::fprintf(stderr, "winscreenctl site: %s; %d row(s) not sent\n", qPrintable(session.stopReason()),
+                     counts.value(QLatin1String(NotSent)));
+    if (!w.ok)
+        std::fprintf(stderr, "winscreenctl site: cannot write %s: %s\n", qPrintable(results), qPrintable(w.reason));
+    if (session.mustStop())
+        return session.stopStatus();
+    if (!w.ok)
+        return Failed;
+    return counts.value(QLatin1String(NoReply)) > 0 ? NoAnswer : Done;
+}
+
 } // namespace
 
 int runSite(const QStringList& arguments) {
@@ -204,7 +333,7 @@ int runSite(const QStringList& arguments) {
     parser.addPositionalArgument(QStringLiteral("SHEET.csv"), QStringLiteral("The site sheet."));
     addLineOptions(parser);
     parser.addOption({QStringLiteral("folder"), QStringLiteral("The glyph folder (default WinNoPic, then the glyphs installed with the program)."), QStringLiteral("DIR"), QStringLiteral("WinNoPic")});
-    parser.addOption({QStringLiteral("timeout"), QStringLiteral("How long each screen has to confirm, ms (default 3000)."), QStringLiteral("MS"), QStringLiteral("3000")});
+    addWaitOptions(parser);
     return runCommand("site", parser, arguments, [&] {
         if (parser.positionalArguments().size() != 1)
             throw Refusal{QStringLiteral("one sheet, please: winscreenctl site SHEET.csv --port P")};
@@ -212,7 +341,7 @@ int runSite(const QStringList& arguments) {
         const FileRead file = readRegularFile(sheet, MaxSheetBytes);
         if (!file.ok())
             throw Refusal{QStringLiteral("%1: %2").arg(sheet, file.status == FileRead::Status::Missing ? QStringLiteral("no such file") : file.reason)};
-        const int timeout = integerOption(parser, QStringLiteral("timeout"));
+        const WaitOptions wait = waitOptions(parser);
         QList<QStringList> rows = parseCsv(QString::fromUtf8(file.bytes));
         if (rows.isEmpty())
             throw Refusal{QStringLiteral("%1: empty").arg(sheet)};
@@ -239,68 +368,26 @@ int runSite(const QStringList& arguments) {
             }
         }
 
+        refuseRepeatedScreens(sheet, screens);
+
         Session session(parser);
         QElapsedTimer total;
         total.start();
         for (Screen& s : screens) {
-            QStringList done;
-            s.result = session.dryRun() ? QStringLiteral("dry run") : QStringLiteral("confirmed");
-            if (s.parameters) {
-                session.link().sendParameters(*s.parameters);
-                if (!session.dryRun()) {
-                    if (!session.waitForConfirmation(low8(s.parameters->newAddress), timeout)) {
-                        s.result = QStringLiteral("no reply");
-                        s.detail = QStringLiteral("no confirmation within %1 ms; glyph and texts not sent").arg(timeout);
-                        std::printf("row %d: screen %s: no reply\n", s.row, qPrintable(s.address));
-                        std::fflush(stdout);
-                        continue;
-                    }
-                }
-                done << QStringLiteral("address %1 -> %2").arg(s.address, s.newAddress);
-            }
-            if (s.glyph) {
-                session.link().sendGlyph(s.glyphAddress, s.glyphWindow, s.glyphColour, *s.glyph);
-                done << QStringLiteral("glyph %1").arg(s.glyph->kind.fileName);
-            }
-            for (const MessageRequest& r : s.texts)
-                session.link().sendMessage(r);
-            if (!s.texts.isEmpty())
-                done << QStringLiteral("%1 text(s)").arg(s.texts.size());
-            s.detail = done.join(QStringLiteral("; "));
-            if (!session.dryRun()) {
-                std::printf("row %d: screen %s: %s (%s)\n", s.row, qPrintable(s.address), qPrintable(s.result), qPrintable(s.detail));
-                std::fflush(stdout);
-            }
+            if (!session.settle())
+                break;
+            runScreen(session, s, wait);
         }
-        session.port().stopComm(); // what is queued leaves first
-
-        // The results, on the screen and beside the sheet.
-        QByteArray csv = "row,address,new-address,result,detail\r\n";
-        int failed = 0;
-        if (!session.dryRun())
-            std::printf("\n%-4s %-8s %-12s %-10s %s\n", "row", "address", "new address", "result", "detail");
-        for (const Screen& s : screens) {
-            if (s.result == QLatin1String("no reply"))
-                ++failed;
-            if (!session.dryRun())
-                std::printf("%-4d %-8s %-12s %-10s %s\n", s.row, qPrintable(s.address), qPrintable(s.newAddress),
-                            qPrintable(s.result), qPrintable(s.detail));
-            csv += QStringLiteral("%1,%2,%3,%4,%5\r\n").arg(s.row).arg(csvCell(s.address), csvCell(s.newAddress),
-                                                              csvCell(s.result), csvCell(s.detail)).toUtf8();
-        }
+        session.close();
         if (session.dryRun())
             return Done;
-        const QFileInfo info(sheet);
-        const QString results = info.dir().filePath(info.completeBaseName() + QStringLiteral(".results.csv"));
-        const FileWrite w = replaceFile(results, csv, WriteOptions{});
-        std::printf("\n%lld screens, %lld confirmed, %d without reply, %.1f s; results in %s\n",
-                    static_cast<long long>(screens.size()), static_cast<long long>(screens.size() - failed), failed,
-                    double(total.elapsed()) / 1000.0, qPrintable(results));
-        if (!w.ok) {
-            std::fprintf(stderr, "winscreenctl site: cannot write %s: %s\n", qPrintable(results), qPrintable(w.reason));
-            return Failed;
-        }
-        return failed > 0 ? NoAnswer : Done;
+        for (Screen& s : screens)
+            if (s.result.isEmpty()) {
+                s.result = QLatin1String(NotSent);
+                s.detail = session.stopReason().startsWith(QLatin1String("interrupted")) ? QStringLiteral("interrupted")
+                                                                                          : session.stopReason();
+            }
+        return report(sheet, screens, session, total.elapsed());
     });
 }
 

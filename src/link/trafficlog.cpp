@@ -86,10 +86,10 @@ QString replies(const QByteArray& d, TrafficKind* kind) {
     while (at < d.size()) {
         const QByteArray rest = d.mid(at);
         const auto b = [&](int i) { return static_cast<quint8>(rest[i]); };
-        if (rest.size() >= 9 && b(0) == 0xA0 && (b(1) == 0x32 || b(1) == 0x61) && b(2) == 0xB0) {
-            parts << QStringLiteral("success: the screen at %1 is now at %2").arg(b(3)).arg(b(8));
+        if (const std::optional<SuccessReply> ok = findSuccessReply(rest.left(SuccessReply::Length))) {
+            parts << QStringLiteral("success: the screen at %1 is now at %2").arg(ok->oldAddress).arg(ok->newAddress);
             *kind = TrafficKind::Reply;
-            at += 9;
+            at += SuccessReply::Length;
         } else if (rest.size() >= 3 && (b(0) == 0x68 || (b(0) == 0xFF && b(1) == 0x68))) {
             const int skip = b(0) == 0xFF ? 1 : 0;
             const int length = static_cast<quint8>(rest[2 + skip]) + 7;
@@ -217,15 +217,23 @@ void TrafficLog::traffic(Direction direction, Channel channel, const QByteArray&
         m_entries.pop_front();
         ++dropped;
     }
+    writeLine(m_entries.back().line());
+    emit added(dropped);
+}
+
+void TrafficLog::note(const QString& text) {
+    writeLine(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  --   ") + text);
+}
+
+void TrafficLog::writeLine(const QString& line) {
     if (m_file.isOpen()) {
-        m_file.write(m_entries.back().line().toUtf8() + '\n');
+        m_file.write(line.toUtf8() + '\n');
         m_file.flush();
     }
     if (m_echo) {
-        std::fprintf(stderr, "%s\n", m_entries.back().line().toUtf8().constData());
+        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
         std::fflush(stderr);
     }
-    emit added(dropped);
 }
 
 } // namespace winscreen

@@ -57,6 +57,11 @@ public:
     void setEcho(bool echo) { m_echo = echo; }
     void traffic(Direction direction, Channel channel, const QByteArray& bytes) override;
 
+    // A line of what the program did between blocks ("parameters, try 2 of 4 ...").
+    // It goes to the log file and standard error like an entry's line, marked
+    // "--" where an entry has its direction; it is not an entry.
+    void note(const QString& text);
+
     const std::deque<TrafficEntry>& entries() const { return m_entries; }
     // Appends every entry from now on to path; the reason when it cannot be opened.
     QString setLogFile(const QString& path);
@@ -66,6 +71,8 @@ signals:
     void added(int droppedFromFront);
 
 private:
+    void writeLine(const QString& line);
+
     TrafficDecoder m_decoder;
     std::deque<TrafficEntry> m_entries;
     QFile m_file;

@@ -8,11 +8,40 @@ namespace {
 // Position 1 of a success reply (0x32 or 0x61) and position 2.
 constexpr quint8 SuccessMark = 0x32, SuccessMarkOther = 0x61, SuccessCommand = 0xB0;
 constexpr int SuccessValueAt = 8;
+constexpr quint8 SuccessFirst = 0xA0;
+
+// Position 1 and 2 of a reply that reports a successful change.
+bool successMarks(quint8 at1, quint8 at2) {
+    return (at1 == SuccessMark || at1 == SuccessMarkOther) && at2 == SuccessCommand;
+}
 } // namespace
+
+std::optional<SuccessReply> findSuccessReply(const QByteArray& bytes, qsizetype from) {
+    const auto b = [&](qsizetype i) { return static_cast<quint8>(bytes[i]); };
+    for (qsizetype i = std::max<qsizetype>(from, 0); i + SuccessReply::Length <= bytes.size(); ++i)
+        if (b(i) == SuccessFirst && successMarks(b(i + 1), b(i + 2)))
+            return SuccessReply{i, b(i + 3), b(i + SuccessValueAt)};
+    return std::nullopt;
+}
+
+void ReplyGatherer::add(const QByteArray& delivery) {
+    m_bytes += delivery;
+    if (m_bytes.size() > Keep)
+        m_bytes.remove(0, m_bytes.size() - Keep);
+}
+
+bool ReplyGatherer::takeSuccess(quint8 newAddress) {
+    for (auto r = findSuccessReply(m_bytes); r; r = findSuccessReply(m_bytes, r->at + 1))
+        if (r->newAddress == newAddress) {
+            m_bytes.remove(0, r->at + SuccessReply::Length);
+            return true;
+        }
+    return false;
+}
 
 QByteArray successReply(quint8 oldAddress, quint8 newAddress) {
     QByteArray r(SuccessValueAt + 1, '\0');
-    r[0] = char(0xA0);
+    r[0] = char(SuccessFirst);
     r[1] = char(SuccessMark);
     r[2] = char(SuccessCommand);
     r[3] = char(oldAddress);
@@ -36,7 +65,7 @@ ReceiveBuffer::Delivery ReceiveBuffer::take(const QByteArray& delivery) {
         return d;
     }
     std::copy(delivery.begin(), delivery.end(), m_bytes.begin());
-    if ((m_bytes[1] == SuccessMark || m_bytes[1] == SuccessMarkOther) && m_bytes[2] == SuccessCommand)
+    if (successMarks(m_bytes[1], m_bytes[2]))
         d.success = m_bytes[SuccessValueAt];
     return d;
 }

@@ -16,6 +16,34 @@ namespace winscreen {
 // announces in "修改成功(n)！").
 QByteArray successReply(quint8 oldAddress, quint8 newAddress);
 
+// A whole success reply within received bytes: A0, then 0x32 or 0x61, then
+// 0xB0, the old address, four bytes, the new address (nine bytes in all).
+struct SuccessReply {
+    qsizetype at = 0; // where it begins
+    quint8 oldAddress = 0, newAddress = 0;
+    static constexpr int Length = 9;
+};
+// The first success reply that begins at or after from.
+std::optional<SuccessReply> findSuccessReply(const QByteArray& bytes, qsizetype from = 0);
+
+// The bytes of successive deliveries, for whoever waits for a reply across
+// them: a line may cut one reply into pieces (a radio module that packetises,
+// a busy machine, a network server), each a delivery of its own. Keeps the
+// latest Keep bytes.
+class ReplyGatherer {
+public:
+    static constexpr qsizetype Keep = 256;
+    void add(const QByteArray& delivery);
+    // True when the bytes gathered hold a whole success reply naming
+    // newAddress; it and the bytes before it are taken away.
+    bool takeSuccess(quint8 newAddress);
+    void clear() { m_bytes.clear(); }
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
 // "回码：" and, per byte, two upper-case hexadecimal digits and a blank.
 QString replyText(const QByteArray& bytes);
 

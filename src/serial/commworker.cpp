@@ -92,6 +92,12 @@ void CommWorker::close() {
     m_port.clearError();
 }
 
+bool CommWorker::drain() {
+    while (m_port.isOpen() && m_port.bytesToWrite() > 0 && m_port.waitForBytesWritten(FlushMs)) {
+    }
+    return m_port.isOpen();
+}
+
 void CommWorker::write(const QByteArray& block) {
     if (m_port.isOpen())
         m_port.write(block);

@@ -44,6 +44,8 @@ public:
     // Sends what is already queued, then closes. Does nothing when closed.
     void close();
     void write(const QByteArray& block);
+    // Waits until what is queued has been written; false when the port is closed.
+    bool drain();
     // Writes the block at the time due, after the delayed blocks before it.
     // Drops it (and counts it) when MaxDelayed blocks already wait.
     void writeAt(const QByteArray& block, std::chrono::steady_clock::time_point due);

@@ -61,6 +61,14 @@ void TComm::stopComm() {
                               Qt::BlockingQueuedConnection);
 }
 
+bool TComm::drain() {
+    if (!m_started)
+        return false;
+    bool open = false;
+    QMetaObject::invokeMethod(m_worker, [&] { open = m_worker->drain(); }, Qt::BlockingQueuedConnection);
+    return open;
+}
+
 bool TComm::writeCommData(const char* data, quint16 count) {
     if (!m_started || count == 0)
         return false;

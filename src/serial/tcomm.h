@@ -52,6 +52,10 @@ public:
     // when the port is not open.
     void stopComm();
     bool isStarted() const { return m_started; }
+    // Waits until the blocks written so far have been handed to the line (the
+    // system's driver), at most a few seconds. False when the port is not
+    // open or went away meanwhile; a loss is then reported by portLost.
+    bool drain();
 
     // Copies count bytes and queues them for the line; returns false and sends
     // nothing when the port is not started or count is 0. Blocks go out whole,

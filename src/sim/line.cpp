@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,12 +26,24 @@ PtyLine::PtyLine(QObject* parent)
     cfmakeraw(&tio);
     tcsetattr(m_slave, TCSANOW, &tio);
     fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    // A program started from here must not hold the line up after it closes.
+    fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     m_slavePath = QString::fromLocal8Bit(name);
     m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &PtyLine::readMaster);
+    m_thread = std::thread([this] { writer(); });
 }
 
 PtyLine::~PtyLine() {
+    if (m_thread.joinable()) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
     if (m_slave >= 0)
         ::close(m_slave);
     if (m_master >= 0)
@@ -54,78 +67,85 @@ void PtyLine::readMaster() {
         emit received(bytes);
 }
 
-void PtyLine::write(const QByteArray& bytes) {
-    if (m_master < 0)
+void PtyLine::write(const QByteArray& bytes, int pauseMs) {
+    if (m_master < 0 || bytes.isEmpty())
         return;
-    if (m_outgoing.size() - m_sent + bytes.size() > MaxOutgoing) {
-        m_dropped += bytes.size();
-        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_waiting + bytes.size() > MaxOutgoing) {
+            m_dropped += bytes.size();
+            return;
+        }
+        m_waiting += bytes.size();
+        m_queue.push_back({bytes, std::chrono::steady_clock::now(), std::max(pauseMs, 0)});
     }
-    m_outgoing.remove(0, m_sent);
-    m_sent = 0;
-    m_outgoing += bytes;
-    if (!m_paced) {
-        flush();
-        return;
-    }
-    if (!m_pace) {
-        m_pace = new QTimer(this);
-        m_pace->setTimerType(Qt::PreciseTimer);
-        m_pace->setInterval(1);
-        connect(m_pace, &QTimer::timeout, this, &PtyLine::pace);
-    }
-    if (!m_pace->isActive()) {
-        m_paceClock.start();
-        m_pacedSent = 0;
-        m_pace->start();
-    }
-    pace();
+    m_wake.notify_one();
 }
 
-void PtyLine::pace() {
-    // The bytes whose time has come since the burst began (the first at once).
-    const qint64 due = m_paceClock.nsecsElapsed() / NanosecondsPerByte + 1 - m_pacedSent;
-    const qsizetype before = m_outgoing.size() - m_sent;
-    if (due > 0 && before > 0) {
-        flush(qsizetype(due));
-        m_pacedSent += before - (m_outgoing.size() - m_sent);
+void PtyLine::writer() {
+    using namespace std::chrono;
+    const nanoseconds perByte(NanosecondsPerByte);
+    steady_clock::time_point lineFree{}; // when the bytes written so far are done
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_stop)
+            return;
+        const Chunk chunk = m_queue.front();
+        m_queue.pop_front();
+        // The chunk begins after its pause, or when this thread gets to it if
+        // that is later; from there each byte has its own time.
+        const steady_clock::time_point begin = std::max(chunk.queued, lineFree) + milliseconds(chunk.pauseMs);
+        if (m_wake.wait_until(lock, begin, [this] { return m_stop; }))
+            return;
+        const steady_clock::time_point start = std::max(begin, steady_clock::now());
+        const bool paced = m_paced;
+        qsizetype done = 0;
+        bool ok = true;
+        while (ok && done < chunk.bytes.size()) {
+            // Byte k is due at start + k bytes' time; whatever is due goes now.
+            const steady_clock::time_point due = start + duration_cast<steady_clock::duration>(done * perByte);
+            if (m_wake.wait_until(lock, due, [this] { return m_stop; }))
+                return;
+            const qsizetype dueCount =
+                paced ? std::min<qsizetype>(chunk.bytes.size(), (steady_clock::now() - start) / perByte + 1)
+                      : chunk.bytes.size();
+            lock.unlock();
+            ok = writeOut(chunk.bytes.constData() + done, dueCount - done);
+            lock.lock();
+            done = dueCount;
+        }
+        m_waiting -= chunk.bytes.size();
+        const steady_clock::time_point end =
+            paced ? start + duration_cast<steady_clock::duration>(chunk.bytes.size() * perByte) : start;
+        lineFree = std::max(end, steady_clock::now());
     }
-    if (m_outgoing.size() - m_sent <= 0 && m_pace)
-        m_pace->stop();
 }
 
-void PtyLine::flush(qsizetype maxBytes) {
-    // Writes what the line takes now (up to maxBytes); the rest waits for the
-    // line to be writable again instead of spinning on a full queue.
-    qsizetype budget = maxBytes < 0 ? m_outgoing.size() : maxBytes;
-    while (m_master >= 0 && m_sent < m_outgoing.size() && budget > 0) {
-        const ssize_t n = ::write(m_master, m_outgoing.constData() + m_sent,
-                                  size_t(std::min<qsizetype>(budget, m_outgoing.size() - m_sent)));
+bool PtyLine::writeOut(const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t n = ::write(m_master, data, size_t(size));
         if (n > 0) {
-            m_sent += n;
-            budget -= n;
+            data += n;
+            size -= n;
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN) {
-            if (!m_writable) {
-                m_writable = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
-                connect(m_writable, &QSocketNotifier::activated, this, [this] { m_paced ? pace() : flush(); });
-            }
-            m_writable->setEnabled(true);
-            return;
+            // Nobody reads the line: wait for room, looking now and then
+            // whether the line is being closed.
+            pollfd p{m_master, POLLOUT, 0};
+            ::poll(&p, 1, 50);
+            const std::lock_guard lock(m_mutex);
+            if (m_stop)
+                return false;
+            continue;
         }
-        m_dropped += m_outgoing.size() - m_sent; // the line is gone
-        m_sent = m_outgoing.size();
-        break;
+        m_dropped += size; // the line is gone
+        return false;
     }
-    if (m_sent < m_outgoing.size())
-        return; // paced: the rest when its time comes
-    m_outgoing.clear();
-    m_sent = 0;
-    if (m_writable)
-        m_writable->setEnabled(false);
+    return true;
 }
 
 SerialLine::SerialLine(const QString& port, QObject* parent)
@@ -143,6 +163,35 @@ SerialLine::SerialLine(const QString& port, QObject* parent)
     }
     // A real line brings at most 960 bytes a second at 9600 baud.
     connect(&m_port, &QSerialPort::readyRead, this, [this] { emit received(m_port.readAll()); });
+    m_clock.start();
+    m_dueTimer.setSingleShot(true);
+    m_dueTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_dueTimer, &QTimer::timeout, this, &SerialLine::writeDue);
+}
+
+void SerialLine::write(const QByteArray& bytes, int pauseMs) {
+    qsizetype waiting = m_port.bytesToWrite();
+    for (const Due& d : m_due)
+        waiting += d.bytes.size();
+    if (waiting + bytes.size() > MaxOutgoing) {
+        m_dropped += bytes.size();
+        return;
+    }
+    // The port's driver paces the bytes; a pause is kept from the moment the
+    // bytes before it were handed over.
+    const qint64 at = std::max(m_clock.elapsed(), m_lastDue) + std::max(pauseMs, 0);
+    m_lastDue = at;
+    m_due.push_back({bytes, at});
+    writeDue();
+}
+
+void SerialLine::writeDue() {
+    while (!m_due.empty() && m_due.front().at <= m_clock.elapsed()) {
+        m_port.write(m_due.front().bytes);
+        m_due.pop_front();
+    }
+    if (!m_due.empty())
+        m_dueTimer.start(int(m_due.front().at - m_clock.elapsed()) + 1);
 }
 
 } // namespace winscreen::sim

@@ -9,6 +9,13 @@
 #include <QSerialPort>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 class QSocketNotifier;
 
 namespace winscreen::sim {
@@ -26,16 +33,20 @@ public:
     // The port the tool opens.
     virtual QString portPath() const = 0;
     virtual bool isOpen() const = 0;
-    virtual void write(const QByteArray& bytes) = 0;
+    // Queues bytes for the line. They begin pauseMs after both now and the
+    // end of the bytes queued before them, which keep their order.
+    virtual void write(const QByteArray& bytes, int pauseMs = 0) = 0;
     qint64 droppedBytes() const { return m_dropped; }
 signals:
     void received(const QByteArray& bytes);
 
 protected:
-    qint64 m_dropped = 0;
+    std::atomic<qint64> m_dropped{0};
 };
 
-// A new pseudo-terminal: its slave is the port the tool opens.
+// A new pseudo-terminal: its slave is the port the tool opens. What goes out
+// is written by a thread of its own on an absolute schedule, so a busy main
+// thread (drawing, logging) opens no gap inside a reply.
 class PtyLine : public SimLine {
     Q_OBJECT
 public:
@@ -43,28 +54,37 @@ public:
     ~PtyLine() override;
     QString portPath() const override { return m_slavePath; }
     bool isOpen() const override { return m_master >= 0; }
-    void write(const QByteArray& bytes) override;
+    void write(const QByteArray& bytes, int pauseMs = 0) override;
     // Bytes go out at the line's rate, as a screen's UART sends them: 9600
-    // baud, ten bits a byte, 1.04 ms each. Off, they go out at once.
+    // baud, ten bits a byte, 1.04 ms each; a writer that fell behind catches
+    // up at once. Off, they go out together.
     void setPaced(bool paced) { m_paced = paced; }
     bool paced() const { return m_paced; }
     static constexpr qint64 NanosecondsPerByte = 1'000'000'000LL * 10 / 9600;
 
 private:
+    struct Chunk {
+        QByteArray bytes;
+        std::chrono::steady_clock::time_point queued;
+        int pauseMs = 0;
+    };
     void readMaster();
-    void flush(qsizetype maxBytes = -1);
-    void pace();
+    void writer();
+    // Writes bytes whole, waiting while the line is full; false when stopping
+    // or the line failed (the rest is counted as dropped).
+    bool writeOut(const char* data, qsizetype size);
+
     int m_master = -1;
-    bool m_paced = true;
-    QTimer* m_pace = nullptr;  // ticks while paced bytes wait
-    QElapsedTimer m_paceClock; // since the first byte of the present burst
-    qint64 m_pacedSent = 0;    // bytes of the present burst gone out
-    QByteArray m_outgoing; // not yet taken by the line, from m_sent on
-    qsizetype m_sent = 0;
-    QSocketNotifier* m_writable = nullptr;
     int m_slave = -1; // kept open: the tool may close and reopen its end
     QString m_slavePath;
     QSocketNotifier* m_notifier = nullptr;
+    std::atomic<bool> m_paced{true};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Chunk> m_queue; // guarded by m_mutex
+    qsizetype m_waiting = 0;   // bytes queued and not yet written, guarded by m_mutex
+    bool m_stop = false;       // guarded by m_mutex
+    std::thread m_thread;
 };
 
 // An existing serial port (a null-modem cable to the tool, or a radio pair).
@@ -75,14 +95,18 @@ public:
     QString portPath() const override { return m_port.portName(); }
     bool isOpen() const override { return m_port.isOpen(); }
     QString errorString() const { return m_openFault; }
-    void write(const QByteArray& bytes) override {
-        if (m_port.bytesToWrite() + bytes.size() > MaxOutgoing)
-            m_dropped += bytes.size();
-        else
-            m_port.write(bytes);
-    }
+    void write(const QByteArray& bytes, int pauseMs = 0) override;
 
 private:
+    void writeDue();
+    struct Due {
+        QByteArray bytes;
+        qint64 at; // on m_clock, ms
+    };
+    std::deque<Due> m_due;
+    QElapsedTimer m_clock;
+    qint64 m_lastDue = 0;
+    QTimer m_dueTimer;
     QString m_openFault; // why the port did not open
     QSerialPort m_port;
 };

@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -56,8 +57,13 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Append the log to this file."), QStringLiteral("FILE"));
     const QCommandLineOption layoutOption(QStringLiteral("layout"), QStringLiteral("How the screen reads a glyph's bytes: rows-msb (default), rows-lsb, columns-msb or columns-lsb."), QStringLiteral("L"), QStringLiteral("rows-msb"));
     const QCommandLineOption noPacingOption(QStringLiteral("no-pacing"), QStringLiteral("Send replies at once instead of at 9600 baud (1.04 ms a byte)."));
+    const QCommandLineOption splitOption(QStringLiteral("split-gap"), QStringLiteral("Fault: cut each reply at a random point and send the rest MS later (0 to 10000)."), QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption dropOption(QStringLiteral("drop"), QStringLiteral("Fault: never send this share of the replies, in percent (0 to 100); the screen still acts on the frame."), QStringLiteral("PERCENT"), QStringLiteral("0"));
+    const QCommandLineOption jitterOption(QStringLiteral("jitter"), QStringLiteral("Fault: a random extra delay of 0 to MS before each reply (0 to 10000)."), QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("The faults' random seed: the same seed gives the same faults in the same order (default: a new one, shown at start)."), QStringLiteral("N"));
     parser.addOptions({portOption, addressOption, lengthOption, radioOption, masksOption, headlessOption,
-                       snapshotOption, logOption, layoutOption, noPacingOption});
+                       snapshotOption, logOption, layoutOption, noPacingOption, splitOption, dropOption,
+                       jitterOption, seedOption});
 
     // The window is only made when asked for, so --headless needs no display.
     QStringList arguments;
@@ -102,6 +108,25 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    LineFaults faults;
+    const auto bounded = [&](const QCommandLineOption& option, int high) {
+        const int n = number(parser.value(option), &ok);
+        if (!ok || n < 0 || n > high)
+            parser.showHelp(2);
+        return n;
+    };
+    faults.splitGapMs = bounded(splitOption, 10000);
+    faults.dropPercent = bounded(dropOption, 100);
+    faults.jitterMs = bounded(jitterOption, 10000);
+    if (parser.isSet(seedOption)) {
+        const qlonglong seed = parser.value(seedOption).trimmed().toLongLong(&ok, 0);
+        if (!ok || seed < 0 || seed > 0xFFFFFFFFLL)
+            parser.showHelp(2);
+        faults.seed = quint32(seed);
+    } else {
+        faults.seed = QRandomGenerator::global()->generate();
+    }
+
     SimLine* line = nullptr;
     if (parser.isSet(portOption)) {
         auto* serial = new SerialLine(parser.value(portOption), &app);
@@ -132,6 +157,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "winscreen-sim: cannot write %s\n", qPrintable(parser.value(logOption)));
         return 1;
     }
+    sim.setFaults(faults);
     if (parser.isSet(snapshotOption))
         sim.setSnapshotFile(parser.value(snapshotOption));
 
@@ -148,6 +174,9 @@ int main(int argc, char* argv[]) {
         shown << QString::number(a);
     std::printf("winscreen-sim: %s %s, %d dots, on %s\n", addresses.size() > 1 ? "screens at addresses" : "screen at address",
                 qPrintable(shown.join(QStringLiteral(", "))), sim.screen().lengthDots, qPrintable(line->portPath()));
+    if (faults.any())
+        std::printf("winscreen-sim: faults: replies cut with a gap of %d ms, %d %% dropped, up to %d ms late; seed %u\n",
+                    faults.splitGapMs, faults.dropPercent, faults.jitterMs, faults.seed);
     std::fflush(stdout);
 
     // Ctrl+C and kill end it cleanly, so the link goes away.

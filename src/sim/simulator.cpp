@@ -65,6 +65,32 @@ void ScreenSimulator::addLog(const QString& text) {
     emit logged(line);
 }
 
+void ScreenSimulator::setFaults(const LineFaults& faults) {
+    m_faults = faults;
+    m_random.seed(faults.seed);
+}
+
+void ScreenSimulator::reply(const QByteArray& bytes) {
+    const QString decoded = m_decoder.decode(Direction::Out, Channel::Component, bytes, true).line().mid(14);
+    // The draws are made in a fixed order, each only when its fault is on, so
+    // that one seed gives one sequence of faults.
+    if (m_faults.dropPercent > 0 && int(m_random.bounded(100)) < m_faults.dropPercent) {
+        addLog(decoded + QStringLiteral("  (fault: dropped, never sent)"));
+        return;
+    }
+    const int jitter = m_faults.jitterMs > 0 ? int(m_random.bounded(m_faults.jitterMs + 1)) : 0;
+    if (m_faults.splitGapMs > 0 && bytes.size() > 1) {
+        const int cut = 1 + int(m_random.bounded(int(bytes.size()) - 1));
+        m_line->write(bytes.left(cut), jitter);
+        m_line->write(bytes.mid(cut), m_faults.splitGapMs);
+        addLog(decoded + QStringLiteral("  (fault: %1 ms late, cut after %2 bytes, the rest %3 ms later)")
+                             .arg(jitter).arg(cut).arg(m_faults.splitGapMs));
+        return;
+    }
+    m_line->write(bytes, jitter);
+    addLog(jitter > 0 ? decoded + QStringLiteral("  (fault: %1 ms late)").arg(jitter) : decoded);
+}
+
 void ScreenSimulator::onReceived(const QByteArray& bytes) {
     for (const LineFrame& frame : m_reader.feed(bytes)) {
         // A screen frame goes to the screen with its address (byte 2); one
@@ -87,10 +113,8 @@ void ScreenSimulator::onReceived(const QByteArray& bytes) {
         // The line as the tool's traffic log writes it, then what the screen made of it.
         const TrafficEntry in = m_decoder.decode(Direction::In, Channel::Component, frame.bytes, true);
         addLog(in.line().mid(14) + QStringLiteral("  -> ") + h.log);
-        if (!h.reply.isEmpty()) {
-            m_line->write(h.reply);
-            addLog(m_decoder.decode(Direction::Out, Channel::Component, h.reply, true).line().mid(14));
-        }
+        if (!h.reply.isEmpty())
+            reply(h.reply);
         if (h.changed)
             emit screenChanged();
         // The picture is drawn a little later, once for a burst of frames, so

@@ -8,10 +8,22 @@
 #include "link/trafficlog.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QTimer>
 
 namespace winscreen::sim {
+
+// A faulty line between the screens and the tool, for trying how the tool
+// copes: replies cut in two, lost, or late. The screen acts on every frame
+// whatever happens to its reply.
+struct LineFaults {
+    int splitGapMs = 0;  // each reply cut at a random point, the rest this much later
+    int dropPercent = 0; // that share of replies never sent
+    int jitterMs = 0;    // a random extra delay, 0 to this, before each reply
+    quint32 seed = 0;    // the same seed, the same faults in the same order
+    bool any() const { return splitGapMs > 0 || dropPercent > 0 || jitterMs > 0; }
+};
 
 class ScreenSimulator : public QObject {
     Q_OBJECT
@@ -42,6 +54,7 @@ public:
     // (SnapshotDelayMs after the last).
     static constexpr int SnapshotDelayMs = 100;
     void setSnapshotFile(const QString& path) { m_snapshot = path; }
+    void setFaults(const LineFaults& faults);
     bool saveLog(const QString& path) const;
 
 signals:
@@ -51,6 +64,8 @@ signals:
 private:
     void onReceived(const QByteArray& bytes);
     void addLog(const QString& text);
+    // A reply to the line, through the faults.
+    void reply(const QByteArray& bytes);
 
     SimLine* m_line;
     QList<ScreenState> m_screens;
@@ -63,6 +78,8 @@ private:
     QString m_snapshot;
     QTimer m_snapshotDue;
     bool m_echo = false;
+    LineFaults m_faults;
+    QRandomGenerator m_random;
 };
 
 } // namespace winscreen::sim

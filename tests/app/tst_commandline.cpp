@@ -8,6 +8,7 @@
 #include "protocol/glyphlayout.h"
 #include "sim/line.h"
 #include "sim/simulator.h"
+#include "support/ctlrun.h"
 #include "support/pty.h"
 #include "support/testwindow.h"
 
@@ -23,32 +24,8 @@ using winscreen::test::TestWindow;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out, err;
-    qint64 ms = 0;
-};
-
-// Runs winscreenctl while this process's event loop keeps running (the
-// simulated screens live here).
-Run winscreenctl(const QStringList& arguments, const QString& workFolder = {}) {
-    QProcess p;
-    if (!workFolder.isEmpty())
-        p.setWorkingDirectory(workFolder);
-    QElapsedTimer clock;
-    clock.start();
-    p.start(QStringLiteral(WINSCREENCTL_PATH), arguments);
-    Run r;
-    if (!p.waitForStarted(10000))
-        return r;
-    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 60000))
-        p.kill();
-    r.ms = clock.elapsed();
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+using Run = winscreen::test::CtlRun;
+using winscreen::test::winscreenctl;
 
 QStringList strings(std::initializer_list<const char*> texts) {
     QStringList list;
@@ -241,7 +218,7 @@ void TestCommandLine::siteSheetOnAHall() {
                                    dir.path());
     qInfo("three-screen sheet against the simulator: %lld ms", first.ms);
     QCOMPARE(first.status, 0);
-    QVERIFY2(first.out.contains(QStringLiteral("3 screens, 3 confirmed, 0 without reply")), qPrintable(first.out));
+    QVERIFY2(first.out.contains(QStringLiteral("3 screens: 3 confirmed, 0 sent, 0 no reply, 0 not sent")), qPrintable(first.out));
     QString error;
     const std::optional<ctl::GlyphMaker> maker = ctl::GlyphMaker::load(ctl::DefaultFontFolder, &error);
     QVERIFY2(maker, qPrintable(error));

@@ -27,6 +27,10 @@ PtyPair::PtyPair() {
     // slave closed (between a stop and a start).
     m_slave = slave;
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    // Not handed to the programs a test starts: a child holding the master
+    // would keep the line up after closeMaster().
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
     m_master = master;
     m_slavePath = QString::fromLocal8Bit(name);
 }

@@ -1,0 +1,373 @@
+// winscreenctl on a real line: replies that come in pieces, replies and frames
+// that are lost, a port that goes away, a run stopped by a signal, a sheet
+// that names a screen twice. The screens are scripted on a pseudo-terminal or
+// simulated in this process; winscreenctl runs as its own program.
+
+#include "protocol/parameterframe.h"
+#include "protocol/reply.h"
+#include "sim/framereader.h"
+#include "sim/line.h"
+#include "sim/simulator.h"
+#include "support/ctlrun.h"
+#include "support/pty.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+#include <unistd.h>
+
+using namespace winscreen;
+using namespace winscreen::sim;
+using winscreen::test::CtlRun;
+using winscreen::test::PtyPair;
+using winscreen::test::winscreenctl;
+
+namespace {
+
+// The screens' end of the line, played by a script: each frame the tool
+// writes is recorded and handed to onFrame, which may answer in pieces.
+class ScriptedLine : public QObject {
+public:
+    ScriptedLine() {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] {
+            char b[512];
+            ssize_t n = 0;
+            QByteArray got;
+            while ((n = ::read(m_pty.masterFd(), b, sizeof b)) > 0)
+                got.append(b, n);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                m_notifier.setEnabled(false); // the tool closed its end
+            bytesIn += got.size();
+            for (const LineFrame& f : m_reader.feed(got)) {
+                frames << f.bytes;
+                if (onFrame)
+                    onFrame(f.bytes);
+            }
+        });
+    }
+    QString port() const { return m_pty.slavePath(); }
+    // Writes the pieces one after another, gapMs apart (the first at once).
+    void answer(const QList<QByteArray>& pieces, int gapMs) {
+        for (int i = 0; i < pieces.size(); ++i)
+            QTimer::singleShot(i * gapMs, this, [this, piece = pieces[i]] {
+                if (m_pty.isOpen())
+                    m_pty.write(piece);
+            });
+    }
+    // The line goes away, as a pulled adapter.
+    void pull() {
+        m_notifier.setEnabled(false);
+        m_pty.closeMaster();
+    }
+
+    std::function<void(const QByteArray&)> onFrame;
+    QList<QByteArray> frames;
+    qint64 bytesIn = 0;
+
+private:
+    PtyPair m_pty;
+    QSocketNotifier m_notifier{m_pty.masterFd(), QSocketNotifier::Read};
+    FrameReader m_reader;
+};
+
+int addressOf(const QByteArray& frame) { return static_cast<quint8>(frame[2]); }
+
+QList<QByteArray> hexPieces(const QStringList& pieces) {
+    QList<QByteArray> out;
+    for (const QString& p : pieces)
+        out << QByteArray::fromHex(p.toLatin1());
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The results file's rows after the header: row, address, new address and
+// result (the tests' cells hold no comma), then the detail, unquoted.
+QList<QStringList> resultRows(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<QStringList> rows;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i].trimmed());
+        if (line.isEmpty())
+            continue;
+        QStringList cells = line.section(u',', 0, 3).split(u',');
+        QString detail = line.section(u',', 4);
+        if (detail.startsWith(u'"'))
+            detail = detail.mid(1, detail.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        rows << (cells << detail);
+    }
+    return rows;
+}
+
+QStringList args(std::initializer_list<const char*> list) {
+    QStringList out;
+    for (const char* a : list)
+        out << QString::fromUtf8(a);
+    return out;
+}
+
+} // namespace
+
+class TestRealLine : public QObject {
+    Q_OBJECT
+private slots:
+    void splitReplyConfirms_data();
+    void splitReplyConfirms();
+    void retriesFollowTheScreen_data();
+    void retriesFollowTheScreen();
+    void siteResultWords();
+    void faultyLineSixScreens();
+    void lostPortStopsTheRun();
+    void signalKeepsResults_data();
+    void signalKeepsResults();
+    void repeatedScreensRefused_data();
+    void repeatedScreensRefused();
+};
+
+void TestRealLine::splitReplyConfirms_data() {
+    QTest::addColumn<QStringList>("pieces");
+    QTest::newRow("two pieces") << args({"A0", "32 B0 01 00 00 00 00 03"});
+    QTest::newRow("three pieces") << args({"A0 32", "B0 01 00", "00 00 00 03"});
+    QTest::newRow("nine pieces") << args({"A0", "61", "B0", "01", "00", "00", "00", "00", "03"});
+    QTest::newRow("noise, another screen's reply, then ours")
+        << args({"00 FF 12", "A0 32 B0 07 00 00 00 00 08 A0 32", "B0 01 00 00 00 00 03 55"});
+}
+
+void TestRealLine::splitReplyConfirms() {
+    QFETCH(QStringList, pieces);
+    ScriptedLine line;
+    // 80 ms apart: each piece after the tool's 50 ms of quiet, a delivery of its own.
+    line.onFrame = [&](const QByteArray&) { line.answer(hexPieces(pieces), 80); };
+    const CtlRun r = winscreenctl(args({"set", "-v", "--address", "1", "--new-address", "3", "--retries", "0",
+                                        "--timeout", "3000", "--port"}) << line.port());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("confirmed: the screen at 1 is now at 3")), qPrintable(r.out));
+    QCOMPARE(line.frames.size(), 1);
+    // The pieces did arrive as deliveries of their own.
+    QCOMPARE(r.err.count(QStringLiteral("  IN   ")), pieces.size());
+}
+
+void TestRealLine::retriesFollowTheScreen_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QList<int>>("addresses"); // of the frames written, in order
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");
+    // The screen took the change at once but its reply was lost: it answers at 3.
+    QTest::newRow("reply lost") << QStringLiteral("reply lost") << QList<int>{1, 3} << 0 << QStringLiteral("answered at try 2");
+    // The first frame was lost: the screen is still at 1 and answers there.
+    QTest::newRow("frame lost") << QStringLiteral("frame lost") << QList<int>{1, 3, 1} << 0 << QStringLiteral("answered at try 3");
+    QTest::newRow("no screen") << QStringLiteral("none") << QList<int>{1, 3, 1, 3} << 3 << QStringLiteral("no confirmation");
+}
+
+void TestRealLine::retriesFollowTheScreen() {
+    QFETCH(QString, screen);
+    QFETCH(QList<int>, addresses);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    ScriptedLine line;
+    int at = 1; // where the scripted screen is
+    int seen = 0;
+    line.onFrame = [&](const QByteArray& frame) {
+        const std::optional<ParameterValues> p = readParameterFrame(frame);
+        QVERIFY(p);
+        ++seen;
+        if (screen == QLatin1String("none") || p->address != at)
+            return;
+        if (screen == QLatin1String("frame lost") && seen == 1)
+            return; // never reached the screen
+        at = p->newAddress;
+        if (screen == QLatin1String("reply lost") && seen == 1)
+            return; // the change is made, the reply never comes
+        line.answer({successReply(quint8(p->address), quint8(p->newAddress))}, 0);
+    };
+    const QString log = QDir::temp().filePath(QStringLiteral("winscreen-retries-%1.log").arg(::getpid()));
+    QFile::remove(log);
+    const CtlRun r = winscreenctl(args({"set", "--address", "1", "--new-address", "3", "--retries", "3", "--timeout",
+                                        "300", "--port"})
+                                  << line.port() << QStringLiteral("--log") << log);
+    QCOMPARE(r.status, status);
+    QVERIFY2((r.out + r.err).contains(says), qPrintable(r.out + r.err));
+    QList<int> written;
+    for (const QByteArray& f : line.frames)
+        written << addressOf(f);
+    QCOMPARE(written, addresses);
+    // Each try is a line of the traffic log.
+    QFile f(log);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QCOMPARE(text.count("parameters, try "), addresses.size());
+    QVERIFY(text.contains("try 2 of 4, to 3 (new address)"));
+    f.close();
+    QFile::remove(log);
+}
+
+void TestRealLine::siteResultWords() {
+    PtyLine line;
+    QList<ScreenState> hall(2);
+    hall[0].address = 1;
+    hall[1].address = 2;
+    ScreenSimulator sim(&line, hall, RadioModule{});
+    QTemporaryDir dir;
+    // A change confirmed; a text for a screen that is there and one for a
+    // screen that is not (neither answers a text); a change nobody confirms.
+    writeFile(dir.filePath(QStringLiteral("words.csv")), "address,new-address,upper-stored\n"
+                                                        "1,11,甲\n"
+                                                        "2,,乙\n"
+                                                        "99,,丙\n"
+                                                        "98,97,丁\n");
+    const CtlRun r = winscreenctl(args({"site", "words.csv", "--timeout", "300", "--retries", "1", "--port"})
+                                      << line.portPath(),
+                                  dir.path());
+    QCOMPARE(r.status, 3);
+    QVERIFY2(r.out.contains(QStringLiteral("4 screens: 1 confirmed, 2 sent, 1 no reply, 0 not sent")), qPrintable(r.out));
+    const QList<QStringList> rows = resultRows(dir.filePath(QStringLiteral("words.results.csv")));
+    QCOMPARE(rows.size(), 4);
+    QStringList words;
+    for (const QStringList& row : rows)
+        words << row.value(3);
+    QCOMPARE(words, args({"confirmed", "sent", "sent", "no reply"}));
+    QVERIFY2(rows[3].value(4).contains(QStringLiteral("no confirmation in 2 tries")), qPrintable(rows[3].join(u',')));
+    QVERIFY2(rows[3].value(4).contains(QStringLiteral("glyph and texts not sent")), qPrintable(rows[3].join(u',')));
+    QTRY_COMPARE(sim.screens()[1].stored[0].set, true);
+    QCOMPARE(sim.screens()[0].address, 11);
+}
+
+void TestRealLine::faultyLineSixScreens() {
+    // Replies cut in two with 80 ms between the pieces, one in five lost.
+    PtyLine line;
+    QList<ScreenState> hall(6);
+    QByteArray sheet = "address,new-address,upper-stored\n";
+    for (int i = 0; i < 6; ++i) {
+        hall[i].address = i + 1;
+        sheet += QByteArray::number(i + 1) + ',' + QByteArray::number(i + 11) + ",窗口" + QByteArray::number(i + 1) + '\n';
+    }
+    ScreenSimulator sim(&line, hall, RadioModule{});
+    LineFaults faults;
+    faults.splitGapMs = 80;
+    faults.dropPercent = 20;
+    faults.seed = 3;
+    sim.setFaults(faults);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("six.csv")), sheet);
+    const CtlRun r = winscreenctl(args({"site", "six.csv", "--timeout", "1000", "--retries", "6", "--port"})
+                                      << line.portPath(),
+                                  dir.path());
+    qInfo("six screens on a faulty line: %lld ms", r.ms);
+    QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("6 screens: 6 confirmed, 0 sent, 0 no reply, 0 not sent")), qPrintable(r.out));
+    int dropped = 0, cut = 0;
+    for (const QString& l : sim.log()) {
+        dropped += l.contains(QStringLiteral("fault: dropped"));
+        cut += l.contains(QStringLiteral("cut after"));
+    }
+    QVERIFY(cut >= 6);      // every reply that went out went in two pieces
+    QVERIFY(dropped >= 1);  // and the run met at least one lost reply
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(sim.screens()[i].address, i + 11);
+}
+
+void TestRealLine::lostPortStopsTheRun() {
+    ScriptedLine line;
+    int frames = 0;
+    line.onFrame = [&](const QByteArray& frame) {
+        const std::optional<ParameterValues> p = readParameterFrame(frame);
+        if (!p)
+            return; // a text
+        if (++frames == 1)
+            line.answer({successReply(quint8(p->address), quint8(p->newAddress))}, 0);
+        else
+            line.pull(); // the second screen's frame: the adapter is pulled
+    };
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("lost.csv")), "address,new-address,upper-stored\n"
+                                                       "1,11,甲\n"
+                                                       "2,12,乙\n"
+                                                       "3,13,丙\n"
+                                                       "4,,丁\n");
+    // Without noticing the loss the run would wait 4 x 5 s for row 3 and more for row 4.
+    const CtlRun r = winscreenctl(args({"site", "lost.csv", "--timeout", "5000", "--retries", "3", "--port"})
+                                      << line.port(),
+                                  dir.path());
+    qInfo("the run ended %lld ms after it began", r.ms);
+    QVERIFY2(r.status == 4, qPrintable(r.out + r.err));
+    QVERIFY2(r.ms < 4000, qPrintable(QString::number(r.ms)));
+    QVERIFY2(r.err.contains(line.port()) && r.err.contains(QStringLiteral("lost")), qPrintable(r.err));
+    const QList<QStringList> rows = resultRows(dir.filePath(QStringLiteral("lost.results.csv")));
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows[0].value(3), QStringLiteral("confirmed"));
+    QCOMPARE(rows[1].value(3), QStringLiteral("no reply")); // its frame went out, then the line went
+    QCOMPARE(rows[2].value(3), QStringLiteral("not sent"));
+    QCOMPARE(rows[3].value(3), QStringLiteral("not sent"));
+    QVERIFY2(rows[3].value(4).contains(QStringLiteral("lost")), qPrintable(rows[3].join(u',')));
+}
+
+void TestRealLine::signalKeepsResults_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestRealLine::signalKeepsResults() {
+    QFETCH(int, signal);
+    ScriptedLine line; // no screen answers
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("stop.csv")), "address,new-address\n1,11\n2,12\n3,13\n");
+    writeFile(dir.filePath(QStringLiteral("stop.results.csv")), "an earlier run's results\n");
+    const CtlRun r = winscreenctl(args({"site", "stop.csv", "--timeout", "5000", "--port"}) << line.port(), dir.path(),
+                                  [&](QProcess& p) {
+                                      // The signal comes while the first frame waits for its reply.
+                                      QTRY_COMPARE_WITH_TIMEOUT(line.frames.size(), 1, 10000);
+                                      ::kill(pid_t(p.processId()), signal);
+                                  });
+    QCOMPARE(r.status, 128 + signal);
+    QVERIFY2(r.ms < 5000, qPrintable(QString::number(r.ms)));
+    QCOMPARE(line.frames.size(), 1); // nothing after the frame in flight
+    const QList<QStringList> rows = resultRows(dir.filePath(QStringLiteral("stop.results.csv")));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].value(3), QStringLiteral("no reply"));
+    QVERIFY2(rows[0].value(4).contains(QStringLiteral("interrupted")), qPrintable(rows[0].join(u',')));
+    for (int i : {1, 2}) {
+        QCOMPARE(rows[i].value(3), QStringLiteral("not sent"));
+        QCOMPARE(rows[i].value(4), QStringLiteral("interrupted"));
+    }
+}
+
+void TestRealLine::repeatedScreensRefused_data() {
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("one address twice") << QByteArray("address,upper-stored\n1,甲\n2,乙\n1,丙\n") << QStringLiteral("rows 2 and 4");
+    QTest::newRow("one address twice, written apart") << QByteArray("address,upper-stored\n0x05,甲\n5,乙\n") << QStringLiteral("rows 2 and 3");
+    QTest::newRow("new address is another row's address") << QByteArray("address,new-address\n1,2\n2,3\n") << QStringLiteral("rows 2 and 3");
+    QTest::newRow("two rows, one new address") << QByteArray("address,new-address\n1,5\n2,5\n") << QStringLiteral("rows 2 and 3");
+    QTest::newRow("a text row, then a change to it") << QByteArray("address,new-address,upper-stored\n7,,甲\n3,7,\n") << QStringLiteral("rows 2 and 3");
+}
+
+void TestRealLine::repeatedScreensRefused() {
+    QFETCH(QByteArray, sheet);
+    QFETCH(QString, says);
+    ScriptedLine line;
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("twice.csv")), sheet);
+    const CtlRun r = winscreenctl(args({"site", "twice.csv", "--port"}) << line.port(), dir.path());
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.err.count(u'\n'), 1);
+    QVERIFY2(r.err.contains(says), qPrintable(r.err));
+    QTest::qWait(100);
+    QCOMPARE(line.bytesIn, 0); // nothing was sent
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("twice.results.csv"))));
+}
+
+QTEST_MAIN(TestRealLine)
+#include "tst_realline.moc"

@@ -1,0 +1,42 @@
+#pragma once
+// Runs winscreenctl as its own process while this process's event loop keeps
+// running (simulated screens and scripted lines live here).
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#include <functional>
+
+namespace winscreen::test {
+
+struct CtlRun {
+    int status = -1; // the exit code; -1 when it crashed or did not start
+    QString out, err;
+    qint64 ms = 0;
+};
+
+// duringRun, when given, is called once the process has started, with it.
+inline CtlRun winscreenctl(const QStringList& arguments, const QString& workFolder = {},
+                           const std::function<void(QProcess&)>& duringRun = {}) {
+    QProcess p;
+    if (!workFolder.isEmpty())
+        p.setWorkingDirectory(workFolder);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(QStringLiteral(WINSCREENCTL_PATH), arguments);
+    CtlRun r;
+    if (!p.waitForStarted(10000))
+        return r;
+    if (duringRun)
+        duringRun(p);
+    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 60000))
+        p.kill();
+    r.ms = clock.elapsed();
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace winscreen::test
