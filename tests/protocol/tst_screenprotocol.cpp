@@ -29,6 +29,8 @@ private slots:
     void replies_data();
     void replies();
     void replyTexts();
+    void gatheredReplies_data();
+    void gatheredReplies();
     void radioCommands();
 };
 
@@ -249,6 +251,46 @@ void TestScreenProtocol::replies() {
     // Nothing is ever written past position 126.
     for (int i = 127; i < ReceiveBuffer::Size; ++i)
         QCOMPARE(rx.bytes()[i], quint8(0));
+}
+
+void TestScreenProtocol::gatheredReplies_data() {
+    QTest::addColumn<QList<QByteArray>>("deliveries");
+    QTest::addColumn<int>("wanted"); // the new address waited for
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QByteArray>("left"); // what stays gathered afterwards
+    const auto hex = [](const char* h) { return QByteArray::fromHex(h); };
+    QTest::newRow("whole") << QList<QByteArray>{hex("A0 32 B0 01 00 00 00 00 03")} << 3 << true << QByteArray();
+    QTest::newRow("cut after the first byte") << QList<QByteArray>{hex("A0"), hex("32 B0 01 00 00 00 00 03")} << 3 << true << QByteArray();
+    QTest::newRow("three pieces, 0x61 form") << QList<QByteArray>{hex("A0 61"), hex("B0 01 00"), hex("00 00 00 03 68")} << 3 << true << hex("68");
+    QTest::newRow("last byte missing") << QList<QByteArray>{hex("A0 32 B0 01 00 00 00 00")} << 0 << false << hex("A0 32 B0 01 00 00 00 00");
+    QTest::newRow("another address's reply passed over") << QList<QByteArray>{hex("A0 32 B0 07 00 00 00 00 08 A0 32 B0 01 00 00 00 00 03")} << 3 << true << QByteArray();
+    QTest::newRow("only another address's reply") << QList<QByteArray>{hex("A0 32 B0 07 00 00 00 00 08")} << 3 << false << hex("A0 32 B0 07 00 00 00 00 08");
+    // The window's own rule takes any first byte; a whole reply begins A0.
+    QTest::newRow("not A0 first") << QList<QByteArray>{hex("00 32 B0 01 00 00 00 00 03")} << 3 << false << hex("00 32 B0 01 00 00 00 00 03");
+    QTest::newRow("noise before") << QList<QByteArray>{hex("FF FF A0"), hex("A0 32 B0 01 00 00 00 00 03")} << 3 << true << QByteArray();
+    // Only the latest 256 bytes are kept: a reply whose start fell out is gone,
+    // a reply at the end of a long delivery is found.
+    QTest::newRow("start pushed out") << QList<QByteArray>{hex("A0 32 B0 01"), QByteArray(300, '\x11'), hex("00 00 00 00 03")} << 3 << false << QByteArray();
+    QTest::newRow("after a long delivery") << QList<QByteArray>{QByteArray(1000, '\x11') + hex("A0 32 B0 01 00 00 00 00 03")} << 3 << true << QByteArray();
+}
+
+void TestScreenProtocol::gatheredReplies() {
+    QFETCH(QList<QByteArray>, deliveries);
+    QFETCH(int, wanted);
+    QFETCH(bool, found);
+    QFETCH(QByteArray, left);
+    ReplyGatherer g;
+    for (const QByteArray& d : deliveries) {
+        g.add(d);
+        QVERIFY(g.bytes().size() <= ReplyGatherer::Keep);
+    }
+    QCOMPARE(g.takeSuccess(quint8(wanted)), found);
+    if (QTest::currentDataTag() != QByteArrayLiteral("start pushed out"))
+        QCOMPARE(g.bytes(), left);
+    else
+        QCOMPARE(g.bytes().size(), ReplyGatherer::Keep);
+    // Taken once: the same reply does not confirm twice.
+    QVERIFY(!g.takeSuccess(quint8(wanted)) || !found);
 }
 
 void TestScreenProtocol::replyTexts() {

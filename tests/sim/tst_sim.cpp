@@ -7,6 +7,9 @@
 #include "protocol/gbk.h"
 #include "protocol/glyphlayout.h"
 #include "protocol/messageframe.h"
+#include "protocol/parameterframe.h"
+#include "protocol/reply.h"
+#include "serial/commworker.h"
 #include "serial/portlist.h"
 #include "sim/line.h"
 #include "sim/render.h"
@@ -16,7 +19,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <QThread>
+
 #include <fcntl.h>
+#include <poll.h>
+#include <thread>
 #include <unistd.h>
 #include <QProcess>
 #include <QRadioButton>
@@ -66,6 +73,9 @@ private slots:
     void longGarbageOnePass();
     void logAndOutputBounded();
     void pacedReplyIsOneDelivery();
+    void busyMainThreadOpensNoGap();
+    void faultyLine();
+    void faultsFollowTheSeed();
 };
 
 void TestSim::frameSplitting_data() {
@@ -415,6 +425,109 @@ void TestSim::pacedReplyIsOneDelivery() {
         else
             QVERIFY2(spread < 5 * PtyLine::NanosecondsPerByte, qPrintable(QString::number(spread)));
     }
+}
+
+void TestSim::busyMainThreadOpensNoGap() {
+    // The reply's bytes are written by the line's own thread: a main thread
+    // that is busy right after queueing them (drawing, logging) opens no gap
+    // that the tool would take for the end of a delivery.
+    PtyLine line;
+    const int fd = ::open(QFile::encodeName(line.portPath()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    const QByteArray reply(26, 'r'); // 27 ms at 9600 baud
+    QList<qint64> arrivals;          // ns, one per read
+    QElapsedTimer clock;
+    clock.start();
+    std::thread reader([&] {
+        qsizetype got = 0;
+        char b[64];
+        while (got < reply.size() && clock.elapsed() < 3000) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            const ssize_t n = ::read(fd, b, sizeof b);
+            if (n > 0) {
+                arrivals << clock.nsecsElapsed();
+                got += n;
+            }
+        }
+    });
+    line.write(reply);
+    QThread::msleep(300); // the main thread does nothing else meanwhile
+    reader.join();
+    ::close(fd);
+    QVERIFY(arrivals.size() > 1);
+    qint64 widest = 0;
+    for (qsizetype i = 1; i < arrivals.size(); ++i)
+        widest = std::max(widest, arrivals[i] - arrivals[i - 1]);
+    qInfo("26 paced bytes while the main thread slept: %lld reads, widest gap %.2f ms, all in %.2f ms",
+          qint64(arrivals.size()), double(widest) / 1e6, double(arrivals.back() - arrivals.front()) / 1e6);
+    QVERIFY2(widest < qint64(CommWorker::QuietMs) * 1'000'000, qPrintable(QString::number(widest)));
+    QVERIFY(arrivals.back() - arrivals.front() >= 20 * PtyLine::NanosecondsPerByte); // still paced
+}
+
+void TestSim::faultyLine() {
+    // The window keeps its rule of one delivery at a time: a success reply cut
+    // in two with 80 ms between the pieces is two deliveries, and no box.
+    Setup s;
+    LineFaults faults;
+    faults.splitGapMs = 80;
+    faults.seed = 1;
+    s.sim.setFaults(faults);
+    TForm1& f = s.w.form;
+    TestWindow::type(f.Edit12, QStringLiteral("7"));
+    TestWindow::click(f.Button10);
+    QTRY_COMPARE(s.w.form.trafficLog().entries().size(), size_t(3)); // the frame out, two pieces in
+    QCOMPARE(s.screen().address, 7);
+    const auto& entries = s.w.form.trafficLog().entries();
+    QCOMPARE(entries[1].direction, Direction::In);
+    QCOMPARE(entries[1].bytes + entries[2].bytes, successReply(1, 7));
+    QVERIFY(entries[2].time.msecsTo(entries[1].time) <= -60);
+    QVERIFY(s.w.log.messages.isEmpty());
+    QVERIFY(s.logged(QStringLiteral("the rest 80 ms later")));
+
+    // A lost reply: the screen acts on the frame, nothing comes back.
+    faults = {};
+    faults.dropPercent = 100;
+    s.sim.setFaults(faults);
+    TestWindow::type(f.Edit11, QStringLiteral("7"));
+    TestWindow::type(f.Edit12, QStringLiteral("9"));
+    TestWindow::click(f.Button10);
+    QTRY_COMPARE(s.screen().address, 9);
+    QTest::qWait(300);
+    QCOMPARE(s.w.form.trafficLog().entries().size(), size_t(4)); // only the frame out
+    QVERIFY(s.logged(QStringLiteral("fault: dropped")));
+}
+
+void TestSim::faultsFollowTheSeed() {
+    // Twenty parameter frames through two simulators: the same seed gives the
+    // same faults in the same order, another seed others.
+    const auto faultsSeen = [](quint32 seed) {
+        PtyLine line;
+        ScreenSimulator sim{&line, ScreenState{}, RadioModule{}};
+        LineFaults faults;
+        faults.splitGapMs = 5;
+        faults.dropPercent = 50;
+        faults.jitterMs = 20;
+        faults.seed = seed;
+        sim.setFaults(faults);
+        ParameterValues v;
+        for (int i = 0; i < 20; ++i) {
+            v.address = v.newAddress = 1;
+            emit line.received(buildParameterFrame(v));
+        }
+        QStringList seen;
+        for (const QString& l : sim.log())
+            if (l.contains(QStringLiteral("(fault: ")))
+                seen << l.section(QStringLiteral("(fault: "), 1);
+        return seen;
+    };
+    const QStringList first = faultsSeen(3);
+    QCOMPARE(first.size(), 20);
+    QVERIFY(first.join(u' ').contains(QStringLiteral("dropped")));
+    QVERIFY(first.join(u' ').contains(QStringLiteral("cut after")));
+    QCOMPARE(faultsSeen(3), first);
+    QVERIFY(faultsSeen(4) != first);
 }
 
 QTEST_MAIN(TestSim)
