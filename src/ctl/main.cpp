@@ -30,7 +30,10 @@ void usage(FILE* to) {
     std::fprintf(to, "Usage: winscreenctl <command> [options]\n\nCommands:\n");
     for (const Command& c : Commands)
         std::fprintf(to, "  %-10s %s\n", c.name, c.summary);
-    std::fprintf(to, "\n'winscreenctl <command> --help' tells a command's options.\n");
+    std::fprintf(to, "\n'winscreenctl <command> --help' tells a command's options.\n"
+                     "\nExit status: 0 done; 1 the line or a file failed; 2 bad input, nothing written;\n"
+                     "3 the screen or module did not confirm; 4 the port went away; 130, 143\n"
+                     "interrupted by SIGINT, SIGTERM.\n");
 }
 
 } // namespace

@@ -329,7 +329,9 @@ int runSite(const QStringList& arguments) {
         "is a screen: parameters (waiting for its confirmation), glyph, test texts. Columns: ") +
         Columns.join(QStringLiteral(", ")) +
         QStringLiteral(". Only address is needed; new-address sends the parameters; window with glyph-kind "
-                       "uploads the glyph from --folder. Results go to <sheet>.results.csv."));
+                       "uploads the glyph from --folder. Results go to <sheet>.results.csv, each row confirmed, sent, "
+                       "no reply or not sent. Exit status 0 when no row lacks a reply, 3 when one does, 4 when the "
+                       "port went away, 130 or 143 when interrupted (results written in each case)."));
     parser.addPositionalArgument(QStringLiteral("SHEET.csv"), QStringLiteral("The site sheet."));
     addLineOptions(parser);
     parser.addOption({QStringLiteral("folder"), QStringLiteral("The glyph folder (default WinNoPic, then the glyphs installed with the program)."), QStringLiteral("DIR"), QStringLiteral("WinNoPic")});
