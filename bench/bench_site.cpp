@@ -10,6 +10,7 @@
 #include "sim/line.h"
 #include "sim/simulator.h"
 #include "support/ctlrun.h"
+#include "support/hall.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -27,28 +28,14 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: bench_site [screens 1-120] [timeout-ms >= 100]\n");
         return 2;
     }
-    PtyLine line;
-    QList<ScreenState> hall(screens);
-    QByteArray sheet = "address,new-address\n";
-    for (int i = 0; i < screens; ++i) {
-        hall[i].address = i + 1;
-        sheet += QByteArray::number(i + 1) + ',' + QByteArray::number(i + 1 + 120) + '\n';
-    }
-    ScreenSimulator sim(&line, hall, RadioModule{});
-    LineFaults faults;
-    faults.splitGapMs = 80;
-    faults.dropPercent = 20;
-    faults.seed = 3;
-    sim.setFaults(faults);
+    const LineFaults faults = test::faultySiteLine();
+    test::SimulatedHall hall(screens, faults);
     QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("hall.csv")));
-    if (!f.open(QIODevice::WriteOnly) || f.write(sheet) != sheet.size())
-        return 1;
-    f.close();
-    const test::CtlRun r = test::winscreenctl({QStringLiteral("site"), QStringLiteral("hall.csv"), QStringLiteral("--port"),
-                                               line.portPath(), QStringLiteral("--retries"), QStringLiteral("6"),
-                                               QStringLiteral("--timeout"), QString::number(timeoutMs)},
-                                              dir.path());
+    const test::CtlRun r = test::runSheet(dir.path(), QStringLiteral("hall.csv"), test::renumberingSheet(screens, 120, false),
+                                          hall.line.portPath(),
+                                          {QStringLiteral("--retries"), QStringLiteral("6"), QStringLiteral("--timeout"),
+                                           QString::number(timeoutMs)});
+    const ScreenSimulator& sim = hall.sim;
     int confirmed = 0;
     for (const ScreenState& s : sim.screens())
         confirmed += s.address > 120;

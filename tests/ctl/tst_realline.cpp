@@ -9,6 +9,7 @@
 #include "sim/line.h"
 #include "sim/simulator.h"
 #include "support/ctlrun.h"
+#include "support/hall.h"
 #include "support/pty.h"
 
 #include <QFile>
@@ -214,22 +215,18 @@ void TestRealLine::retriesFollowTheScreen() {
 }
 
 void TestRealLine::siteResultWords() {
-    PtyLine line;
-    QList<ScreenState> hall(2);
-    hall[0].address = 1;
-    hall[1].address = 2;
-    ScreenSimulator sim(&line, hall, RadioModule{});
+    test::SimulatedHall hall(2);
+    const ScreenSimulator& sim = hall.sim;
     QTemporaryDir dir;
     // A change confirmed; a text for a screen that is there and one for a
     // screen that is not (neither answers a text); a change nobody confirms.
-    writeFile(dir.filePath(QStringLiteral("words.csv")), "address,new-address,upper-stored\n"
-                                                        "1,11,甲\n"
-                                                        "2,,乙\n"
-                                                        "99,,丙\n"
-                                                        "98,97,丁\n");
-    const CtlRun r = winscreenctl(args({"site", "words.csv", "--timeout", "300", "--retries", "1", "--port"})
-                                      << line.portPath(),
-                                  dir.path());
+    const CtlRun r = test::runSheet(dir.path(), QStringLiteral("words.csv"),
+                                    "address,new-address,upper-stored\n"
+                                    "1,11,甲\n"
+                                    "2,,乙\n"
+                                    "99,,丙\n"
+                                    "98,97,丁\n",
+                                    hall.line.portPath(), args({"--timeout", "300", "--retries", "1"}));
     QCOMPARE(r.status, 3);
     QVERIFY2(r.out.contains(QStringLiteral("4 screens: 1 confirmed, 2 sent, 1 no reply, 0 not sent")), qPrintable(r.out));
     const QList<QStringList> rows = resultRows(dir.filePath(QStringLiteral("words.results.csv")));
@@ -246,24 +243,11 @@ void TestRealLine::siteResultWords() {
 
 void TestRealLine::faultyLineSixScreens() {
     // Replies cut in two with 80 ms between the pieces, one in five lost.
-    PtyLine line;
-    QList<ScreenState> hall(6);
-    QByteArray sheet = "address,new-address,upper-stored\n";
-    for (int i = 0; i < 6; ++i) {
-        hall[i].address = i + 1;
-        sheet += QByteArray::number(i + 1) + ',' + QByteArray::number(i + 11) + ",窗口" + QByteArray::number(i + 1) + '\n';
-    }
-    ScreenSimulator sim(&line, hall, RadioModule{});
-    LineFaults faults;
-    faults.splitGapMs = 80;
-    faults.dropPercent = 20;
-    faults.seed = 3;
-    sim.setFaults(faults);
+    test::SimulatedHall hall(6, test::faultySiteLine());
+    const ScreenSimulator& sim = hall.sim;
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("six.csv")), sheet);
-    const CtlRun r = winscreenctl(args({"site", "six.csv", "--timeout", "1000", "--retries", "6", "--port"})
-                                      << line.portPath(),
-                                  dir.path());
+    const CtlRun r = test::runSheet(dir.path(), QStringLiteral("six.csv"), test::renumberingSheet(6, 10, true),
+                                    hall.line.portPath(), args({"--timeout", "1000", "--retries", "6"}));
     qInfo("six screens on a faulty line: %lld ms", r.ms);
     QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
     QVERIFY2(r.out.contains(QStringLiteral("6 screens: 6 confirmed, 0 sent, 0 no reply, 0 not sent")), qPrintable(r.out));
@@ -291,15 +275,14 @@ void TestRealLine::lostPortStopsTheRun() {
             line.pull(); // the second screen's frame: the adapter is pulled
     };
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("lost.csv")), "address,new-address,upper-stored\n"
-                                                       "1,11,甲\n"
-                                                       "2,12,乙\n"
-                                                       "3,13,丙\n"
-                                                       "4,,丁\n");
     // Without noticing the loss the run would wait 4 x 5 s for row 3 and more for row 4.
-    const CtlRun r = winscreenctl(args({"site", "lost.csv", "--timeout", "5000", "--retries", "3", "--port"})
-                                      << line.port(),
-                                  dir.path());
+    const CtlRun r = test::runSheet(dir.path(), QStringLiteral("lost.csv"),
+                                    "address,new-address,upper-stored\n"
+                                    "1,11,甲\n"
+                                    "2,12,乙\n"
+                                    "3,13,丙\n"
+                                    "4,,丁\n",
+                                    line.port(), args({"--timeout", "5000", "--retries", "3"}));
     qInfo("the run ended %lld ms after it began", r.ms);
     QVERIFY2(r.status == 4, qPrintable(r.out + r.err));
     QVERIFY2(r.ms < 4000, qPrintable(QString::number(r.ms)));

@@ -3,6 +3,7 @@
 // running (simulated screens and scripted lines live here).
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -37,6 +38,17 @@ inline CtlRun winscreenctl(const QStringList& arguments, const QString& workFold
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// Writes the sheet into folder and runs "winscreenctl site NAME --port PORT"
+// there with the further arguments.
+inline CtlRun runSheet(const QString& folder, const QString& name, const QByteArray& sheet, const QString& port,
+                       const QStringList& further = {}) {
+    QFile f(folder + u'/' + name);
+    if (!f.open(QIODevice::WriteOnly) || f.write(sheet) != sheet.size())
+        return {};
+    f.close();
+    return winscreenctl(QStringList{QStringLiteral("site"), name, QStringLiteral("--port"), port} + further, folder);
 }
 
 } // namespace winscreen::test
