@@ -84,6 +84,10 @@ TForm1::TForm1(const Places& places, QWidget* parent)
     ComPort->setObjectName(QStringLiteral("ComPort"));
     m_link.addObserver(&m_traffic);
     setupUi(this);
+    connect(&m_traffic, &TrafficLog::logFileFailed, this, [this](const QString& reason) {
+        // Panel 0 is narrow: the reason; the log window names the file too.
+        StatusBar1->setPanelText(0, QStringLiteral("记录文件写入失败：") + reason);
+    });
     connectHandlers();
     guarded([this] { FormCreate(this); });
 }

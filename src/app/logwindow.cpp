@@ -17,6 +17,10 @@
 
 namespace winscreen {
 
+QString logFileFaultText(const QString& path, const QString& reason) {
+    return QStringLiteral("记录文件 %1 写入失败（%2），此后的记录未写入文件").arg(path, reason);
+}
+
 namespace {
 // The kind filter's items, in the order of TrafficKind, after "全部".
 const QStringList KindItems = {QStringLiteral("全部"),     QStringLiteral("信息帧"), QStringLiteral("参数帧"),
@@ -56,8 +60,15 @@ TLogWindow::TLogWindow(TrafficLog& log, QWidget* parent)
     bar->addStretch(1);
     bar->addWidget(copy);
     bar->addWidget(saveButton);
+    // Shown once the log file (winscreen --log) stops taking lines.
+    m_fileFault = new QLabel(this);
+    m_fileFault->setObjectName(QStringLiteral("LogFileFault"));
+    m_fileFault->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_fileFault->setWordWrap(true);
+    m_fileFault->setVisible(false);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(m_fileFault);
     layout->addWidget(m_view, 1);
     resize(960, 420);
 
@@ -69,7 +80,15 @@ TLogWindow::TLogWindow(TrafficLog& log, QWidget* parent)
         QApplication::clipboard()->setText(selected.isEmpty() ? shownLines().join(u'\n') : selected);
     });
     connect(saveButton, &QPushButton::clicked, this, &TLogWindow::save);
+    connect(&m_log, &TrafficLog::logFileFailed, this, &TLogWindow::showFileFault);
+    if (!m_log.logFileFailure().isEmpty())
+        showFileFault(m_log.logFileFailure());
     refill();
+}
+
+void TLogWindow::showFileFault(const QString& reason) {
+    m_fileFault->setText(logFileFaultText(m_log.logFilePath(), reason));
+    m_fileFault->setVisible(true);
 }
 
 bool TLogWindow::passes(const TrafficEntry& e) const {
@@ -85,7 +104,7 @@ QStringList TLogWindow::shownLines() const {
     QStringList lines;
     for (const TrafficEntry& e : m_log.entries())
         if (passes(e))
-            lines << e.line();
+            lines << e.shownLine();
     return lines;
 }
 
@@ -108,7 +127,7 @@ void TLogWindow::flush() {
     QStringList lines;
     for (auto it = entries.end() - qsizetype(count); it != entries.end(); ++it)
         if (passes(*it))
-            lines << it->line();
+            lines << it->shownLine();
     if (lines.isEmpty())
         return;
     // New lines are followed only while the operator is at the bottom.

@@ -12,7 +12,12 @@ class QComboBox;
 class QPlainTextEdit;
 class QTimer;
 
+class QLabel;
+
 namespace winscreen {
+
+// What the window says when the log file stops taking lines.
+QString logFileFaultText(const QString& path, const QString& reason);
 
 class TLogWindow : public QWidget {
     Q_OBJECT
@@ -32,12 +37,14 @@ private:
     void append(int dropped);
     void flush();
     void save();
+    void showFileFault(const QString& reason);
 
     TrafficLog& m_log;
     QPlainTextEdit* m_view;
     QComboBox* m_direction;
     QComboBox* m_kind;
     QTimer* m_flush;
+    QLabel* m_fileFault;
     int m_pending = 0; // entries added since the last flush
 };
 

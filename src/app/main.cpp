@@ -2,16 +2,72 @@
 
 #include "app/dialogs.h"
 #include "app/form1.h"
+#include "settings/safefile.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
 
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+// The command line, read before any window exists, so that --help, --version
+// and a bad argument need no display. The log file named by --log, when
+// given; nullopt with the exit status set when the program ends here.
+std::optional<QString> readArguments(int argc, char* argv[], int* status) {
+    QCoreApplication probe(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("双行屏测试: set up and test two-line LED window screens."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption logOption(QStringLiteral("log"),
+                                       QStringLiteral("Append every block written and received, decoded, to FILE."),
+                                       QStringLiteral("FILE"));
+    parser.addOption(logOption);
+    *status = 0;
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "winscreen: %s\n", qPrintable(parser.errorText()));
+        *status = 2;
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
+        std::printf("%s", qPrintable(parser.isSet(QStringLiteral("help"))
+                                         ? parser.helpText()
+                                         : QStringLiteral("winscreen %1\n").arg(QCoreApplication::applicationVersion())));
+        *status = std::fflush(stdout) == 0 ? 0 : 1;
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "winscreen: unexpected '%s'\n", qPrintable(parser.positionalArguments().front()));
+        *status = 2;
+        return std::nullopt;
+    }
+    if (!parser.isSet(logOption))
+        return QString();
+    // A log that cannot be one (a FIFO, a device, no permission) is refused
+    // before the window opens.
+    winscreen::AppendLog check;
+    if (const winscreen::FileWrite opened = check.open(parser.value(logOption)); !opened.ok) {
+        std::fprintf(stderr, "winscreen: --log: cannot write %s: %s\n", qPrintable(parser.value(logOption)),
+                     qPrintable(opened.reason));
+        *status = 2;
+        return std::nullopt;
+    }
+    return parser.value(logOption);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("winscreen"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(WINSCREEN_VERSION));
+    int status = 0;
+    const std::optional<QString> logFile = readArguments(argc, argv, &status);
+    if (!logFile)
+        return status;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("winscreen"));
     // The name the task bar and the window manager show for the program.
     QApplication::setApplicationDisplayName(winscreen::ApplicationTitle);
     QApplication::setStyle(QStringLiteral("Fusion"));
@@ -19,18 +75,10 @@ int main(int argc, char* argv[]) {
     for (int size : {16, 32, 48, 64, 128})
         icon.addFile(QStringLiteral(":/icons/winscreen-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("双行屏测试: set up and test two-line LED window screens."));
-    parser.addHelpOption();
-    const QCommandLineOption logOption(QStringLiteral("log"),
-                                       QStringLiteral("Append every block written and received, decoded, to FILE."),
-                                       QStringLiteral("FILE"));
-    parser.addOption(logOption);
-    parser.process(app);
     winscreen::TForm1 form;
-    if (parser.isSet(logOption)) {
-        if (const QString failed = form.trafficLog().setLogFile(parser.value(logOption)); !failed.isEmpty()) {
-            std::fprintf(stderr, "winscreen: cannot write %s: %s\n", qPrintable(parser.value(logOption)), qPrintable(failed));
+    if (!logFile->isEmpty()) {
+        if (const QString failed = form.trafficLog().setLogFile(*logFile); !failed.isEmpty()) {
+            std::fprintf(stderr, "winscreen: --log: cannot write %s: %s\n", qPrintable(*logFile), qPrintable(failed));
             return 2;
         }
     }

@@ -44,40 +44,37 @@ constexpr LineName Lines[] = {{"upper-stored", frame::UpperStored},
                               {"lower-stored", frame::LowerStored},
                               {"lower-call", frame::LowerTemporary}};
 
-// A message's fields from the send options (also the site sheet's columns).
-MessageFields messageFields(const QCommandLineParser& p) {
-    MessageFields f;
-    f.address = v(p, "address");
+// A test text's options (also the site sheet's columns).
+MessageOptions messageOptions(const QCommandLineParser& p) {
+    MessageOptions o;
+    o.address = v(p, "address");
     const QString line = v(p, "line");
     bool known = false;
     for (const LineName& l : Lines)
         if (line == QLatin1String(l.name)) {
-            f.command = l.command;
+            o.command = l.command;
             known = true;
         }
     if (!known)
         throw Refusal{QStringLiteral("--line: upper-stored, upper-temporary, lower-stored or lower-call, not '%1'").arg(line)};
-    const QString board = v(p, "board");
-    if (board != QLatin1String("dual") && board != QLatin1String("full"))
-        throw Refusal{QStringLiteral("--board: dual or full, not '%1'").arg(board)};
-    f.boardType = board == QLatin1String("full") ? 3 : 2;
-    f.length = v(p, "length");
-    f.chineseColour = v(p, "chinese-colour");
-    f.asciiColour = v(p, "ascii-colour");
-    f.windowKind = v(p, "window-kind");
-    f.alignment = p.isSet(QStringLiteral("centred")) ? Alignment::Centre : Alignment::Left;
-    f.text = v(p, "text");
-    if (f.command == frame::LowerTemporary)
-        f.text = fillCallTemplate(f.text, integerOption(p, QStringLiteral("call-number")));
-    return f;
+    o.board = v(p, "board");
+    o.length = v(p, "length");
+    o.chineseColour = v(p, "chinese-colour");
+    o.asciiColour = v(p, "ascii-colour");
+    o.windowKind = v(p, "window-kind");
+    o.centred = p.isSet(QStringLiteral("centred"));
+    o.textField = QStringLiteral("text");
+    o.text = v(p, "text");
+    o.callNumber = v(p, "call-number");
+    return o;
 }
 
-// Converts like the window, naming the option whose text is refused.
-template <class F> auto converted(const char* option, F&& f) {
+// The option rules' refusal as the command line's.
+template <class F> auto checked(F&& f) {
     try {
         return f();
-    } catch (const ConversionError& e) {
-        throw Refusal{QStringLiteral("--%1: %2").arg(QLatin1String(option), e.message())};
+    } catch (const FieldRefusal& r) {
+        throw Refusal{QStringLiteral("--%1: %2").arg(r.field, r.message)};
     }
 }
 
@@ -88,8 +85,8 @@ int runPorts(const QStringList& arguments) {
     parser.setApplicationDescription(QStringLiteral("Lists the serial ports, with the USB adapter's description where there is one."));
     return runCommand("ports", parser, arguments, [&] {
         for (const PortEntry& port : availablePorts())
-            std::printf("%s%s%s\n", qPrintable(port.name), port.description.isEmpty() ? "" : "\t",
-                        qPrintable(port.description));
+            std::printf("%s%s%s\n", qPrintable(escapedControls(port.name)), port.description.isEmpty() ? "" : "\t",
+                        qPrintable(escapedControls(port.description)));
         return Done;
     });
 }
@@ -117,13 +114,7 @@ int runSend(const QStringList& arguments) {
             throw Refusal{QStringLiteral("--line is required")};
         if (!parser.isSet(QStringLiteral("text")))
             throw Refusal{QStringLiteral("--text is required")};
-        const MessageFields fields = messageFields(parser);
-        converted("address", [&] { return strToInt(fields.address); });
-        converted("length", [&] { return strToInt(fields.length); });
-        const MessageRequest request = messageRequestOf(fields);
-        const MessageFrame built = buildMessageFrame(request);
-        if (built.status == MessageFrame::Status::TooLong)
-            throw Refusal{QStringLiteral("--text: too long for a frame: %1 data bytes, at most %2").arg(built.dataLength).arg(frame::MaxData)};
+        const MessageRequest request = checked([&] { return checkedMessage(messageOptions(parser)); });
         Session session(parser);
         session.link().sendMessage(request);
         return session.finish("send"); // the frame leaves before the port closes
@@ -165,38 +156,28 @@ int runSet(const QStringList& arguments) {
         f.oe = parser.isSet(QStringLiteral("oe"));
         f.dataPolarity = parser.isSet(QStringLiteral("data-polarity"));
         f.latch = parser.isSet(QStringLiteral("latch"));
-        // Each option on its own first, so that a refusal names it.
-        converted("address", [&] { return strToInt(f.address); });
-        converted("new-address", [&] { return strToInt(f.newAddress); });
-        converted("window", [&] { return strToInt(f.window); });
-        converted("length", [&] { return strToInt(f.length); });
-        converted("speed", [&] { return strToInt(f.speed); });
+        const ParameterValues values = checked([&] { return checkedParameters(f); });
         const WaitOptions wait = waitOptions(parser);
-        const ParameterResult result = parameterValuesOf(f);
-        static const char* const ColourOptions[] = {"window-colour", "chinese-call-colour", "ascii-call-colour",
-                                                    "window-background", "content-background"};
-        if (result.emptyColour >= 0)
-            throw Refusal{QStringLiteral("--%1: empty").arg(QLatin1String(ColourOptions[result.emptyColour]))};
         Session session(parser);
-        const ParameterOutcome outcome = session.changeParameters(result.values, wait.retries, wait.timeoutMs);
+        const ParameterOutcome outcome = session.changeParameters(values, wait.retries, wait.timeoutMs);
         if (session.dryRun())
             return Done;
         session.close();
-        const int from = low8(result.values.address), to = low8(result.values.newAddress);
+        const int from = values.address, to = values.newAddress;
         switch (outcome.status) {
         case ParameterOutcome::Status::Confirmed:
-            std::printf("confirmed: the screen at %d is now at %d (%s)\n", from, to, qPrintable(outcome.describe()));
+            sayOut(QStringLiteral("confirmed: the screen at %1 is now at %2 (%3)").arg(from).arg(to).arg(outcome.describe()));
             return Done;
         case ParameterOutcome::Status::NoReply:
-            std::fprintf(stderr, "winscreenctl set: no confirmation from the screen at %d (or at %d): %s\n", from, to,
-                         qPrintable(outcome.describe()));
+            sayErr(QStringLiteral("winscreenctl set: no confirmation from the screen at %1 (or at %2): %3")
+                       .arg(from).arg(to).arg(outcome.describe()));
             return NoAnswer;
         case ParameterOutcome::Status::PortLost:
         case ParameterOutcome::Status::Interrupted:
             break;
         }
-        std::fprintf(stderr, "winscreenctl set: %s; the screen at %d did not confirm %d\n",
-                     qPrintable(session.stopReason()), from, to);
+        sayErr(QStringLiteral("winscreenctl set: %1; the screen at %2 did not confirm %3")
+                   .arg(session.stopReason()).arg(from).arg(to));
         return session.stopStatus();
     });
 }
@@ -219,16 +200,19 @@ int runGlyph(const QStringList& arguments) {
             throw Refusal{QStringLiteral("--window is required")};
         if (number == QLatin1String("0"))
             throw Refusal{QStringLiteral("--window: window number 0 needs no glyph")};
-        const LoadedGlyph loaded = ScreenLink::loadGlyph(glyphFolders(parser), glyphSizeOfBox(v(parser, "kind")), number);
+        const int address = checked([&] { return checkedInteger(QStringLiteral("address"), v(parser, "address"), AddressRange); });
+        const int window = checked([&] { return checkedInteger(QStringLiteral("window"), number, {1, WindowNumberRange.high}); });
+        const int kind = checked([&] { return checkedCode(QStringLiteral("kind"), v(parser, "kind"), GlyphKindRange); });
+        const int colour = checked([&] { return checkedCode(QStringLiteral("window-colour"), v(parser, "window-colour"), ColourRange); });
+        const LoadedGlyph loaded = ScreenLink::loadGlyph(glyphFolders(parser), glyphSizeOfBox(QString::number(kind)), number);
         if (loaded.status == LoadedGlyph::Status::NoFile)
             throw Refusal{QStringLiteral("--window: no file %1 in %2").arg(loaded.kind.fileName, v(parser, "folder"))};
         if (loaded.status == LoadedGlyph::Status::Unreadable)
             throw Refusal{QStringLiteral("--window: cannot read %1: %2").arg(loaded.path, loaded.reason)};
-        const int address = integerOption(parser, QStringLiteral("address"));
-        const int window = integerOption(parser, QStringLiteral("window"));
-        const int colour = converted("window-colour", [&] { return strToInt(v(parser, "window-colour").left(1)); });
+        if (const std::optional<QString> shortBy = glyphShortfall(loaded))
+            throw Refusal{QStringLiteral("--window: %1").arg(*shortBy)};
         Session session(parser);
-        session.link().sendGlyph(low8(address), low8(window), low8(colour), loaded);
+        session.link().sendGlyph(quint8(address), quint8(window), quint8(colour), loaded);
         return session.finish("glyph");
     });
 }
@@ -250,14 +234,10 @@ int runRadio(const QStringList& arguments) {
         const QString kind = v(parser, "kind");
         if (kind != QLatin1String("0") && kind != QLatin1String("1") && kind != QLatin1String("2"))
             throw Refusal{QStringLiteral("--kind: 0, 1 or 2, not '%1'").arg(kind)};
-        const QString channel = v(parser, "channel");
-        const std::optional<quint8> setting = fieldDigit(v(parser, "setting"));
-        if (channel.isEmpty())
-            throw Refusal{QStringLiteral("--channel: empty")};
-        if (!setting)
-            throw Refusal{QStringLiteral("--setting: empty")};
+        const int channel = checked([&] { return checkedCode(QStringLiteral("channel"), v(parser, "channel"), ChannelRange, u'-'); });
+        const auto setting = quint8(checked([&] { return checkedCode(QStringLiteral("setting"), v(parser, "setting"), ColourRange); }));
         const std::array<quint8, 3> masks = masksOption(parser, QStringLiteral("masks"));
-        const auto channelChar = static_cast<quint8>(channel.at(0).toLatin1());
+        const auto channelChar = static_cast<quint8>('0' + channel);
         if (kind != QLatin1String("2")) {
             Session session(parser);
             if (kind == QLatin1String("0"))
@@ -269,7 +249,7 @@ int runRadio(const QStringList& arguments) {
         if (parser.isSet(QStringLiteral("dry-run"))) {
             HexPrinter printer;
             printer.traffic(Direction::Out, Channel::Direct, radio::kind2Query());
-            printer.traffic(Direction::Out, Channel::Direct, radio::kind2Setting(*setting));
+            printer.traffic(Direction::Out, Channel::Direct, radio::kind2Setting(setting));
             return Done;
         }
         if (v(parser, "port").isEmpty())
@@ -280,13 +260,13 @@ int runRadio(const QStringList& arguments) {
         TrafficLog traffic;
         attachTrafficLog(parser, link, traffic);
         DirectPort port;
-        const RadioExchange x = link.programKind2(port, v(parser, "port"), *setting, masks);
+        const RadioExchange x = link.programKind2(port, v(parser, "port"), setting, masks);
         switch (x.status) {
         case RadioExchange::Status::Done:
             std::printf("module's reply: %s\n", x.replyC.toHex(' ').toUpper().constData());
             return Done;
         case RadioExchange::Status::NoPort:
-            throw Refusal{QStringLiteral("--port: cannot open %1").arg(v(parser, "port"))};
+            throw Refusal{QStringLiteral("--port: %1").arg(port.openFault())};
         case RadioExchange::Status::Silent:
             std::fprintf(stderr, "winscreenctl radio: the module did not answer\n");
             return NoAnswer;

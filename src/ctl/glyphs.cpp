@@ -103,6 +103,8 @@ int runGlyphs(const QStringList& arguments) {
         return fail(2, QStringLiteral("unexpected '%1'").arg(parser.positionalArguments().front()));
     if (!parser.isSet(out))
         return fail(2, QStringLiteral("--out DIR is required"));
+    if (parser.value(out).isEmpty())
+        return fail(2, QStringLiteral("--out: empty; name a folder, e.g. WinNoPic"));
     const std::optional<int> first = windowNumber(parser.value(from));
     const std::optional<int> last = windowNumber(parser.value(to));
     if (!first)

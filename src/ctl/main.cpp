@@ -3,10 +3,14 @@
 
 #include "ctl/commands.h"
 #include "ctl/glyphs.h"
+#include "ctl/session.h"
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -36,9 +40,28 @@ void usage(FILE* to) {
                      "interrupted by SIGINT, SIGTERM.\n");
 }
 
+// What the command printed must have reached its standard output (a full
+// disk, a closed pipe): a command that did its work exits 1 when it did not.
+int standardOutputChecked(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    std::fprintf(stderr, "winscreenctl: cannot write to standard output: %s\n", std::strerror(errno));
+    return status == 0 ? 1 : status;
+}
+
+// Qt's own warnings, should one come, as this program's lines.
+void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    winscreen::ctl::sayErr(QStringLiteral("winscreenctl: %1").arg(message));
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    qInstallMessageHandler(qtMessage);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("winscreenctl"));
     QStringList arguments = QCoreApplication::arguments();
@@ -48,12 +71,12 @@ int main(int argc, char* argv[]) {
             arguments = {arguments[0], arguments[2], QStringLiteral("--help")};
         else {
             usage(arguments.size() < 2 ? stderr : stdout);
-            return arguments.size() < 2 ? 2 : 0;
+            return standardOutputChecked(arguments.size() < 2 ? 2 : 0);
         }
     }
     for (const Command& c : Commands)
         if (arguments[1] == QLatin1String(c.name))
-            return c.run(arguments.mid(1)); // the command's name stands first, as a program's
+            return standardOutputChecked(c.run(arguments.mid(1))); // the command's name stands first, as a program's
     std::fprintf(stderr, "winscreenctl: no command '%s'\n\n", qPrintable(arguments[1]));
     usage(stderr);
     return 2;

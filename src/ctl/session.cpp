@@ -19,6 +19,35 @@
 
 namespace winscreen::ctl {
 
+QString escapedControls(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n')
+            out += QStringLiteral("\\n");
+        else if (u == u'\r')
+            out += QStringLiteral("\\r");
+        else if (u == u'\t')
+            out += QStringLiteral("\\t");
+        else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+            out += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, u'0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+void sayOut(const QString& line) {
+    std::printf("%s\n", escapedControls(line).toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+void sayErr(const QString& line) {
+    std::fprintf(stderr, "%s\n", escapedControls(line).toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 int integerOption(const QCommandLineParser& parser, const QString& name) {
     try {
         return strToInt(parser.value(name));
@@ -34,9 +63,9 @@ std::array<quint8, 3> masksOption(const QCommandLineParser& parser, const QStrin
     std::array<quint8, 3> masks{};
     for (int i = 0; i < 3; ++i) {
         try {
-            masks[size_t(i)] = low8(strToInt(parts[i].trimmed()));
-        } catch (const ConversionError& e) {
-            throw Refusal{QStringLiteral("--%1: %2").arg(name, e.message())};
+            masks[size_t(i)] = quint8(checkedInteger(name, parts[i].trimmed(), {0, 255}));
+        } catch (const FieldRefusal& r) {
+            throw Refusal{QStringLiteral("--%1: %2").arg(r.field, r.message)};
         }
     }
     return masks;
@@ -108,10 +137,20 @@ int boundedOption(const QCommandLineParser& parser, const QString& name, int low
     return value;
 }
 
+namespace {
+// A --log file stopped taking lines during the command: it exits 1 after its work.
+bool logFileFailed = false;
+} // namespace
+
 void attachTrafficLog(const QCommandLineParser& parser, ScreenLink& link, TrafficLog& log) {
     if (parser.isSet(QStringLiteral("log")))
         if (const QString failed = log.setLogFile(parser.value(QStringLiteral("log"))); !failed.isEmpty())
             throw Refusal{QStringLiteral("--log: cannot write %1: %2").arg(parser.value(QStringLiteral("log")), failed)};
+    QObject::connect(&log, &TrafficLog::logFileFailed, &log, [&log](const QString& reason) {
+        logFileFailed = true;
+        sayErr(QStringLiteral("winscreenctl: --log: cannot write %1: %2; the log is incomplete from here")
+                   .arg(log.logFilePath(), reason));
+    });
     log.setEcho(parser.isSet(QStringLiteral("verbose")));
     if (parser.isSet(QStringLiteral("log")) || parser.isSet(QStringLiteral("verbose")))
         link.addObserver(&log);
@@ -220,7 +259,7 @@ int Session::finish(const char* command) {
     close();
     if (!mustStop())
         return Done;
-    std::fprintf(stderr, "winscreenctl %s: %s\n", command, qPrintable(stopReason()));
+    sayErr(QStringLiteral("winscreenctl %1: %2").arg(QLatin1String(command), stopReason()));
     return stopStatus();
 }
 
@@ -288,7 +327,7 @@ int runCommand(const char* command, QCommandLineParser& parser, const QStringLis
                const std::function<int()>& body) {
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "winscreenctl %s: %s\n", command, qPrintable(parser.errorText()));
+        sayErr(QStringLiteral("winscreenctl %1: %2").arg(QLatin1String(command), parser.errorText()));
         return BadInput;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -296,13 +335,14 @@ int runCommand(const char* command, QCommandLineParser& parser, const QStringLis
         return Done;
     }
     if (!parser.positionalArguments().isEmpty() && std::string_view(command) != "site") {
-        std::fprintf(stderr, "winscreenctl %s: unexpected '%s'\n", command, qPrintable(parser.positionalArguments().front()));
+        sayErr(QStringLiteral("winscreenctl %1: unexpected '%2'").arg(QLatin1String(command), parser.positionalArguments().front()));
         return BadInput;
     }
     try {
-        return body();
+        const int status = body();
+        return status == Done && logFileFailed ? Failed : status;
     } catch (const Refusal& r) {
-        std::fprintf(stderr, "winscreenctl %s: %s\n", command, qPrintable(r.message));
+        sayErr(QStringLiteral("winscreenctl %1: %2").arg(QLatin1String(command), r.message));
         return BadInput;
     }
 }

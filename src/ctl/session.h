@@ -34,6 +34,13 @@ struct Refusal {
     QString message; // e.g. "--address: 'abc' is not a valid integer value"
 };
 
+// Text from outside (arguments, sheet cells, file and port names) made safe
+// for a terminal: control characters become \n, \r, \t or \xNN.
+QString escapedControls(const QString& text);
+// One line on standard output or standard error, its control characters escaped.
+void sayOut(const QString& line);
+void sayErr(const QString& line);
+
 // An integer option as the window converts its field; throws Refusal.
 int integerOption(const QCommandLineParser& parser, const QString& name);
 // An integer option that must lie in [low, high]; throws Refusal.

@@ -90,6 +90,7 @@ bool flag(const QString& cell) {
 struct Screen {
     int row = 0; // in the sheet, the header being row 1
     QString address, newAddress;
+    int addressValue = 0, targetValue = 0; // as checked
     std::optional<ParameterValues> parameters;
     std::optional<LoadedGlyph> glyph;
     quint8 glyphAddress = 0, glyphWindow = 0, glyphColour = 0;
@@ -108,85 +109,71 @@ Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStri
         const QString c = cells.value(QLatin1String(name)).trimmed();
         return c.isEmpty() ? fallback : c;
     };
-    auto refuse = [&](const char* column, const QString& message) {
-        return BadCell{rowNumber, QLatin1String(column), message};
-    };
-    auto number = [&](const char* column, const QString& text) {
-        try {
-            return strToInt(text);
-        } catch (const ConversionError& e) {
-            throw refuse(column, e.message());
-        }
-    };
     Screen s;
     s.row = rowNumber;
-    s.address = cell("address");
-    if (s.address.isEmpty())
-        throw refuse("address", QStringLiteral("empty"));
-    number("address", s.address);
-    s.newAddress = cell("new-address", s.address);
-    const int target = low8(number("new-address", s.newAddress)); // where glyph and texts go
-    if (!cell("new-address").isEmpty()) {
-        ParameterFields f;
-        f.address = s.address;
-        f.newAddress = s.newAddress;
-        f.window = cell("window", QStringLiteral("0"));
-        f.length = cell("length", QStringLiteral("128"));
-        f.colours = {cell("window-colour", QStringLiteral("1")), cell("chinese-call-colour", QStringLiteral("1")),
-                     cell("ascii-call-colour", QStringLiteral("1")), cell("window-background", QStringLiteral("0")),
-                     cell("content-background", QStringLiteral("0"))};
-        f.speed = cell("speed", QStringLiteral("1"));
-        f.oe = flag(cell("oe"));
-        f.dataPolarity = flag(cell("data-polarity"));
-        f.latch = flag(cell("latch"));
-        number("window", f.window);
-        number("length", f.length);
-        number("speed", f.speed);
-        const ParameterResult r = parameterValuesOf(f);
-        static const char* const ColourColumns[] = {"window-colour", "chinese-call-colour", "ascii-call-colour",
-                                                    "window-background", "content-background"};
-        if (r.emptyColour >= 0)
-            throw refuse(ColourColumns[r.emptyColour], QStringLiteral("empty"));
-        s.parameters = r.values;
-    }
-    const QString window = cell("window");
-    const QString glyphKindText = cell("glyph-kind");
-    if (!glyphKindText.isEmpty() && !window.isEmpty() && window != QLatin1String("0")) {
-        LoadedGlyph g = ScreenLink::loadGlyph(folders, glyphSizeOfBox(glyphKindText), window);
-        if (g.status == LoadedGlyph::Status::NoFile)
-            throw refuse("window", QStringLiteral("no glyph file %1 in %2").arg(g.kind.fileName, folders.front()));
-        if (g.status == LoadedGlyph::Status::Unreadable)
-            throw refuse("window", QStringLiteral("cannot read %1: %2").arg(g.path, g.reason));
-        s.glyph = g;
-        s.glyphAddress = quint8(target);
-        s.glyphWindow = low8(number("window", window));
-        s.glyphColour = low8(number("window-colour", cell("window-colour", QStringLiteral("1")).left(1)));
-    }
-    for (int i = 0; i < 4; ++i) {
-        const QString text = cells.value(QLatin1String(TextColumns[i]));
-        if (text.isEmpty())
-            continue;
-        MessageFields m;
-        m.address = QString::number(target);
-        m.command = TextCommands[i];
-        const QString board = cell("board", QStringLiteral("dual"));
-        if (board != QLatin1String("dual") && board != QLatin1String("full"))
-            throw refuse("board", QStringLiteral("dual or full, not '%1'").arg(board));
-        m.boardType = board == QLatin1String("full") ? 3 : 2;
-        m.length = cell("length", QStringLiteral("128"));
-        m.chineseColour = cell("chinese-colour", QStringLiteral("1"));
-        m.asciiColour = cell("ascii-colour", QStringLiteral("1"));
-        // After a glyph upload the window keeps room for it, as the window does.
-        const GlyphSize uploaded = s.glyph ? glyphSizeOfBox(glyphKindText) : GlyphSize::Other;
-        m.windowKind = cell("window-kind", QString::number(boxIndexOf(windowNumberSizeOf(uploaded))));
-        m.alignment = flag(cell("centred")) ? Alignment::Centre : Alignment::Left;
-        m.text = i == 3 ? fillCallTemplate(text, number("call-number", cell("call-number", QStringLiteral("1")))) : text;
-        const MessageRequest request = messageRequestOf(m);
-        const MessageFrame built = buildMessageFrame(request);
-        if (built.status == MessageFrame::Status::TooLong)
-            throw refuse(TextColumns[i], QStringLiteral("too long for a frame: %1 data bytes, at most %2")
-                                             .arg(built.dataLength).arg(frame::MaxData));
-        s.texts << request;
+    try {
+        s.address = cell("address");
+        if (s.address.isEmpty())
+            throw FieldRefusal{QStringLiteral("address"), QStringLiteral("empty")};
+        const int address = checkedInteger(QStringLiteral("address"), s.address, AddressRange);
+        s.newAddress = cell("new-address", s.address);
+        const int target = checkedInteger(QStringLiteral("new-address"), s.newAddress, AddressRange); // where glyph and texts go
+        s.addressValue = address;
+        s.targetValue = target;
+        if (!cell("new-address").isEmpty()) {
+            ParameterFields f;
+            f.address = s.address;
+            f.newAddress = s.newAddress;
+            f.window = cell("window", QStringLiteral("0"));
+            f.length = cell("length", QStringLiteral("128"));
+            f.colours = {cell("window-colour", QStringLiteral("1")), cell("chinese-call-colour", QStringLiteral("1")),
+                         cell("ascii-call-colour", QStringLiteral("1")), cell("window-background", QStringLiteral("0")),
+                         cell("content-background", QStringLiteral("0"))};
+            f.speed = cell("speed", QStringLiteral("1"));
+            f.oe = flag(cell("oe"));
+            f.dataPolarity = flag(cell("data-polarity"));
+            f.latch = flag(cell("latch"));
+            s.parameters = checkedParameters(f);
+        }
+        const QString window = cell("window");
+        const QString glyphKindText = cell("glyph-kind");
+        if (!glyphKindText.isEmpty() && !window.isEmpty() && window != QLatin1String("0")) {
+            const int kind = checkedCode(QStringLiteral("glyph-kind"), glyphKindText, GlyphKindRange);
+            const int number = checkedInteger(QStringLiteral("window"), window, {1, WindowNumberRange.high});
+            LoadedGlyph g = ScreenLink::loadGlyph(folders, glyphSizeOfBox(QString::number(kind)), window);
+            if (g.status == LoadedGlyph::Status::NoFile)
+                throw FieldRefusal{QStringLiteral("window"), QStringLiteral("no glyph file %1 in %2").arg(g.kind.fileName, folders.front())};
+            if (g.status == LoadedGlyph::Status::Unreadable)
+                throw FieldRefusal{QStringLiteral("window"), QStringLiteral("cannot read %1: %2").arg(g.path, g.reason)};
+            if (const std::optional<QString> shortBy = glyphShortfall(g))
+                throw FieldRefusal{QStringLiteral("window"), *shortBy};
+            s.glyph = g;
+            s.glyphAddress = quint8(target);
+            s.glyphWindow = quint8(number);
+            s.glyphColour = quint8(checkedCode(QStringLiteral("window-colour"), cell("window-colour", QStringLiteral("1")), ColourRange));
+        }
+        for (int i = 0; i < 4; ++i) {
+            const QString text = cells.value(QLatin1String(TextColumns[i]));
+            if (text.isEmpty())
+                continue;
+            MessageOptions m;
+            m.address = QString::number(target);
+            m.command = TextCommands[i];
+            m.textField = QLatin1String(TextColumns[i]);
+            m.text = text;
+            m.board = cell("board", QStringLiteral("dual"));
+            m.length = cell("length", QStringLiteral("128"));
+            m.chineseColour = cell("chinese-colour", QStringLiteral("1"));
+            m.asciiColour = cell("ascii-colour", QStringLiteral("1"));
+            // After a glyph upload the window keeps room for it, as the window does.
+            const GlyphSize uploaded = s.glyph ? glyphSizeOfBox(glyphKindText) : GlyphSize::Other;
+            m.windowKind = cell("window-kind", QString::number(boxIndexOf(windowNumberSizeOf(uploaded))));
+            m.centred = flag(cell("centred"));
+            m.callNumber = cell("call-number", QStringLiteral("1"));
+            s.texts << checkedMessage(m);
+        }
+    } catch (const FieldRefusal& r) {
+        throw BadCell{rowNumber, r.field, r.message};
     }
     return s;
 }
@@ -206,7 +193,7 @@ void refuseRepeatedScreens(const QString& sheet, const QList<Screen>& screens) {
     };
     QList<Claim> claims;
     for (const Screen& s : screens) {
-        const int address = low8(strToInt(s.address)), target = low8(strToInt(s.newAddress));
+        const int address = s.addressValue, target = s.targetValue;
         for (const Claim& c : claims) {
             const bool same = c.value == address || (c.value == target && target != address);
             if (same)
@@ -236,8 +223,7 @@ void runScreen(Session& session, Screen& s, const WaitOptions& wait) {
                 s.detail += QStringLiteral("; glyph and texts not sent");
             if (session.mustStop())
                 s.detail += QStringLiteral("; ") + session.stopReason();
-            std::printf("row %d: screen %s: %s (%s)\n", s.row, qPrintable(s.address), NoReply, qPrintable(s.detail));
-            std::fflush(stdout);
+            sayOut(QStringLiteral("row %1: screen %2: %3 (%4)").arg(s.row).arg(s.address, QLatin1String(NoReply), s.detail));
             return;
         } else {
             s.result = QLatin1String(Confirmed);
@@ -284,35 +270,39 @@ void runScreen(Session& session, Screen& s, const WaitOptions& wait) {
     else if (!left.isEmpty())
         done << left.join(QStringLiteral(", ")) + QStringLiteral(" not sent");
     s.detail = done.join(QStringLiteral("; "));
-    std::printf("row %d: screen %s: %s (%s)\n", s.row, qPrintable(s.address), qPrintable(s.result), qPrintable(s.detail));
-    std::fflush(stdout);
+    sayOut(QStringLiteral("row %1: screen %2: %3 (%4)").arg(s.row).arg(s.address, s.result, s.detail));
 }
 
 // The table on standard output, the results beside the sheet, the exit status.
 int report(const QString& sheet, const QList<Screen>& screens, const Session& session, qint64 ms) {
     QByteArray csv = "row,address,new-address,result,detail\r\n";
-    std::printf("\n%-4s %-8s %-12s %-10s %s\n", "row", "address", "new address", "result", "detail");
+    sayOut(QString());
+    sayOut(QStringLiteral("%1 %2 %3 %4 %5").arg(QStringLiteral("row"), -4).arg(QStringLiteral("address"), -8)
+               .arg(QStringLiteral("new address"), -12).arg(QStringLiteral("result"), -10).arg(QStringLiteral("detail")));
     QHash<QString, int> counts;
     for (const Screen& s : screens) {
         ++counts[s.result];
-        std::printf("%-4d %-8s %-12s %-10s %s\n", s.row, qPrintable(s.address), qPrintable(s.newAddress),
-                    qPrintable(s.result), qPrintable(s.detail));
-        csv += QStringLiteral("%1,%2,%3,%4,%5\r\n").arg(s.row).arg(csvCell(s.address), csvCell(s.newAddress),
-                                                          csvCell(s.result), csvCell(s.detail)).toUtf8();
+        sayOut(QStringLiteral("%1 %2 %3 %4 %5").arg(s.row, -4).arg(s.address, -8).arg(s.newAddress, -12)
+                   .arg(s.result, -10).arg(s.detail));
+        csv += QStringLiteral("%1,%2,%3,%4,%5\r\n").arg(s.row).arg(csvCell(escapedControls(s.address)),
+                                                          csvCell(escapedControls(s.newAddress)), csvCell(s.result),
+                                                          csvCell(escapedControls(s.detail))).toUtf8();
     }
     const QFileInfo info(sheet);
     const QString results = info.dir().filePath(info.completeBaseName() + QStringLiteral(".results.csv"));
     const FileWrite w = replaceFile(results, csv, WriteOptions{});
-    std::printf("\n%lld screens: %d %s, %d %s, %d %s, %d %s; %.1f s; results in %s\n",
-                static_cast<long long>(screens.size()), counts.value(QLatin1String(Confirmed)), Confirmed,
-                counts.value(QLatin1String(Sent)), Sent, counts.value(QLatin1String(NoReply)), NoReply,
-                counts.value(QLatin1String(NotSent)), NotSent, double(ms) / 1000.0, qPrintable(results));
-    std::fflush(stdout);
+    sayOut(QString());
+    sayOut(QStringLiteral("%1 screens: %2 %3, %4 %5, %6 %7, %8 %9; %10 s; results in %11")
+               .arg(screens.size()).arg(counts.value(QLatin1String(Confirmed))).arg(QLatin1String(Confirmed))
+               .arg(counts.value(QLatin1String(Sent))).arg(QLatin1String(Sent))
+               .arg(counts.value(QLatin1String(NoReply))).arg(QLatin1String(NoReply))
+               .arg(counts.value(QLatin1String(NotSent))).arg(QLatin1String(NotSent))
+               .arg(double(ms) / 1000.0, 0, 'f', 1).arg(results));
     if (session.mustStop())
-        std::fprintf(stderr, "winscreenctl site: %s; %d row(s) not sent\n", qPrintable(session.stopReason()),
-                     counts.value(QLatin1String(NotSent)));
+        sayErr(QStringLiteral("winscreenctl site: %1; %2 row(s) not sent").arg(session.stopReason())
+                   .arg(counts.value(QLatin1String(NotSent))));
     if (!w.ok)
-        std::fprintf(stderr, "winscreenctl site: cannot write %s: %s\n", qPrintable(results), qPrintable(w.reason));
+        sayErr(QStringLiteral("winscreenctl site: cannot write %1: %2").arg(results, w.reason));
     if (session.mustStop())
         return session.stopStatus();
     if (!w.ok)

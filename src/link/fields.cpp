@@ -3,6 +3,7 @@
 #include "protocol/conversion.h"
 #include "protocol/gbk.h"
 #include "protocol/screenframe.h"
+#include "protocol/messageframe.h"
 
 namespace winscreen {
 
@@ -47,6 +48,89 @@ ParameterResult parameterValuesOf(const ParameterFields& f) {
     v.setColours({digits[0], digits[1], digits[2], digits[3], digits[4]});
     v.speed = strToInt(f.speed);
     return result;
+}
+
+int checkedInteger(const QString& field, const QString& text, FieldRange range) {
+    int value = 0;
+    try {
+        value = strToInt(text);
+    } catch (const ConversionError& e) {
+        throw FieldRefusal{field, e.message()};
+    }
+    if (value < range.low || value > range.high)
+        throw FieldRefusal{field, QStringLiteral("%1 to %2, not %3").arg(range.low).arg(range.high).arg(value)};
+    return value;
+}
+
+int checkedCode(const QString& field, const QString& text, FieldRange range, QChar separator) {
+    const QString t = text.trimmed();
+    const bool digitFirst = !t.isEmpty() && t[0] >= u'0' && t[0] <= u'9';
+    if (t.isEmpty())
+        throw FieldRefusal{field, QStringLiteral("empty")};
+    if (!digitFirst || (t.size() > 1 && t[1] != separator))
+        throw FieldRefusal{field, QStringLiteral("a digit %1 to %2 (or \"%1%3...\"), not '%4'")
+                                      .arg(range.low).arg(range.high).arg(separator).arg(t)};
+    const int code = t[0].unicode() - u'0';
+    if (code < range.low || code > range.high)
+        throw FieldRefusal{field, QStringLiteral("%1 to %2, not %3").arg(range.low).arg(range.high).arg(code)};
+    return code;
+}
+
+int checkedBoard(const QString& field, const QString& text) {
+    if (text == QLatin1String("dual"))
+        return 2;
+    if (text == QLatin1String("full"))
+        return 3;
+    throw FieldRefusal{field, QStringLiteral("dual or full, not '%1'").arg(text)};
+}
+
+QString checkedText(const QString& field, const QString& text) {
+    if (const QString missing = notInGbk(text); !missing.isEmpty())
+        throw FieldRefusal{field, QStringLiteral("the screens' code page (GBK) has no '%1'").arg(missing)};
+    return text;
+}
+
+MessageRequest checkedMessage(const MessageOptions& o) {
+    MessageFields f;
+    f.address = QString::number(checkedInteger(QStringLiteral("address"), o.address, AddressRange));
+    f.command = o.command;
+    f.boardType = checkedBoard(QStringLiteral("board"), o.board);
+    const FieldRange colours = f.boardType == 2 ? DualColourRange : ColourRange;
+    f.length = QString::number(checkedInteger(QStringLiteral("length"), o.length, LengthRange));
+    f.chineseColour = QString::number(checkedCode(QStringLiteral("chinese-colour"), o.chineseColour, colours));
+    f.asciiColour = QString::number(checkedCode(QStringLiteral("ascii-colour"), o.asciiColour, colours));
+    f.windowKind = QString::number(checkedCode(QStringLiteral("window-kind"), o.windowKind, WindowKindRange));
+    f.alignment = o.centred ? Alignment::Centre : Alignment::Left;
+    f.text = checkedText(o.textField, o.text);
+    if (o.command == frame::LowerTemporary)
+        f.text = fillCallTemplate(f.text, checkedInteger(QStringLiteral("call-number"), o.callNumber, CallNumberRange));
+    const MessageRequest request = messageRequestOf(f);
+    const MessageFrame built = buildMessageFrame(request);
+    if (built.status == MessageFrame::Status::TooLong)
+        throw FieldRefusal{o.textField, QStringLiteral("too long for a frame: %1 data bytes, at most %2")
+                                            .arg(built.dataLength).arg(frame::MaxData)};
+    return request;
+}
+
+std::optional<QString> glyphShortfall(const LoadedGlyph& loaded) {
+    const int have = loaded.glyph.valuesParsed(), need = loaded.kind.count;
+    if (have >= need)
+        return std::nullopt;
+    return QStringLiteral("%1 holds %2 values, the glyph needs %3").arg(loaded.path).arg(have).arg(need);
+}
+
+ParameterValues checkedParameters(const ParameterFields& f) {
+    // Each option on its own first, so that a refusal names it.
+    checkedInteger(QStringLiteral("address"), f.address, AddressRange);
+    checkedInteger(QStringLiteral("new-address"), f.newAddress, AddressRange);
+    checkedInteger(QStringLiteral("window"), f.window, WindowNumberRange);
+    checkedInteger(QStringLiteral("length"), f.length, LengthRange);
+    checkedInteger(QStringLiteral("speed"), f.speed, SpeedRange);
+    static const char* const Names[] = {"window-colour", "chinese-call-colour", "ascii-call-colour",
+                                        "window-background", "content-background"};
+    for (int i = 0; i < 5; ++i)
+        checkedCode(QLatin1String(Names[i]), f.colours[size_t(i)], i < 3 ? ColourRange : BackgroundRange);
+    return parameterValuesOf(f).values;
 }
 
 } // namespace winscreen

@@ -191,6 +191,16 @@ QString TrafficEntry::line() const {
              direction == Direction::Out ? QStringLiteral("OUT") : QStringLiteral("IN "), hex(bytes), decoded);
 }
 
+QString TrafficEntry::shownLine() const {
+    if (bytes.size() <= ShownBytes)
+        return line();
+    return QStringLiteral("%1  %2  %3 … (%4 bytes)  | %5")
+        .arg(time.toString(QStringLiteral("HH:mm:ss.zzz")),
+             direction == Direction::Out ? QStringLiteral("OUT") : QStringLiteral("IN "), hex(bytes.left(ShownBytes)))
+        .arg(bytes.size())
+        .arg(decoded);
+}
+
 QString TrafficEntry::csvRow() const {
     return QStringList{time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
                        direction == Direction::Out ? QStringLiteral("out") : QStringLiteral("in"),
@@ -203,17 +213,16 @@ TrafficLog::TrafficLog(QObject* parent)
     : QObject(parent) {}
 
 QString TrafficLog::setLogFile(const QString& path) {
-    m_file.close();
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return m_file.errorString();
-    return {};
+    const FileWrite opened = m_file.open(path);
+    return opened.ok ? QString() : opened.reason;
 }
 
 void TrafficLog::traffic(Direction direction, Channel channel, const QByteArray& bytes) {
     m_entries.push_back(m_decoder.decode(direction, channel, bytes));
+    m_entryBytes += bytes.size();
     int dropped = 0;
-    while (m_entries.size() > MaxEntries) {
+    while (m_entries.size() > 1 && (m_entries.size() > MaxEntries || m_entryBytes > MaxEntryBytes)) {
+        m_entryBytes -= m_entries.front().bytes.size();
         m_entries.pop_front();
         ++dropped;
     }
@@ -226,10 +235,8 @@ void TrafficLog::note(const QString& text) {
 }
 
 void TrafficLog::writeLine(const QString& line) {
-    if (m_file.isOpen()) {
-        m_file.write(line.toUtf8() + '\n');
-        m_file.flush();
-    }
+    if (m_file.isOpen() && !m_file.append(line.toUtf8() + '\n'))
+        emit logFileFailed(m_file.failure());
     if (m_echo) {
         std::fprintf(stderr, "%s\n", line.toUtf8().constData());
         std::fflush(stderr);

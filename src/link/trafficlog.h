@@ -6,6 +6,7 @@
 // new address, the 0x68 echo, anything else as unknown).
 
 #include "link/screenlink.h"
+#include "settings/safefile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -26,8 +27,12 @@ struct TrafficEntry {
     QByteArray bytes;
     TrafficKind kind = TrafficKind::Unknown;
     QString decoded;
-    // "12:00:01.234  OUT  A0 90 ...  | message ..." : the log file's and the window's line.
+    // "12:00:01.234  OUT  A0 90 ...  | message ..." : the log file's line, every byte.
     QString line() const;
+    // The same with a block longer than ShownBytes cut to its first ShownBytes
+    // and "… (N bytes)": the window's line.
+    QString shownLine() const;
+    static constexpr qsizetype ShownBytes = 256;
     // The CSV row: time, direction, channel, kind, hex, decoded.
     QString csvRow() const;
 };
@@ -50,7 +55,10 @@ private:
 class TrafficLog : public QObject, public TrafficObserver {
     Q_OBJECT
 public:
+    // Entries kept at most, and their blocks' bytes at most (whichever bound
+    // comes first drops the oldest).
     static constexpr int MaxEntries = 10000;
+    static constexpr qsizetype MaxEntryBytes = 16 * 1024 * 1024;
 
     explicit TrafficLog(QObject* parent = nullptr);
     // Each entry's line also goes to standard error (winscreenctl -v).
@@ -63,19 +71,27 @@ public:
     void note(const QString& text);
 
     const std::deque<TrafficEntry>& entries() const { return m_entries; }
-    // Appends every entry from now on to path; the reason when it cannot be opened.
+    // Appends every entry from now on to path, a regular file or a new one;
+    // the reason when it cannot be opened.
     QString setLogFile(const QString& path);
+    QString logFilePath() const { return m_file.path(); }
+    // Why the log file stopped taking lines; empty while it takes them.
+    QString logFileFailure() const { return m_file.failure(); }
+    qsizetype entryBytes() const { return m_entryBytes; }
 
 signals:
     // A new entry, last in entries(); dropped entries went from the front.
     void added(int droppedFromFront);
+    // A line could not be written to the log file; no more are. Told once.
+    void logFileFailed(const QString& reason);
 
 private:
     void writeLine(const QString& line);
 
     TrafficDecoder m_decoder;
     std::deque<TrafficEntry> m_entries;
-    QFile m_file;
+    qsizetype m_entryBytes = 0; // the blocks' bytes in m_entries
+    AppendLog m_file;
     bool m_echo = false;
 };
 

@@ -27,6 +27,20 @@ QByteArray toGbk(const QString& text) {
     return out;
 }
 
+QString notInGbk(const QString& text) {
+    QString missing;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype width = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        const QStringView c = QStringView(text).mid(i, width);
+        QStringEncoder one("GBK");
+        const QByteArray b = one.encode(c);
+        if ((one.hasError() || b.isEmpty()) && !missing.contains(c))
+            missing += c;
+        i += width;
+    }
+    return missing;
+}
+
 QString fromGbk(const QByteArray& bytes) {
     QStringDecoder decoder("GBK");
     return decoder.decode(bytes);

@@ -11,6 +11,9 @@ namespace winscreen {
 // Windows conversion does.
 QByteArray toGbk(const QString& text);
 
+// The characters of a text that GBK cannot hold, each once, in order.
+QString notInGbk(const QString& text);
+
 // Unicode text of GBK bytes.
 QString fromGbk(const QByteArray& bytes);
 

@@ -37,8 +37,11 @@ bool DirectPort::open(const QString& portName, quint32 speed, QChar parityLetter
                       quint8 stopBitCount) {
     close(); // a port left open would stay held
     m_port.setPortName(portName);
-    if (!openExclusive(m_port, QIODevice::ReadWrite).ok())
+    m_openFault.clear();
+    if (const PortOpenResult opened = openExclusive(m_port, QIODevice::ReadWrite); !opened.ok()) {
+        m_openFault = portFaultText(portName, opened);
         return false;
+    }
     // Only the four settings given change; the rest stay as the port has them.
     m_port.setBaudRate(static_cast<qint32>(speed));
     m_port.setDataBits(dataBitsOf(dataBits));

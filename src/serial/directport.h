@@ -27,6 +27,8 @@ public:
     // serial component.
     bool open(const QString& portName, quint32 speed, QChar parityLetter, quint8 dataBits,
               quint8 stopBitCount);
+    // Why the last open failed ("ttyUSB0：已被其他程序占用"); empty after one that did not.
+    QString openFault() const { return m_openFault; }
     void close();
     // Received bytes waiting to be read; 0 when closed.
     int inQueueCount();
@@ -39,6 +41,7 @@ public:
 
 private:
     QSerialPort m_port;
+    QString m_openFault;
 };
 
 // The one direct port, with the routines its users call.

@@ -4,6 +4,11 @@
 #include <QSerialPortInfo>
 #include <QStandardPaths>
 
+#ifndef Q_OS_WIN
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace winscreen {
 
 QStringList availablePortNames() {
@@ -22,8 +27,19 @@ QString portDescription(const QSerialPortInfo& info) {
 }
 
 QString simulatorPortFolder() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
-        .filePath(QStringLiteral("winscreen"));
+    // Without XDG_RUNTIME_DIR Qt falls back to /tmp/runtime-<user> and warns
+    // about it on every look-up; the same folder is taken here without the warning.
+    QString runtime;
+#ifndef Q_OS_WIN
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const passwd* user = ::getpwuid(::geteuid());
+        runtime = QDir::tempPath() + QStringLiteral("/runtime-") +
+                  (user ? QString::fromLocal8Bit(user->pw_name) : QString::number(::geteuid()));
+    }
+#endif
+    if (runtime.isEmpty())
+        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return QDir(runtime).filePath(QStringLiteral("winscreen"));
 }
 
 bool naturalLess(const QString& a, const QString& b) {

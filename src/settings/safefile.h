@@ -53,4 +53,33 @@ struct WriteOptions {
 // regular file (a folder, a FIFO, a device) is refused and left alone.
 FileWrite replaceFile(const QString& path, const QByteArray& bytes, const WriteOptions& options);
 
+// A log that lines are appended to: only a regular file, or a new one, is
+// opened, and never with a wait (a FIFO, a device or a socket is refused at
+// once with its kind named). Every write is checked; a write that fails is
+// undone to the last whole line and ends the log: what is in the file stays
+// whole lines, and the first failure's reason is kept.
+class AppendLog {
+public:
+    AppendLog() = default;
+    AppendLog(const AppendLog&) = delete;
+    AppendLog& operator=(const AppendLog&) = delete;
+    ~AppendLog();
+
+    // Opens path for appending (made when missing); ok false with the reason
+    // when it cannot or may not be. An open log is closed first.
+    FileWrite open(const QString& path);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+    QString path() const { return m_path; }
+    // Appends the bytes whole; false when they could not be (and from then on).
+    bool append(const QByteArray& bytes);
+    // The reason of the write that failed; empty while none has.
+    QString failure() const { return m_failure; }
+
+private:
+    int m_fd = -1;
+    QString m_path;
+    QString m_failure;
+};
+
 } // namespace winscreen

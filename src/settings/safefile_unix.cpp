@@ -242,4 +242,81 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const WriteO
     return {};
 }
 
+namespace {
+
+QString kindOf(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    return QStringLiteral("not a regular file");
+}
+
+} // namespace
+
+AppendLog::~AppendLog() { close(); }
+
+void AppendLog::close() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+FileWrite AppendLog::open(const QString& path) {
+    close();
+    m_path = path;
+    m_failure.clear();
+    if (path.isEmpty())
+        return {false, QStringLiteral("no file name")};
+    // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
+    // waiting for one; whatever opens is then looked at before it is used.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat st {};
+        if ((error == ENXIO || error == EWOULDBLOCK) && ::stat(name.constData(), &st) == 0)
+            return {false, QStringLiteral("%1, not a regular file").arg(kindOf(st.st_mode))};
+        return {false, systemReason(error)};
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const mode_t mode = st.st_mode;
+        ::close(fd);
+        return {false, S_ISREG(mode) ? systemReason(errno) : QStringLiteral("%1, not a regular file").arg(kindOf(mode))};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_fd = fd;
+    return {};
+}
+
+bool AppendLog::append(const QByteArray& bytes) {
+    if (m_fd < 0 || !m_failure.isEmpty())
+        return false;
+    const off_t before = ::lseek(m_fd, 0, SEEK_END);
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, data, size_t(left));
+        if (n > 0) {
+            data += n;
+            left -= n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        m_failure = n < 0 ? systemReason(errno) : QStringLiteral("nothing written");
+        // A line cut short is taken back, so the file ends with a whole line.
+        if (before >= 0)
+            truncateBestEffort(m_fd, before);
+        close();
+        return false;
+    }
+    return true;
+}
+
 } // namespace winscreen

@@ -1,5 +1,11 @@
 #include "settings/safefile.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -66,6 +72,39 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const WriteO
     if (!file.commit())
         return {false, file.errorString()};
     return {};
+}
+
+AppendLog::~AppendLog() { close(); }
+
+void AppendLog::close() {
+    if (m_fd >= 0)
+        ::_close(m_fd);
+    m_fd = -1;
+}
+
+FileWrite AppendLog::open(const QString& path) {
+    close();
+    m_path = path;
+    m_failure.clear();
+    const QFileInfo info(path);
+    if (path.isEmpty() || (info.exists() && !info.isFile()))
+        return {false, QStringLiteral("not a regular file")};
+    m_fd = ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY,
+                    _S_IREAD | _S_IWRITE);
+    if (m_fd < 0)
+        return {false, QString::fromLocal8Bit(std::strerror(errno))};
+    return {};
+}
+
+bool AppendLog::append(const QByteArray& bytes) {
+    if (m_fd < 0 || !m_failure.isEmpty())
+        return false;
+    if (::_write(m_fd, bytes.constData(), unsigned(bytes.size())) != bytes.size()) {
+        m_failure = QString::fromLocal8Bit(std::strerror(errno));
+        close();
+        return false;
+    }
+    return true;
 }
 
 } // namespace winscreen

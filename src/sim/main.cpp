@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 
+#include <optional>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -41,12 +42,23 @@ int number(const QString& text, bool* ok) {
     }
 }
 
-} // namespace
+// Everything the command line sets, read and checked before any window exists.
+struct SimOptions {
+    QList<int> addresses{1};
+    ScreenState screen;
+    RadioModule module;
+    LineFaults faults;
+    QString port, logFile, snapshot;
+    bool headless = false, paced = true;
+};
 
-int main(int argc, char* argv[]) {
+// Reads the options; nullopt with the exit status set when the program ends
+// here (--help, --version: 0; a bad value: 2, with one line naming it).
+std::optional<SimOptions> readOptions(const QStringList& arguments, int* status) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A simulated two-line LED window screen on a serial line."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Use this serial port instead of a new pseudo-terminal."), QStringLiteral("PATH"));
     const QCommandLineOption addressOption(QStringLiteral("address"), QStringLiteral("The screen's address (default 1); several, e.g. 1,2,3, make a hall of screens on one line."), QStringLiteral("N[,N...]"), QStringLiteral("1"));
     const QCommandLineOption lengthOption(QStringLiteral("length"), QStringLiteral("The screen's length in dots (default 128)."), QStringLiteral("DOTS"), QStringLiteral("128"));
@@ -64,81 +76,97 @@ int main(int argc, char* argv[]) {
     parser.addOptions({portOption, addressOption, lengthOption, radioOption, masksOption, headlessOption,
                        snapshotOption, logOption, layoutOption, noPacingOption, splitOption, dropOption,
                        jitterOption, seedOption});
-
-    // The window is only made when asked for, so --headless needs no display.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const bool headless = arguments.contains(QStringLiteral("--headless"));
-    if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("winscreen-sim"));
-    parser.process(app);
-
-    ScreenState screen;
-    RadioModule module;
-    bool ok = true;
-    QList<int> addresses;
-    for (const QString& a : parser.value(addressOption).split(u',')) {
-        const int n = number(a.trimmed(), &ok);
-        if (!ok || n < 0 || n > 255 || addresses.contains(n))
-            parser.showHelp(2);
-        addresses << n;
+    *status = 2;
+    const auto refuse = [](const QString& message) {
+        std::fprintf(stderr, "winscreen-sim: %s\n", qPrintable(message));
+        return std::nullopt;
+    };
+    if (!parser.parse(arguments))
+        return refuse(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
+        std::printf("%s", qPrintable(parser.isSet(QStringLiteral("help"))
+                                         ? parser.helpText()
+                                         : QStringLiteral("winscreen-sim %1\n").arg(QCoreApplication::applicationVersion())));
+        *status = std::fflush(stdout) == 0 ? 0 : 1;
+        return std::nullopt;
     }
-    screen.address = addresses.front();
-    screen.lengthDots = number(parser.value(lengthOption), &ok);
-    if (!ok || screen.lengthDots < 8 || screen.lengthDots > 2040)
-        parser.showHelp(2);
-    if (const std::optional<GlyphLayout> layout = layoutOfName(parser.value(layoutOption)))
-        screen.glyphLayout = *layout;
-    else
-        parser.showHelp(2);
-    if (parser.isSet(radioOption)) {
-        module.kind = number(parser.value(radioOption), &ok);
-        if (!ok || module.kind < 0 || module.kind > 2)
-            parser.showHelp(2);
-    }
-    if (parser.isSet(masksOption)) {
-        const QStringList masks = parser.value(masksOption).split(u',');
-        for (int i = 0; i < 3; ++i) {
-            module.masks[size_t(i)] = quint8(number(masks.value(i), &ok));
-            if (!ok)
-                parser.showHelp(2);
-        }
-    }
-
-    LineFaults faults;
-    const auto bounded = [&](const QCommandLineOption& option, int high) {
-        const int n = number(parser.value(option), &ok);
-        if (!ok || n < 0 || n > high)
-            parser.showHelp(2);
+    if (!parser.positionalArguments().isEmpty())
+        return refuse(QStringLiteral("unexpected '%1'").arg(parser.positionalArguments().front()));
+    // A number option: decimal or "0x" hexadecimal, as the tool reads numbers, within its range.
+    QString bad;
+    const auto bounded = [&](const QString& name, const QString& text, int low, int high) {
+        bool ok = true;
+        const int n = number(text, &ok);
+        if (bad.isEmpty() && (!ok || n < low || n > high))
+            bad = QStringLiteral("--%1: %2 to %3, not '%4'").arg(name).arg(low).arg(high).arg(text);
         return n;
     };
-    faults.splitGapMs = bounded(splitOption, 10000);
-    faults.dropPercent = bounded(dropOption, 100);
-    faults.jitterMs = bounded(jitterOption, 10000);
-    if (parser.isSet(seedOption)) {
-        const qlonglong seed = parser.value(seedOption).trimmed().toLongLong(&ok, 0);
-        if (!ok || seed < 0 || seed > 0xFFFFFFFFLL)
-            parser.showHelp(2);
-        faults.seed = quint32(seed);
-    } else {
-        faults.seed = QRandomGenerator::global()->generate();
+    SimOptions o;
+    o.addresses.clear();
+    for (const QString& a : parser.value(addressOption).split(u',')) {
+        const int n = bounded(QStringLiteral("address"), a.trimmed(), 0, 255);
+        if (o.addresses.contains(n) && bad.isEmpty())
+            bad = QStringLiteral("--address: %1 given twice").arg(n);
+        o.addresses << n;
     }
+    o.screen.address = o.addresses.front();
+    o.screen.lengthDots = bounded(QStringLiteral("length"), parser.value(lengthOption), 8, 2040);
+    if (const std::optional<GlyphLayout> layout = layoutOfName(parser.value(layoutOption)))
+        o.screen.glyphLayout = *layout;
+    else if (bad.isEmpty())
+        bad = QStringLiteral("--layout: rows-msb, rows-lsb, columns-msb or columns-lsb, not '%1'").arg(parser.value(layoutOption));
+    if (parser.isSet(radioOption))
+        o.module.kind = bounded(QStringLiteral("radio-kind"), parser.value(radioOption), 0, 2);
+    if (parser.isSet(masksOption)) {
+        const QStringList masks = parser.value(masksOption).split(u',');
+        if (masks.size() != 3 && bad.isEmpty())
+            bad = QStringLiteral("--masks: three numbers separated by commas, not '%1'").arg(parser.value(masksOption));
+        for (int i = 0; i < 3; ++i)
+            o.module.masks[size_t(i)] = quint8(bounded(QStringLiteral("masks"), masks.value(i).trimmed(), 0, 255));
+    }
+    o.faults.splitGapMs = bounded(QStringLiteral("split-gap"), parser.value(splitOption), 0, 10000);
+    o.faults.dropPercent = bounded(QStringLiteral("drop"), parser.value(dropOption), 0, 100);
+    o.faults.jitterMs = bounded(QStringLiteral("jitter"), parser.value(jitterOption), 0, 10000);
+    if (parser.isSet(seedOption)) {
+        bool ok = false;
+        const qlonglong seed = parser.value(seedOption).trimmed().toLongLong(&ok, 0);
+        if ((!ok || seed < 0 || seed > 0xFFFFFFFFLL) && bad.isEmpty())
+            bad = QStringLiteral("--seed: 0 to 4294967295, not '%1'").arg(parser.value(seedOption));
+        o.faults.seed = quint32(seed);
+    } else {
+        o.faults.seed = QRandomGenerator::global()->generate();
+    }
+    if (!bad.isEmpty())
+        return refuse(bad);
+    o.port = parser.value(portOption);
+    o.logFile = parser.value(logOption);
+    if (parser.isSet(logOption)) {
+        // A log that cannot be one (a FIFO, a device) is refused before any window.
+        AppendLog check;
+        if (const FileWrite opened = check.open(o.logFile); !opened.ok)
+            return refuse(QStringLiteral("--log: cannot write %1: %2").arg(o.logFile, opened.reason));
+    }
+    o.snapshot = parser.value(snapshotOption);
+    o.headless = parser.isSet(headlessOption);
+    o.paced = !parser.isSet(noPacingOption);
+    *status = 0;
+    return o;
+}
 
+// Runs the simulated screens until SIGINT, SIGTERM, SIGHUP or the window closes.
+int run(const SimOptions& o) {
+    QCoreApplication& app = *QCoreApplication::instance();
     SimLine* line = nullptr;
-    if (parser.isSet(portOption)) {
-        auto* serial = new SerialLine(parser.value(portOption), &app);
+    if (!o.port.isEmpty()) {
+        auto* serial = new SerialLine(o.port, &app);
         if (!serial->isOpen()) {
-            std::fprintf(stderr, "winscreen-sim: cannot open %s: %s\n", qPrintable(parser.value(portOption)),
-                         qPrintable(serial->errorString()));
+            std::fprintf(stderr, "winscreen-sim: cannot open %s: %s\n", qPrintable(o.port), qPrintable(serial->errorString()));
             return 1;
         }
         line = serial;
     } else {
         auto* pty = new PtyLine(&app);
-        pty->setPaced(!parser.isSet(noPacingOption));
+        pty->setPaced(o.paced);
         line = pty;
         if (!line->isOpen()) {
             std::fprintf(stderr, "winscreen-sim: cannot make a pseudo-terminal\n");
@@ -147,36 +175,37 @@ int main(int argc, char* argv[]) {
     }
 
     QList<ScreenState> hall;
-    for (int a : addresses) {
-        hall << screen;
+    for (int a : o.addresses) {
+        hall << o.screen;
         hall.back().address = a;
     }
-    ScreenSimulator sim(line, hall, module);
-    sim.setEchoLog(headless);
-    if (parser.isSet(logOption) && !sim.setLogFile(parser.value(logOption))) {
-        std::fprintf(stderr, "winscreen-sim: cannot write %s\n", qPrintable(parser.value(logOption)));
-        return 1;
-    }
-    sim.setFaults(faults);
-    if (parser.isSet(snapshotOption))
-        sim.setSnapshotFile(parser.value(snapshotOption));
+    ScreenSimulator sim(line, hall, o.module);
+    sim.setEchoLog(o.headless);
+    if (!o.logFile.isEmpty())
+        if (const FileWrite opened = sim.setLogFile(o.logFile); !opened.ok) {
+            std::fprintf(stderr, "winscreen-sim: --log: cannot write %s: %s\n", qPrintable(o.logFile), qPrintable(opened.reason));
+            return 2;
+        }
+    sim.setFaults(o.faults);
+    if (!o.snapshot.isEmpty())
+        sim.setSnapshotFile(o.snapshot);
 
     // Offer the port to the tool: a link in the runtime folder, removed at the end.
     QString link;
-    if (!parser.isSet(portOption)) {
+    if (o.port.isEmpty()) {
         QDir().mkpath(simulatorPortFolder());
         link = QDir(simulatorPortFolder()).filePath(QStringLiteral("sim-%1").arg(QCoreApplication::applicationPid()));
         QFile::remove(link);
         QFile::link(line->portPath(), link);
     }
     QStringList shown;
-    for (int a : addresses)
+    for (int a : o.addresses)
         shown << QString::number(a);
-    std::printf("winscreen-sim: %s %s, %d dots, on %s\n", addresses.size() > 1 ? "screens at addresses" : "screen at address",
+    std::printf("winscreen-sim: %s %s, %d dots, on %s\n", o.addresses.size() > 1 ? "screens at addresses" : "screen at address",
                 qPrintable(shown.join(QStringLiteral(", "))), sim.screen().lengthDots, qPrintable(line->portPath()));
-    if (faults.any())
+    if (o.faults.any())
         std::printf("winscreen-sim: faults: replies cut with a gap of %d ms, %d %% dropped, up to %d ms late; seed %u\n",
-                    faults.splitGapMs, faults.dropPercent, faults.jitterMs, faults.seed);
+                    o.faults.splitGapMs, o.faults.dropPercent, o.faults.jitterMs, o.faults.seed);
     std::fflush(stdout);
 
     // Ctrl+C and kill end it cleanly, so the link goes away.
@@ -189,7 +218,7 @@ int main(int argc, char* argv[]) {
     }
 
     std::unique_ptr<SimWindow> window;
-    if (!headless) {
+    if (!o.headless) {
         window = std::make_unique<SimWindow>(sim);
         window->show();
     }
@@ -197,4 +226,27 @@ int main(int argc, char* argv[]) {
     if (!link.isEmpty())
         QFile::remove(link);
     return rc;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("winscreen-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(WINSCREEN_VERSION));
+    int status = 0;
+    std::optional<SimOptions> options;
+    {
+        // The options are read before any window can exist: --help, --version
+        // and a bad value need no display.
+        QCoreApplication probe(argc, argv);
+        options = readOptions(QCoreApplication::arguments(), &status);
+    }
+    if (!options)
+        return status;
+    const SimOptions& o = *options;
+    // The window is only made when asked for, so --headless needs no display.
+    if (o.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return run(o);
 }

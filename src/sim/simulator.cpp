@@ -34,10 +34,7 @@ ScreenSimulator::ScreenSimulator(SimLine* line, const QList<ScreenState>& screen
     connect(m_line, &SimLine::received, this, &ScreenSimulator::onReceived);
 }
 
-bool ScreenSimulator::setLogFile(const QString& path) {
-    m_logFile.setFileName(path);
-    return m_logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-}
+FileWrite ScreenSimulator::setLogFile(const QString& path) { return m_logFile.open(path); }
 
 bool ScreenSimulator::saveLog(const QString& path) const {
     QSaveFile f(path);
@@ -47,19 +44,31 @@ bool ScreenSimulator::saveLog(const QString& path) const {
     return f.commit();
 }
 
-void ScreenSimulator::addLog(const QString& text) {
-    const QString line =
-        QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  ") + text;
+void ScreenSimulator::addLog(const QString& text, const QString& full) {
+    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  ");
+    const QString line = time + text;
     m_log << line;
+    m_logChars += line.size();
     // Trimmed a batch at a time, so that each line costs O(1) on the average.
-    if (m_log.size() >= MaxLogLines + MaxLogLines / 10)
-        m_log.remove(0, m_log.size() - MaxLogLines);
-    if (m_logFile.isOpen()) {
-        m_logFile.write(line.toUtf8() + '\n');
-        m_logFile.flush();
+    if (m_log.size() >= MaxLogLines + MaxLogLines / 10 || m_logChars > MaxLogChars) {
+        qsizetype drop = std::max<qsizetype>(m_log.size() - MaxLogLines, 0);
+        qsizetype chars = m_logChars;
+        for (qsizetype i = 0; i < drop; ++i)
+            chars -= m_log[i].size();
+        while (chars > MaxLogChars * 9 / 10 && drop < m_log.size() - 1)
+            chars -= m_log[drop++].size();
+        m_log.remove(0, drop);
+        m_logChars = chars;
+    }
+    const QString fileLine = full.isEmpty() ? line : time + full;
+    if (m_logFile.isOpen() && !m_logFile.append(fileLine.toUtf8() + '\n')) {
+        const QString fault = QStringLiteral("log file %1: cannot write: %2; the rest of the log is not in the file")
+                                  .arg(m_logFile.path(), m_logFile.failure());
+        std::fprintf(stderr, "winscreen-sim: %s\n", qPrintable(fault));
+        addLog(fault); // the file is closed now: this goes to memory only
     }
     if (m_echo) {
-        std::printf("%s\n", line.toLocal8Bit().constData());
+        std::printf("%s\n", fileLine.toLocal8Bit().constData());
         std::fflush(stdout);
     }
     emit logged(line);
@@ -112,7 +121,8 @@ void ScreenSimulator::onReceived(const QByteArray& bytes) {
         const Handled h = handleFrame(frame, *to, m_module);
         // The line as the tool's traffic log writes it, then what the screen made of it.
         const TrafficEntry in = m_decoder.decode(Direction::In, Channel::Component, frame.bytes, true);
-        addLog(in.line().mid(14) + QStringLiteral("  -> ") + h.log);
+        const QString handled = QStringLiteral("  -> ") + h.log;
+        addLog(in.shownLine().mid(14) + handled, in.line().mid(14) + handled);
         if (!h.reply.isEmpty())
             reply(h.reply);
         if (h.changed)

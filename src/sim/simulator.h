@@ -6,6 +6,7 @@
 #include "sim/line.h"
 #include "sim/screenstate.h"
 #include "link/trafficlog.h"
+#include "settings/safefile.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -47,8 +48,11 @@ public:
     SimLine* line() const { return m_line; }
     // The latest log lines.
     const QStringList& log() const { return m_log; }
-    // Every log line also goes to this file (appended) and, when echo is set, to stdout.
-    bool setLogFile(const QString& path);
+    // Log lines kept in memory hold at most this many characters in all.
+    static constexpr qsizetype MaxLogChars = 8 * 1024 * 1024;
+    // Every log line also goes to this file (appended; a regular file or a new
+    // one) and, when echo is set, to stdout. The reason when it cannot be opened.
+    FileWrite setLogFile(const QString& path);
     void setEchoLog(bool echo) { m_echo = echo; }
     // The screen picture is written to this PNG after each burst of frames
     // (SnapshotDelayMs after the last).
@@ -63,7 +67,9 @@ signals:
 
 private:
     void onReceived(const QByteArray& bytes);
-    void addLog(const QString& text);
+    // A log line; full, when given, is the file's form of it (every byte of a
+    // long block), text the form kept in memory and shown.
+    void addLog(const QString& text, const QString& full = {});
     // A reply to the line, through the faults.
     void reply(const QByteArray& bytes);
 
@@ -74,7 +80,8 @@ private:
     FrameReader m_reader;
     QTimer m_stale;
     QStringList m_log;
-    QFile m_logFile;
+    qsizetype m_logChars = 0;
+    AppendLog m_logFile;
     QString m_snapshot;
     QTimer m_snapshotDue;
     bool m_echo = false;

@@ -68,9 +68,9 @@ void TestCommandLine::sendMatchesWindow_data() {
     QTest::newRow("start-up values, stored upper text") << "upper-stored" << "254" << "128" << "1" << "1" << 0 << false << false << "存储信息一";
     QTest::newRow("call text centred behind a 24-dot number") << "lower-call" << "254" << "128" << "2=绿色" << "3=红绿" << 2 << false << true << "请@X号";
     QTest::newRow("hex address, full colour") << "upper-temporary" << "0x10" << "160" << "5" << "7" << 1 << true << false << "临时A1";
-    QTest::newRow("address past 255, odd centring") << "lower-stored" << "300" << "100" << "3" << "2" << 4 << false << true << "ABC";
+    QTest::newRow("odd length, odd centring") << "lower-stored" << "200" << "100" << "3" << "2" << 4 << false << true << "ABC";
     QTest::newRow("16-dot number on the lower line") << "lower-stored" << " 7" << "64" << "1" << "1" << 1 << false << false << "号";
-    QTest::newRow("colour past the board's") << "upper-stored" << "1" << "128" << "9" << "x" << 3 << false << false << "长文字测试";
+    QTest::newRow("the dual board's last colours") << "upper-stored" << "1" << "128" << "3=红绿" << "2" << 3 << false << false << "长文字测试";
 }
 
 void TestCommandLine::sendMatchesWindow() {
@@ -124,8 +124,8 @@ void TestCommandLine::setMatchesWindow_data() {
     QTest::newRow("start-up values") << strings({"1", "2", "0", "128", "1", "1=红色", "1", "1", "0", "0"}) << QList<bool>{false, false, false};
     QTest::newRow("every field, every flag")
         << strings({"254", "3", "12", "192", "5", "3=红绿", "2", "3", "1", "2"}) << QList<bool>{true, true, true};
-    QTest::newRow("letters and large numbers")
-        << strings({"0x20", "300", "150", "100", "40", "A", "1", "1", "0", "7"}) << QList<bool>{false, true, false};
+    QTest::newRow("hexadecimal, odd length, the last of each range")
+        << strings({"0x20", "0xFE", "150", "100", "15", "7=白", "7", "7", "0", "7"}) << QList<bool>{false, true, false};
 }
 
 void TestCommandLine::setMatchesWindow() {
@@ -179,6 +179,30 @@ void TestCommandLine::refusals_data() {
     QTest::newRow("no such port") << strings({"set", "--port", "/dev/winscreen-no-such-port"}) << "设备不存在";
     QTest::newRow("empty colour") << strings({"set", "--dry-run", "--window-background", ""}) << "--window-background: empty";
     QTest::newRow("bad line") << strings({"send", "--dry-run", "--line", "middle", "--text", "x"}) << "--line";
+    // Every value within the range that the window's caption or hint gives.
+    QTest::newRow("new address past 254") << strings({"set", "--dry-run", "--new-address", "300"}) << "--new-address: 1 to 254, not 300";
+    QTest::newRow("new address 0") << strings({"set", "--dry-run", "--new-address", "0"}) << "--new-address: 1 to 254, not 0";
+    QTest::newRow("address 255") << strings({"send", "--dry-run", "--line", "upper-stored", "--text", "x", "--address", "255"}) << "--address: 1 to 254, not 255";
+    QTest::newRow("colour by name") << strings({"send", "--dry-run", "--line", "upper-stored", "--text", "x", "--chinese-colour", "红"}) << "--chinese-colour: a digit 1 to 3";
+    QTest::newRow("colour 4 on a dual board") << strings({"send", "--dry-run", "--line", "upper-stored", "--text", "x", "--ascii-colour", "4=蓝"}) << "--ascii-colour: 1 to 3, not 4";
+    QTest::newRow("colour 8 on a full board") << strings({"send", "--dry-run", "--line", "upper-stored", "--text", "x", "--board", "full", "--chinese-colour", "8"}) << "--chinese-colour: 1 to 7, not 8";
+    QTest::newRow("window kind 5") << strings({"send", "--dry-run", "--line", "upper-stored", "--text", "x", "--window-kind", "5"}) << "--window-kind: 0 to 4, not 5";
+    QTest::newRow("call number 1000") << strings({"send", "--dry-run", "--line", "lower-call", "--text", "@X", "--call-number", "1000"}) << "--call-number: 1 to 999, not 1000";
+    QTest::newRow("window 151") << strings({"set", "--dry-run", "--window", "151"}) << "--window: 0 to 150, not 151";
+    QTest::newRow("speed 16") << strings({"set", "--dry-run", "--speed", "16"}) << "--speed: 1 to 15, not 16";
+    QTest::newRow("length 4") << strings({"set", "--dry-run", "--length", "4"}) << "--length: 8 to 2040, not 4";
+    QTest::newRow("background 8") << strings({"set", "--dry-run", "--content-background", "8"}) << "--content-background: 0 to 7, not 8";
+    QTest::newRow("call colour 0") << strings({"set", "--dry-run", "--chinese-call-colour", "0"}) << "--chinese-call-colour: 1 to 7, not 0";
+    QTest::newRow("timeout 0") << strings({"set", "--dry-run", "--timeout", "0"}) << "--timeout: 1 to 600000, not 0";
+    QTest::newRow("retries -1") << strings({"set", "--dry-run", "--retries", "-1"}) << "--retries: 0 to 100, not -1";
+    QTest::newRow("glyph kind 4") << strings({"glyph", "--dry-run", "--window", "3", "--kind", "4"}) << "--kind: 0 to 3, not 4";
+    QTest::newRow("glyph window 200") << strings({"glyph", "--dry-run", "--window", "200"}) << "--window: 1 to 150, not 200";
+    QTest::newRow("channel 0") << strings({"radio", "--dry-run", "--kind", "0", "--channel", "0"}) << "--channel: 1 to 9, not 0";
+    QTest::newRow("mask 256") << strings({"radio", "--dry-run", "--kind", "2", "--masks", "1,256,3"}) << "--masks: 0 to 255, not 256";
+    // Text the screens' code page cannot hold, and control characters shown escaped.
+    QTest::newRow("text outside GBK") << strings({"send", "--dry-run", "--line", "upper-stored", "--text", "号😀ก😀"}) << "--text: the screens' code page (GBK) has no '😀ก'";
+    QTest::newRow("a line end in a number") << strings({"send", "--dry-run", "--line", "upper-stored", "--text", "x", "--address", "1\n2"}) << "--address: '1\\n2' is not a valid integer value";
+    QTest::newRow("an escape in a text") << strings({"send", "--dry-run", "--line", "middle\x1B[2J", "--text", "x"}) << "not 'middle\\x1B[2J'";
 }
 
 void TestCommandLine::refusals() {
