@@ -258,6 +258,22 @@ int main(int argc, char* argv[]) {
     std::printf("traffic log: resident memory %lld KiB after 10,000 entries, %lld KiB after 20,000 more, "
                 "%lld KiB after 20,000 more again (%zu kept)\n",
                 at10k, after[0], after[1], form->trafficLog().entries().size());
+    // Long deliveries: 30 MB in blocks of 2 KiB (the most one delivery holds),
+    // the log window open, its view shown in batches as on a line.
+    {
+        const QByteArray block(2048, '\x5A');
+        const long long before = residentKiB();
+        for (int i = 0; i < 15000; ++i) {
+            form->trafficLog().traffic(winscreen::Direction::In, winscreen::Channel::Component, block);
+            if (i % 500 == 499)
+                QTest::qWait(50);
+        }
+        QTest::qWait(100);
+        std::printf("traffic log: resident memory %lld KiB before and %lld KiB after 30 MB of 2 KiB deliveries "
+                    "(%zu entries, %lld bytes kept)\n",
+                    before, residentKiB(), form->trafficLog().entries().size(),
+                    static_cast<long long>(form->trafficLog().entryBytes()));
+    }
     if (!sendDuringStream(form, pty, FrameBytes))
         return 1;
     QTest::mouseClick(form->OpenCom, Qt::LeftButton);

@@ -8,13 +8,18 @@
 #include "sim/simulator.h"
 #include "support/pty.h"
 #include "support/testwindow.h"
+#include "support/tmpfs.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QTest>
 
 using namespace winscreen;
 using winscreen::test::PtyPair;
+using winscreen::test::SmallDisk;
 using winscreen::test::TestWindow;
 
 namespace {
@@ -38,6 +43,8 @@ private slots:
     void logWindow();
     void keepsTheLatest();
     void simulatorUsesTheSameDecoders();
+    void boundedByBytes();
+    void logFileFailureShownOnce();
 };
 
 void TestTrafficLog::messageOut() {
@@ -166,6 +173,60 @@ void TestTrafficLog::simulatorUsesTheSameDecoders() {
     QVERIFY2(logged.contains(QStringLiteral("IN   A0 90 01 A2 89 02 42 00 00  | message upper line, stored to 1: check WRONG (is 00, should be 6a)")),
              qPrintable(logged));
     QVERIFY(logged.contains(QStringLiteral("REJECTED")));
+}
+
+void TestTrafficLog::boundedByBytes() {
+    // Deliveries of 2 KiB: the bytes bound comes before the count bound, and
+    // the window shows each long block cut to its first 256 bytes.
+    TrafficLog log;
+    TLogWindow window(log);
+    const QByteArray block(2048, '\x5A');
+    for (int i = 0; i < 10000; ++i)
+        log.traffic(Direction::In, Channel::Component, block);
+    QVERIFY(log.entryBytes() <= TrafficLog::MaxEntryBytes);
+    QCOMPARE(log.entries().size(), size_t(TrafficLog::MaxEntryBytes / block.size()));
+    const TrafficEntry& last = log.entries().back();
+    QCOMPARE(last.bytes, block); // every byte kept
+    QVERIFY(last.line().contains(QString(QStringLiteral("5A ")).repeated(2047) + QStringLiteral("5A")));
+    const QString shown = last.shownLine();
+    QCOMPARE(shown.count(QStringLiteral("5A")), int(TrafficEntry::ShownBytes));
+    QVERIFY2(shown.contains(QStringLiteral("5A … (2048 bytes)  | unknown reply (2048 bytes)")), qPrintable(shown.right(80)));
+    QTRY_VERIFY(window.view()->toPlainText().endsWith(shown));
+    // A save holds every byte.
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("log.txt"));
+    QCOMPARE(window.saveTo(saved), QString());
+    QFile f(saved);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().endsWith(last.line().toUtf8() + '\n'));
+}
+
+void TestTrafficLog::logFileFailureShownOnce() {
+    SmallDisk disk;
+    if (!disk.isMounted())
+        QSKIP("cannot mount a small tmpfs (needs root)");
+    Line l;
+    TrafficLog& log = l.w.form.trafficLog();
+    QCOMPARE(log.setLogFile(disk.filePath(QStringLiteral("traffic.log"))), QString());
+    QVERIFY(disk.fill());
+    QSignalSpy failed(&log, &TrafficLog::logFileFailed);
+    l.w.form.showTrafficLog();
+    for (int i = 0; i < 50; ++i)
+        log.traffic(Direction::In, Channel::Component, QByteArray(1000, '\x11'));
+    QCOMPARE(failed.size(), 1); // said once
+    QVERIFY(failed.front().front().toString().contains(QStringLiteral("No space")));
+    QVERIFY2(l.w.form.StatusBar1->panelText(0).startsWith(QStringLiteral("记录文件写入失败：")),
+             qPrintable(l.w.form.StatusBar1->panelText(0)));
+    auto* fault = l.w.form.logWindow()->findChild<QLabel*>(QStringLiteral("LogFileFault"));
+    QVERIFY(fault && fault->isVisible());
+    QVERIFY(fault->text().contains(disk.filePath(QStringLiteral("traffic.log"))));
+    QCOMPARE(log.entries().size(), size_t(50)); // the window's log goes on
+    // What reached the file are whole lines.
+    QFile f(disk.filePath(QStringLiteral("traffic.log")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray kept = f.readAll();
+    QVERIFY(kept.isEmpty() || kept.endsWith('\n'));
+    l.w.form.logWindow()->close();
 }
 
 QTEST_MAIN(TestTrafficLog)

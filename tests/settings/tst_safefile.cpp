@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +76,9 @@ private slots:
     void fullDiskInPlaceKeepsOldFile();
     void replaceTakesLinkPlace();
     void replaceRefusesFifo();
+    void appendLogOpens_data();
+    void appendLogOpens();
+    void appendLogFullDiskKeepsWholeLines();
 };
 
 void TestSafeFile::readsOnlyRegularFiles_data() {
@@ -225,6 +229,67 @@ void TestSafeFile::replaceRefusesFifo() {
     struct stat st {};
     QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
     QVERIFY(S_ISFIFO(st.st_mode));
+}
+
+void TestSafeFile::appendLogOpens_data() {
+    QTest::addColumn<int>("thing");
+    QTest::addColumn<QString>("says"); // empty: opened
+    QTest::newRow("FIFO, nobody reading") << int(Thing::Fifo) << QStringLiteral("a FIFO, not a regular file");
+    QTest::newRow("link to a FIFO") << int(Thing::LinkToFifo) << QStringLiteral("a FIFO, not a regular file");
+    QTest::newRow("link to /dev/null") << int(Thing::LinkToNull) << QStringLiteral("a device, not a regular file");
+    QTest::newRow("folder") << int(Thing::Folder) << QStringLiteral("Is a directory");
+    QTest::newRow("missing: made") << int(Thing::Missing) << QString();
+    QTest::newRow("a log already there: appended") << int(Thing::Small) << QString();
+}
+
+void TestSafeFile::appendLogOpens() {
+    QFETCH(int, thing);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("traffic.log"));
+    make(Thing(thing), path);
+    const QByteArray before = QFileInfo(path).isFile() ? readBytes(path) : QByteArray();
+    QElapsedTimer clock;
+    clock.start();
+    AppendLog log;
+    const FileWrite opened = log.open(path);
+    QVERIFY(clock.elapsed() < 1000); // never waits for a reader
+    QCOMPARE(opened.ok, says.isEmpty());
+    QVERIFY2(opened.reason.contains(says), qPrintable(opened.reason));
+    QCOMPARE(log.isOpen(), says.isEmpty());
+    if (!says.isEmpty())
+        return;
+    QVERIFY(log.append("one line\n"));
+    QCOMPARE(readBytes(path), before + "one line\n");
+    // A FIFO with a reader is refused as well: a log is a file.
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    make(Thing::Fifo, fifo);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    QVERIFY(!log.open(fifo).ok);
+    ::close(reader);
+}
+
+void TestSafeFile::appendLogFullDiskKeepsWholeLines() {
+    SmallDisk disk;
+    if (!disk.isMounted())
+        QSKIP("cannot mount a small tmpfs (needs root)");
+    const QString path = disk.filePath(QStringLiteral("traffic.log"));
+    AppendLog log;
+    QVERIFY(log.open(path).ok);
+    QVERIFY(log.append("first line\n"));
+    QVERIFY(disk.fill());
+    // Lines go on until the page the file has is full; the one that does not
+    // fit is taken back whole and ends the log.
+    const QByteArray line = QByteArray(99, 'x') + '\n';
+    int written = 1;
+    while (written < 1000 && log.append(line))
+        ++written;
+    QVERIFY(written < 1000);
+    QVERIFY2(log.failure().contains(QStringLiteral("No space")), qPrintable(log.failure()));
+    QVERIFY(!log.isOpen());
+    QVERIFY(!log.append("later\n")); // and stays ended
+    QCOMPARE(readBytes(path), "first line\n" + line.repeated(written - 1));
 }
 
 QTEST_APPLESS_MAIN(TestSafeFile)
