@@ -198,6 +198,7 @@ void TestCommandLine::refusals_data() {
     QTest::newRow("glyph kind 4") << strings({"glyph", "--dry-run", "--window", "3", "--kind", "4"}) << "--kind: 0 to 3, not 4";
     QTest::newRow("glyph window 200") << strings({"glyph", "--dry-run", "--window", "200"}) << "--window: 1 to 150, not 200";
     QTest::newRow("channel 0") << strings({"radio", "--dry-run", "--kind", "0", "--channel", "0"}) << "--channel: 1 to 9, not 0";
+    QTest::newRow("kind 2 on a port that is not there") << strings({"radio", "--kind", "2", "--port", "/dev/winscreen-no-such-port"}) << "--port: /dev/winscreen-no-such-port：设备不存在";
     QTest::newRow("mask 256") << strings({"radio", "--dry-run", "--kind", "2", "--masks", "1,256,3"}) << "--masks: 0 to 255, not 256";
     // Text the screens' code page cannot hold, and control characters shown escaped.
     QTest::newRow("text outside GBK") << strings({"send", "--dry-run", "--line", "upper-stored", "--text", "号😀ก😀"}) << "--text: the screens' code page (GBK) has no '😀ก'";
