@@ -2,6 +2,7 @@
 
 #include "protocol/gbk.h"
 #include "protocol/radiocommands.h"
+#include "protocol/recognise.h"
 #include "protocol/screenframe.h"
 
 #include <cstdio>
@@ -64,7 +65,7 @@ QString radioCommand(const QByteArray& b) {
         return QStringLiteral("radio kind 0: attention %^CTS");
     if (b.size() == 6 && b.startsWith("XD:"))
         return QStringLiteral("radio kind 0: channel %1").arg(QChar::fromLatin1(b[3]));
-    if (b.size() == radio::Kind1Size && static_cast<quint8>(b[0]) == 0x55)
+    if (b.size() == radio::Kind1Size && static_cast<quint8>(b[0]) == frame::RadioKind1Start)
         return QStringLiteral("radio kind 1: channel %1, sum %2")
             .arg(static_cast<quint8>(b[4]))
             .arg(b == radio::kind1Channel(quint8(static_cast<quint8>(b[4]) + '0')) ? QStringLiteral("OK")
@@ -85,24 +86,24 @@ QString replies(const QByteArray& d, TrafficKind* kind) {
     *kind = TrafficKind::Unknown;
     while (at < d.size()) {
         const QByteArray rest = d.mid(at);
-        const auto b = [&](int i) { return static_cast<quint8>(rest[i]); };
-        if (const std::optional<SuccessReply> ok = findSuccessReply(rest.left(SuccessReply::Length))) {
+        const frame::Recognised r = frame::recognise(rest, frame::Towards::Tool);
+        if (r.kind == frame::Kind::SuccessReply && rest.size() >= r.length) {
+            const std::optional<SuccessReply> ok = findSuccessReply(rest.left(r.length));
             parts << QStringLiteral("success: the screen at %1 is now at %2").arg(ok->oldAddress).arg(ok->newAddress);
             *kind = TrafficKind::Reply;
-            at += SuccessReply::Length;
-        } else if (rest.size() >= 3 && (b(0) == 0x68 || (b(0) == 0xFF && b(1) == 0x68))) {
-            const int skip = b(0) == 0xFF ? 1 : 0;
-            const int length = static_cast<quint8>(rest[2 + skip]) + 7;
-            parts << QStringLiteral("0x68 frame (%1 bytes): echoed as %2 bytes after 100 ms")
-                         .arg(std::min<qsizetype>(rest.size(), length + skip)).arg(length);
+            at += r.length;
+        } else if (r.kind == frame::Kind::EchoFrame && r.length > 0) {
+            const qsizetype skip = static_cast<quint8>(rest[0]) == frame::EchoPrefix ? 1 : 0;
+            const qsizetype taken = std::min(rest.size(), r.length);
+            parts << QStringLiteral("0x68 frame (%1 bytes): echoed as %2 bytes after 100 ms").arg(taken).arg(r.length - skip);
             *kind = TrafficKind::Echo;
-            at += std::min<qsizetype>(rest.size(), length + skip);
-        } else if (rest.size() >= 5 && b(0) == 0x6C && rest.size() >= radio::kind2Length(b(1))) {
-            const QByteArray frame = rest.left(radio::kind2Length(b(1)));
-            parts << (radio::kind2Data(frame).isEmpty() ? QStringLiteral("radio module reply: sum WRONG")
-                                                        : QStringLiteral("radio module reply, sum OK"));
+            at += taken;
+        } else if (r.kind == frame::Kind::RadioReply && rest.size() >= 5 && rest.size() >= r.length) {
+            const QByteArray f = rest.left(r.length);
+            parts << (radio::kind2Data(f).isEmpty() ? QStringLiteral("radio module reply: sum WRONG")
+                                                    : QStringLiteral("radio module reply, sum OK"));
             *kind = TrafficKind::Radio;
-            at += frame.size();
+            at += f.size();
         } else {
             parts << QStringLiteral("unknown reply (%1 bytes)").arg(rest.size());
             break;
@@ -154,29 +155,54 @@ TrafficEntry TrafficDecoder::decode(Direction direction, Channel channel, const 
             return e;
         }
     }
-    if (bytes.size() >= 4 && at(0) == frame::Header0 && at(1) == frame::Header1) {
-        if (frame::isMessageCommand(at(3)) && bytes.size() >= 6) {
-            e.kind = TrafficKind::Message;
-            e.decoded = message(bytes);
-        } else if (at(3) == frame::Parameters) {
-            e.kind = TrafficKind::Parameters;
-            e.decoded = parameters(bytes);
-        } else if (const std::optional<GlyphHeader> h = readGlyphHeader(bytes); h && bytes.size() == GlyphHeaderSize) {
+    const frame::Recognised r = frame::recognise(bytes, frame::Towards::Screens);
+    const auto unknownCommand = [&] {
+        e.decoded = QStringLiteral("screen frame, command %1 unknown").arg(at(3), 2, 16, QChar(u'0'));
+        return e;
+    };
+    switch (r.kind) {
+    case frame::Kind::Message:
+        if (bytes.size() < 6)
+            return unknownCommand();
+        e.kind = TrafficKind::Message;
+        e.decoded = message(bytes);
+        return e;
+    case frame::Kind::Parameters:
+        e.kind = TrafficKind::Parameters;
+        e.decoded = parameters(bytes);
+        return e;
+    case frame::Kind::Glyph:
+        if (const std::optional<GlyphHeader> h = readGlyphHeader(bytes)) {
+            // The header alone (as the tool writes it), or the whole upload in
+            // one block (as the simulator receives it).
             e.kind = TrafficKind::Glyph;
             e.decoded = QStringLiteral("glyph header to %1: window %2 in colour %3, %4 bytes")
                             .arg(h->address).arg(h->windowNumber).arg(h->colour).arg(h->count);
-            m_glyphBlockExpected = h->count + 1;
-        } else {
-            e.decoded = QStringLiteral("screen frame, command %1 unknown").arg(at(3), 2, 16, QChar(u'0'));
+            if (bytes.size() == GlyphHeaderSize)
+                m_glyphBlockExpected = h->count + 1;
+            else if (bytes.size() == r.length)
+                e.decoded += QStringLiteral(", with the glyph block");
+            return e;
         }
+        return unknownCommand();
+    case frame::Kind::UnknownCommand:
+        return unknownCommand();
+    case frame::Kind::RadioText:
+    case frame::Kind::RadioKind1:
+    case frame::Kind::RadioKind2:
+        e.kind = TrafficKind::Radio;
+        e.decoded = radioCommand(bytes);
         return e;
+    default:
+        break;
     }
-    if (channel == Channel::Direct || (!bytes.isEmpty() && (at(0) == 0x6C || at(0) == 0x55 || at(0) == '%' || at(0) == 'X'))) {
+    if (channel == Channel::Direct) {
         e.kind = TrafficKind::Radio;
         e.decoded = radioCommand(bytes);
         return e;
     }
-    if (!bytes.isEmpty() && at(0) == 0x68) {
+    // The tool sends a screen's 0x68 frame back.
+    if (frame::recognise(bytes, frame::Towards::Tool).kind == frame::Kind::EchoFrame) {
         e.kind = TrafficKind::Echo;
         e.decoded = QStringLiteral("echo of a 0x68 frame (%1 bytes)").arg(bytes.size());
         return e;

@@ -4,23 +4,11 @@
 
 namespace winscreen {
 
-namespace {
-// Position 1 of a success reply (0x32 or 0x61) and position 2.
-constexpr quint8 SuccessMark = 0x32, SuccessMarkOther = 0x61, SuccessCommand = 0xB0;
-constexpr int SuccessValueAt = 8;
-constexpr quint8 SuccessFirst = 0xA0;
-
-// Position 1 and 2 of a reply that reports a successful change.
-bool successMarks(quint8 at1, quint8 at2) {
-    return (at1 == SuccessMark || at1 == SuccessMarkOther) && at2 == SuccessCommand;
-}
-} // namespace
-
 std::optional<SuccessReply> findSuccessReply(const QByteArray& bytes, qsizetype from) {
     const auto b = [&](qsizetype i) { return static_cast<quint8>(bytes[i]); };
     for (qsizetype i = std::max<qsizetype>(from, 0); i + SuccessReply::Length <= bytes.size(); ++i)
-        if (b(i) == SuccessFirst && successMarks(b(i + 1), b(i + 2)))
-            return SuccessReply{i, b(i + 3), b(i + SuccessValueAt)};
+        if (frame::recognise(QByteArrayView(bytes).sliced(i), frame::Towards::Tool).kind == frame::Kind::SuccessReply)
+            return SuccessReply{i, b(i + 3), b(i + frame::SuccessNewAddressAt)};
     return std::nullopt;
 }
 
@@ -40,12 +28,12 @@ bool ReplyGatherer::takeSuccess(quint8 newAddress) {
 }
 
 QByteArray successReply(quint8 oldAddress, quint8 newAddress) {
-    QByteArray r(SuccessValueAt + 1, '\0');
-    r[0] = char(SuccessFirst);
-    r[1] = char(SuccessMark);
-    r[2] = char(SuccessCommand);
+    QByteArray r(frame::SuccessLength, '\0');
+    r[0] = char(frame::SuccessFirst);
+    r[1] = char(frame::SuccessMark);
+    r[2] = char(frame::SuccessCommand);
     r[3] = char(oldAddress);
-    r[SuccessValueAt] = char(newAddress);
+    r[frame::SuccessNewAddressAt] = char(newAddress);
     return r;
 }
 
@@ -65,20 +53,20 @@ ReceiveBuffer::Delivery ReceiveBuffer::take(const QByteArray& delivery) {
         return d;
     }
     std::copy(delivery.begin(), delivery.end(), m_bytes.begin());
-    if (successMarks(m_bytes[1], m_bytes[2]))
-        d.success = m_bytes[SuccessValueAt];
+    if (frame::isSuccessMark(m_bytes[1], m_bytes[2]))
+        d.success = m_bytes[frame::SuccessNewAddressAt];
     return d;
 }
 
 std::optional<QByteArray> ReceiveBuffer::echo() {
-    if (m_bytes[0] == 0xFF) {
+    if (m_bytes[0] == frame::EchoPrefix) {
         // Exactly ten positions move: position 10 keeps its value.
         for (int k = 0; k <= 9; ++k)
             m_bytes[k] = m_bytes[k + 1];
     }
-    if (m_bytes[0] != 0x68)
+    if (m_bytes[0] != frame::EchoStart)
         return std::nullopt;
-    const int length = m_bytes[2] + 7; // at most 262, well inside the buffer
+    const int length = m_bytes[frame::EchoLengthAt] + frame::EchoOverhead; // at most 262, well inside the buffer
     return QByteArray(reinterpret_cast<const char*>(m_bytes.data()), length);
 }
 

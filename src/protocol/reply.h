@@ -3,6 +3,8 @@
 // successful parameter change is announced, and frames beginning 0x68 are sent
 // back. Each delivery is judged on its own bytes in the 1024-byte receive buffer.
 
+#include "protocol/recognise.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -21,7 +23,7 @@ QByteArray successReply(quint8 oldAddress, quint8 newAddress);
 struct SuccessReply {
     qsizetype at = 0; // where it begins
     quint8 oldAddress = 0, newAddress = 0;
-    static constexpr int Length = 9;
+    static constexpr int Length = frame::SuccessLength;
 };
 // The first success reply that begins at or after from.
 std::optional<SuccessReply> findSuccessReply(const QByteArray& bytes, qsizetype from = 0);

@@ -3,6 +3,8 @@
 // frames beginning A0 90 and the radio module's commands. A frame still
 // incomplete waits for more bytes; bytes that start no frame are noise.
 
+#include "protocol/recognise.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -10,7 +12,7 @@
 namespace winscreen::sim {
 
 struct LineFrame {
-    enum class Kind { Message, Parameters, Glyph, UnknownCommand, RadioText, RadioKind1, RadioKind2, Noise };
+    using Kind = frame::Kind;
     Kind kind;
     QByteArray bytes;
 };
@@ -24,9 +26,6 @@ public:
     QByteArray dropPending();
 
 private:
-    // The length of the frame at the start of b: > 0 whole, 0 not yet known or
-    // not yet complete, -1 no frame starts here.
-    static qsizetype frameLength(QByteArrayView b, LineFrame::Kind* kind);
     QByteArray m_buffer;
 };
 

@@ -148,6 +148,9 @@ Handled handleFrame(const LineFrame& f, ScreenState& screen, RadioModule& module
     case LineFrame::Kind::RadioKind2: return radioKind2(f.bytes, module);
     case LineFrame::Kind::UnknownCommand:
         return {QStringLiteral("unknown command %1 ignored").arg(hex(f.bytes)), {}, false};
+    case LineFrame::Kind::SuccessReply: // what screens send, never read from the tool's side
+    case LineFrame::Kind::EchoFrame:
+    case LineFrame::Kind::RadioReply:
     case LineFrame::Kind::Noise:
         break;
     }

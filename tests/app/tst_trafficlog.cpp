@@ -173,6 +173,11 @@ void TestTrafficLog::simulatorUsesTheSameDecoders() {
     QVERIFY2(logged.contains(QStringLiteral("IN   A0 90 01 A2 89 02 42 00 00  | message upper line, stored to 1: check WRONG (is 00, should be 6a)")),
              qPrintable(logged));
     QVERIFY(logged.contains(QStringLiteral("REJECTED")));
+    // A glyph upload comes to the screen in one piece: header and block, named as such.
+    QByteArray upload = QByteArray::fromHex("A0 90 01 A0 03 01 20") + QByteArray(33, '\x0F');
+    emit line.received(upload);
+    QVERIFY2(sim.log().back().contains(QStringLiteral("| glyph header to 1: window 3 in colour 1, 32 bytes, with the glyph block")),
+             qPrintable(sim.log().back()));
 }
 
 void TestTrafficLog::boundedByBytes() {

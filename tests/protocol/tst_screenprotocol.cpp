@@ -29,6 +29,8 @@ private slots:
     void replies_data();
     void replies();
     void replyTexts();
+    void recognised_data();
+    void recognised();
     void gatheredReplies_data();
     void gatheredReplies();
     void radioCommands();
@@ -251,6 +253,46 @@ void TestScreenProtocol::replies() {
     // Nothing is ever written past position 126.
     for (int i = 127; i < ReceiveBuffer::Size; ++i)
         QCOMPARE(rx.bytes()[i], quint8(0));
+}
+
+void TestScreenProtocol::recognised_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("toTool");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("length");
+    using K = frame::Kind;
+    const auto hex = [](const char* h) { return QByteArray::fromHex(h); };
+    QTest::newRow("message, length known at byte 5") << hex("A0 90 01 A2 89 02 41 00 69") << false << int(K::Message) << 9;
+    QTest::newRow("message, too short to tell") << hex("A0 90 01 A2 89") << false << int(K::Message) << 0;
+    QTest::newRow("parameters") << hex("A0 90 01 B1") << false << int(K::Parameters) << 17;
+    QTest::newRow("glyph header and block") << hex("A0 90 01 A0 05 01 20") << false << int(K::Glyph) << 7 + 32 + 1;
+    QTest::newRow("unknown command") << hex("A0 90 01 C3") << false << int(K::UnknownCommand) << 4;
+    QTest::newRow("not A0 90") << hex("A0 91") << false << int(K::Noise) << -1;
+    QTest::newRow("kind 0 attention") << QByteArray("%^CTS\r\n") << false << int(K::RadioText) << 7;
+    QTest::newRow("kind 0 line without its end yet") << QByteArray("XD:5") << false << int(K::Noise) << 0;
+    QTest::newRow("kind 1") << hex("55 AA") << false << int(K::RadioKind1) << 10;
+    QTest::newRow("55 without AA") << hex("55 AB") << false << int(K::Noise) << -1;
+    QTest::newRow("kind 2 command") << hex("6C 01") << false << int(K::RadioKind2) << 6;
+    QTest::newRow("a reply is noise to a screen") << hex("68 00 01") << false << int(K::Noise) << -1;
+    QTest::newRow("success reply") << hex("A0 32 B0") << true << int(K::SuccessReply) << 9;
+    QTest::newRow("success reply, 0x61 form") << hex("A0 61 B0 01") << true << int(K::SuccessReply) << 9;
+    QTest::newRow("A0 33 is no success") << hex("A0 33 B0") << true << int(K::Noise) << -1;
+    QTest::newRow("A0 alone: too short") << hex("A0") << true << int(K::Noise) << 0;
+    QTest::newRow("0x68 frame") << hex("68 00 05") << true << int(K::EchoFrame) << 12;
+    QTest::newRow("0x68 frame after FF") << hex("FF 68 00 01") << true << int(K::EchoFrame) << 9;
+    QTest::newRow("FF without 68") << hex("FF 00") << true << int(K::Noise) << -1;
+    QTest::newRow("radio module's reply") << hex("6C 08") << true << int(K::RadioReply) << 13;
+    QTest::newRow("a frame to a screen is noise to the tool") << hex("A0 90 01 A2") << true << int(K::Noise) << -1;
+}
+
+void TestScreenProtocol::recognised() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, toTool);
+    QFETCH(int, kind);
+    QFETCH(int, length);
+    const frame::Recognised r = frame::recognise(bytes, toTool ? frame::Towards::Tool : frame::Towards::Screens);
+    QCOMPARE(int(r.kind), kind);
+    QCOMPARE(int(r.length), length);
 }
 
 void TestScreenProtocol::gatheredReplies_data() {
