@@ -100,25 +100,25 @@ void PtyLine::writer() {
             return;
         const steady_clock::time_point start = std::max(begin, steady_clock::now());
         const bool paced = m_paced;
+        // Paced, a byte goes out one byte's time after the one before it, as
+        // from a UART: a writer that woke late shifts the rest, never sends
+        // them faster than the line could.
+        steady_clock::time_point next = start;
         qsizetype done = 0;
         bool ok = true;
         while (ok && done < chunk.bytes.size()) {
-            // Byte k is due at start + k bytes' time; whatever is due goes now.
-            const steady_clock::time_point due = start + duration_cast<steady_clock::duration>(done * perByte);
-            if (m_wake.wait_until(lock, due, [this] { return m_stop; }))
+            if (m_wake.wait_until(lock, next, [this] { return m_stop; }))
                 return;
-            const qsizetype dueCount =
-                paced ? std::min<qsizetype>(chunk.bytes.size(), (steady_clock::now() - start) / perByte + 1)
-                      : chunk.bytes.size();
+            const qsizetype count = paced ? 1 : chunk.bytes.size() - done;
             lock.unlock();
-            ok = writeOut(chunk.bytes.constData() + done, dueCount - done);
+            ok = writeOut(chunk.bytes.constData() + done, count);
             lock.lock();
-            done = dueCount;
+            done += count;
+            next = std::max(next, steady_clock::now()) + (paced ? duration_cast<steady_clock::duration>(perByte)
+                                                                 : steady_clock::duration::zero());
         }
         m_waiting -= chunk.bytes.size();
-        const steady_clock::time_point end =
-            paced ? start + duration_cast<steady_clock::duration>(chunk.bytes.size() * perByte) : start;
-        lineFree = std::max(end, steady_clock::now());
+        lineFree = std::max(next, steady_clock::now());
     }
 }
 

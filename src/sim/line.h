@@ -45,7 +45,7 @@ protected:
 };
 
 // A new pseudo-terminal: its slave is the port the tool opens. What goes out
-// is written by a thread of its own on an absolute schedule, so a busy main
+// is written by a thread of its own, on a schedule of its own, so a busy main
 // thread (drawing, logging) opens no gap inside a reply.
 class PtyLine : public SimLine {
     Q_OBJECT
@@ -56,8 +56,7 @@ public:
     bool isOpen() const override { return m_master >= 0; }
     void write(const QByteArray& bytes, int pauseMs = 0) override;
     // Bytes go out at the line's rate, as a screen's UART sends them: 9600
-    // baud, ten bits a byte, 1.04 ms each; a writer that fell behind catches
-    // up at once. Off, they go out together.
+    // baud, ten bits a byte, 1.04 ms each, never faster. Off, they go out together.
     void setPaced(bool paced) { m_paced = paced; }
     bool paced() const { return m_paced; }
     static constexpr qint64 NanosecondsPerByte = 1'000'000'000LL * 10 / 9600;

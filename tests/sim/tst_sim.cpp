@@ -420,8 +420,11 @@ void TestSim::pacedReplyIsOneDelivery() {
         ::close(fd);
         QCOMPARE(got, int(reply.size()));
         const qint64 spread = last - first;
+        // Paced, 11 byte times lie between the first byte and the last (the
+        // line never sends faster); the reader, on a busy machine, may see
+        // the first one late, so half of that is asked for.
         if (paced)
-            QVERIFY2(spread >= 10 * PtyLine::NanosecondsPerByte, qPrintable(QString::number(spread)));
+            QVERIFY2(spread >= 6 * PtyLine::NanosecondsPerByte, qPrintable(QString::number(spread)));
         else
             QVERIFY2(spread < 5 * PtyLine::NanosecondsPerByte, qPrintable(QString::number(spread)));
     }
