@@ -83,6 +83,7 @@ TForm1::TForm1(const Places& places, QWidget* parent)
     , m_dialogs(std::make_unique<QtDialogs>(this)) {
     ComPort->setObjectName(QStringLiteral("ComPort"));
     m_link.addObserver(&m_traffic);
+    m_radio.observers().add(&m_traffic);
     setupUi(this);
     connect(&m_traffic, &TrafficLog::logFileFailed, this, [this](const QString& reason) {
         // Panel 0 is narrow: the reason; the log window names the file too.
@@ -642,9 +643,8 @@ void TForm1::TBKeyOnClick(QObject* Sender) {
 
 // ---- Radio module on the PC's port. ----
 
-bool TForm1::Send(const QByteArray& Bytes) { return m_link.sendDirect(directPort(), Bytes); }
 
-void TForm1::Gets(QByteArray& Reply) { Reply = m_link.pollReply(directPort()); }
+void TForm1::Gets(QByteArray& Reply) { Reply = m_radio.pollReply(); }
 
 void TForm1::Button13Click(QObject*) {
     const QString portName = ComboBox1->currentText();
@@ -674,33 +674,30 @@ void TForm1::Button13Click(QObject*) {
         m_dialogs->showMessage(QStringLiteral("“窗口号颜色”是空的，请选择后再写无线信道！"));
         return;
     }
-    // The module is spoken to on the direct port, so the component lets go of it.
-    auto componentOpen = [this] { return OpenCom->text() == ClosePortCaption; };
-    if (componentOpen())
-        ComPort->stopComm();
     const std::array<quint8, 3> masks = {low8(settings.WirelessMask1), low8(settings.WirelessMask2),
                                          low8(settings.WirelessMask3)};
-    const RadioExchange x = m_link.programKind2(directPort(), portName, *setting, masks);
-    if (x.status != RadioExchange::Status::NoPort)
-        StatusBar1->setPanelText(0, replyText(x.lastReply()));
-    switch (x.status) {
-    case RadioExchange::Status::Done:
-        break;
-    case RadioExchange::Status::NoPort:
-        m_dialogs->showMessage(QStringLiteral("无法打开串口:") + portName);
-        break;
-    case RadioExchange::Status::Silent:
-        m_dialogs->showMessage(QStringLiteral("无线模块没有应答，请检查通讯端口和无线模块！"));
-        break;
-    case RadioExchange::Status::Incomplete:
-        // A reply too short to hold the challenge (cut off, or split so that
-        // its end came too late) is not the same fault as silence.
-        m_dialogs->showMessage(QStringLiteral("无线模块应答不完整（%1），请检查通讯端口和无线模块！")
-                                   .arg(QString::fromLatin1(x.replyA.toHex(' ').toUpper())));
-        break;
-    }
-    if (componentOpen())
-        ComPort->startComm(); // a failure shows in the error box; the caption stays
+    // The component lets go of the port for the exchange and takes it back
+    // after the result is shown (a failure to start again shows in the error box).
+    m_radio.run(portName, *setting, masks, ComPort, [&](const RadioResult& x) {
+        if (x.status != RadioResult::Status::NoPort)
+            StatusBar1->setPanelText(0, replyText(x.lastReply()));
+        switch (x.status) {
+        case RadioResult::Status::Done:
+            break;
+        case RadioResult::Status::NoPort:
+            m_dialogs->showMessage(QStringLiteral("无法打开串口:") + portName);
+            break;
+        case RadioResult::Status::Silent:
+            m_dialogs->showMessage(QStringLiteral("无线模块没有应答，请检查通讯端口和无线模块！"));
+            break;
+        case RadioResult::Status::Incomplete:
+            // A reply too short to hold the challenge (cut off, or split so that
+            // its end came too late) is not the same fault as silence.
+            m_dialogs->showMessage(QStringLiteral("无线模块应答不完整（%1），请检查通讯端口和无线模块！")
+                                       .arg(QString::fromLatin1(x.replyA.toHex(' ').toUpper())));
+            break;
+        }
+    });
 }
 
 } // namespace winscreen

@@ -7,10 +7,12 @@
 #include "app/dialogs.h"
 #include "app/form1_ui.h"
 #include "app/places.h"
+#include "link/radioexchange.h"
 #include "link/screenlink.h"
 #include "link/trafficlog.h"
 #include "protocol/conversion.h"
 #include "protocol/reply.h"
+#include "serial/directport.h"
 #include "serial/portlist.h"
 #include "serial/tcomm.h"
 #include "settings/setupini.h"
@@ -60,7 +62,6 @@ public:
 
     // The direct port: write synchronously, and poll for a reply in at most
     // seven passes of 200 ms (returns after the first pass that found bytes).
-    bool Send(const QByteArray& Bytes);
     void Gets(QByteArray& Reply);
     void TBKeyOnClick(QObject* Sender);
     void Button10Click(QObject* Sender);
@@ -80,7 +81,6 @@ public:
 
     Settings settings;  // the held values of "Setup.ini"
     int CallNumber = 1; // numbers the call texts A001, A002 ...
-    ReceiveBuffer RxBuf; // the latest reply
     std::array<TTransparentButton*, 48> KeyButtons{}; // the keyboard's keys, key 1 first
 
     // Window heights with the keyboard shown and hidden, title bar and frame included.
@@ -94,7 +94,7 @@ public:
     int DesktopWidth = 0, DesktopHeight = 0; // display size read at start-up
 
     TComm* ComPort;
-    // The screen operations, over ComPort and RxBuf.
+    // The screen operations over ComPort; the latest reply is in its buffer.
     ScreenLink& link() { return m_link; }
     // Every block written and received, decoded; and its window "通讯记录"
     // (Ctrl+L, or the status bar's context menu).
@@ -126,7 +126,8 @@ private:
     void showPlatformError(const PlatformError& error);
 
     Places m_places;
-    ScreenLink m_link{*ComPort, RxBuf};
+    ScreenLink m_link{*ComPort};
+    RadioExchange m_radio{directPort()}; // the radio module of kind 2, on the one direct port
     TrafficLog m_traffic;
     TLogWindow* m_logWindow = nullptr;
     std::unique_ptr<Dialogs> m_dialogs;

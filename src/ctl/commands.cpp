@@ -2,6 +2,7 @@
 
 #include "ctl/session.h"
 #include "link/fields.h"
+#include "link/radioexchange.h"
 #include "protocol/conversion.h"
 #include "protocol/parameterframe.h"
 #include "protocol/radiocommands.h"
@@ -254,23 +255,21 @@ int runRadio(const QStringList& arguments) {
         }
         if (v(parser, "port").isEmpty())
             throw Refusal{QStringLiteral("--port: no port given (or --dry-run)")};
-        TComm unused;
-        ReceiveBuffer rx;
-        ScreenLink link(unused, rx);
-        TrafficLog traffic;
-        attachTrafficLog(parser, link, traffic);
         DirectPort port;
-        const RadioExchange x = link.programKind2(port, v(parser, "port"), setting, masks);
+        RadioExchange exchange(port);
+        TrafficLog traffic;
+        attachTrafficLog(parser, exchange.observers(), traffic);
+        const RadioResult x = exchange.run(v(parser, "port"), setting, masks);
         switch (x.status) {
-        case RadioExchange::Status::Done:
+        case RadioResult::Status::Done:
             std::printf("module's reply: %s\n", x.replyC.toHex(' ').toUpper().constData());
             return Done;
-        case RadioExchange::Status::NoPort:
-            throw Refusal{QStringLiteral("--port: %1").arg(port.openFault())};
-        case RadioExchange::Status::Silent:
+        case RadioResult::Status::NoPort:
+            throw Refusal{QStringLiteral("--port: %1").arg(x.portFault)};
+        case RadioResult::Status::Silent:
             std::fprintf(stderr, "winscreenctl radio: the module did not answer\n");
             return NoAnswer;
-        case RadioExchange::Status::Incomplete:
+        case RadioResult::Status::Incomplete:
             std::fprintf(stderr, "winscreenctl radio: the module's answer is incomplete: %s\n",
                          x.replyA.toHex(' ').toUpper().constData());
             return NoAnswer;

@@ -142,7 +142,7 @@ namespace {
 bool logFileFailed = false;
 } // namespace
 
-void attachTrafficLog(const QCommandLineParser& parser, ScreenLink& link, TrafficLog& log) {
+void attachTrafficLog(const QCommandLineParser& parser, TrafficObservers& observers, TrafficLog& log) {
     if (parser.isSet(QStringLiteral("log")))
         if (const QString failed = log.setLogFile(parser.value(QStringLiteral("log"))); !failed.isEmpty())
             throw Refusal{QStringLiteral("--log: cannot write %1: %2").arg(parser.value(QStringLiteral("log")), failed)};
@@ -153,13 +153,13 @@ void attachTrafficLog(const QCommandLineParser& parser, ScreenLink& link, Traffi
     });
     log.setEcho(parser.isSet(QStringLiteral("verbose")));
     if (parser.isSet(QStringLiteral("log")) || parser.isSet(QStringLiteral("verbose")))
-        link.addObserver(&log);
+        observers.add(&log);
 }
 
 Session::Session(const QCommandLineParser& parser)
     : m_dryRun(parser.isSet(QStringLiteral("dry-run")))
     , m_portName(parser.value(QStringLiteral("port"))) {
-    attachTrafficLog(parser, m_link, m_traffic);
+    attachTrafficLog(parser, m_link.observers(), m_traffic);
     if (m_dryRun) {
         m_link.setDryRun(true);
         m_link.addObserver(&m_printer);

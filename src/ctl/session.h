@@ -111,8 +111,7 @@ private:
     void waitUntil(qint64 deadlineMs);
 
     TComm m_port;
-    ReceiveBuffer m_rxBuf;
-    ScreenLink m_link{m_port, m_rxBuf};
+    ScreenLink m_link{m_port};
     HexPrinter m_printer;
     TrafficLog m_traffic;
     ReplyGatherer m_replies;
@@ -133,8 +132,8 @@ struct WaitOptions {
     int timeoutMs = 3000;
 };
 WaitOptions waitOptions(const QCommandLineParser& parser);
-// Attaches the traffic log that --log FILE and -v ask for to a link.
-void attachTrafficLog(const QCommandLineParser& parser, ScreenLink& link, TrafficLog& log);
+// Attaches the traffic log that --log FILE and -v ask for to a source of blocks.
+void attachTrafficLog(const QCommandLineParser& parser, TrafficObservers& observers, TrafficLog& log);
 
 // Where --folder looks for glyph files: the folder given, or without the
 // option WinNoPic in the working folder and then the glyphs installed with

@@ -1,7 +1,6 @@
 #include "link/screenlink.h"
 
 #include "protocol/radiocommands.h"
-#include "serial/directport.h"
 #include "serial/pause.h"
 #include "serial/tcomm.h"
 #include "settings/safefile.h"
@@ -34,13 +33,11 @@ QString findGlyphFile(const QString& folder, const QString& fileName) {
 
 } // namespace
 
-ScreenLink::ScreenLink(TComm& port, ReceiveBuffer& rxBuf)
-    : m_port(port)
-    , m_rxBuf(rxBuf) {}
+ScreenLink::ScreenLink(TComm& port)
+    : m_port(port) {}
 
 void ScreenLink::tell(Direction direction, Channel channel, const QByteArray& bytes) {
-    for (TrafficObserver* o : m_observers)
-        o->traffic(direction, channel, bytes);
+    m_observers.tell(direction, channel, bytes);
 }
 
 void ScreenLink::write(const QByteArray& bytes) {
@@ -127,55 +124,6 @@ void ScreenLink::programKind0(quint8 channelChar) {
 void ScreenLink::programKind1(quint8 channelChar) {
     m_port.setParity(0);
     write(radio::kind1Channel(channelChar));
-}
-
-bool ScreenLink::sendDirect(DirectPort& port, const QByteArray& bytes) {
-    const bool sent = port.send(bytes);
-    if (sent)
-        tell(Direction::Out, Channel::Direct, bytes);
-    return sent;
-}
-
-QByteArray ScreenLink::pollReply(DirectPort& port) {
-    QByteArray reply;
-    for (int pass = 7; pass > 0; --pass) {
-        // A reply that begins with a zero byte counts as none yet.
-        if (!reply.isEmpty() && reply.front() != '\0')
-            break;
-        blockingPause(200);
-        if (port.inQueueCount() > 0) {
-            const QByteArray got = port.read(DirectPort::ReadLimit);
-            if (got.isEmpty())
-                reply.clear();
-            else
-                reply += got;
-        }
-    }
-    if (!reply.isEmpty())
-        tell(Direction::In, Channel::Direct, reply);
-    return reply;
-}
-
-RadioExchange ScreenLink::programKind2(DirectPort& port, const QString& portName, quint8 setting,
-                                       const std::array<quint8, 3>& masks) {
-    RadioExchange x;
-    if (!port.open(portName, 9600, u'n', 8, 1))
-        return x; // NoPort
-    sendDirect(port, radio::kind2Query());
-    x.replyA = pollReply(port);
-    if (x.replyA.size() < radio::ChallengeEnd) {
-        // Nothing more is sent: the answer needs the challenge at positions 8-10.
-        x.status = x.replyA.isEmpty() ? RadioExchange::Status::Silent : RadioExchange::Status::Incomplete;
-        port.close();
-        return x;
-    }
-    sendDirect(port, radio::kind2Answer(x.replyA, masks));
-    pollReply(port); // reply B: not looked at
-    sendDirect(port, radio::kind2Setting(setting));
-    x.replyC = pollReply(port);
-    port.close();
-    x.status = RadioExchange::Status::Done;
-    return x;
 }
 
 } // namespace winscreen

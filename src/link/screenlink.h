@@ -9,6 +9,7 @@
 #include "protocol/messageframe.h"
 #include "protocol/parameterframe.h"
 #include "protocol/reply.h"
+#include "link/observers.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -21,22 +22,7 @@
 
 namespace winscreen {
 
-class DirectPort;
 class TComm;
-
-// Where a block went or came from.
-enum class Channel {
-    Component, // the serial component (TComm): every screen frame and reply
-    Direct,    // the direct port of the radio module's kind 2 exchange
-};
-enum class Direction { Out, In };
-
-// Told of every block written and received, in order.
-class TrafficObserver {
-public:
-    virtual ~TrafficObserver() = default;
-    virtual void traffic(Direction direction, Channel channel, const QByteArray& bytes) = 0;
-};
 
 // A glyph file read for an upload.
 struct LoadedGlyph {
@@ -48,33 +34,21 @@ struct LoadedGlyph {
     GlyphBuffer glyph;
 };
 
-// What the kind 2 radio exchange came to.
-struct RadioExchange {
-    enum class Status {
-        Done,       // all three commands sent; replyC is the module's last word
-        NoPort,     // the direct port would not open
-        Silent,     // no reply to the query: nothing more sent
-        Incomplete, // a reply too short to hold the challenge: nothing more sent
-    };
-    Status status = Status::NoPort;
-    QByteArray replyA, replyC;
-    // The reply shown afterwards: reply C, or reply A when the exchange stopped there.
-    QByteArray lastReply() const { return status == Status::Done ? replyC : replyA; }
-};
-
 class ScreenLink {
 public:
-    // The link writes through port and keeps its replies in rxBuf; both
-    // outlive it (the window owns them under their own names).
-    ScreenLink(TComm& port, ReceiveBuffer& rxBuf);
+    // The link writes through port (which outlives it) and keeps the latest
+    // reply in its receive buffer.
+    explicit ScreenLink(TComm& port);
+    const ReceiveBuffer& replyBuffer() const { return m_rxBuf; }
 
     // A dry run writes nothing: the blocks go to the observers alone, as
     // they would go to the line.
     void setDryRun(bool dryRun) { m_dryRun = dryRun; }
     bool dryRun() const { return m_dryRun; }
 
-    void addObserver(TrafficObserver* observer) { m_observers.append(observer); }
-    void removeObserver(TrafficObserver* observer) { m_observers.removeAll(observer); }
+    void addObserver(TrafficObserver* observer) { m_observers.add(observer); }
+    void removeObserver(TrafficObserver* observer) { m_observers.remove(observer); }
+    TrafficObservers& observers() { return m_observers; }
 
     // A test text: the frame is written when it could be built (status Ok).
     MessageFrame sendMessage(const MessageRequest& request);
@@ -105,22 +79,15 @@ public:
     // The radio module on the PC's port, kinds 0 and 1, through the component.
     void programKind0(quint8 channelChar); // blocks 200 ms between its two commands
     void programKind1(quint8 channelChar);
-    // Kind 2 on a direct port, opened on portName at 9600 8N1 and closed again.
-    RadioExchange programKind2(DirectPort& port, const QString& portName, quint8 setting,
-                               const std::array<quint8, 3>& masks);
-    // The direct port's reply: at most seven passes of 200 ms, returning after
-    // the first pass that found bytes (a reply that begins with a zero byte
-    // counts as none yet).
-    QByteArray pollReply(DirectPort& port);
-    bool sendDirect(DirectPort& port, const QByteArray& bytes);
+    // Kind 2 speaks on a direct port instead: see RadioExchange.
 
 private:
     void write(const QByteArray& bytes);
     void tell(Direction direction, Channel channel, const QByteArray& bytes);
 
     TComm& m_port;
-    ReceiveBuffer& m_rxBuf;
-    QList<TrafficObserver*> m_observers;
+    ReceiveBuffer m_rxBuf;
+    TrafficObservers m_observers;
     bool m_dryRun = false;
 };
 

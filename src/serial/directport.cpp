@@ -95,6 +95,5 @@ void OpenPort(const QString& portName, quint32 speed, QChar parityLetter, quint8
 
 void ClosePort() { directPort().close(); }
 
-int InQueueCount() { return directPort().inQueueCount(); }
 
 } // namespace winscreen

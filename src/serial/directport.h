@@ -50,6 +50,5 @@ DirectPort& directPort();
 void OpenPort(const QString& portName, quint32 speed, QChar parityLetter, quint8 dataBits,
               quint8 stopBitCount);
 void ClosePort();
-int InQueueCount();
 
 } // namespace winscreen

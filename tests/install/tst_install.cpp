@@ -208,8 +208,7 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
 
     // What the window writes for that file, built here from the installed file.
     TComm port;
-    ReceiveBuffer replies;
-    ScreenLink link(port, replies);
+    ScreenLink link(port);
     link.setDryRun(true);
     Written expected;
     link.addObserver(&expected);

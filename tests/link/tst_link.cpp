@@ -3,6 +3,7 @@
 // module's kind 2 exchange, each over a pseudo-terminal whose far end plays
 // the screen or the module.
 
+#include "link/radioexchange.h"
 #include "link/screenlink.h"
 #include "protocol/gbk.h"
 #include "protocol/screenframe.h"
@@ -34,8 +35,7 @@ struct Recorder : TrafficObserver {
 struct Line {
     PtyPair pty;
     TComm port;
-    ReceiveBuffer rxBuf;
-    ScreenLink link{port, rxBuf};
+    ScreenLink link{port};
     Recorder recorder;
     Line() {
         port.setCommName(pty.slavePath());
@@ -158,11 +158,10 @@ void TestLink::radioKind2Exchange() {
     // The module on the far end of a line of its own; the component's port is
     // not involved.
     PtyPair module;
-    TComm unused;
-    ReceiveBuffer rxBuf;
-    ScreenLink link(unused, rxBuf);
+    DirectPort port; // owned here, as the command line owns its own
+    RadioExchange exchange(port);
     Recorder recorder;
-    link.addObserver(&recorder);
+    exchange.observers().add(&recorder);
     QByteArray a, b, c;
     std::thread far([&] {
         a = module.read(7, 5000);
@@ -172,10 +171,9 @@ void TestLink::radioKind2Exchange() {
         c = module.read(8, 5000);
         module.write(QByteArray::fromHex("6C 01 08 02 77 16"));
     });
-    DirectPort port; // owned here, as the command line will own its own
-    const RadioExchange x = link.programKind2(port, module.slavePath(), 3, {0x5A, 0xA5, 0xFF});
+    const RadioResult x = exchange.run(module.slavePath(), 3, {0x5A, 0xA5, 0xFF});
     far.join();
-    QCOMPARE(x.status, RadioExchange::Status::Done);
+    QCOMPARE(x.status, RadioResult::Status::Done);
     QCOMPARE(a.toHex(' '), QByteArray::fromHex("6C 02 08 30 01 A7 16").toHex(' '));
     QCOMPARE(b.toHex(' '), QByteArray::fromHex("6C 08 08 31 03 4B 87 CC 11 22 33 B4 16").toHex(' '));
     QCOMPARE(c.toHex(' '), QByteArray::fromHex("6C 03 08 02 23 03 9F 16").toHex(' '));
@@ -188,16 +186,15 @@ void TestLink::radioKind2Exchange() {
 
 void TestLink::radioKind2SilentModule() {
     PtyPair module;
-    TComm unused;
-    ReceiveBuffer rxBuf;
-    ScreenLink link(unused, rxBuf);
     DirectPort port;
-    const RadioExchange x = link.programKind2(port, module.slavePath(), 3, {0, 0, 0});
-    QCOMPARE(x.status, RadioExchange::Status::Silent);
+    RadioExchange exchange(port);
+    const RadioResult x = exchange.run(module.slavePath(), 3, {0, 0, 0});
+    QCOMPARE(x.status, RadioResult::Status::Silent);
     QCOMPARE(module.readUntilQuiet(200).toHex(' '), QByteArray::fromHex("6C 02 08 30 01 A7 16").toHex(' '));
     QVERIFY(!port.PortIsOpen);
-    QCOMPARE(link.programKind2(port, QStringLiteral("/dev/winscreen-no-such-port"), 3, {0, 0, 0}).status,
-             RadioExchange::Status::NoPort);
+    const RadioResult none = exchange.run(QStringLiteral("/dev/winscreen-no-such-port"), 3, {0, 0, 0});
+    QCOMPARE(none.status, RadioResult::Status::NoPort);
+    QVERIFY2(none.portFault.contains(QStringLiteral("设备不存在")), qPrintable(none.portFault));
 }
 
 QTEST_GUILESS_MAIN(TestLink)

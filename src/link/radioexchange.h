@@ -1,0 +1,64 @@
+#pragma once
+// The radio module of kind 2, spoken to on a direct port of its own: the
+// serial component, when it holds the port, lets go of it first and takes it
+// back afterwards; in between the module is sent a query, the answer to its
+// challenge and the setting, each followed by a poll for its reply.
+
+#include "link/observers.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace winscreen {
+
+class DirectPort;
+class TComm;
+
+// What the exchange came to.
+struct RadioResult {
+    enum class Status {
+        Done,       // all three commands sent; replyC is the module's last word
+        NoPort,     // the direct port would not open (portFault says why)
+        Silent,     // no reply to the query: nothing more sent
+        Incomplete, // a reply too short to hold the challenge: nothing more sent
+    };
+    Status status = Status::NoPort;
+    QByteArray replyA, replyC;
+    QString portFault;
+    // The reply shown afterwards: reply C, or reply A when the exchange stopped there.
+    QByteArray lastReply() const { return status == Status::Done ? replyC : replyA; }
+};
+
+class RadioExchange {
+public:
+    // The exchange uses port (the window's one unit-level direct port, or
+    // one of the caller's own); it outlives the exchange.
+    explicit RadioExchange(DirectPort& port);
+
+    TrafficObservers& observers() { return m_observers; }
+
+    // The whole sequence on portName at 9600 8N1. component, when given and
+    // started, is stopped first and started again at the end, after
+    // beforeTakeBack has seen the result (the window shows it there); a
+    // component that will not start again throws its CommError.
+    RadioResult run(const QString& portName, quint8 setting, const std::array<quint8, 3>& masks,
+                    TComm* component = nullptr, const std::function<void(const RadioResult&)>& beforeTakeBack = {});
+
+    // The steps, on the port already open: a command written (told to the
+    // observers when it was), and the reply polled for: at most seven passes
+    // of 200 ms, returning after the first pass that found bytes (a reply
+    // that begins with a zero byte counts as none yet).
+    bool send(const QByteArray& bytes);
+    QByteArray pollReply();
+
+private:
+    RadioResult exchange(const QString& portName, quint8 setting, const std::array<quint8, 3>& masks);
+
+    DirectPort& m_port;
+    TrafficObservers m_observers;
+};
+
+} // namespace winscreen
