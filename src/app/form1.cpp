@@ -425,9 +425,9 @@ void TForm1::Button10Click(QObject*) {
     settings.OEFlag = v.oePolarity ? 1 : 0;
     settings.DTFlag = v.dataPolarity ? 1 : 0;
     settings.STFlag = v.latch ? 1 : 0;
-    if (result.emptyColour >= 0) {
+    if (result.emptyColour) {
         m_dialogs->showMessage(
-            QStringLiteral("“%1”是空的，请填写后再修改参数！").arg(ColourFieldNames[size_t(result.emptyColour)]));
+            QStringLiteral("“%1”是空的，请填写后再修改参数！").arg(ColourFieldNames[size_t(*result.emptyColour)]));
         return;
     }
 
@@ -462,8 +462,8 @@ void TForm1::Button4Click(QObject*) {
     const int colour = strToInt(ComboBox3->currentText().left(1));
     m_link.sendGlyph(low8(address), low8(windowNumber), low8(colour), loaded);
     const QString copyPath = QDir(m_places.workFolder).filePath(QStringLiteral("test1.bin"));
-    if (const QString failed = ScreenLink::writeGlyphCopy(copyPath, loaded); !failed.isEmpty())
-        throw IoError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(copyPath), failed));
+    if (const FileWrite copied = ScreenLink::writeGlyphCopy(copyPath, loaded); !copied.ok)
+        throw IoError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(copyPath), copied.reason));
 
     // The test sends keep room for the number just uploaded: item d + 1 of the
     // window-number box, d the glyph-size code (no such item clears it).

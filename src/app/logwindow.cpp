@@ -138,7 +138,7 @@ void TLogWindow::flush() {
     bar->setValue(atBottom ? bar->maximum() : kept);
 }
 
-QString TLogWindow::saveTo(const QString& path) const {
+FileWrite TLogWindow::saveTo(const QString& path) const {
     QByteArray out;
     const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
     if (csv)
@@ -146,8 +146,7 @@ QString TLogWindow::saveTo(const QString& path) const {
     for (const TrafficEntry& e : m_log.entries())
         if (passes(e))
             out += (csv ? e.csvRow() : e.line()).toUtf8() + (csv ? "\r\n" : "\n");
-    const FileWrite w = replaceFile(path, out, WriteOptions{});
-    return w.ok ? QString() : w.reason;
+    return replaceFile(path, out, WriteOptions{});
 }
 
 void TLogWindow::save() {
@@ -155,8 +154,8 @@ void TLogWindow::save() {
                                                       QStringLiteral("文本 (*.txt);;CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    if (const QString failed = saveTo(path); !failed.isEmpty())
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Unable to write to %1: %2").arg(path, failed));
+    if (const FileWrite saved = saveTo(path); !saved.ok)
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("Unable to write to %1: %2").arg(path, saved.reason));
 }
 
 } // namespace winscreen

@@ -29,7 +29,7 @@ public:
     QComboBox* directionFilter() const { return m_direction; }
     QComboBox* kindFilter() const { return m_kind; }
     // Writes what the filter shows: CSV when the name ends in .csv, else text.
-    QString saveTo(const QString& path) const; // empty when written, else why not
+    FileWrite saveTo(const QString& path) const;
 
 private:
     bool passes(const TrafficEntry& e) const;

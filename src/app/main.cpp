@@ -77,8 +77,8 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(icon);
     winscreen::TForm1 form;
     if (!logFile->isEmpty()) {
-        if (const QString failed = form.trafficLog().setLogFile(*logFile); !failed.isEmpty()) {
-            std::fprintf(stderr, "winscreen: --log: cannot write %s: %s\n", qPrintable(*logFile), qPrintable(failed));
+        if (const winscreen::FileWrite opened = form.trafficLog().setLogFile(*logFile); !opened.ok) {
+            std::fprintf(stderr, "winscreen: --log: cannot write %s: %s\n", qPrintable(*logFile), qPrintable(opened.reason));
             return 2;
         }
     }

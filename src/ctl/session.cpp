@@ -144,8 +144,8 @@ bool logFileFailed = false;
 
 void attachTrafficLog(const QCommandLineParser& parser, TrafficObservers& observers, TrafficLog& log) {
     if (parser.isSet(QStringLiteral("log")))
-        if (const QString failed = log.setLogFile(parser.value(QStringLiteral("log"))); !failed.isEmpty())
-            throw Refusal{QStringLiteral("--log: cannot write %1: %2").arg(parser.value(QStringLiteral("log")), failed)};
+        if (const FileWrite opened = log.setLogFile(parser.value(QStringLiteral("log"))); !opened.ok)
+            throw Refusal{QStringLiteral("--log: cannot write %1: %2").arg(parser.value(QStringLiteral("log")), opened.reason)};
     QObject::connect(&log, &TrafficLog::logFileFailed, &log, [&log](const QString& reason) {
         logFileFailed = true;
         sayErr(QStringLiteral("winscreenctl: --log: cannot write %1: %2; the log is incomplete from here")

@@ -45,8 +45,8 @@ struct ParameterFields {
 // The colour fields' names, as the window's message names an empty one.
 extern const std::array<QString, 5> ColourFieldNames;
 struct ParameterResult {
-    ParameterValues values; // complete when emptyColour < 0; else up to the length and the flags
-    int emptyColour = -1;   // the first colour field that is empty: the frame is refused
+    ParameterValues values;           // complete without an empty colour; else up to the length and the flags
+    std::optional<int> emptyColour; // the first colour field that is empty: the frame is refused
 };
 ParameterResult parameterValuesOf(const ParameterFields& fields);
 

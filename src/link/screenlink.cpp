@@ -95,11 +95,10 @@ void ScreenLink::sendGlyph(quint8 address, quint8 windowNumber, quint8 colour, c
     write(glyphBlock(bytes, loaded.kind.count));
 }
 
-QString ScreenLink::writeGlyphCopy(const QString& copyPath, const LoadedGlyph& loaded) {
+FileWrite ScreenLink::writeGlyphCopy(const QString& copyPath, const LoadedGlyph& loaded) {
     WriteOptions options;
     options.followLinks = false; // a link in its place is replaced, its target never written
-    const FileWrite copied = replaceFile(copyPath, glyphCopy(loaded.glyph.bytes()), options);
-    return copied.ok ? QString() : copied.reason;
+    return replaceFile(copyPath, glyphCopy(loaded.glyph.bytes()), options);
 }
 
 ReceiveBuffer::Delivery ScreenLink::takeReply(const QByteArray& delivery) {

@@ -10,6 +10,7 @@
 #include "protocol/parameterframe.h"
 #include "protocol/reply.h"
 #include "link/observers.h"
+#include "settings/safefile.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -65,9 +66,8 @@ public:
     // Writes the glyph header and the glyph's count bytes and one more.
     void sendGlyph(quint8 address, quint8 windowNumber, quint8 colour, const LoadedGlyph& loaded);
     // The copy of the glyph's 128 bytes in copyPath; a link there is replaced,
-    // anything else that is not a regular file refused. Empty when written,
-    // else the reason.
-    static QString writeGlyphCopy(const QString& copyPath, const LoadedGlyph& loaded);
+    // anything else that is not a regular file refused.
+    static FileWrite writeGlyphCopy(const QString& copyPath, const LoadedGlyph& loaded);
 
     // A delivery of received bytes, into the reply buffer.
     ReceiveBuffer::Delivery takeReply(const QByteArray& delivery);

@@ -238,10 +238,7 @@ QString TrafficEntry::csvRow() const {
 TrafficLog::TrafficLog(QObject* parent)
     : QObject(parent) {}
 
-QString TrafficLog::setLogFile(const QString& path) {
-    const FileWrite opened = m_file.open(path);
-    return opened.ok ? QString() : opened.reason;
-}
+FileWrite TrafficLog::setLogFile(const QString& path) { return m_file.open(path); }
 
 void TrafficLog::traffic(Direction direction, Channel channel, const QByteArray& bytes) {
     m_entries.push_back(m_decoder.decode(direction, channel, bytes));

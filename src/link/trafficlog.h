@@ -73,7 +73,7 @@ public:
     const std::deque<TrafficEntry>& entries() const { return m_entries; }
     // Appends every entry from now on to path, a regular file or a new one;
     // the reason when it cannot be opened.
-    QString setLogFile(const QString& path);
+    FileWrite setLogFile(const QString& path);
     QString logFilePath() const { return m_file.path(); }
     // Why the log file stopped taking lines; empty while it takes them.
     QString logFileFailure() const { return m_file.failure(); }

@@ -4,10 +4,6 @@
 
 namespace winscreen {
 
-PlatformError::PlatformError(QString message)
-    : m_message(std::move(message))
-    , m_utf8(m_message.toUtf8()) {}
-
 ConversionError::ConversionError(const QString& text)
     : PlatformError(QStringLiteral("'%1' is not a valid integer value").arg(text)) {}
 

@@ -3,35 +3,18 @@
 // original Windows tool: a text that is not a whole number is an error that the
 // window shows in its error box, never a silent zero.
 
+#include "base/platformerror.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 namespace winscreen {
 
-// An error that a handler raises and the window's guard shows in the error box
-// (the message is shown followed by a full stop). Never crosses Qt's event loop.
-class PlatformError : public std::exception {
-public:
-    explicit PlatformError(QString message);
-    const QString& message() const noexcept { return m_message; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
-};
-
 // "'%s' is not a valid integer value", with the field's text in place of %s.
 class ConversionError : public PlatformError {
 public:
     explicit ConversionError(const QString& text);
-};
-
-// A file could not be read or written; the message names the file and the reason.
-class IoError : public PlatformError {
-public:
-    using PlatformError::PlatformError;
 };
 
 // Converts a field's text to a signed 32-bit integer:

@@ -7,7 +7,7 @@
 //  - received bytes come back as receiveData on the main thread, one delivery
 //    per burst that 50 ms of quiet ends (at most 2048 bytes a delivery).
 
-#include "protocol/conversion.h"
+#include "base/platformerror.h"
 #include "serial/commworker.h"
 
 #include <QObject>

@@ -1,5 +1,7 @@
 #include "settings/tinifile.h"
 
+#include "protocol/conversion.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

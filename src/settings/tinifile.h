@@ -14,7 +14,7 @@
 // MaxFileBytes; anything else reads as missing) and indexed once; each write
 // replaces the whole file or leaves it as it was (see safefile.h).
 
-#include "protocol/conversion.h"
+#include "base/platformerror.h"
 #include "settings/safefile.h"
 
 #include <QByteArray>

@@ -122,7 +122,7 @@ void TestTrafficLog::repliesIn() {
 void TestTrafficLog::logWindow() {
     Line l;
     const QString logFile = l.w.path(QStringLiteral("traffic.log"));
-    QCOMPARE(l.w.form.trafficLog().setLogFile(logFile), QString());
+    QVERIFY(l.w.form.trafficLog().setLogFile(logFile).ok);
     l.w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l.w.form));
     TestWindow::click(l.w.form.Button2);
@@ -139,7 +139,7 @@ void TestTrafficLog::logWindow() {
     QCOMPARE(log->shownLines().size(), 1);
     QVERIFY(log->view()->toPlainText().contains(QStringLiteral("success")));
     const QString csv = l.w.path(QStringLiteral("log.csv"));
-    QCOMPARE(log->saveTo(csv), QString());
+    QVERIFY(log->saveTo(csv).ok);
     const QByteArray saved = l.w.readFile(QStringLiteral("log.csv"));
     QVERIFY(saved.startsWith("time,direction,channel,kind,bytes,decoded\r\n"));
     QCOMPARE(saved.count("\r\n"), 2);
@@ -200,7 +200,7 @@ void TestTrafficLog::boundedByBytes() {
     // A save holds every byte.
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("log.txt"));
-    QCOMPARE(window.saveTo(saved), QString());
+    QVERIFY(window.saveTo(saved).ok);
     QFile f(saved);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().endsWith(last.line().toUtf8() + '\n'));
@@ -212,7 +212,7 @@ void TestTrafficLog::logFileFailureShownOnce() {
         QSKIP("cannot mount a small tmpfs (needs root)");
     Line l;
     TrafficLog& log = l.w.form.trafficLog();
-    QCOMPARE(log.setLogFile(disk.filePath(QStringLiteral("traffic.log"))), QString());
+    QVERIFY(log.setLogFile(disk.filePath(QStringLiteral("traffic.log"))).ok);
     QVERIFY(disk.fill());
     QSignalSpy failed(&log, &TrafficLog::logFileFailed);
     l.w.form.showTrafficLog();

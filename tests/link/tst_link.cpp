@@ -129,7 +129,7 @@ void TestLink::glyphUpload() {
     const QByteArray expected = QByteArray::fromHex("A0 90 01 A0 03 02 20") + block + QByteArray(1, '\0');
     QCOMPARE(l.pty.read(expected.size()).toHex(' '), expected.toHex(' '));
     const QString copy = dir.filePath(QStringLiteral("test1.bin"));
-    QCOMPARE(ScreenLink::writeGlyphCopy(copy, loaded), QString());
+    QVERIFY(ScreenLink::writeGlyphCopy(copy, loaded).ok);
     QFile f(copy);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), block + QByteArray(96, '\0'));
