@@ -87,18 +87,18 @@ QString replies(const QByteArray& d, TrafficKind* kind) {
     while (at < d.size()) {
         const QByteArray rest = d.mid(at);
         const frame::Recognised r = frame::recognise(rest, frame::Towards::Tool);
-        if (r.kind == frame::Kind::SuccessReply && rest.size() >= r.length) {
+        if (r.isFrame() && r.kind == frame::Kind::SuccessReply && rest.size() >= r.length) {
             const std::optional<SuccessReply> ok = findSuccessReply(rest.left(r.length));
             parts << QStringLiteral("success: the screen at %1 is now at %2").arg(ok->oldAddress).arg(ok->newAddress);
             *kind = TrafficKind::Reply;
             at += r.length;
-        } else if (r.kind == frame::Kind::EchoFrame && r.length > 0) {
+        } else if (r.isFrame() && r.kind == frame::Kind::EchoFrame) {
             const qsizetype skip = static_cast<quint8>(rest[0]) == frame::EchoPrefix ? 1 : 0;
             const qsizetype taken = std::min(rest.size(), r.length);
             parts << QStringLiteral("0x68 frame (%1 bytes): echoed as %2 bytes after 100 ms").arg(taken).arg(r.length - skip);
             *kind = TrafficKind::Echo;
             at += taken;
-        } else if (r.kind == frame::Kind::RadioReply && rest.size() >= 5 && rest.size() >= r.length) {
+        } else if (r.isFrame() && r.kind == frame::Kind::RadioReply && rest.size() >= 5 && rest.size() >= r.length) {
             const QByteArray f = rest.left(r.length);
             parts << (radio::kind2Data(f).isEmpty() ? QStringLiteral("radio module reply: sum WRONG")
                                                     : QStringLiteral("radio module reply, sum OK"));
@@ -146,9 +146,9 @@ TrafficEntry TrafficDecoder::decode(Direction direction, Channel channel, const 
         e.decoded = replies(bytes, &e.kind);
         return e;
     }
-    if (m_glyphBlockExpected >= 0) {
-        const int expected = m_glyphBlockExpected;
-        m_glyphBlockExpected = -1;
+    if (m_glyphBlockExpected) {
+        const int expected = *m_glyphBlockExpected;
+        m_glyphBlockExpected.reset();
         if (bytes.size() == expected) {
             e.kind = TrafficKind::Glyph;
             e.decoded = QStringLiteral("glyph block: %1 glyph bytes and one more").arg(expected - 1);
@@ -180,7 +180,7 @@ TrafficEntry TrafficDecoder::decode(Direction direction, Channel channel, const 
                             .arg(h->address).arg(h->windowNumber).arg(h->colour).arg(h->count);
             if (bytes.size() == GlyphHeaderSize)
                 m_glyphBlockExpected = h->count + 1;
-            else if (bytes.size() == r.length)
+            else if (r.isFrame() && bytes.size() == r.length)
                 e.decoded += QStringLiteral(", with the glyph block");
             return e;
         }
@@ -202,7 +202,8 @@ TrafficEntry TrafficDecoder::decode(Direction direction, Channel channel, const 
         return e;
     }
     // The tool sends a screen's 0x68 frame back.
-    if (frame::recognise(bytes, frame::Towards::Tool).kind == frame::Kind::EchoFrame) {
+    if (const frame::Recognised echo = frame::recognise(bytes, frame::Towards::Tool);
+        echo.isFrame() && echo.kind == frame::Kind::EchoFrame) {
         e.kind = TrafficKind::Echo;
         e.decoded = QStringLiteral("echo of a 0x68 frame (%1 bytes)").arg(bytes.size());
         return e;

@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include <deque>
+#include <optional>
 
 namespace winscreen {
 
@@ -47,7 +48,7 @@ public:
     TrafficEntry decode(Direction direction, Channel channel, const QByteArray& bytes, bool screenSide = false);
 
 private:
-    int m_glyphBlockExpected = -1; // the count + 1 bytes announced by the last glyph header
+    std::optional<int> m_glyphBlockExpected; // the count + 1 bytes announced by the last glyph header
 };
 
 // Keeps the latest entries (at most MaxEntries), appends each line to a log

@@ -11,8 +11,11 @@ namespace winscreen::frame {
 
 namespace {
 
-constexpr Recognised Undecided{Kind::Noise, 0};
-constexpr Recognised NoFrame{Kind::Noise, -1};
+constexpr Recognised Undecided{Recognised::State::TooShort, Kind::Noise, 0};
+constexpr Recognised NoFrame{Recognised::State::NoFrame, Kind::Noise, 0};
+
+constexpr Recognised whole(Kind kind, qsizetype length) { return {Recognised::State::Frame, kind, length}; }
+constexpr Recognised shortOf(Kind kind) { return {Recognised::State::TooShort, kind, 0}; }
 
 Recognised toScreens(QByteArrayView b) {
     auto at = [&](qsizetype i) { return static_cast<quint8>(b[i]); };
@@ -25,12 +28,12 @@ Recognised toScreens(QByteArrayView b) {
             return Undecided;
         const quint8 command = at(3);
         if (isMessageCommand(command))
-            return b.size() < 6 ? Recognised{Kind::Message, 0} : Recognised{Kind::Message, messageFrameLength(at(5))};
+            return b.size() < 6 ? shortOf(Kind::Message) : whole(Kind::Message, messageFrameLength(at(5)));
         if (command == Parameters)
-            return {Kind::Parameters, ParameterFrameSize};
+            return whole(Kind::Parameters, ParameterFrameSize);
         if (command == GlyphHeader)
-            return b.size() < GlyphHeaderSize ? Recognised{Kind::Glyph, 0} : Recognised{Kind::Glyph, glyphUploadLength(at(6))};
-        return {Kind::UnknownCommand, 4};
+            return b.size() < GlyphHeaderSize ? shortOf(Kind::Glyph) : whole(Kind::Glyph, glyphUploadLength(at(6)));
+        return whole(Kind::UnknownCommand, 4);
     }
     if (at(0) == quint8(RadioKind0Attention) || at(0) == quint8(RadioKind0Channel)) {
         // Looked for within the longest such line only, so that a run of
@@ -38,15 +41,15 @@ Recognised toScreens(QByteArrayView b) {
         const qsizetype end = b.first(std::min<qsizetype>(b.size(), RadioTextLimit + 1)).indexOf('\n');
         if (end < 0)
             return b.size() > RadioTextLimit ? NoFrame : Undecided;
-        return {Kind::RadioText, end + 1};
+        return whole(Kind::RadioText, end + 1);
     }
     if (at(0) == RadioKind1Start) {
         if (b.size() >= 2 && at(1) != RadioKind1Second)
             return NoFrame;
-        return {Kind::RadioKind1, radio::Kind1Size};
+        return whole(Kind::RadioKind1, radio::Kind1Size);
     }
     if (at(0) == RadioKind2Start)
-        return b.size() < 2 ? Recognised{Kind::RadioKind2, 0} : Recognised{Kind::RadioKind2, radio::kind2Length(at(1))};
+        return b.size() < 2 ? shortOf(Kind::RadioKind2) : whole(Kind::RadioKind2, radio::kind2Length(at(1)));
     return NoFrame;
 }
 
@@ -55,19 +58,19 @@ Recognised toTool(QByteArrayView b) {
     if (at(0) == SuccessFirst) {
         if (b.size() < 3)
             return b.size() == 2 && at(1) != SuccessMark && at(1) != SuccessMarkOther ? NoFrame : Undecided;
-        return isSuccessMark(at(1), at(2)) ? Recognised{Kind::SuccessReply, SuccessLength} : NoFrame;
+        return isSuccessMark(at(1), at(2)) ? whole(Kind::SuccessReply, SuccessLength) : NoFrame;
     }
     if (at(0) == EchoStart)
-        return b.size() < 3 ? Recognised{Kind::EchoFrame, 0} : Recognised{Kind::EchoFrame, at(EchoLengthAt) + EchoOverhead};
+        return b.size() < 3 ? shortOf(Kind::EchoFrame) : whole(Kind::EchoFrame, at(EchoLengthAt) + EchoOverhead);
     if (at(0) == EchoPrefix) {
         if (b.size() < 2)
             return Undecided;
         if (at(1) != EchoStart)
             return NoFrame;
-        return b.size() < 4 ? Recognised{Kind::EchoFrame, 0} : Recognised{Kind::EchoFrame, 1 + at(1 + EchoLengthAt) + EchoOverhead};
+        return b.size() < 4 ? shortOf(Kind::EchoFrame) : whole(Kind::EchoFrame, 1 + at(1 + EchoLengthAt) + EchoOverhead);
     }
     if (at(0) == RadioKind2Start)
-        return b.size() < 2 ? Recognised{Kind::RadioReply, 0} : Recognised{Kind::RadioReply, radio::kind2Length(at(1))};
+        return b.size() < 2 ? shortOf(Kind::RadioReply) : whole(Kind::RadioReply, radio::kind2Length(at(1)));
     return NoFrame;
 }
 

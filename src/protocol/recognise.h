@@ -47,11 +47,15 @@ enum class Kind {
 enum class Towards { Screens, Tool };
 
 struct Recognised {
-    Kind kind = Kind::Noise;
-    // More than 0: the frame that begins here is this long (whether or not so
-    // many bytes have come yet); 0: too few bytes to tell; -1: no frame
-    // begins here (noise).
-    qsizetype length = -1;
+    enum class State {
+        Frame,    // a frame of this kind and length begins here (whether or not so many bytes have come yet)
+        TooShort, // too few bytes to tell its length, or whether a frame begins here
+        NoFrame,  // no frame begins here: noise
+    };
+    State state = State::NoFrame;
+    Kind kind = Kind::Noise; // with TooShort, the kind when it is known already
+    qsizetype length = 0;    // with Frame
+    bool isFrame() const { return state == State::Frame; }
 };
 
 Recognised recognise(QByteArrayView bytes, Towards towards);

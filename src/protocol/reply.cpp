@@ -7,7 +7,8 @@ namespace winscreen {
 std::optional<SuccessReply> findSuccessReply(const QByteArray& bytes, qsizetype from) {
     const auto b = [&](qsizetype i) { return static_cast<quint8>(bytes[i]); };
     for (qsizetype i = std::max<qsizetype>(from, 0); i + SuccessReply::Length <= bytes.size(); ++i)
-        if (frame::recognise(QByteArrayView(bytes).sliced(i), frame::Towards::Tool).kind == frame::Kind::SuccessReply)
+        if (const frame::Recognised r = frame::recognise(QByteArrayView(bytes).sliced(i), frame::Towards::Tool);
+            r.isFrame() && r.kind == frame::Kind::SuccessReply)
             return SuccessReply{i, b(i + 3), b(i + frame::SuccessNewAddressAt)};
     return std::nullopt;
 }

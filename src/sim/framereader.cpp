@@ -18,18 +18,17 @@ QList<LineFrame> FrameReader::feed(const QByteArray& bytes) {
     while (pos < m_buffer.size()) {
         const QByteArrayView rest = QByteArrayView(m_buffer).sliced(pos);
         const frame::Recognised r = frame::recognise(rest, frame::Towards::Screens);
-        const qsizetype length = r.length;
-        if (length < 0) {
+        if (r.state == frame::Recognised::State::NoFrame) {
             if (noiseStart < 0)
                 noiseStart = pos;
             ++pos;
             continue;
         }
-        if (length == 0 || rest.size() < length)
+        if (!r.isFrame() || rest.size() < r.length)
             break;
         endNoise();
-        frames.append({r.kind, m_buffer.mid(pos, length)});
-        pos += length;
+        frames.append({r.kind, m_buffer.mid(pos, r.length)});
+        pos += r.length;
     }
     endNoise();
     m_buffer.remove(0, pos);

@@ -259,7 +259,7 @@ void TestScreenProtocol::recognised_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("toTool");
     QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("length"); // -1: no frame begins here, 0: too short to tell
     using K = frame::Kind;
     const auto hex = [](const char* h) { return QByteArray::fromHex(h); };
     QTest::newRow("message, length known at byte 5") << hex("A0 90 01 A2 89 02 41 00 69") << false << int(K::Message) << 9;
@@ -291,8 +291,11 @@ void TestScreenProtocol::recognised() {
     QFETCH(int, kind);
     QFETCH(int, length);
     const frame::Recognised r = frame::recognise(bytes, toTool ? frame::Towards::Tool : frame::Towards::Screens);
+    using S = frame::Recognised::State;
+    QCOMPARE(int(r.state), int(length < 0 ? S::NoFrame : length == 0 ? S::TooShort : S::Frame));
     QCOMPARE(int(r.kind), kind);
-    QCOMPARE(int(r.length), length);
+    if (r.isFrame())
+        QCOMPARE(int(r.length), length);
 }
 
 void TestScreenProtocol::gatheredReplies_data() {
