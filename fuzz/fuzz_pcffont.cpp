@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         bytes = *plain;
     }
-    QString error;
-    const std::optional<winscreen::PcfFont> font = winscreen::PcfFont::parse(bytes, &error);
+    const winscreen::Outcome<winscreen::PcfFont> font = winscreen::PcfFont::parse(bytes);
     if (!font)
         return 0;
     for (int code = 0; code < 0x3000; ++code) {

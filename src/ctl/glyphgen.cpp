@@ -62,22 +62,19 @@ int glyphSide(int kind) {
     }
 }
 
-std::optional<GlyphMaker> GlyphMaker::load(const QString& folder, QString* error) {
+Outcome<GlyphMaker> GlyphMaker::load(const QString& folder) {
     GlyphMaker maker;
     for (const FaceFile& f : FaceFiles) {
-        std::optional<PcfFont> font = PcfFont::load(QDir(folder).filePath(QLatin1String(f.file)), error);
-        if (!font) {
-            *error += QStringLiteral(" (the fonts come from the Debian packages xfonts-terminus and xfonts-base)");
-            return std::nullopt;
-        }
+        Outcome<PcfFont> font = PcfFont::load(QDir(folder).filePath(QLatin1String(f.file)));
+        if (!font)
+            return Outcome<GlyphMaker>::failure(
+                font.reason() + QStringLiteral(" (the fonts come from the Debian packages xfonts-terminus and xfonts-base)"));
         Face face{QLatin1String(f.name), std::move(*font), f.scaleY};
         int top = 1 << 20, bottom = -(1 << 20);
         for (int d = 0; d < 10; ++d) {
             const PcfGlyph* g = face.font.glyph('0' + d);
-            if (!g) {
-                *error = QStringLiteral("%1: no digit %2").arg(QLatin1String(f.file)).arg(d);
-                return std::nullopt;
-            }
+            if (!g)
+                return Outcome<GlyphMaker>::failure(QStringLiteral("%1: no digit %2").arg(QLatin1String(f.file)).arg(d));
             const PcfGlyph::Ink ink = g->ink();
             face.inkWidth = std::max(face.inkWidth, ink.right - ink.left + 1);
             top = std::min(top, ink.top - g->ascent);
@@ -98,10 +95,9 @@ std::optional<GlyphMaker> GlyphMaker::load(const QString& folder, QString* error
                 if (maker.fits(kind, maker.m_faces[size_t(i)], count, gap))
                     c = {i, gap};
             }
-            if (c.face < 0) {
-                *error = QStringLiteral("no font fits %1 digits in a glyph of kind %2").arg(count).arg(kind);
-                return std::nullopt;
-            }
+            if (c.face < 0)
+                return Outcome<GlyphMaker>::failure(
+                    QStringLiteral("no font fits %1 digits in a glyph of kind %2").arg(count).arg(kind));
         }
     return maker;
 }

@@ -26,7 +26,7 @@ int glyphSide(int kind);
 class GlyphMaker {
 public:
     // Loads the fonts from folder; the reason when one is missing or broken.
-    static std::optional<GlyphMaker> load(const QString& folder, QString* error);
+    static Outcome<GlyphMaker> load(const QString& folder);
 
     // The whole glyph of a number 0-255 for a kind 0-3.
     GlyphBitmap draw(int kind, int number) const;

@@ -125,10 +125,9 @@ int runGlyphs(const QStringList& arguments) {
     if (!packing)
         return fail(2, QStringLiteral("--layout takes rows-msb, rows-lsb, columns-msb or columns-lsb, not '%1'").arg(parser.value(layout)));
 
-    QString error;
-    const std::optional<GlyphMaker> maker = GlyphMaker::load(parser.value(fonts), &error);
+    const Outcome<GlyphMaker> maker = GlyphMaker::load(parser.value(fonts));
     if (!maker)
-        return fail(1, error);
+        return fail(1, maker.reason());
 
     const QString folder = parser.value(out);
     const QFileInfo folderInfo(folder);

@@ -108,36 +108,33 @@ std::optional<QByteArray> gunzip(const QByteArray& gz, qsizetype maxBytes) {
     return out;
 }
 
-std::optional<PcfFont> PcfFont::load(const QString& path, QString* error) {
+Outcome<PcfFont> PcfFont::load(const QString& path) {
     const FileRead file = readRegularFile(path, MaxFontBytes);
-    if (!file.ok()) {
-        *error = file.status == FileRead::Status::Missing ? QStringLiteral("%1: no such file").arg(path)
-                                                          : QStringLiteral("%1: %2").arg(path, file.reason);
-        return std::nullopt;
-    }
+    if (!file.ok())
+        return Outcome<PcfFont>::failure(file.status == FileRead::Status::Missing
+                                             ? QStringLiteral("%1: no such file").arg(path)
+                                             : QStringLiteral("%1: %2").arg(path, file.reason));
     QByteArray pcf = file.bytes;
     if (pcf.startsWith("\x1f\x8b")) {
         const std::optional<QByteArray> plain = gunzip(pcf, MaxFontBytes);
-        if (!plain) {
-            *error = QStringLiteral("%1: not a valid gzip file").arg(path);
-            return std::nullopt;
-        }
+        if (!plain)
+            return Outcome<PcfFont>::failure(QStringLiteral("%1: not a valid gzip file").arg(path));
         pcf = *plain;
     }
-    std::optional<PcfFont> font = parse(pcf, error);
+    Outcome<PcfFont> font = parse(pcf);
     if (!font)
-        *error = path + QStringLiteral(": ") + *error;
+        return Outcome<PcfFont>::failure(path + QStringLiteral(": ") + font.reason());
     return font;
 }
 
-std::optional<PcfFont> PcfFont::parse(const QByteArray& pcf, QString* error) {
-    *error = QStringLiteral("not a PCF font");
+Outcome<PcfFont> PcfFont::parse(const QByteArray& pcf) {
+    const auto notPcf = [] { return Outcome<PcfFont>::failure(QStringLiteral("not a PCF font")); };
     Reader header(pcf, 0, pcf.size());
     if (header.u32le() != 0x70636601) // "\1fcp"
-        return std::nullopt;
+        return notPcf();
     const quint32 count = header.u32le();
     if (!header.ok() || count > 64)
-        return std::nullopt;
+        return notPcf();
     Table metrics, bitmaps, encodings;
     for (quint32 i = 0; i < count; ++i) {
         const quint32 type = header.u32le();
@@ -153,7 +150,7 @@ std::optional<PcfFont> PcfFont::parse(const QByteArray& pcf, QString* error) {
             encodings = t;
     }
     if (!header.ok() || metrics.size == 0 || bitmaps.size == 0 || encodings.size == 0)
-        return std::nullopt;
+        return notPcf();
 
     // Metrics of every glyph.
     Reader m(pcf, metrics.offset, metrics.offset + metrics.size);
@@ -164,7 +161,7 @@ std::optional<PcfFont> PcfFont::parse(const QByteArray& pcf, QString* error) {
     // (The compressed count is 16 bits without a sign: a CJK face has over 32767 glyphs.)
     const int glyphCount = compressed ? static_cast<quint16>(m.s16(mmsb)) : static_cast<int>(m.u32(mmsb));
     if (!m.ok() || glyphCount <= 0 || glyphCount > 65536)
-        return std::nullopt;
+        return notPcf();
     glyphs.resize(static_cast<size_t>(glyphCount));
     for (PcfGlyph& g : glyphs) {
         if (compressed) {
@@ -182,10 +179,10 @@ std::optional<PcfFont> PcfFont::parse(const QByteArray& pcf, QString* error) {
             m.s16(mmsb); // attributes
         }
         if (g.width() < 0 || g.width() > 256 || g.height() < 0 || g.height() > 256)
-            return std::nullopt;
+            return notPcf();
     }
     if (!m.ok())
-        return std::nullopt;
+        return notPcf();
 
     // The bitmaps: each row padded to 1 << (format & 3) bytes.
     Reader b(pcf, bitmaps.offset, bitmaps.offset + bitmaps.size);
@@ -195,7 +192,7 @@ std::optional<PcfFont> PcfFont::parse(const QByteArray& pcf, QString* error) {
     const int pad = 1 << (bformat & 3);
     const int unit = 1 << ((bformat >> 4) & 3);
     if (static_cast<int>(b.u32(bmsb)) != glyphCount)
-        return std::nullopt;
+        return notPcf();
     std::vector<quint32> offsets(static_cast<size_t>(glyphCount));
     for (quint32& o : offsets)
         o = b.u32(bmsb);
@@ -208,13 +205,13 @@ std::optional<PcfFont> PcfFont::parse(const QByteArray& pcf, QString* error) {
     // units need rows padded to whole units.
     if (!b.ok() || data + dataSize > bitmaps.offset + bitmaps.size || data + dataSize > pcf.size() ||
         (bmsb != bitMsb && unit > pad))
-        return std::nullopt;
+        return notPcf();
     for (size_t i = 0; i < glyphs.size(); ++i) {
         PcfGlyph& g = glyphs[i];
         const int rowBytes = ((g.width() + 7) / 8 + pad - 1) / pad * pad;
         const qsizetype start = data + offsets[i];
         if (offsets[i] > dataSize || qsizetype(rowBytes) * g.height() > dataSize - offsets[i])
-            return std::nullopt;
+            return notPcf();
         const int outBytes = (g.width() + 7) / 8;
         g.bits = QByteArray(outBytes * g.height(), '\0');
         for (int y = 0; y < g.height(); ++y)
@@ -243,18 +240,17 @@ std::optional<PcfFont> PcfFont::parse(const QByteArray& pcf, QString* error) {
     const int min2 = e.s16(emsb), max2 = e.s16(emsb), min1 = e.s16(emsb), max1 = e.s16(emsb);
     e.s16(emsb); // default character
     if (!e.ok() || min2 < 0 || max2 < min2 || max2 > 255 || min1 < 0 || max1 < min1 || max1 > 255)
-        return std::nullopt;
+        return notPcf();
     PcfFont font;
     for (int b1 = min1; b1 <= max1; ++b1)
         for (int b2 = min2; b2 <= max2; ++b2) {
             const int index = static_cast<quint16>(e.s16(emsb));
             if (!e.ok())
-                return std::nullopt;
+                return notPcf();
             // Two-byte fonts (ISO 10646) give the row in the first byte.
             if (index != 0xFFFF && index < glyphCount)
                 font.m_glyphs.insert(b1 * 256 + b2, glyphs[static_cast<size_t>(index)]);
         }
-    error->clear();
     return font;
 }
 

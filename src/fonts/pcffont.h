@@ -3,6 +3,8 @@
 // and xfonts-base), read without a font system: every glyph's dots as the
 // font's designer drew them for a pixel grid.
 
+#include "base/outcome.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -35,9 +37,9 @@ struct PcfGlyph {
 class PcfFont {
 public:
     // Reads a .pcf or .pcf.gz file; the reason when it cannot.
-    static std::optional<PcfFont> load(const QString& path, QString* error);
+    static Outcome<PcfFont> load(const QString& path);
     // Parses the bytes of a PCF file (already decompressed).
-    static std::optional<PcfFont> parse(const QByteArray& pcf, QString* error);
+    static Outcome<PcfFont> parse(const QByteArray& pcf);
 
     // The glyph of a character code (Latin-1 in a single-byte font, Unicode
     // in an ISO 10646 one), if the font has one.

@@ -31,8 +31,8 @@ struct FileRead {
 FileRead readRegularFile(const QString& path, qint64 maxBytes);
 
 // Opens a regular file of at most maxBytes for reading into file (for mapping
-// it); the reason when it cannot.
-FileRead::Status openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* reason);
+// it): the status and the reason, no bytes.
+FileRead openRegularFile(QFile& file, const QString& path, qint64 maxBytes);
 
 struct FileWrite {
     bool ok = true;

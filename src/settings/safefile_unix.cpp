@@ -142,7 +142,7 @@ FileWrite replaceInPlace(const QByteArray& name, const QByteArray& bytes) {
 
 } // namespace
 
-FileRead::Status openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* reason) {
+FileRead openRegularFile(QFile& file, const QString& path, qint64 maxBytes) {
     FileRead result;
     const int fd = openChecked(path, maxBytes, &result);
     if (fd >= 0 && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -150,9 +150,7 @@ FileRead::Status openRegularFile(QFile& file, const QString& path, qint64 maxByt
         result.status = FileRead::Status::Failed;
         result.reason = file.errorString();
     }
-    if (reason)
-        *reason = result.reason;
-    return result.status;
+    return result;
 }
 
 FileRead readRegularFile(const QString& path, qint64 maxBytes) {

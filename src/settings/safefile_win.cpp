@@ -12,7 +12,7 @@
 
 namespace winscreen {
 
-FileRead::Status openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* reason) {
+FileRead openRegularFile(QFile& file, const QString& path, qint64 maxBytes) {
     const QFileInfo info(path);
     QString why;
     FileRead::Status status = FileRead::Status::Ok;
@@ -31,15 +31,16 @@ FileRead::Status openRegularFile(QFile& file, const QString& path, qint64 maxByt
             why = file.errorString();
         }
     }
-    if (reason)
-        *reason = why;
-    return status;
+    FileRead result;
+    result.status = status;
+    result.reason = why;
+    return result;
 }
 
 FileRead readRegularFile(const QString& path, qint64 maxBytes) {
     FileRead result;
     QFile file;
-    result.status = openRegularFile(file, path, maxBytes, &result.reason);
+    result = openRegularFile(file, path, maxBytes);
     if (!result.ok())
         return result;
     const QByteArray bytes = file.read(maxBytes + 1);

@@ -188,7 +188,7 @@ QString fileVersionText(const QString& path) {
     std::optional<FileVersion> v;
     QFile f;
     // Only a regular file is looked at: a FIFO in its place would block for ever.
-    if (openRegularFile(f, path, MaxImageBytes, nullptr) == FileRead::Status::Ok) {
+    if (openRegularFile(f, path, MaxImageBytes).ok()) {
         // Mapped, not read, so a large file costs no memory.
         if (const uchar* mapped = f.size() > 0 ? f.map(0, f.size()) : nullptr) {
             v = readFileVersion(QByteArrayView(mapped, f.size()));

@@ -36,9 +36,10 @@ struct ScreenFaces {
     std::optional<PcfFont> chinese, ascii;
     ScreenFaces() {
         const QString folder = QStringLiteral("/usr/share/fonts/X11/misc/");
-        QString error;
-        chinese = PcfFont::load(folder + QStringLiteral("wenquanyi_12pt.pcf"), &error);
-        ascii = PcfFont::load(folder + QStringLiteral("ter-u16n_iso-8859-1.pcf.gz"), &error);
+        if (Outcome<PcfFont> f = PcfFont::load(folder + QStringLiteral("wenquanyi_12pt.pcf")))
+            chinese = std::move(*f);
+        if (Outcome<PcfFont> f = PcfFont::load(folder + QStringLiteral("ter-u16n_iso-8859-1.pcf.gz")))
+            ascii = std::move(*f);
     }
 };
 

@@ -244,9 +244,8 @@ void TestCommandLine::siteSheetOnAHall() {
     qInfo("three-screen sheet against the simulator: %lld ms", first.ms);
     QCOMPARE(first.status, 0);
     QVERIFY2(first.out.contains(QStringLiteral("3 screens: 3 confirmed, 0 sent, 0 no reply, 0 not sent")), qPrintable(first.out));
-    QString error;
-    const std::optional<ctl::GlyphMaker> maker = ctl::GlyphMaker::load(ctl::DefaultFontFolder, &error);
-    QVERIFY2(maker, qPrintable(error));
+    const Outcome<ctl::GlyphMaker> maker = ctl::GlyphMaker::load(ctl::DefaultFontFolder);
+    QVERIFY2(maker, qPrintable(maker.reason()));
     const QString uppers[] = {QStringLiteral("业务一"), QStringLiteral("业务二, 对公"), QStringLiteral("业务三")};
     QTRY_VERIFY(sim.screens()[2].stored[0].set && sim.screens()[2].temporary[1].set);
     for (int i = 0; i < 3; ++i) {

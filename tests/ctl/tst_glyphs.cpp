@@ -23,10 +23,9 @@ namespace {
 
 const GlyphMaker& maker() {
     static const GlyphMaker m = [] {
-        QString error;
-        std::optional<GlyphMaker> loaded = GlyphMaker::load(DefaultFontFolder, &error);
+        Outcome<GlyphMaker> loaded = GlyphMaker::load(DefaultFontFolder);
         if (!loaded)
-            qFatal("%s", qPrintable(error));
+            qFatal("%s", qPrintable(loaded.reason()));
         return std::move(*loaded);
     }();
     return m;

@@ -223,9 +223,8 @@ void TestSim::glyphUpload() {
 
 void TestSim::generatedGlyphUpload() {
     // The generator's W32-12Y.Txt, through the real window, on the simulated screen.
-    QString error;
-    const std::optional<ctl::GlyphMaker> maker = ctl::GlyphMaker::load(ctl::DefaultFontFolder, &error);
-    QVERIFY2(maker, qPrintable(error));
+    const Outcome<ctl::GlyphMaker> maker = ctl::GlyphMaker::load(ctl::DefaultFontFolder);
+    QVERIFY2(maker, qPrintable(maker.reason()));
     const GlyphBitmap drawn = maker->draw(2, 12);
     Setup s;
     TForm1& f = s.w.form;
