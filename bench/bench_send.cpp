@@ -7,7 +7,7 @@
 //    window's queue as an operator's are (median, max).
 // Run: build/bench/bench_send   (uses the offscreen platform unless told otherwise)
 
-#include "app/fonts.h"
+#include "app/faces.h"
 #include "app/form1.h"
 #include "support/procstatus.h"
 #include "support/pty.h"

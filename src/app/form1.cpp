@@ -1,6 +1,6 @@
 #include "app/form1.h"
 
-#include "app/fonts.h"
+#include "app/faces.h"
 #include "app/logwindow.h"
 #include "app/widgets.h"
 #include "link/fields.h"
@@ -364,7 +364,7 @@ void TForm1::StatusBar1Click(QObject*) { StatusBar1->setPanelText(0, QStringLite
 
 void TForm1::SendtoLED(quint8 address, quint8 command, quint8 boardType, const QString& text) {
     MessageFields fields;
-    fields.address = QString::number(address);
+    fields.address = address;
     fields.command = command;
     fields.boardType = RadioButton4->isChecked() ? 3 : RadioButton3->isChecked() ? 2 : boardType;
     fields.length = ComboBox8->currentText();

@@ -1,6 +1,6 @@
 #include "app/form1_ui.h"
 
-#include "app/fonts.h"
+#include "app/faces.h"
 #include "app/widgets.h"
 
 #include <QButtonGroup>

@@ -13,7 +13,7 @@ const std::array<QString, 5> ColourFieldNames = {
 
 MessageRequest messageRequestOf(const MessageFields& f) {
     MessageRequest r;
-    r.address = low8(strToInt(f.address));
+    r.address = f.address;
     r.command = f.command;
     r.boardType = f.boardType;
     r.textCells = frame::cellsOfDots(strToInt(f.length));
@@ -92,7 +92,7 @@ QString checkedText(const QString& field, const QString& text) {
 
 MessageRequest checkedMessage(const MessageOptions& o) {
     MessageFields f;
-    f.address = QString::number(checkedInteger(QStringLiteral("address"), o.address, AddressRange));
+    f.address = quint8(checkedInteger(QStringLiteral("address"), o.address, AddressRange));
     f.command = o.command;
     f.boardType = checkedBoard(QStringLiteral("board"), o.board);
     const FieldRange colours = f.boardType == 2 ? DualColourRange : ColourRange;

@@ -17,7 +17,7 @@
 namespace winscreen {
 
 struct MessageFields {
-    QString address = QStringLiteral("254"); // "屏地址："
+    quint8 address = 254;                    // "屏地址：", converted first by the caller
     quint8 command = 0xA2;
     int boardType = 2;                       // 2 dual-colour, 3 full-colour
     QString length = QStringLiteral("128");  // "屏长度" in dots
@@ -27,7 +27,7 @@ struct MessageFields {
     Alignment alignment = Alignment::Left;
     QString text;                            // "@X" already replaced in a call text
 };
-// The address is read first, then the length (as the window reads them).
+// The length is converted here (the address before it, by the caller, as the window reads them).
 MessageRequest messageRequestOf(const MessageFields& fields);
 
 struct ParameterFields {

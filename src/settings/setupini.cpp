@@ -2,18 +2,28 @@
 
 #include "protocol/gbk.h"
 
-
 namespace winscreen {
+
+namespace {
+// The keys that are both read at start-up and written by a save, named once.
+constexpr const char* DefaultValue = "DefaultValue";
+constexpr const char* OldLedAddr = "OldLedAddr";
+constexpr const char* NewLedAddr = "NewLedAddr";
+constexpr const char* LedLength = "LedLength";
+constexpr const char* OEFlag = "OEFlag";
+constexpr const char* DTFlag = "DTFlag";
+constexpr const char* STFlag = "STFlag";
+} // namespace
 
 const SettingKey LoadedKeys[16] = {
     {"SystemSetting", "Telephone", &Settings::Telephone},
     {"SystemSetting", "WirelessType", nullptr, &Settings::WirelessType},
-    {"DefaultValue", "OldLedAddr", nullptr, &Settings::OldLedAddr},
-    {"DefaultValue", "NewLedAddr", nullptr, &Settings::NewLedAddr},
-    {"DefaultValue", "LedLength", nullptr, &Settings::LedLength},
-    {"DefaultValue", "OEFlag", nullptr, &Settings::OEFlag},
-    {"DefaultValue", "DTFlag", nullptr, &Settings::DTFlag},
-    {"DefaultValue", "STFlag", nullptr, &Settings::STFlag},
+    {DefaultValue, OldLedAddr, nullptr, &Settings::OldLedAddr},
+    {DefaultValue, NewLedAddr, nullptr, &Settings::NewLedAddr},
+    {DefaultValue, LedLength, nullptr, &Settings::LedLength},
+    {DefaultValue, OEFlag, nullptr, &Settings::OEFlag},
+    {DefaultValue, DTFlag, nullptr, &Settings::DTFlag},
+    {DefaultValue, STFlag, nullptr, &Settings::STFlag},
     {"ShowSetting", "ShowString1", &Settings::ShowString1},
     {"ShowSetting", "ShowString2", &Settings::ShowString2},
     {"ShowSetting", "ShowString3", &Settings::ShowString3},
@@ -39,15 +49,15 @@ Settings loadSettings(const TIniFile& file) {
 }
 
 void saveParameters(TIniFile& file, const SavedParameters& v) {
-    const QByteArray section = "DefaultValue";
+    const QByteArray section = DefaultValue;
     QList<TIniFile::Entry> entries = {
-        {section, "OldLedAddr", toGbk(v.OldLedAddr)},
-        {section, "NewLedAddr", toGbk(v.NewLedAddr)},
+        {section, OldLedAddr, toGbk(v.OldLedAddr)},
+        {section, NewLedAddr, toGbk(v.NewLedAddr)},
         {section, "ShowTime", "100"},
         {section, "WindowNo", toGbk(v.WindowNo)},
-        {section, "LedLength", toGbk(v.LedLength)},
+        {section, LedLength, toGbk(v.LedLength)},
     };
-    for (auto [set, key] : {std::pair{v.OEFlag, "OEFlag"}, {v.DTFlag, "DTFlag"}, {v.STFlag, "STFlag"}})
+    for (auto [set, key] : {std::pair{v.OEFlag, OEFlag}, {v.DTFlag, DTFlag}, {v.STFlag, STFlag}})
         if (set)
             entries.append({section, key, "1"});
     file.WriteStrings(entries); // one replacement of the file: all of it or none

@@ -1,4 +1,4 @@
-#include "app/fonts.h"
+#include "app/faces.h"
 
 #include <QFontDatabase>
 #include <QStringList>
