@@ -170,14 +170,6 @@ void TForm1::connectHandlers() {
             [this] { guarded([&] { StatusBar1Click(StatusBar1); }); });
 }
 
-template <class F> void TForm1::guarded(F&& handler) {
-    try {
-        handler();
-    } catch (const PlatformError& error) {
-        showPlatformError(error);
-    }
-}
-
 void TForm1::showPlatformError(const PlatformError& error) {
     QString text = error.message();
     if (!text.endsWith(u'.'))
@@ -554,92 +546,6 @@ void TForm1::TransparentButton2Click(QObject*) {
     v = std::max<qint64>(v, std::numeric_limits<int>::min());
     Edit12->setText(QString::number(v));
 }
-
-// ---- On-screen keyboard. ----
-
-void TForm1::buildKeys() {
-    for (int n = 1; n <= KeyCount; ++n) {
-        auto* key = new TTransparentButton(Panel1);
-        key->setObjectName(QStringLiteral("TBKey%1").arg(n));
-        key->setGeometry(keyLeft(n), keyTop(n), KeySize, KeySize);
-        key->setVisible(true);
-        key->setEnabled(true);
-        key->setBorderWidth(1);
-        key->setFrameStyle(TTransparentButton::FrameStyle::Regular);
-        QFont font(QStringLiteral("楷体_GB2312"));
-        font.setBold(true);
-        font.setItalic(false);
-        key->setFont(font);
-        key->setCaptionColor(Red);
-        connect(key, &QAbstractButton::clicked, this, [this, key] { guarded([&] { TBKeyOnClick(key); }); });
-        KeyButtons[n - 1] = key;
-    }
-    showLayer(LowerKeys);
-}
-
-void TForm1::showLayer(const std::array<QString, 48>& captions) {
-    for (int i = 0; i < KeyCount; ++i) {
-        TTransparentButton* key = KeyButtons[i];
-        key->setText(captions[i]);
-        QFont font = key->font();
-        font.setPointSize(keyFontPoints(captions[i]));
-        key->setFont(font);
-    }
-}
-
-int TForm1::outerHeight() const { return height() + DesignFrameHeight; }
-
-void TForm1::setOuterHeightCentred(int outerHeight) {
-    // The inside keeps the design's proportions (426 inside for 460 outside),
-    // whatever frame the platform draws; the centring uses the outer heights.
-    setFixedSize(width(), outerHeight - DesignFrameHeight);
-    const int outerWidth = frameGeometry().width();
-    move((DesktopWidth - outerWidth) / 2, (DesktopHeight - outerHeight) / 2);
-}
-
-void TForm1::Button5Click(QObject*) {
-    setOuterHeightCentred(KeyboardShownHeight);
-    Panel1->setGeometry(0, 420, 704, 227);
-    Panel1->setVisible(true);
-    Panel1->setEnabled(true);
-    Label0->raise();
-    Label2->raise();
-    Shape1->raise();
-    StatusBar1->raise();
-}
-
-void TForm1::TBKeyOnClick(QObject* Sender) {
-    auto* key = qobject_cast<TTransparentButton*>(Sender);
-    if (!key)
-        return;
-    QString t = key->text();
-    if (t == BackspaceCaption)
-        t = QStringLiteral("{Backspace}");
-    if (t == SpaceCaption)
-        t = QStringLiteral(" ");
-    if (t == ChineseCaption) {
-        t = QStringLiteral("^ ");
-        KeyButtons[LanguageKey - 1]->setText(EnglishCaption);
-    } else if (t == EnglishCaption) {
-        t = QStringLiteral("^ "); // Ctrl+Space switches the input method
-        KeyButtons[LanguageKey - 1]->setText(ChineseCaption);
-    }
-    if (t == UpperLayerCaption) {
-        showLayer(UpperKeys);
-    } else if (t == LowerLayerCaption) {
-        showLayer(LowerKeys);
-    } else if (t == CloseCaption) {
-        Panel1->hide();
-        Panel1->setEnabled(false);
-        setOuterHeightCentred(KeyboardHiddenHeight);
-    } else {
-        // A mark of the key notation is typed as itself in braces ("+" is Shift).
-        if (t.size() == 1 && QStringLiteral("+^%~{}()").contains(t))
-            t = u'{' + t + u'}';
-        SendKeyString(t, false);
-    }
-}
-
 
 // ---- Radio module on the PC's port. ----
 

@@ -135,4 +135,12 @@ private:
     std::optional<QString> m_openSuccessText; // the success box's text while it is open
 };
 
+template <class F> void TForm1::guarded(F&& handler) {
+    try {
+        handler();
+    } catch (const PlatformError& error) {
+        showPlatformError(error);
+    }
+}
+
 } // namespace winscreen
