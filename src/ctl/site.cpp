@@ -258,17 +258,16 @@ void runScreen(Session& session, Screen& s, const WaitOptions& wait) {
     const bool stopped = !session.settle();
     if (session.dryRun())
         return;
-    if (stopped && written > 0) {
-        // The port went away or a signal came while the row's frames left:
-        // whether they reached the line is not known.
+    // A signal ends the run after frames that have left (settle drained
+    // them); a lost port leaves unknown whether the row's frames reached the line.
+    const bool lost = stopped && session.stopStatus() == LostPort;
+    if (lost && written > 0)
         left.prepend(QStringLiteral("what was written may not have left"));
-    }
     if (s.result.isEmpty())
-        s.result = QLatin1String(written > 0 && !(stopped && session.stopStatus() == LostPort) ? Sent : NotSent);
-    if (stopped)
-        done << left.join(QStringLiteral(", ")) + QStringLiteral(": ") + session.stopReason();
-    else if (!left.isEmpty())
-        done << left.join(QStringLiteral(", ")) + QStringLiteral(" not sent");
+        s.result = QLatin1String(written > 0 && !lost ? Sent : NotSent);
+    if (!left.isEmpty())
+        done << left.join(QStringLiteral(", ")) +
+                    (stopped ? QStringLiteral(": ") + session.stopReason() : QStringLiteral(" not sent"));
     s.detail = done.join(QStringLiteral("; "));
     sayOut(QStringLiteral("row %1: screen %2: %3 (%4)").arg(s.row).arg(s.address, s.result, s.detail));
 }
