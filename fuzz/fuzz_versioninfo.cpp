@@ -1,6 +1,6 @@
 // Files of any content as "Kivolux.exe": the version reader only ever reads
 // inside the bytes it is given (the address sanitizer checks every access).
-#include "settings/versioninfo.h"
+#include "files/versioninfo.h"
 
 #include <cstdlib>
 #include <cstring>

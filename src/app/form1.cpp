@@ -16,8 +16,8 @@
 #include "serial/pause.h"
 #include "serial/portlist.h"
 #include "serial/portopen.h"
-#include "settings/safefile.h"
-#include "settings/versioninfo.h"
+#include "files/safefile.h"
+#include "files/versioninfo.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

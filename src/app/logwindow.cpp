@@ -1,6 +1,6 @@
 #include "app/logwindow.h"
 
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,7 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/form1.h"
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -34,4 +34,23 @@ private:
     QString m_reason;
 };
 
+// Done, or the reason it could not be: an action that returns no value.
+template <> class Outcome<void> {
+public:
+    Outcome() = default; // done
+    static Outcome failure(QString reason) {
+        Outcome o;
+        o.m_failed = true;
+        o.m_reason = std::move(reason);
+        return o;
+    }
+    bool ok() const { return !m_failed; }
+    explicit operator bool() const { return ok(); }
+    const QString& reason() const { return m_reason; }
+
+private:
+    bool m_failed = false;
+    QString m_reason;
+};
+
 } // namespace winscreen

@@ -7,7 +7,6 @@
 #include "protocol/parameterframe.h"
 #include "protocol/radiocommands.h"
 #include "protocol/screenframe.h"
-#include "serial/directport.h"
 #include "serial/portlist.h"
 
 #include <QDir>
@@ -255,8 +254,7 @@ int runRadio(const QStringList& arguments) {
         }
         if (v(parser, "port").isEmpty())
             throw Refusal{QStringLiteral("--port: no port given (or --dry-run)")};
-        DirectPort port;
-        RadioExchange exchange(port);
+        RadioExchange exchange;
         TrafficLog traffic;
         attachTrafficLog(parser, exchange.observers(), traffic);
         const RadioResult x = exchange.run(v(parser, "port"), setting, masks);

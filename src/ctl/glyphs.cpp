@@ -2,7 +2,8 @@
 
 #include "ctl/commands.h"
 #include "ctl/glyphgen.h"
-#include "settings/safefile.h"
+#include "ctl/session.h"
+#include "files/safefile.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -16,9 +17,10 @@ namespace winscreen::ctl {
 
 namespace {
 
-int fail(int status, const QString& message) {
-    std::fprintf(stderr, "winscreenctl glyphs: %s\n", qPrintable(message));
-    return status;
+// A file that could not be made: said on standard error, exit status 1.
+int failed(const QString& message) {
+    sayErr(QStringLiteral("winscreenctl glyphs: %1").arg(message));
+    return Failed;
 }
 
 std::optional<int> windowNumber(const QString& text) {
@@ -83,7 +85,6 @@ int runGlyphs(const QStringList& arguments) {
         "32 x 32, the number in a circle) or W32-<n>F.Txt (kind 3, 32 x 32 in a square frame). "
         "Digits come from the Terminus bitmap font (xfonts-terminus); an existing file is kept "
         "unless --force is given."));
-    parser.addHelpOption();
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The folder to write into (made when missing), e.g. WinNoPic."), QStringLiteral("DIR"));
     const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("The first window number, 0-255 (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("The last window number, 0-255 (default 150)."), QStringLiteral("N"), QStringLiteral("150"));
@@ -93,90 +94,84 @@ int runGlyphs(const QStringList& arguments) {
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Overwrite files that exist."));
     const QCommandLineOption fonts(QStringLiteral("font-dir"), QStringLiteral("Where the PCF fonts are (default %1).").arg(DefaultFontFolder), QStringLiteral("DIR"), DefaultFontFolder);
     parser.addOptions({out, from, to, kinds, layout, sheet, force, fonts});
-    if (!parser.parse(arguments))
-        return fail(2, parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::printf("%s", qPrintable(commandHelp(QStringLiteral("glyphs"), parser)));
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return fail(2, QStringLiteral("unexpected '%1'").arg(parser.positionalArguments().front()));
-    if (!parser.isSet(out))
-        return fail(2, QStringLiteral("--out DIR is required"));
-    if (parser.value(out).isEmpty())
-        return fail(2, QStringLiteral("--out: empty; name a folder, e.g. WinNoPic"));
-    const std::optional<int> first = windowNumber(parser.value(from));
-    const std::optional<int> last = windowNumber(parser.value(to));
-    if (!first)
-        return fail(2, QStringLiteral("--from must be a window number from 0 to 255, not '%1'").arg(parser.value(from)));
-    if (!last)
-        return fail(2, QStringLiteral("--to must be a window number from 0 to 255, not '%1'").arg(parser.value(to)));
-    if (*first > *last)
-        return fail(2, QStringLiteral("--from %1 is past --to %2").arg(*first).arg(*last));
-    QList<int> kindList;
-    for (const QString& k : parser.value(kinds).split(u',')) {
-        const QString t = k.trimmed();
-        if (t.size() != 1 || t[0] < u'0' || t[0] > u'3')
-            return fail(2, QStringLiteral("--kinds takes 0, 1, 2 and 3 separated by commas, not '%1'").arg(parser.value(kinds)));
-        if (!kindList.contains(t[0].unicode() - u'0'))
-            kindList << t[0].unicode() - u'0';
-    }
-    const std::optional<GlyphLayout> packing = layoutOfName(parser.value(layout));
-    if (!packing)
-        return fail(2, QStringLiteral("--layout takes rows-msb, rows-lsb, columns-msb or columns-lsb, not '%1'").arg(parser.value(layout)));
-
-    const Outcome<GlyphMaker> maker = GlyphMaker::load(parser.value(fonts));
-    if (!maker)
-        return fail(1, maker.reason());
-
-    const QString folder = parser.value(out);
-    const QFileInfo folderInfo(folder);
-    if (folderInfo.exists() && !folderInfo.isDir())
-        return fail(2, QStringLiteral("%1 is there and is not a folder").arg(folder));
-    if (!QDir().mkpath(folder))
-        return fail(1, QStringLiteral("cannot make the folder %1").arg(folder));
-
-    int wrote = 0, kept = 0;
-    for (int kind : kindList) {
-        QStringList keptNames;
-        int wroteHere = 0;
-        for (int n = *first; n <= *last; ++n) {
-            const QString name = glyphFileName(kind, n);
-            const QString path = QDir(folder).filePath(name);
-            if (QFileInfo::exists(path) && !parser.isSet(force)) {
-                keptNames << name;
-                continue;
-            }
-            // Each file whole or not at all: written beside, then renamed.
-            const FileWrite w = replaceFile(path, glyphFileText(packGlyph(maker->draw(kind, n), *packing)), WriteOptions{});
-            if (!w.ok) {
-                std::printf("kind %d: wrote %d files before the failure\n", kind, wroteHere);
-                return fail(1, QStringLiteral("cannot write %1: %2").arg(path, w.reason));
-            }
-            ++wroteHere;
+    return runCommand("glyphs", parser, arguments, [&] {
+        if (!parser.isSet(out))
+            throw Refusal{QStringLiteral("--out DIR is required")};
+        if (parser.value(out).isEmpty())
+            throw Refusal{QStringLiteral("--out: empty; name a folder, e.g. WinNoPic")};
+        const std::optional<int> first = windowNumber(parser.value(from));
+        const std::optional<int> last = windowNumber(parser.value(to));
+        if (!first)
+            throw Refusal{QStringLiteral("--from must be a window number from 0 to 255, not '%1'").arg(parser.value(from))};
+        if (!last)
+            throw Refusal{QStringLiteral("--to must be a window number from 0 to 255, not '%1'").arg(parser.value(to))};
+        if (*first > *last)
+            throw Refusal{QStringLiteral("--from %1 is past --to %2").arg(*first).arg(*last)};
+        QList<int> kindList;
+        for (const QString& k : parser.value(kinds).split(u',')) {
+            const QString t = k.trimmed();
+            if (t.size() != 1 || t[0] < u'0' || t[0] > u'3')
+                throw Refusal{QStringLiteral("--kinds takes 0, 1, 2 and 3 separated by commas, not '%1'").arg(parser.value(kinds))};
+            if (!kindList.contains(t[0].unicode() - u'0'))
+                kindList << t[0].unicode() - u'0';
         }
-        std::printf("kind %d (%s): wrote %d files, kept %lld that were there%s%s\n", kind,
-                    qPrintable(glyphFileName(kind, *first) + (*first == *last ? QString() : QStringLiteral(" .. ") + glyphFileName(kind, *last))),
-                    wroteHere, static_cast<long long>(keptNames.size()),
-                    keptNames.isEmpty() ? "" : " (--force overwrites): ", qPrintable(keptNames.join(u' ')));
-        wrote += wroteHere;
-        kept += static_cast<int>(keptNames.size());
-    }
-    std::printf("%d glyph files written and %d kept in %s, layout %s\n", wrote, kept,
-                qPrintable(QDir(folder).absolutePath()), qPrintable(layoutName(*packing)));
+        const std::optional<GlyphLayout> packing = layoutOfName(parser.value(layout));
+        if (!packing)
+            throw Refusal{QStringLiteral("--layout takes rows-msb, rows-lsb, columns-msb or columns-lsb, not '%1'").arg(parser.value(layout))};
 
-    if (parser.isSet(sheet)) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!contactSheet(*maker, kindList, *first, *last).save(&buffer, "PNG"))
-            return fail(1, QStringLiteral("cannot draw the contact sheet"));
-        const FileWrite w = replaceFile(parser.value(sheet), png, WriteOptions{});
-        if (!w.ok)
-            return fail(1, QStringLiteral("cannot write %1: %2").arg(parser.value(sheet), w.reason));
-        std::printf("contact sheet: %s\n", qPrintable(parser.value(sheet)));
-    }
-    return 0;
+        const Outcome<GlyphMaker> maker = GlyphMaker::load(parser.value(fonts));
+        if (!maker)
+            return failed(maker.reason());
+
+        const QString folder = parser.value(out);
+        const QFileInfo folderInfo(folder);
+        if (folderInfo.exists() && !folderInfo.isDir())
+            throw Refusal{QStringLiteral("%1 is there and is not a folder").arg(folder)};
+        if (!QDir().mkpath(folder))
+            return failed(QStringLiteral("cannot make the folder %1").arg(folder));
+
+        int wrote = 0, kept = 0;
+        for (int kind : kindList) {
+            QStringList keptNames;
+            int wroteHere = 0;
+            for (int n = *first; n <= *last; ++n) {
+                const QString name = glyphFileName(kind, n);
+                const QString path = QDir(folder).filePath(name);
+                if (QFileInfo::exists(path) && !parser.isSet(force)) {
+                    keptNames << name;
+                    continue;
+                }
+                // Each file whole or not at all: written beside, then renamed.
+                const FileWrite w = replaceFile(path, glyphFileText(packGlyph(maker->draw(kind, n), *packing)), WriteOptions{});
+                if (!w.ok) {
+                    std::printf("kind %d: wrote %d files before the failure\n", kind, wroteHere);
+                    return failed(QStringLiteral("cannot write %1: %2").arg(path, w.reason));
+                }
+                ++wroteHere;
+            }
+            std::printf("kind %d (%s): wrote %d files, kept %lld that were there%s%s\n", kind,
+                        qPrintable(glyphFileName(kind, *first) + (*first == *last ? QString() : QStringLiteral(" .. ") + glyphFileName(kind, *last))),
+                        wroteHere, static_cast<long long>(keptNames.size()),
+                        keptNames.isEmpty() ? "" : " (--force overwrites): ", qPrintable(keptNames.join(u' ')));
+            wrote += wroteHere;
+            kept += static_cast<int>(keptNames.size());
+        }
+        std::printf("%d glyph files written and %d kept in %s, layout %s\n", wrote, kept,
+                    qPrintable(QDir(folder).absolutePath()), qPrintable(layoutName(*packing)));
+
+        if (parser.isSet(sheet)) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            if (!contactSheet(*maker, kindList, *first, *last).save(&buffer, "PNG"))
+                return failed(QStringLiteral("cannot draw the contact sheet"));
+            const FileWrite w = replaceFile(parser.value(sheet), png, WriteOptions{});
+            if (!w.ok)
+                return failed(QStringLiteral("cannot write %1: %2").arg(parser.value(sheet), w.reason));
+            std::printf("contact sheet: %s\n", qPrintable(parser.value(sheet)));
+        }
+        return Done;
+    });
 }
 
 } // namespace winscreen::ctl

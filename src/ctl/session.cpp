@@ -159,30 +159,23 @@ void attachTrafficLog(const QCommandLineParser& parser, TrafficObservers& observ
 Session::Session(const QCommandLineParser& parser)
     : m_dryRun(parser.isSet(QStringLiteral("dry-run")))
     , m_portName(parser.value(QStringLiteral("port"))) {
-    attachTrafficLog(parser, m_link.observers(), m_traffic);
+    attachTrafficLog(parser, link().observers(), m_traffic);
     if (m_dryRun) {
-        m_link.setDryRun(true);
-        m_link.addObserver(&m_printer);
+        link().setDryRun(true);
+        link().addObserver(&m_printer);
         return;
     }
     if (m_portName.isEmpty())
         throw Refusal{QStringLiteral("--port: no port given (or --dry-run)")};
-    m_port.setCommName(m_portName);
-    m_port.setBaudRate(9600);
-    try {
-        m_port.startComm();
-    } catch (const CommError& e) {
-        throw Refusal{QStringLiteral("--port: %1").arg(e.message())};
-    }
-    m_port.setParity(0);
-    QObject::connect(&m_port, &TComm::receiveData, this, [this](const QByteArray& b) {
-        m_link.takeReply(b); // shown in the traffic log
+    if (const Outcome<void> opened = m_port.open(m_portName); !opened)
+        throw Refusal{QStringLiteral("--port: %1").arg(opened.reason())};
+    QObject::connect(&m_port, &ScreenPort::delivered, this, [this](const QByteArray& b) {
         m_replies.add(b);
         if (m_waiting)
             m_waiting->quit();
     });
-    QObject::connect(&m_port, &TComm::portLost, this, [this](const QString& reason) {
-        m_lostReason = reason.isEmpty() ? QStringLiteral("the port went away") : reason;
+    QObject::connect(&m_port, &ScreenPort::lost, this, [this](const QString& reason) {
+        m_lostReason = reason;
         if (m_waiting)
             m_waiting->quit();
     });
@@ -243,7 +236,7 @@ void Session::waitUntil(qint64 deadlineMs) {
 }
 
 bool Session::settle() {
-    if (!m_dryRun && m_port.isStarted())
+    if (!m_dryRun)
         m_port.drain();
     // A loss or a signal that happened meanwhile is queued: take it in.
     QCoreApplication::processEvents();
@@ -251,7 +244,7 @@ bool Session::settle() {
 }
 
 void Session::close() {
-    m_port.stopComm(); // what is queued leaves first
+    m_port.close(); // what is queued leaves first
 }
 
 int Session::finish(const char* command) {
@@ -268,7 +261,7 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, int re
     QElapsedTimer clock;
     clock.start();
     if (m_dryRun) {
-        m_link.sendParameters(values);
+        link().sendParameters(values);
         outcome.tries = 1;
         return outcome;
     }
@@ -285,7 +278,7 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, int re
         m_traffic.note(QStringLiteral("parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms")
                            .arg(t + 1).arg(tries).arg(toNew ? newAddress : oldAddress)
                            .arg(toNew ? QStringLiteral("new") : QStringLiteral("old")).arg(timeoutMs));
-        m_link.sendParameters(v);
+        link().sendParameters(v);
         outcome.tries = t + 1;
         const qint64 deadline = clock.elapsed() + timeoutMs;
         // A reply to any earlier try counts as well: it names the new address too.

@@ -6,10 +6,9 @@
 // naming the option, exit status 2, nothing written to any port).
 
 #include "link/fields.h"
-#include "link/screenlink.h"
+#include "link/screenport.h"
 #include "link/trafficlog.h"
 #include "protocol/reply.h"
-#include "serial/tcomm.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -77,7 +76,7 @@ public:
     // SIGTERM end the run after the frame in flight instead of the process.
     explicit Session(const QCommandLineParser& parser);
     ~Session() override;
-    ScreenLink& link() { return m_link; }
+    ScreenLink& link() { return m_port.link(); }
     bool dryRun() const { return m_dryRun; }
     QString portName() const { return m_portName; }
     TrafficLog& traffic() { return m_traffic; }
@@ -110,8 +109,7 @@ private:
     // deadlineMs on the clock of the run.
     void waitUntil(qint64 deadlineMs);
 
-    TComm m_port;
-    ScreenLink m_link{m_port};
+    ScreenPort m_port;
     HexPrinter m_printer;
     TrafficLog m_traffic;
     ReplyGatherer m_replies;

@@ -5,7 +5,7 @@
 #include "link/fields.h"
 #include "protocol/conversion.h"
 #include "protocol/screenframe.h"
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -99,12 +99,9 @@ struct Screen {
     QString result, detail;
 };
 
-struct BadCell {
-    int row;
-    QString column, message;
-};
-
-Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStringList& folders) {
+// A row of the sheet as a screen to set up; a cell out of range is refused
+// naming the sheet, the row and the column.
+Screen screenOf(const QString& sheet, int rowNumber, const QHash<QString, QString>& cells, const QStringList& folders) {
     auto cell = [&](const char* name, const QString& fallback = {}) {
         const QString c = cells.value(QLatin1String(name)).trimmed();
         return c.isEmpty() ? fallback : c;
@@ -173,7 +170,7 @@ Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStri
             s.texts << checkedMessage(m);
         }
     } catch (const FieldRefusal& r) {
-        throw BadCell{rowNumber, r.field, r.message};
+        throw Refusal{QStringLiteral("%1, row %2, column %3: %4").arg(sheet).arg(rowNumber).arg(r.field, r.message)};
     }
     return s;
 }
@@ -352,11 +349,7 @@ int runSite(const QStringList& arguments) {
             QHash<QString, QString> cells;
             for (int c = 0; c < header.size(); ++c)
                 cells.insert(header[c], rows[i].value(c));
-            try {
-                screens << screenOf(i + 2, cells, folders);
-            } catch (const BadCell& bad) {
-                throw Refusal{QStringLiteral("%1, row %2, column %3: %4").arg(sheet).arg(bad.row).arg(bad.column, bad.message)};
-            }
+            screens << screenOf(sheet, i + 2, cells, folders);
         }
 
         refuseRepeatedScreens(sheet, screens);

@@ -1,6 +1,6 @@
 #include "fonts/pcffont.h"
 
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <zlib.h>
 
@@ -127,15 +127,21 @@ Outcome<PcfFont> PcfFont::load(const QString& path) {
     return font;
 }
 
-Outcome<PcfFont> PcfFont::parse(const QByteArray& pcf) {
-    const auto notPcf = [] { return Outcome<PcfFont>::failure(QStringLiteral("not a PCF font")); };
+namespace {
+
+// The three tables a font needs, from the file's table of contents.
+struct Tables {
+    Table metrics, bitmaps, encodings;
+};
+
+std::optional<Tables> readTables(const QByteArray& pcf) {
     Reader header(pcf, 0, pcf.size());
     if (header.u32le() != 0x70636601) // "\1fcp"
-        return notPcf();
+        return std::nullopt;
     const quint32 count = header.u32le();
     if (!header.ok() || count > 64)
-        return notPcf();
-    Table metrics, bitmaps, encodings;
+        return std::nullopt;
+    Tables tables;
     for (quint32 i = 0; i < count; ++i) {
         const quint32 type = header.u32le();
         Table t;
@@ -143,26 +149,28 @@ Outcome<PcfFont> PcfFont::parse(const QByteArray& pcf) {
         t.size = header.u32le();
         t.offset = header.u32le();
         if (type == PcfMetrics)
-            metrics = t;
+            tables.metrics = t;
         else if (type == PcfBitmaps)
-            bitmaps = t;
+            tables.bitmaps = t;
         else if (type == PcfBdfEncodings)
-            encodings = t;
+            tables.encodings = t;
     }
-    if (!header.ok() || metrics.size == 0 || bitmaps.size == 0 || encodings.size == 0)
-        return notPcf();
+    if (!header.ok() || tables.metrics.size == 0 || tables.bitmaps.size == 0 || tables.encodings.size == 0)
+        return std::nullopt;
+    return tables;
+}
 
-    // Metrics of every glyph.
+// The metrics of every glyph, in the font's order; none past 256 dots.
+std::optional<std::vector<PcfGlyph>> readMetrics(const QByteArray& pcf, const Table& metrics) {
     Reader m(pcf, metrics.offset, metrics.offset + metrics.size);
     const quint32 mformat = m.u32le();
     const bool mmsb = mformat & PcfByteMsb;
-    std::vector<PcfGlyph> glyphs;
     const bool compressed = mformat & PcfCompressedMetrics;
     // (The compressed count is 16 bits without a sign: a CJK face has over 32767 glyphs.)
     const int glyphCount = compressed ? static_cast<quint16>(m.s16(mmsb)) : static_cast<int>(m.u32(mmsb));
     if (!m.ok() || glyphCount <= 0 || glyphCount > 65536)
-        return notPcf();
-    glyphs.resize(static_cast<size_t>(glyphCount));
+        return std::nullopt;
+    std::vector<PcfGlyph> glyphs(static_cast<size_t>(glyphCount));
     for (PcfGlyph& g : glyphs) {
         if (compressed) {
             g.left = m.u8() - 0x80;
@@ -179,21 +187,25 @@ Outcome<PcfFont> PcfFont::parse(const QByteArray& pcf) {
             m.s16(mmsb); // attributes
         }
         if (g.width() < 0 || g.width() > 256 || g.height() < 0 || g.height() > 256)
-            return notPcf();
+            return std::nullopt;
     }
     if (!m.ok())
-        return notPcf();
+        return std::nullopt;
+    return glyphs;
+}
 
-    // The bitmaps: each row padded to 1 << (format & 3) bytes.
+// Each glyph's dots from the bitmap table, rows padded to 1 << (format & 3)
+// bytes, into the glyph's own rows (whole bytes, high bit first).
+bool readBitmaps(const QByteArray& pcf, const Table& bitmaps, std::vector<PcfGlyph>& glyphs) {
     Reader b(pcf, bitmaps.offset, bitmaps.offset + bitmaps.size);
     const quint32 bformat = b.u32le();
     const bool bmsb = bformat & PcfByteMsb;
     const bool bitMsb = bformat & PcfBitMsb;
     const int pad = 1 << (bformat & 3);
     const int unit = 1 << ((bformat >> 4) & 3);
-    if (static_cast<int>(b.u32(bmsb)) != glyphCount)
-        return notPcf();
-    std::vector<quint32> offsets(static_cast<size_t>(glyphCount));
+    if (static_cast<size_t>(b.u32(bmsb)) != glyphs.size())
+        return false;
+    std::vector<quint32> offsets(glyphs.size());
     for (quint32& o : offsets)
         o = b.u32(bmsb);
     quint32 sizes[4];
@@ -205,13 +217,13 @@ Outcome<PcfFont> PcfFont::parse(const QByteArray& pcf) {
     // units need rows padded to whole units.
     if (!b.ok() || data + dataSize > bitmaps.offset + bitmaps.size || data + dataSize > pcf.size() ||
         (bmsb != bitMsb && unit > pad))
-        return notPcf();
+        return false;
     for (size_t i = 0; i < glyphs.size(); ++i) {
         PcfGlyph& g = glyphs[i];
         const int rowBytes = ((g.width() + 7) / 8 + pad - 1) / pad * pad;
         const qsizetype start = data + offsets[i];
         if (offsets[i] > dataSize || qsizetype(rowBytes) * g.height() > dataSize - offsets[i])
-            return notPcf();
+            return false;
         const int outBytes = (g.width() + 7) / 8;
         g.bits = QByteArray(outBytes * g.height(), '\0');
         for (int y = 0; y < g.height(); ++y)
@@ -232,25 +244,47 @@ Outcome<PcfFont> PcfFont::parse(const QByteArray& pcf) {
                 }
             }
     }
+    return true;
+}
 
-    // Character codes to glyphs.
+// Character codes to glyphs, from the encoding table.
+std::optional<QHash<int, PcfGlyph>> readEncodings(const QByteArray& pcf, const Table& encodings,
+                                                  const std::vector<PcfGlyph>& glyphs) {
     Reader e(pcf, encodings.offset, encodings.offset + encodings.size);
     const quint32 eformat = e.u32le();
     const bool emsb = eformat & PcfByteMsb;
     const int min2 = e.s16(emsb), max2 = e.s16(emsb), min1 = e.s16(emsb), max1 = e.s16(emsb);
     e.s16(emsb); // default character
     if (!e.ok() || min2 < 0 || max2 < min2 || max2 > 255 || min1 < 0 || max1 < min1 || max1 > 255)
-        return notPcf();
-    PcfFont font;
+        return std::nullopt;
+    QHash<int, PcfGlyph> byCode;
     for (int b1 = min1; b1 <= max1; ++b1)
         for (int b2 = min2; b2 <= max2; ++b2) {
             const int index = static_cast<quint16>(e.s16(emsb));
             if (!e.ok())
-                return notPcf();
+                return std::nullopt;
             // Two-byte fonts (ISO 10646) give the row in the first byte.
-            if (index != 0xFFFF && index < glyphCount)
-                font.m_glyphs.insert(b1 * 256 + b2, glyphs[static_cast<size_t>(index)]);
+            if (index != 0xFFFF && static_cast<size_t>(index) < glyphs.size())
+                byCode.insert(b1 * 256 + b2, glyphs[static_cast<size_t>(index)]);
         }
+    return byCode;
+}
+
+} // namespace
+
+Outcome<PcfFont> PcfFont::parse(const QByteArray& pcf) {
+    const auto notPcf = [] { return Outcome<PcfFont>::failure(QStringLiteral("not a PCF font")); };
+    const std::optional<Tables> tables = readTables(pcf);
+    if (!tables)
+        return notPcf();
+    std::optional<std::vector<PcfGlyph>> glyphs = readMetrics(pcf, tables->metrics);
+    if (!glyphs || !readBitmaps(pcf, tables->bitmaps, *glyphs))
+        return notPcf();
+    std::optional<QHash<int, PcfGlyph>> byCode = readEncodings(pcf, tables->encodings, *glyphs);
+    if (!byCode)
+        return notPcf();
+    PcfFont font;
+    font.m_glyphs = std::move(*byCode);
     return font;
 }
 

@@ -2,13 +2,20 @@
 
 #include "protocol/radiocommands.h"
 #include "serial/directport.h"
+#include "serial/portopen.h"
 #include "serial/pause.h"
 #include "serial/tcomm.h"
 
 namespace winscreen {
 
+RadioExchange::RadioExchange()
+    : m_own(std::make_unique<DirectPort>())
+    , m_port(*m_own) {}
+
 RadioExchange::RadioExchange(DirectPort& port)
     : m_port(port) {}
+
+RadioExchange::~RadioExchange() = default;
 
 RadioResult RadioExchange::run(const QString& portName, quint8 setting, const std::array<quint8, 3>& masks,
                                TComm* component, const std::function<void(const RadioResult&)>& beforeTakeBack) {
@@ -26,8 +33,8 @@ RadioResult RadioExchange::run(const QString& portName, quint8 setting, const st
 
 RadioResult RadioExchange::exchange(const QString& portName, quint8 setting, const std::array<quint8, 3>& masks) {
     RadioResult x;
-    if (!m_port.open(portName, 9600, u'n', 8, 1)) {
-        x.portFault = m_port.openFault();
+    if (const PortOpenResult opened = m_port.open(portName, 9600, u'n', 8, 1); !opened.ok()) {
+        x.portFault = portFaultText(portName, opened);
         return x; // NoPort
     }
     send(radio::kind2Query());

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace winscreen {
 
@@ -34,9 +35,12 @@ struct RadioResult {
 
 class RadioExchange {
 public:
-    // The exchange uses port (the window's one unit-level direct port, or
-    // one of the caller's own); it outlives the exchange.
+    // The exchange on a direct port of its own.
+    RadioExchange();
+    // The exchange on port (the window's one unit-level direct port), which
+    // outlives it.
     explicit RadioExchange(DirectPort& port);
+    ~RadioExchange();
 
     TrafficObservers& observers() { return m_observers; }
 
@@ -57,6 +61,7 @@ public:
 private:
     RadioResult exchange(const QString& portName, quint8 setting, const std::array<quint8, 3>& masks);
 
+    std::unique_ptr<DirectPort> m_own;
     DirectPort& m_port;
     TrafficObservers m_observers;
 };

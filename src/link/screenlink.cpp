@@ -3,7 +3,7 @@
 #include "protocol/radiocommands.h"
 #include "serial/pause.h"
 #include "serial/tcomm.h"
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <QDir>
 #include <QFileInfo>

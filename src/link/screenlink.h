@@ -10,7 +10,7 @@
 #include "protocol/parameterframe.h"
 #include "protocol/reply.h"
 #include "link/observers.h"
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // new address, the 0x68 echo, anything else as unknown).
 
 #include "link/screenlink.h"
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -33,15 +33,12 @@ QSerialPort::StopBits stopBitsOf(quint8 count) {
     return count == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop;
 }
 
-bool DirectPort::open(const QString& portName, quint32 speed, QChar parityLetter, quint8 dataBits,
-                      quint8 stopBitCount) {
+PortOpenResult DirectPort::open(const QString& portName, quint32 speed, QChar parityLetter, quint8 dataBits,
+                                quint8 stopBitCount) {
     close(); // a port left open would stay held
     m_port.setPortName(portName);
-    m_openFault.clear();
-    if (const PortOpenResult opened = openExclusive(m_port, QIODevice::ReadWrite); !opened.ok()) {
-        m_openFault = portFaultText(portName, opened);
-        return false;
-    }
+    if (const PortOpenResult opened = openExclusive(m_port, QIODevice::ReadWrite); !opened.ok())
+        return opened;
     // Only the four settings given change; the rest stay as the port has them.
     m_port.setBaudRate(static_cast<qint32>(speed));
     m_port.setDataBits(dataBitsOf(dataBits));
@@ -49,7 +46,7 @@ bool DirectPort::open(const QString& portName, quint32 speed, QChar parityLetter
     m_port.setStopBits(stopBitsOf(stopBitCount));
     m_port.clearError();
     PortIsOpen = true;
-    return true;
+    return {};
 }
 
 void DirectPort::close() {

@@ -4,6 +4,8 @@
 // one direct port is open at a time. Reads never wait for bytes that have not
 // arrived.
 
+#include "serial/portopen.h"
+
 #include <QByteArray>
 #include <QSerialPort>
 #include <QString>
@@ -23,12 +25,10 @@ public:
     bool PortIsOpen = false;
 
     // Opens the port exclusively with the settings (closing one still open
-    // first). False when it cannot: missing, held by another program or by the
-    // serial component.
-    bool open(const QString& portName, quint32 speed, QChar parityLetter, quint8 dataBits,
-              quint8 stopBitCount);
-    // Why the last open failed ("ttyUSB0：已被其他程序占用"); empty after one that did not.
-    QString openFault() const { return m_openFault; }
+    // first). The fault says why it could not: missing, held by another
+    // program or by the serial component (portFaultText words it).
+    PortOpenResult open(const QString& portName, quint32 speed, QChar parityLetter, quint8 dataBits,
+                        quint8 stopBitCount);
     void close();
     // Received bytes waiting to be read; 0 when closed.
     int inQueueCount();
@@ -41,7 +41,6 @@ public:
 
 private:
     QSerialPort m_port;
-    QString m_openFault;
 };
 
 // The one direct port, with the routines its users call.

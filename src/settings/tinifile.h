@@ -15,7 +15,7 @@
 // replaces the whole file or leaves it as it was (see safefile.h).
 
 #include "base/platformerror.h"
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <QByteArray>
 #include <QList>

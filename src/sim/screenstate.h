@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace winscreen::sim {
 
@@ -47,7 +48,7 @@ struct ScreenState {
 };
 
 struct RadioModule {
-    int kind = -1; // -1: no module, the screen is on the line itself
+    std::optional<int> kind; // 0-2; none: the screen is on the line itself
     std::array<quint8, 3> masks{0, 0, 0};
     QByteArray lastReplyA; // the challenge of the exchange in progress
 };

@@ -6,7 +6,7 @@
 #include "sim/line.h"
 #include "sim/screenstate.h"
 #include "link/trafficlog.h"
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <QFile>
 #include <QRandomGenerator>

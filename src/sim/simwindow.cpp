@@ -82,8 +82,8 @@ void SimWindow::showState() {
                          .arg(s.lengthDots)
                          .arg(s.windowNumber)
                          .arg(s.speed)
-                         .arg(m_sim.module().kind >= 0
-                                  ? QStringLiteral(" · 无线模块 %1 型").arg(m_sim.module().kind)
+                         .arg(m_sim.module().kind
+                                  ? QStringLiteral(" · 无线模块 %1 型").arg(*m_sim.module().kind)
                                   : QString()));
     m_view->update();
 }

@@ -58,7 +58,7 @@ void TestDirectPort::lineSettings() {
     // always reports 8 data bits without parity, whatever it is given).
     PtyPair pty;
     DirectPort port;
-    QVERIFY(port.open(pty.slavePath(), 4800, parity, quint8(dataBits), quint8(stopBits)));
+    QVERIFY(port.open(pty.slavePath(), 4800, parity, quint8(dataBits), quint8(stopBits)).ok());
     QVERIFY(port.PortIsOpen);
     termios tio{};
     QCOMPARE(tcgetattr(static_cast<int>(port.port().handle()), &tio), 0);
@@ -70,7 +70,7 @@ void TestDirectPort::lineSettings() {
 
 void TestDirectPort::missingPort() {
     DirectPort port;
-    QVERIFY(!port.open(QStringLiteral("/dev/winscreen-no-such-port"), 9600, u'n', 8, 1));
+    QCOMPARE(port.open(QStringLiteral("/dev/winscreen-no-such-port"), 9600, u'n', 8, 1).fault, PortFault::NoSuchDevice);
     QVERIFY(!port.PortIsOpen);
     QCOMPARE(port.inQueueCount(), 0);
     QVERIFY(!port.send("abc"));
@@ -80,7 +80,7 @@ void TestDirectPort::missingPort() {
 void TestDirectPort::readsWhatIsWaiting() {
     PtyPair pty;
     DirectPort port;
-    QVERIFY(port.open(pty.slavePath(), 9600, u'n', 8, 1));
+    QVERIFY(port.open(pty.slavePath(), 9600, u'n', 8, 1).ok());
     QCOMPARE(port.inQueueCount(), 0);
     QVERIFY(port.read(256).isEmpty()); // nothing there: returns at once
     pty.write(QByteArray(300, 'z'));

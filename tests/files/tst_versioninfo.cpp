@@ -1,6 +1,6 @@
 // The version reader against PE files built by hand, whole and damaged.
 
-#include "settings/versioninfo.h"
+#include "files/versioninfo.h"
 #include "support/pebuilder.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,7 +2,7 @@
 // links, huge files and a full disk. Single-threaded, so that a child process
 // can act as a second user.
 
-#include "settings/safefile.h"
+#include "files/safefile.h"
 #include "settings/tinifile.h"
 #include "support/oddfiles.h"
 #include "support/tmpfs.h"

@@ -1,6 +1,6 @@
-#include "settings/versioninfo.h"
+#include "files/versioninfo.h"
 
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <QFile>
 

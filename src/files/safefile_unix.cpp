@@ -1,4 +1,4 @@
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <QDir>
 #include <QFile>
