@@ -89,15 +89,16 @@ Outcome<GlyphMaker> GlyphMaker::load(const QString& folder) {
     // The largest face that fits the widest number of each length.
     for (int kind = 0; kind < 4; ++kind)
         for (int count = 1; count <= 3; ++count) {
-            Choice& c = maker.m_choice[kind][count - 1];
-            for (int i = 0; i < static_cast<int>(maker.m_faces.size()) && c.face < 0; ++i) {
-                const int gap = maker.m_faces[size_t(i)].inkWidth >= 8 ? 2 : 1;
-                if (maker.fits(kind, maker.m_faces[size_t(i)], count, gap))
-                    c = {i, gap};
+            std::optional<Choice> found;
+            for (size_t i = 0; i < maker.m_faces.size() && !found; ++i) {
+                const int gap = maker.m_faces[i].inkWidth >= 8 ? 2 : 1;
+                if (maker.fits(kind, maker.m_faces[i], count, gap))
+                    found = Choice{i, gap};
             }
-            if (c.face < 0)
+            if (!found)
                 return Outcome<GlyphMaker>::failure(
                     QStringLiteral("no font fits %1 digits in a glyph of kind %2").arg(count).arg(kind));
+            maker.m_choice[kind][count - 1] = *found;
         }
     return maker;
 }
@@ -115,13 +116,13 @@ bool GlyphMaker::fits(int kind, const Face& face, int digits, int gap) const {
 }
 
 QString GlyphMaker::fontName(int kind, int digits) const {
-    return m_faces[size_t(m_choice[kind][digits - 1].face)].name;
+    return m_faces[m_choice[kind][digits - 1].face].name;
 }
 
 void GlyphMaker::drawDigits(GlyphBitmap& out, int kind, int number) const {
     const QString text = QString::number(number);
     const Choice& choice = m_choice[kind][text.size() - 1];
-    const Face& face = m_faces[size_t(choice.face)];
+    const Face& face = m_faces[choice.face];
     const int side = glyphSide(kind);
     const int height = (face.inkBottom - face.inkTop + 1) * face.scaleY;
     const int y0 = (side - height) / 2;

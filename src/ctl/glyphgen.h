@@ -50,7 +50,7 @@ private:
         int inkWidth = 0, inkTop = 0, inkBottom = 0;
     };
     struct Choice {
-        int face = -1;
+        size_t face = 0; // into m_faces
         int gap = 1; // dots between digits
     };
     bool fits(int kind, const Face& face, int digits, int gap) const;
