@@ -16,6 +16,7 @@ packages=(
   zlib1g-dev                 # winscreenctl reads the gzip-compressed bitmap fonts
   xfonts-terminus xfonts-base  # bitmap fonts for the window-number glyphs
   xfonts-wqy                 # the simulated screen's 16 x 16 Chinese bitmap face
+  ser2net                    # the network serial tests run the tool through a real server
   "$@"
 )
 

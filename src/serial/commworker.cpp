@@ -25,9 +25,19 @@ constexpr int FlushMs = 2000;
 
 } // namespace
 
+namespace {
+
+LineParams paramsOf(const LineSettings& settings) {
+    LineParams p;
+    p.baudRate = settings.baudRate;
+    p.parity = parityOfCode(settings.parity);
+    return p; // 8 data bits, 1 stop bit
+}
+
+} // namespace
+
 CommWorker::CommWorker(QObject* parent)
     : QObject(parent)
-    , m_port(this)
     , m_quiet(this)
     , m_delayTimer(this) {
     m_delayTimer.setSingleShot(true);
@@ -36,75 +46,61 @@ CommWorker::CommWorker(QObject* parent)
     m_quiet.setSingleShot(true);
     m_quiet.setTimerType(Qt::PreciseTimer);
     m_quiet.setInterval(QuietMs);
-    connect(&m_port, &QSerialPort::readyRead, this, &CommWorker::onReadyRead);
     connect(&m_quiet, &QTimer::timeout, this, &CommWorker::onQuiet);
-    connect(&m_port, &QSerialPort::errorOccurred, this, &CommWorker::onError);
 }
 
-void CommWorker::onError(QSerialPort::SerialPortError error) {
-    // A port whose device is gone (a USB adapter pulled, a line hung up) fails
-    // every read and write from then on; left open it would fail forever.
-    const bool gone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
-                      error == QSerialPort::WriteError;
-    if (!gone || !m_port.isOpen())
-        return;
-    const QString reason = portLostReason(error, portDeviceExists(m_port.portName()));
+void CommWorker::onLost(const QString& reason) {
     m_quiet.stop();
     m_gathered.clear();
     m_delayed.clear();
     m_delayTimer.stop();
-    m_port.close();
-    m_port.clearError();
     emit lost(m_generation, reason);
 }
 
 PortOpenResult CommWorker::open(const LineSettings& settings, int generation) {
-    if (m_port.isOpen())
+    if (isOpen())
         close();
     m_generation = generation;
     m_gathered.clear();
-    m_port.setPortName(settings.portName);
-    if (const PortOpenResult opened = openExclusive(m_port, QIODevice::ReadWrite); !opened.ok())
+    m_line = makeTransport(settings.portName);
+    connect(m_line.get(), &LineTransport::readyRead, this, &CommWorker::onReadyRead);
+    connect(m_line.get(), &LineTransport::lost, this, &CommWorker::onLost);
+    if (const PortOpenResult opened = m_line->open(settings.portName, paramsOf(settings), LineTransport::Wait::Block);
+        !opened.ok()) {
+        m_line.reset();
         return opened;
-    applyLine(settings);
-    m_port.setDataBits(QSerialPort::Data8);
-    m_port.setStopBits(QSerialPort::OneStop);
-    m_port.setFlowControl(QSerialPort::NoFlowControl);
-    // DTR and RTS held off. Pseudo-terminals have no modem lines and refuse
-    // this; that is no reason to refuse the port.
-    m_port.setDataTerminalReady(false);
-    m_port.setRequestToSend(false);
-    m_port.clearError();
-    m_port.clear(QSerialPort::Input);
+    }
+    m_line->holdAsComponent();
     return {};
 }
 
+QString CommWorker::lineDescription() const {
+    return m_line ? m_line->description() : QString();
+}
+
 void CommWorker::close() {
-    if (!m_port.isOpen())
+    if (!isOpen())
         return;
-    while (m_port.bytesToWrite() > 0 && m_port.waitForBytesWritten(FlushMs)) {
-    }
+    m_line->close(FlushMs);
     m_quiet.stop();
     m_gathered.clear();
     m_delayed.clear(); // blocks due later belong to the line just closed
     m_delayTimer.stop();
-    m_port.close();
-    m_port.clearError();
 }
 
 bool CommWorker::drain() {
-    while (m_port.isOpen() && m_port.bytesToWrite() > 0 && m_port.waitForBytesWritten(FlushMs)) {
+    while (isOpen() && m_line->bytesToWrite() > 0 && m_line->waitForBytesWritten(FlushMs)) {
     }
-    return m_port.isOpen();
+    return isOpen();
 }
 
 void CommWorker::write(const QByteArray& block) {
-    if (m_port.isOpen())
-        m_port.write(block);
+    if (isOpen())
+        m_line->write(block);
 }
 
 void CommWorker::writeAt(const QByteArray& block, std::chrono::steady_clock::time_point due) {
-    if (!m_port.isOpen())
+    if (!isOpen())
         return;
     if (m_delayed.size() >= MaxDelayed) {
         ++m_droppedDelayed;
@@ -129,18 +125,14 @@ void CommWorker::writeDue() {
 }
 
 void CommWorker::apply(const LineSettings& settings) {
-    if (m_port.isOpen())
-        applyLine(settings);
-}
-
-void CommWorker::applyLine(const LineSettings& settings) {
-    m_port.setBaudRate(settings.baudRate);
-    m_port.setParity(parityOfCode(settings.parity));
-    m_port.clearError();
+    if (isOpen())
+        m_line->apply(paramsOf(settings));
 }
 
 void CommWorker::onReadyRead() {
-    m_gathered += m_port.readAll();
+    if (!isOpen())
+        return;
+    m_gathered += m_line->read(LineTransport::MaxHeld);
     while (m_gathered.size() >= MaxDelivery) {
         emit delivered(m_gathered.left(MaxDelivery));
         m_gathered.remove(0, MaxDelivery);

@@ -5,6 +5,7 @@
 // the writes already queued nor loses received bytes.
 
 #include "serial/portopen.h"
+#include "serial/transport.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <deque>
+#include <memory>
 
 namespace winscreen {
 
@@ -39,8 +41,11 @@ public:
 
     explicit CommWorker(QObject* parent = nullptr);
 
-    // Opens the port exclusively with the settings; says why when it cannot.
+    // Opens the port exclusively with the settings (a network server: within
+    // a few seconds); says why when it cannot.
     PortOpenResult open(const LineSettings& settings, int generation = 0);
+    // The open line's transport in one line for the traffic log.
+    QString lineDescription() const;
     // Sends what is already queued, then closes. Does nothing when closed.
     void close();
     void write(const QByteArray& block);
@@ -61,11 +66,11 @@ signals:
 private:
     void onReadyRead();
     void onQuiet();
-    void onError(QSerialPort::SerialPortError error);
-    void applyLine(const LineSettings& settings);
+    void onLost(const QString& reason);
+    bool isOpen() const { return m_line && m_line->isOpen(); }
     void writeDue();
 
-    QSerialPort m_port;
+    std::unique_ptr<LineTransport> m_line;
     QTimer m_quiet;
     QByteArray m_gathered;
     struct Delayed {

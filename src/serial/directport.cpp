@@ -2,6 +2,7 @@
 
 #include "serial/commworker.h"
 #include "serial/portopen.h"
+#include "serial/transport.h"
 
 namespace winscreen {
 
@@ -33,42 +34,47 @@ QSerialPort::StopBits stopBitsOf(quint8 count) {
     return count == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop;
 }
 
+DirectPort::DirectPort() = default;
+DirectPort::~DirectPort() = default;
+
 PortOpenResult DirectPort::open(const QString& portName, quint32 speed, QChar parityLetter, quint8 dataBits,
                                 quint8 stopBitCount) {
     close(); // a port left open would stay held
-    m_port.setPortName(portName);
-    if (const PortOpenResult opened = openExclusive(m_port, QIODevice::ReadWrite); !opened.ok())
-        return opened;
     // Only the four settings given change; the rest stay as the port has them.
-    m_port.setBaudRate(static_cast<qint32>(speed));
-    m_port.setDataBits(dataBitsOf(dataBits));
-    m_port.setParity(parityOfLetter(parityLetter));
-    m_port.setStopBits(stopBitsOf(stopBitCount));
-    m_port.clearError();
+    LineParams params;
+    params.baudRate = static_cast<qint32>(speed);
+    params.dataBits = dataBitsOf(dataBits);
+    params.parity = parityOfLetter(parityLetter);
+    params.stopBits = stopBitsOf(stopBitCount);
+    m_line = makeTransport(portName);
+    if (const PortOpenResult opened = m_line->open(portName, params, LineTransport::Wait::KeepDrawing); !opened.ok()) {
+        m_line.reset();
+        return opened;
+    }
+    QObject::connect(m_line.get(), &LineTransport::lost, m_line.get(), [this](const QString&) { PortIsOpen = false; });
     PortIsOpen = true;
     return {};
 }
 
 void DirectPort::close() {
-    if (PortIsOpen)
-        m_port.close();
+    if (m_line)
+        m_line->close(0);
+    m_line.reset();
     PortIsOpen = false;
 }
 
 int DirectPort::inQueueCount() {
     if (!PortIsOpen)
         return 0;
-    m_port.waitForReadyRead(0); // takes in what the system holds, without waiting
-    return static_cast<int>(m_port.bytesAvailable());
+    m_line->takeWaiting(0); // takes in what the system holds, without waiting
+    return static_cast<int>(m_line->bytesAvailable());
 }
 
 bool DirectPort::send(const QByteArray& bytes) {
-    if (!PortIsOpen)
+    if (!PortIsOpen || !m_line->write(bytes))
         return false;
-    if (m_port.write(bytes) != bytes.size())
-        return false;
-    while (m_port.bytesToWrite() > 0)
-        if (!m_port.waitForBytesWritten(2000))
+    while (m_line->bytesToWrite() > 0)
+        if (!m_line->waitForBytesWritten(2000))
             return false;
     return true;
 }
@@ -76,7 +82,16 @@ bool DirectPort::send(const QByteArray& bytes) {
 QByteArray DirectPort::read(int maxBytes) {
     if (!PortIsOpen)
         return {};
-    return m_port.read(maxBytes);
+    m_line->takeWaiting(0);
+    return m_line->read(maxBytes);
+}
+
+QString DirectPort::lineDescription() const {
+    return m_line ? m_line->description() : QString();
+}
+
+QSerialPort* DirectPort::serialDevice() {
+    return m_line ? m_line->serialDevice() : nullptr;
 }
 
 DirectPort& directPort() {

@@ -2,13 +2,16 @@
 // A serial port used directly and synchronously on the main thread, apart from
 // the serial component: open with given line settings, write, poll, close. Only
 // one direct port is open at a time. Reads never wait for bytes that have not
-// arrived.
+// arrived. The port may be a network serial server (tcp://, rfc2217://); its
+// connection is waited for in an event loop that keeps the window drawn.
 
 #include "serial/portopen.h"
 
 #include <QByteArray>
 #include <QSerialPort>
 #include <QString>
+
+#include <memory>
 
 namespace winscreen {
 
@@ -17,8 +20,13 @@ QSerialPort::Parity parityOfLetter(QChar letter); // E M N O S (either case), el
 QSerialPort::DataBits dataBitsOf(quint8 bits);     // 5-8 as given, 4 as 5, else 8
 QSerialPort::StopBits stopBitsOf(quint8 count);    // 2 gives two, else one
 
+class LineTransport;
+
 class DirectPort {
 public:
+    DirectPort();
+    ~DirectPort();
+
     // The bytes one read takes at most.
     static constexpr int ReadLimit = 256;
 
@@ -37,10 +45,13 @@ public:
     // Up to maxBytes of the bytes already waiting, without waiting for more.
     QByteArray read(int maxBytes);
 
-    QSerialPort& port() { return m_port; }
+    // The open line in one line for the traffic log.
+    QString lineDescription() const;
+    // The serial device underneath, when the port is one.
+    QSerialPort* serialDevice();
 
 private:
-    QSerialPort m_port;
+    std::unique_ptr<LineTransport> m_line;
 };
 
 // The one direct port, with the routines its users call.

@@ -37,6 +37,16 @@ QString portFaultText(const QString& portName, const PortOpenResult& result) {
         return QStringLiteral("%1：已被其他程序占用").arg(portName);
     case PortFault::NoPermission:
         return QStringLiteral("%1：无权限，请把用户加入dialout组").arg(portName);
+    case PortFault::Refused:
+        return QStringLiteral("%1：连接被拒绝").arg(portName);
+    case PortFault::NoHost:
+        return QStringLiteral("%1：找不到主机").arg(portName);
+    case PortFault::Unreachable:
+        return QStringLiteral("%1：网络不可达").arg(portName);
+    case PortFault::TimedOut:
+        return QStringLiteral("%1：连接超时").arg(portName);
+    case PortFault::BadAddress:
+        return QStringLiteral("%1：地址应为 主机:端口").arg(portName);
     case PortFault::Other:
         break;
     }

@@ -19,6 +19,11 @@ enum class PortFault {
     NoSuchDevice, // the device is not there (an adapter unplugged, a wrong name)
     InUse,        // another program (or this one) holds the port
     NoPermission, // the user may not open the device (not in the dialout group)
+    Refused,      // a network serial server refused the connection
+    NoHost,       // the server's name is not found
+    Unreachable,  // no route to the server's network
+    TimedOut,     // the server did not answer in time
+    BadAddress,   // not HOST:PORT after tcp:// or rfc2217://
     Other,        // anything else; the detail says what
 };
 

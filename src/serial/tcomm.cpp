@@ -1,5 +1,11 @@
 #include "serial/tcomm.h"
 
+#include <QEventLoop>
+#include <QPointer>
+
+#include <atomic>
+#include <memory>
+
 namespace winscreen {
 
 TComm::TComm(QObject* parent)
@@ -43,11 +49,41 @@ void TComm::setParity(int code) {
 void TComm::startComm() {
     if (m_started)
         stopComm();
-    PortOpenResult opened;
     const int generation = ++m_generation;
-    QMetaObject::invokeMethod(
-        m_worker, [&] { opened = m_worker->open(m_settings, generation); },
-        Qt::BlockingQueuedConnection);
+    struct Opening {
+        PortOpenResult result;
+        QString description;
+        std::atomic<bool> done{false};
+        QPointer<QEventLoop> waiting;
+    };
+    const auto opening = std::make_shared<Opening>();
+    if (!isNetworkPort(m_settings.portName)) {
+        QMetaObject::invokeMethod(
+            m_worker, [&] {
+                opening->result = m_worker->open(m_settings, generation);
+                opening->description = m_worker->lineDescription();
+            },
+            Qt::BlockingQueuedConnection);
+    } else {
+        // A network server may take seconds to answer: the connection is made
+        // in the port's thread while this one goes on drawing, taking no input.
+        QEventLoop loop;
+        opening->waiting = &loop;
+        QMetaObject::invokeMethod(m_worker, [w = m_worker, s = m_settings, generation, opening, self = QPointer<TComm>(this)] {
+            opening->result = w->open(s, generation);
+            opening->description = w->lineDescription();
+            opening->done = true;
+            if (self)
+                QMetaObject::invokeMethod(self, [opening] {
+                    if (opening->waiting)
+                        opening->waiting->quit();
+                });
+        });
+        while (!opening->done)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    m_lineDescription = opening->description;
+    const PortOpenResult opened = opening->result;
     if (!opened.ok())
         throw CommError(m_settings.portName, opened);
     m_started = true;

@@ -34,7 +34,8 @@ public:
     ~TComm() override;
 
     // The port opened by the next startComm: a name the system lists
-    // ("ttyUSB0", "COM3") or a full device path ("/dev/pts/5").
+    // ("ttyUSB0", "COM3"), a full device path ("/dev/pts/5"), or a network
+    // serial server ("tcp://HOST:PORT", "rfc2217://HOST:PORT").
     void setCommName(const QString& name) { m_settings.portName = name; }
     QString commName() const { return m_settings.portName; }
 
@@ -46,8 +47,13 @@ public:
     int parity() const { return m_settings.parity; }
 
     // Opens the port for exclusive use, 8 data bits, 1 stop bit, no flow
-    // control, DTR and RTS off. Throws CommError when it cannot.
+    // control, DTR and RTS off. Throws CommError when it cannot. A network
+    // server is connected to in the port's thread, within a few seconds,
+    // while this thread keeps drawing (it takes no input meanwhile).
     void startComm();
+    // The line the last startComm opened, in one line for the traffic log
+    // ("tcp://host:4001: raw TCP; …").
+    QString lineDescription() const { return m_lineDescription; }
     // Closes the port after the bytes already written have left. Does nothing
     // when the port is not open.
     void stopComm();
@@ -77,6 +83,7 @@ private:
     QThread m_thread;
     CommWorker* m_worker; // lives in m_thread
     LineSettings m_settings;
+    QString m_lineDescription;
     bool m_started = false;
     int m_generation = 0; // counts the starts, so a late loss of an earlier one is ignored
 };

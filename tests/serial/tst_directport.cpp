@@ -61,7 +61,7 @@ void TestDirectPort::lineSettings() {
     QVERIFY(port.open(pty.slavePath(), 4800, parity, quint8(dataBits), quint8(stopBits)).ok());
     QVERIFY(port.PortIsOpen);
     termios tio{};
-    QCOMPARE(tcgetattr(static_cast<int>(port.port().handle()), &tio), 0);
+    QCOMPARE(tcgetattr(static_cast<int>(port.serialDevice()->handle()), &tio), 0);
     QCOMPARE((tio.c_cflag & CSTOPB) ? 2 : 1, expectedStop);
     QCOMPARE(cfgetospeed(&tio), speed_t(B4800));
     port.close();

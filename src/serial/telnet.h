@@ -1,0 +1,78 @@
+#pragma once
+// Telnet with the COM-PORT option (RFC 2854 framing, RFC 2217 control): what a
+// network serial server speaks when the client sets the line. The codec is
+// pure: bytes in, the line's data and the answers to send back out.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QSerialPort>
+
+namespace winscreen::telnet {
+
+constexpr quint8 Iac = 0xFF;
+constexpr quint8 Dont = 0xFE;
+constexpr quint8 Do = 0xFD;
+constexpr quint8 Wont = 0xFC;
+constexpr quint8 Will = 0xFB;
+constexpr quint8 Sb = 0xFA;
+constexpr quint8 Se = 0xF0;
+
+constexpr quint8 Binary = 0;
+constexpr quint8 Echo = 1;
+constexpr quint8 SuppressGoAhead = 3;
+constexpr quint8 ComPort = 44;
+
+// COM-PORT-OPTION commands, client to server; the server answers each with 100 more.
+constexpr quint8 SetBaudRate = 1;
+constexpr quint8 SetDataSize = 2;
+constexpr quint8 SetParity = 3;
+constexpr quint8 SetStopSize = 4;
+constexpr quint8 SetControl = 5;
+constexpr quint8 ServerOffset = 100;
+
+// The line's data made safe for the connection: each 0xFF doubled.
+QByteArray escaped(QByteArrayView data);
+
+// The four line settings as COM-PORT subnegotiations, values escaped.
+QByteArray lineSettings(qint32 baudRate, QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
+                        QSerialPort::StopBits stopBits);
+// No flow control, DTR and RTS off: the line as the tool's serial port holds it.
+QByteArray modemControl();
+// What the client offers when the connection opens: binary both ways, no
+// go-ahead, and the COM-PORT option.
+QByteArray greeting();
+
+// Where the server stands on the COM-PORT option.
+enum class ComPortState { Asked, Accepted, Refused };
+
+class Decoder {
+public:
+    // Subnegotiations longer than this are skipped to their end, not kept.
+    static constexpr int MaxSubnegotiation = 64;
+
+    // Takes bytes from the server: returns the line's data (IAC IAC as one
+    // 0xFF, commands removed) and appends to answers what must be sent back.
+    // Commands may be cut anywhere between two calls.
+    QByteArray decode(QByteArrayView bytes, QByteArray& answers);
+
+    ComPortState comPort() const { return m_comPort; }
+    // COM-PORT answers and notifications the server sent (counted, not acted on).
+    int comPortReplies() const { return m_comPortReplies; }
+
+private:
+    void onVerb(quint8 verb, quint8 option, QByteArray& answers);
+    void onSubnegotiation();
+
+    enum class State { Data, Command, Option, Sub, SubIac };
+    State m_state = State::Data;
+    quint8 m_verb = 0;
+    QByteArray m_sub;
+    bool m_subTooLong = false;
+    ComPortState m_comPort = ComPortState::Asked;
+    int m_comPortReplies = 0;
+    // Options whose state was answered once: a server that repeats itself gets no echo back.
+    bool m_weAnswered[256] = {};
+    bool m_theyAnswered[256] = {};
+};
+
+} // namespace winscreen::telnet
