@@ -13,6 +13,7 @@
 #include "protocol/screenframe.h"
 #include "protocol/radiocommands.h"
 #include "serial/directport.h"
+#include "serial/transport.h"
 #include "serial/pause.h"
 #include "serial/portlist.h"
 #include "serial/portopen.h"
@@ -313,6 +314,9 @@ void TForm1::OpenComClick(QObject*) {
     ComPort->setParity(0);
     OpenCom->setText(ClosePortCaption);
     setIndicator(Lime);
+    // A network line says in the traffic log what it is and who sets its speed.
+    if (isNetworkPort(ComPort->commName()))
+        m_traffic.note(ComPort->lineDescription());
 }
 
 void TForm1::ComPortLost(QObject*, const QString& Reason) {

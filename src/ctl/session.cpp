@@ -1,5 +1,7 @@
 #include "ctl/session.h"
 
+#include "serial/transport.h"
+
 #include "ctl/commands.h"
 #include "settings/installed.h"
 
@@ -169,6 +171,8 @@ Session::Session(const QCommandLineParser& parser)
         throw Refusal{QStringLiteral("--port: no port given (or --dry-run)")};
     if (const Outcome<void> opened = m_port.open(m_portName); !opened)
         throw Refusal{QStringLiteral("--port: %1").arg(opened.reason())};
+    if (isNetworkPort(m_portName))
+        m_traffic.note(m_port.lineDescription());
     QObject::connect(&m_port, &ScreenPort::delivered, this, [this](const QByteArray& b) {
         m_replies.add(b);
         if (m_waiting)

@@ -23,6 +23,8 @@ public:
     // port, when it will not ("ttyUSB0：设备不存在").
     Outcome<void> open(const QString& portName);
     bool isOpen() const { return m_port.isStarted(); }
+    // The open line in one line for the traffic log.
+    QString lineDescription() const { return m_port.lineDescription(); }
     // Waits until what was written has been handed to the line; false when
     // the port is not open or went away (lost then says why).
     bool drain();

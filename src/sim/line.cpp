@@ -11,11 +11,68 @@
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace winscreen::sim {
 
+PacedLine::~PacedLine() {
+    stopWriter();
+}
+
+void PacedLine::startWriter() {
+    m_thread = std::thread([this] { writer(); });
+}
+
+void PacedLine::stopWriter() {
+    if (!m_thread.joinable())
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void PacedLine::setOutput(int fd, bool socket) {
+    const std::lock_guard lock(m_outMutex);
+    m_out = fd;
+    m_outIsSocket = socket;
+}
+
+void PacedLine::closeOutput() {
+    const std::lock_guard lock(m_outMutex);
+    if (m_out >= 0)
+        ::close(m_out);
+    m_out = -1;
+}
+
+bool PacedLine::readFrom(int fd) {
+    QByteArray bytes;
+    char buf[4096];
+    bool open = true;
+    while (bytes.size() < ReadChunk) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            bytes.append(buf, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EIO);
+        break;
+    }
+    if (!bytes.isEmpty())
+        emit received(bytes);
+    return open;
+}
+
 PtyLine::PtyLine(QObject* parent)
-    : SimLine(parent) {
+    : PacedLine(parent) {
     char name[256] = {};
     if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
         m_master = m_slave = -1;
@@ -31,44 +88,95 @@ PtyLine::PtyLine(QObject* parent)
     fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     m_slavePath = QString::fromLocal8Bit(name);
     m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &PtyLine::readMaster);
-    m_thread = std::thread([this] { writer(); });
+    // A pty whose other end is closed reads EIO: the tool may open it again.
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { readFrom(m_master); });
+    setOutput(m_master);
+    startWriter();
 }
 
 PtyLine::~PtyLine() {
-    if (m_thread.joinable()) {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
+    stopWriter();
+    setOutput(-1);
     if (m_slave >= 0)
         ::close(m_slave);
     if (m_master >= 0)
         ::close(m_master);
 }
 
-void PtyLine::readMaster() {
-    QByteArray bytes;
-    char buf[4096];
-    while (bytes.size() < ReadChunk) {
-        const ssize_t n = ::read(m_master, buf, sizeof buf);
-        if (n > 0) {
-            bytes.append(buf, n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        break;
+TcpLine::TcpLine(const QString& address, quint16 port, QObject* parent)
+    : PacedLine(parent) {
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(port);
+    if (::inet_pton(AF_INET, address.toLatin1().constData(), &where.sin_addr) != 1) {
+        m_error = QStringLiteral("not an IPv4 address: %1").arg(address);
+        return;
     }
-    if (!bytes.isEmpty())
-        emit received(bytes);
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    socklen_t length = sizeof where;
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+        ::listen(m_listener, 4) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        if (m_listener >= 0)
+            ::close(m_listener);
+        m_listener = -1;
+        return;
+    }
+    m_path = QStringLiteral("tcp://%1:%2").arg(address).arg(ntohs(where.sin_port));
+    m_acceptNotifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+    connect(m_acceptNotifier, &QSocketNotifier::activated, this, &TcpLine::accept);
+    startWriter();
 }
 
-void PtyLine::write(const QByteArray& bytes, int pauseMs) {
-    if (m_master < 0 || bytes.isEmpty())
+TcpLine::~TcpLine() {
+    stopWriter();
+    dropClient();
+    if (m_listener >= 0)
+        ::close(m_listener);
+}
+
+void TcpLine::accept() {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int fd = ::accept4(m_listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+    const QString from = QStringLiteral("%1:%2").arg(QLatin1String(text)).arg(ntohs(peer.sin_port));
+    if (m_client >= 0) {
+        // One line, one tool: as a serial server with one device.
+        ::close(fd);
+        emit notice(QStringLiteral("connection from %1 refused: a tool is connected already").arg(from));
+        return;
+    }
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    m_client = fd;
+    setOutput(fd, true);
+    m_clientNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_clientNotifier, &QSocketNotifier::activated, this, [this] {
+        if (!readFrom(m_client)) {
+            dropClient();
+            emit notice(QStringLiteral("the tool closed its connection"));
+        }
+    });
+    emit notice(QStringLiteral("connection from %1").arg(from));
+}
+
+void TcpLine::dropClient() {
+    if (m_client < 0)
+        return;
+    delete m_clientNotifier;
+    m_clientNotifier = nullptr;
+    closeOutput(); // closes m_client, never under the writer
+    m_client = -1;
+}
+
+void PacedLine::write(const QByteArray& bytes, int pauseMs) {
+    if (bytes.isEmpty())
         return;
     {
         const std::lock_guard lock(m_mutex);
@@ -82,7 +190,7 @@ void PtyLine::write(const QByteArray& bytes, int pauseMs) {
     m_wake.notify_one();
 }
 
-void PtyLine::writer() {
+void PacedLine::writer() {
     using namespace std::chrono;
     const nanoseconds perByte(NanosecondsPerByte);
     steady_clock::time_point lineFree{}; // when the bytes written so far are done
@@ -122,9 +230,15 @@ void PtyLine::writer() {
     }
 }
 
-bool PtyLine::writeOut(const char* data, qsizetype size) {
+bool PacedLine::writeOut(const char* data, qsizetype size) {
+    const std::lock_guard out(m_outMutex);
+    if (m_out < 0) {
+        m_dropped += size; // nobody on the line
+        return true;
+    }
     while (size > 0) {
-        const ssize_t n = ::write(m_master, data, size_t(size));
+        // A socket whose peer left must not end the program with SIGPIPE.
+        const ssize_t n = m_outIsSocket ? ::send(m_out, data, size_t(size), MSG_NOSIGNAL) : ::write(m_out, data, size_t(size));
         if (n > 0) {
             data += n;
             size -= n;
@@ -135,7 +249,7 @@ bool PtyLine::writeOut(const char* data, qsizetype size) {
         if (n < 0 && errno == EAGAIN) {
             // Nobody reads the line: wait for room, looking now and then
             // whether the line is being closed.
-            pollfd p{m_master, POLLOUT, 0};
+            pollfd p{m_out, POLLOUT, 0};
             ::poll(&p, 1, 50);
             const std::lock_guard lock(m_mutex);
             if (m_stop)

@@ -39,21 +39,21 @@ public:
     qint64 droppedBytes() const { return m_dropped; }
 signals:
     void received(const QByteArray& bytes);
+    // Something about the line worth a log line (a connection came or went).
+    void notice(const QString& text);
 
 protected:
     std::atomic<qint64> m_dropped{0};
 };
 
-// A new pseudo-terminal: its slave is the port the tool opens. What goes out
-// is written by a thread of its own, on a schedule of its own, so a busy main
-// thread (drawing, logging) opens no gap inside a reply.
-class PtyLine : public SimLine {
+// A line whose outgoing bytes are written to a file descriptor by a thread of
+// its own, on a schedule of its own, so a busy main thread (drawing, logging)
+// opens no gap inside a reply.
+class PacedLine : public SimLine {
     Q_OBJECT
 public:
-    explicit PtyLine(QObject* parent = nullptr);
-    ~PtyLine() override;
-    QString portPath() const override { return m_slavePath; }
-    bool isOpen() const override { return m_master >= 0; }
+    using SimLine::SimLine;
+    ~PacedLine() override;
     void write(const QByteArray& bytes, int pauseMs = 0) override;
     // Bytes go out at the line's rate, as a screen's UART sends them: 9600
     // baud, ten bits a byte, 1.04 ms each, never faster. Off, they go out together.
@@ -61,29 +61,77 @@ public:
     bool paced() const { return m_paced; }
     static constexpr qint64 NanosecondsPerByte = 1'000'000'000LL * 10 / 9600;
 
+protected:
+    void startWriter();
+    // Ends the writer thread; a subclass calls it before its descriptors close.
+    void stopWriter();
+    // The descriptor written to, -1 for none (what would go out is dropped).
+    void setOutput(int fd, bool socket = false);
+    // Closes the output descriptor, never while the writer is writing to it.
+    void closeOutput();
+    // Reads what waits on fd, at most ReadChunk, and emits it; false at its end.
+    bool readFrom(int fd);
+
 private:
     struct Chunk {
         QByteArray bytes;
         std::chrono::steady_clock::time_point queued;
         int pauseMs = 0;
     };
-    void readMaster();
     void writer();
     // Writes bytes whole, waiting while the line is full; false when stopping
     // or the line failed (the rest is counted as dropped).
     bool writeOut(const char* data, qsizetype size);
 
-    int m_master = -1;
-    int m_slave = -1; // kept open: the tool may close and reopen its end
-    QString m_slavePath;
-    QSocketNotifier* m_notifier = nullptr;
     std::atomic<bool> m_paced{true};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Chunk> m_queue; // guarded by m_mutex
     qsizetype m_waiting = 0;   // bytes queued and not yet written, guarded by m_mutex
     bool m_stop = false;       // guarded by m_mutex
+    std::mutex m_outMutex;     // held while writing to m_out and while closing it
+    int m_out = -1;            // guarded by m_outMutex
+    bool m_outIsSocket = false; // guarded by m_outMutex
     std::thread m_thread;
+};
+
+// A new pseudo-terminal: its slave is the port the tool opens.
+class PtyLine : public PacedLine {
+    Q_OBJECT
+public:
+    explicit PtyLine(QObject* parent = nullptr);
+    ~PtyLine() override;
+    QString portPath() const override { return m_slavePath; }
+    bool isOpen() const override { return m_master >= 0; }
+
+private:
+    int m_master = -1;
+    int m_slave = -1; // kept open: the tool may close and reopen its end
+    QString m_slavePath;
+    QSocketNotifier* m_notifier = nullptr;
+};
+
+// A raw TCP line, as a network serial server offers one: the tool connects to
+// tcp://ADDRESS:PORT. One connection at a time; a second is closed at once.
+class TcpLine : public PacedLine {
+    Q_OBJECT
+public:
+    // address: an IPv4 address; port 0 takes a free one (portPath() names it).
+    TcpLine(const QString& address, quint16 port, QObject* parent = nullptr);
+    ~TcpLine() override;
+    QString portPath() const override { return m_path; }
+    bool isOpen() const override { return m_listener >= 0; }
+    QString errorString() const { return m_error; }
+
+private:
+    void accept();
+    void dropClient();
+
+    int m_listener = -1;
+    int m_client = -1;
+    QString m_path, m_error;
+    QSocketNotifier* m_acceptNotifier = nullptr;
+    QSocketNotifier* m_clientNotifier = nullptr;
 };
 
 // An existing serial port (a null-modem cable to the tool, or a radio pair).

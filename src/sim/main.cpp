@@ -50,6 +50,9 @@ struct SimOptions {
     LineFaults faults;
     QString port, logFile, snapshot;
     bool headless = false, paced = true;
+    bool listen = false; // a raw TCP line instead of a pseudo-terminal
+    QString listenAddress;
+    quint16 listenPort = 0;
 };
 
 // Reads the options; nullopt with the exit status set when the program ends
@@ -60,6 +63,7 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Use this serial port instead of a new pseudo-terminal."), QStringLiteral("PATH"));
+    const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Serve the line as raw TCP, as a network serial server does, at tcp://ADDRESS:PORT (ADDRESS an IPv4 address, 127.0.0.1 when left out as in tcp://:4001; PORT 0 takes a free one); one connection at a time."), QStringLiteral("tcp://ADDRESS:PORT"));
     const QCommandLineOption addressOption(QStringLiteral("address"), QStringLiteral("The screen's address (default 1); several, e.g. 1,2,3, make a hall of screens on one line."), QStringLiteral("N[,N...]"), QStringLiteral("1"));
     const QCommandLineOption lengthOption(QStringLiteral("length"), QStringLiteral("The screen's length in dots (default 128)."), QStringLiteral("DOTS"), QStringLiteral("128"));
     const QCommandLineOption radioOption(QStringLiteral("radio-kind"), QStringLiteral("Also answer as the PC's radio module of kind 0, 1 or 2."), QStringLiteral("KIND"));
@@ -73,7 +77,7 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
     const QCommandLineOption dropOption(QStringLiteral("drop"), QStringLiteral("Fault: never send this share of the replies, in percent (0 to 100); the screen still acts on the frame."), QStringLiteral("PERCENT"), QStringLiteral("0"));
     const QCommandLineOption jitterOption(QStringLiteral("jitter"), QStringLiteral("Fault: a random extra delay of 0 to MS before each reply (0 to 10000)."), QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("The faults' random seed: the same seed gives the same faults in the same order (default: a new one, shown at start)."), QStringLiteral("N"));
-    parser.addOptions({portOption, addressOption, lengthOption, radioOption, masksOption, headlessOption,
+    parser.addOptions({portOption, listenOption, addressOption, lengthOption, radioOption, masksOption, headlessOption,
                        snapshotOption, logOption, layoutOption, noPacingOption, splitOption, dropOption,
                        jitterOption, seedOption});
     *status = 2;
@@ -139,6 +143,20 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
     if (!bad.isEmpty())
         return refuse(bad);
     o.port = parser.value(portOption);
+    if (parser.isSet(listenOption)) {
+        const QString listen = parser.value(listenOption);
+        QString rest = listen.startsWith(QLatin1String("tcp://")) ? listen.mid(6) : QString();
+        const qsizetype colon = rest.lastIndexOf(u':');
+        bool ok = colon >= 0;
+        const uint port = ok ? rest.mid(colon + 1).toUInt(&ok, 10) : 0;
+        if (!ok || port > 65535)
+            return refuse(QStringLiteral("--listen: tcp://ADDRESS:PORT, not '%1'").arg(listen));
+        if (!o.port.isEmpty())
+            return refuse(QStringLiteral("--listen and --port: one line, please"));
+        o.listenAddress = colon == 0 ? QStringLiteral("127.0.0.1") : rest.left(colon);
+        o.listenPort = quint16(port);
+        o.listen = true;
+    }
     o.logFile = parser.value(logOption);
     if (parser.isSet(logOption)) {
         // A log that cannot be one (a FIFO, a device) is refused before any window.
@@ -157,7 +175,16 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
 int run(const SimOptions& o) {
     QCoreApplication& app = *QCoreApplication::instance();
     SimLine* line = nullptr;
-    if (!o.port.isEmpty()) {
+    if (o.listen) {
+        auto* tcp = new TcpLine(o.listenAddress, o.listenPort, &app);
+        if (!tcp->isOpen()) {
+            std::fprintf(stderr, "winscreen-sim: cannot listen on %s:%u: %s\n", qPrintable(o.listenAddress),
+                         unsigned(o.listenPort), qPrintable(tcp->errorString()));
+            return 1;
+        }
+        tcp->setPaced(o.paced);
+        line = tcp;
+    } else if (!o.port.isEmpty()) {
         auto* serial = new SerialLine(o.port, &app);
         if (!serial->isOpen()) {
             std::fprintf(stderr, "winscreen-sim: cannot open %s: %s\n", qPrintable(o.port), qPrintable(serial->errorString()));
@@ -192,7 +219,7 @@ int run(const SimOptions& o) {
 
     // Offer the port to the tool: a link in the runtime folder, removed at the end.
     QString link;
-    if (o.port.isEmpty()) {
+    if (o.port.isEmpty() && !o.listen) {
         QDir().mkpath(simulatorPortFolder());
         link = QDir(simulatorPortFolder()).filePath(QStringLiteral("sim-%1").arg(QCoreApplication::applicationPid()));
         QFile::remove(link);

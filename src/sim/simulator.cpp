@@ -32,6 +32,7 @@ ScreenSimulator::ScreenSimulator(SimLine* line, const QList<ScreenState>& screen
                        .arg(QString::fromLatin1(dropped.left(32).toHex(' ').toUpper())));
     });
     connect(m_line, &SimLine::received, this, &ScreenSimulator::onReceived);
+    connect(m_line, &SimLine::notice, this, [this](const QString& text) { addLog(text); });
 }
 
 FileWrite ScreenSimulator::setLogFile(const QString& path) { return m_logFile.open(path); }
