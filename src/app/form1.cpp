@@ -315,8 +315,7 @@ void TForm1::OpenComClick(QObject*) {
     OpenCom->setText(ClosePortCaption);
     setIndicator(Lime);
     // A network line says in the traffic log what it is and who sets its speed.
-    if (isNetworkPort(ComPort->commName()))
-        m_traffic.note(ComPort->lineDescription());
+    m_traffic.setLineDescription(isNetworkPort(ComPort->commName()) ? ComPort->lineDescription() : QString());
 }
 
 void TForm1::ComPortLost(QObject*, const QString& Reason) {

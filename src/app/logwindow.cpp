@@ -66,8 +66,19 @@ TLogWindow::TLogWindow(TrafficLog& log, QWidget* parent)
     m_fileFault->setStyleSheet(QStringLiteral("color: #b00000"));
     m_fileFault->setWordWrap(true);
     m_fileFault->setVisible(false);
+    // The network line the port is on, when it is one.
+    m_line = new QLabel(this);
+    m_line->setObjectName(QStringLiteral("LogLine"));
+    m_line->setWordWrap(true);
+    const auto showLine = [this](const QString& text) {
+        m_line->setText(text);
+        m_line->setVisible(!text.isEmpty());
+    };
+    showLine(m_log.lineDescription());
+    connect(&m_log, &TrafficLog::lineDescriptionChanged, this, showLine);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(m_line);
     layout->addWidget(m_fileFault);
     layout->addWidget(m_view, 1);
     resize(960, 420);

@@ -45,6 +45,7 @@ private:
     QComboBox* m_kind;
     QTimer* m_flush;
     QLabel* m_fileFault;
+    QLabel* m_line;
     int m_pending = 0; // entries added since the last flush
 };
 

@@ -172,7 +172,7 @@ Session::Session(const QCommandLineParser& parser)
     if (const Outcome<void> opened = m_port.open(m_portName); !opened)
         throw Refusal{QStringLiteral("--port: %1").arg(opened.reason())};
     if (isNetworkPort(m_portName))
-        m_traffic.note(m_port.lineDescription());
+        m_traffic.setLineDescription(m_port.lineDescription());
     QObject::connect(&m_port, &ScreenPort::delivered, this, [this](const QByteArray& b) {
         m_replies.add(b);
         if (m_waiting)

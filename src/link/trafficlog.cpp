@@ -258,6 +258,13 @@ void TrafficLog::note(const QString& text) {
     writeLine(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  --   ") + text);
 }
 
+void TrafficLog::setLineDescription(const QString& text) {
+    if (!text.isEmpty())
+        note(text);
+    m_lineDescription = text;
+    emit lineDescriptionChanged(text);
+}
+
 void TrafficLog::writeLine(const QString& line) {
     if (m_file.isOpen() && !m_file.append(line.toUtf8() + '\n'))
         emit logFileFailed(m_file.failure());

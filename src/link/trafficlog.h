@@ -80,7 +80,14 @@ public:
     QString logFileFailure() const { return m_file.failure(); }
     qsizetype entryBytes() const { return m_entryBytes; }
 
+    // The line the entries travel on, when it is worth naming (a network
+    // serial server and who sets its speed): a note in the file, and shown
+    // above the log window's entries. Empty for none.
+    void setLineDescription(const QString& text);
+    QString lineDescription() const { return m_lineDescription; }
+
 signals:
+    void lineDescriptionChanged(const QString& text);
     // A new entry, last in entries(); dropped entries went from the front.
     void added(int droppedFromFront);
     // A line could not be written to the log file; no more are. Told once.
@@ -91,6 +98,7 @@ private:
 
     TrafficDecoder m_decoder;
     std::deque<TrafficEntry> m_entries;
+    QString m_lineDescription;
     qsizetype m_entryBytes = 0; // the blocks' bytes in m_entries
     AppendLog m_file;
     bool m_echo = false;

@@ -1,0 +1,435 @@
+// Network serial servers: the Telnet codec on its own, then the tool through a
+// real ser2net (raw TCP and RFC 2217) in front of a simulated screen, the
+// simulator's own TCP line, and the window on a tcp:// port.
+
+#include "serial/telnet.h"
+#include "serial/transport.h"
+#include "sim/line.h"
+#include "sim/simulator.h"
+#include "support/ctlrun.h"
+#include "support/hall.h"
+#include "support/testwindow.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace winscreen;
+using namespace winscreen::test;
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values)
+        out += char(v);
+    return out;
+}
+
+// Ports on loopback that nothing listens on (just now), all different.
+QList<quint16> freePorts(int count) {
+    std::vector<std::unique_ptr<QTcpServer>> probes;
+    QList<quint16> ports;
+    for (int i = 0; i < count; ++i) {
+        probes.push_back(std::make_unique<QTcpServer>());
+        probes.back()->listen(QHostAddress::LocalHost, 0);
+        ports << probes.back()->serverPort();
+    }
+    return ports;
+}
+quint16 freePort() { return freePorts(1).front(); }
+
+// ser2net on loopback with a raw and an RFC 2217 accepter, in front of a device.
+class Ser2net {
+public:
+    bool start(const QString& device) {
+        const QString program = QStandardPaths::findExecutable(
+            QStringLiteral("ser2net"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/sbin")});
+        if (program.isEmpty()) {
+            m_error = QStringLiteral("ser2net is missing (scripts/install-deps.sh installs it)");
+            return false;
+        }
+        const QList<quint16> ports = freePorts(2);
+        rawPort = ports[0];
+        rfcPort = ports[1];
+        const QByteArray config = QStringLiteral(
+            "connection: &raw\n"
+            "  accepter: tcp,127.0.0.1,%1\n"
+            "  connector: serialdev,%3,9600n81,local\n"
+            "connection: &rfc\n"
+            "  accepter: telnet(rfc2217),tcp,127.0.0.1,%2\n"
+            "  connector: serialdev,%3,9600n81,local\n").arg(rawPort).arg(rfcPort).arg(device).toUtf8();
+        QFile f(m_dir.filePath(QStringLiteral("s2n.yaml")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(config) != config.size())
+            return false;
+        f.close();
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program, {QStringLiteral("-n"), QStringLiteral("-d"), QStringLiteral("-c"), f.fileName()});
+        if (!m_process.waitForStarted(5000)) {
+            m_error = m_process.errorString();
+            return false;
+        }
+        // Ready when both accepters listen. (A connection to find out would
+        // open the device, and ser2net turns the next client away while it
+        // closes it again.)
+        const bool up = QTest::qWaitFor([&] { return listening(rawPort) && listening(rfcPort); }, 10000);
+        if (!up)
+            m_error = QStringLiteral("ser2net did not listen: ") + QString::fromUtf8(m_process.readAll());
+        return up;
+    }
+    void stop() {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+    ~Ser2net() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    QString error() const { return m_error; }
+    // What ser2net said so far (-d: its debug lines), for a failure's message.
+    QString output() { return QString::fromUtf8(m_process.readAll()); }
+    QString raw() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(rawPort); }
+    QString rfc2217() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(rfcPort); }
+    quint16 rawPort = 0, rfcPort = 0;
+
+private:
+    // Whether a socket listens on the port of 127.0.0.1, from the kernel's table.
+    static bool listening(quint16 port) {
+        QFile table(QStringLiteral("/proc/net/tcp"));
+        if (!table.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+        for (const QByteArray& line : table.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 3 && fields[1] == local && fields[3] == "0A")
+                return true;
+        }
+        return false;
+    }
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_error;
+};
+
+// The hex of the frames the simulated screens took in, one a frame.
+QStringList framesIn(const sim::ScreenSimulator& sim) {
+    QStringList frames;
+    for (const QString& line : sim.log()) {
+        const qsizetype in = line.indexOf(QLatin1String("IN   "));
+        if (in >= 0)
+            frames << line.mid(in + 5).section(QLatin1String("  |"), 0, 0).trimmed();
+    }
+    return frames;
+}
+
+// What a dry run prints: the hex of each frame, a line each.
+QStringList dryRun(const QStringList& arguments, const QString& folder = {}) {
+    const CtlRun r = winscreenctl(arguments + QStringList{QStringLiteral("--dry-run")}, folder);
+    return r.out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestNetLine : public QObject {
+    Q_OBJECT
+private slots:
+    void escapesFf();
+    void decodes_data();
+    void decodes();
+    void decodesInAnyPieces();
+    void lineSettingsOnTheWire();
+    void addresses_data();
+    void addresses();
+
+    void sendThroughServer_data();
+    void sendThroughServer();
+    void setConfirmedThroughServer_data();
+    void setConfirmedThroughServer();
+    void glyphWithFfThroughRfc2217();
+    void refusedConnection_data();
+    void refusedConnection();
+    void serverStoppedMidRun();
+    void simulatorListens();
+    void windowOnTcpPort();
+};
+
+void TestNetLine::escapesFf() {
+    QCOMPARE(telnet::escaped(bytes({0x55, 0xFF, 0x00, 0xFF, 0xFF})), bytes({0x55, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
+    QCOMPARE(telnet::escaped(QByteArray()), QByteArray());
+}
+
+void TestNetLine::decodes_data() {
+    QTest::addColumn<QByteArray>("in");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("answers");
+    QTest::addColumn<int>("comPort");
+    const int asked = int(telnet::ComPortState::Asked), accepted = int(telnet::ComPortState::Accepted),
+              refused = int(telnet::ComPortState::Refused);
+    QTest::newRow("plain data") << bytes({0xA0, 0x32, 0xB0}) << bytes({0xA0, 0x32, 0xB0}) << QByteArray() << asked;
+    QTest::newRow("escaped 0xFF") << bytes({0x01, 0xFF, 0xFF, 0x02}) << bytes({0x01, 0xFF, 0x02}) << QByteArray() << asked;
+    QTest::newRow("DO COM-PORT accepted, no answer needed")
+        << bytes({0xFF, 0xFD, 44, 0x41}) << bytes({0x41}) << QByteArray() << accepted;
+    QTest::newRow("DONT COM-PORT: the offer withdrawn")
+        << bytes({0xFF, 0xFE, 44}) << QByteArray() << bytes({0xFF, 0xFC, 44}) << refused;
+    QTest::newRow("WILL ECHO refused: the tool's frames must not come back")
+        << bytes({0xFF, 0xFB, 1}) << QByteArray() << bytes({0xFF, 0xFE, 1}) << asked;
+    QTest::newRow("WILL ECHO twice answered once")
+        << bytes({0xFF, 0xFB, 1, 0xFF, 0xFB, 1}) << QByteArray() << bytes({0xFF, 0xFE, 1}) << asked;
+    QTest::newRow("DO of an unknown option refused")
+        << bytes({0xFF, 0xFD, 24}) << QByteArray() << bytes({0xFF, 0xFC, 24}) << asked;
+    QTest::newRow("WILL BINARY taken silently") << bytes({0xFF, 0xFB, 0}) << QByteArray() << QByteArray() << asked;
+    QTest::newRow("COM-PORT reply skipped, 0xFF inside")
+        << bytes({0x10, 0xFF, 0xFA, 44, 101, 0x00, 0x00, 0x25, 0xFF, 0xFF, 0xFF, 0xF0, 0x20}) << bytes({0x10, 0x20})
+        << QByteArray() << asked;
+    QTest::newRow("modem-state notification skipped")
+        << bytes({0xFF, 0xFA, 44, 107, 0x30, 0xFF, 0xF0, 0x07}) << bytes({0x07}) << QByteArray() << asked;
+    QByteArray longSub = bytes({0xFF, 0xFA, 44});
+    longSub += QByteArray(500, 'x');
+    longSub += bytes({0xFF, 0xF0, 0x55});
+    QTest::newRow("overlong subnegotiation skipped whole") << longSub << bytes({0x55}) << QByteArray() << asked;
+    QTest::newRow("NOP and GA ignored") << bytes({0xFF, 0xF1, 0x31, 0xFF, 0xF9, 0x32}) << bytes({0x31, 0x32}) << QByteArray() << asked;
+}
+
+void TestNetLine::decodes() {
+    QFETCH(QByteArray, in);
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, answers);
+    QFETCH(int, comPort);
+    telnet::Decoder decoder;
+    QByteArray sent;
+    QCOMPARE(decoder.decode(in, sent).toHex(' '), data.toHex(' '));
+    QCOMPARE(sent.toHex(' '), answers.toHex(' '));
+    QCOMPARE(int(decoder.comPort()), comPort);
+}
+
+void TestNetLine::decodesInAnyPieces() {
+    // A reply with an escaped 0xFF, a notification and an option in the
+    // middle, cut at every point into two deliveries.
+    const QByteArray stream = bytes({0xA0, 0xFF, 0xFF, 0xFF, 0xFA, 44, 106, 0x60, 0xFF, 0xF0, 0x32, 0xFF, 0xFD, 44, 0xB0});
+    const QByteArray want = bytes({0xA0, 0xFF, 0x32, 0xB0});
+    for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+        telnet::Decoder decoder;
+        QByteArray answers;
+        QByteArray got = decoder.decode(stream.left(cut), answers);
+        got += decoder.decode(stream.mid(cut), answers);
+        QVERIFY2(got == want, qPrintable(QStringLiteral("cut at %1: %2").arg(cut).arg(QString::fromLatin1(got.toHex(' ')))));
+        QCOMPARE(decoder.comPort(), telnet::ComPortState::Accepted);
+        QCOMPARE(decoder.comPortReplies(), 1);
+    }
+}
+
+void TestNetLine::lineSettingsOnTheWire() {
+    // 9600 baud (00 00 25 80), 8 data bits, no parity (1), one stop bit (1).
+    QCOMPARE(telnet::lineSettings(9600, QSerialPort::Data8, QSerialPort::NoParity, QSerialPort::OneStop).toHex(' '),
+             QByteArray("ff fa 2c 01 00 00 25 80 ff f0 ff fa 2c 02 08 ff f0 ff fa 2c 03 01 ff f0 ff fa 2c 04 01 ff f0"));
+    // A rate with an 0xFF byte is escaped inside the subnegotiation; even parity is 3, two stop bits 2.
+    QCOMPARE(telnet::lineSettings(0xFF, QSerialPort::Data7, QSerialPort::EvenParity, QSerialPort::TwoStop).toHex(' '),
+             QByteArray("ff fa 2c 01 00 00 00 ff ff ff f0 ff fa 2c 02 07 ff f0 ff fa 2c 03 03 ff f0 ff fa 2c 04 02 ff f0"));
+}
+
+void TestNetLine::addresses_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("device") << "/dev/ttyUSB0" << int(LineKind::Device) << "" << 0;
+    QTest::newRow("raw") << "tcp://192.168.1.20:4001" << int(LineKind::RawTcp) << "192.168.1.20" << 4001;
+    QTest::newRow("rfc2217 by name") << "rfc2217://hall-3.local:2217" << int(LineKind::Rfc2217) << "hall-3.local" << 2217;
+    QTest::newRow("scheme in capitals") << "TCP://10.0.0.1:23" << int(LineKind::RawTcp) << "10.0.0.1" << 23;
+    QTest::newRow("ipv6 in brackets") << "tcp://[::1]:4001" << int(LineKind::RawTcp) << "::1" << 4001;
+    QTest::newRow("ipv6 without brackets") << "tcp://::1:4001" << int(LineKind::RawTcp) << "" << 0;
+    QTest::newRow("no port") << "tcp://host" << int(LineKind::RawTcp) << "" << 0;
+    QTest::newRow("port 0") << "tcp://host:0" << int(LineKind::RawTcp) << "" << 0;
+    QTest::newRow("port too large") << "tcp://host:65536" << int(LineKind::RawTcp) << "" << 0;
+    QTest::newRow("no host") << "rfc2217://:4001" << int(LineKind::Rfc2217) << "" << 0;
+    QTest::newRow("a path after it") << "tcp://host/x:4001" << int(LineKind::RawTcp) << "" << 0;
+}
+
+void TestNetLine::addresses() {
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QCOMPARE(int(lineKindOf(name)), kind);
+    const std::optional<NetworkAddress> address = networkAddressOf(name);
+    QCOMPARE(address.has_value(), !host.isEmpty());
+    if (address) {
+        QCOMPARE(address->host, host);
+        QCOMPARE(int(address->port), port);
+    }
+}
+
+namespace {
+void addServerKinds() {
+    QTest::addColumn<bool>("rfc2217");
+    QTest::newRow("raw TCP") << false;
+    QTest::newRow("RFC 2217") << true;
+}
+} // namespace
+
+void TestNetLine::sendThroughServer_data() { addServerKinds(); }
+
+void TestNetLine::sendThroughServer() {
+    QFETCH(bool, rfc2217);
+    SimulatedHall hall(1);
+    Ser2net server;
+    QVERIFY2(server.start(hall.line.portPath()), qPrintable(server.error()));
+    const QStringList send = {QStringLiteral("send"), QStringLiteral("--address"), QStringLiteral("1"), QStringLiteral("--line"),
+                              QStringLiteral("upper-stored"), QStringLiteral("--text"), QStringLiteral("请A001号")};
+    const QStringList expected = dryRun(send);
+    QCOMPARE(expected.size(), 1);
+    const CtlRun r = winscreenctl(send + QStringList{QStringLiteral("--port"), rfc2217 ? server.rfc2217() : server.raw()});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(QTest::qWaitFor([&] { return !framesIn(hall.sim).isEmpty(); }, 5000),
+             qPrintable(r.err + r.out + server.output() + hall.sim.log().join(u'\n')));
+    QCOMPARE(framesIn(hall.sim), expected);
+}
+
+void TestNetLine::setConfirmedThroughServer_data() { addServerKinds(); }
+
+void TestNetLine::setConfirmedThroughServer() {
+    QFETCH(bool, rfc2217);
+    SimulatedHall hall(1);
+    Ser2net server;
+    QVERIFY2(server.start(hall.line.portPath()), qPrintable(server.error()));
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("traffic.log"));
+    const CtlRun r = winscreenctl({QStringLiteral("set"), QStringLiteral("--port"), rfc2217 ? server.rfc2217() : server.raw(),
+                                   QStringLiteral("--address"), QStringLiteral("1"), QStringLiteral("--new-address"),
+                                   QStringLiteral("7"), QStringLiteral("--log"), log});
+    QVERIFY2(r.status == 0, qPrintable(r.err + r.out));
+    QVERIFY2(r.out.startsWith(QLatin1String("confirmed: the screen at 1 is now at 7")), qPrintable(r.out));
+    QCOMPARE(hall.sim.screens().front().address, 7);
+    // The log says what the line is and who sets its speed.
+    const QString traffic = QString::fromUtf8(readFile(log));
+    QVERIFY2(traffic.contains(rfc2217 ? QStringLiteral("RFC 2217; the tool sets the line to 9600 baud")
+                                      : QStringLiteral("raw TCP; the line's speed and parity are the server's")),
+             qPrintable(traffic));
+}
+
+void TestNetLine::glyphWithFfThroughRfc2217() {
+    QTemporaryDir dir;
+    const CtlRun made = winscreenctl({QStringLiteral("glyphs"), QStringLiteral("--out"), dir.filePath(QStringLiteral("g")),
+                                      QStringLiteral("--from"), QStringLiteral("88"), QStringLiteral("--to"), QStringLiteral("88"),
+                                      QStringLiteral("--kinds"), QStringLiteral("3")});
+    QVERIFY2(made.status == 0, qPrintable(made.err));
+    const QStringList glyph = {QStringLiteral("glyph"), QStringLiteral("--address"), QStringLiteral("1"), QStringLiteral("--window"),
+                               QStringLiteral("88"), QStringLiteral("--kind"), QStringLiteral("3"), QStringLiteral("--folder"),
+                               dir.filePath(QStringLiteral("g"))};
+    const QStringList expected = dryRun(glyph);
+    QVERIFY(!expected.isEmpty());
+    // The square frame's top and bottom rows are whole bytes of lit dots.
+    QVERIFY2(expected.join(u' ').count(QLatin1String("FF")) >= 8, qPrintable(expected.join(u'\n')));
+    SimulatedHall hall(1);
+    Ser2net server;
+    QVERIFY2(server.start(hall.line.portPath()), qPrintable(server.error()));
+    const CtlRun r = winscreenctl(glyph + QStringList{QStringLiteral("--port"), server.rfc2217()});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(QTest::qWaitFor([&] { return !framesIn(hall.sim).isEmpty(); }, 5000),
+             qPrintable(r.err + r.out + server.output() + hall.sim.log().join(u'\n')));
+    QCOMPARE(framesIn(hall.sim).join(u' '), expected.join(u' '));
+    QCOMPARE(hall.sim.screens().front().windowNumber, 88);
+}
+
+void TestNetLine::refusedConnection_data() { addServerKinds(); }
+
+void TestNetLine::refusedConnection() {
+    QFETCH(bool, rfc2217);
+    const QString port = QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(rfc2217 ? "rfc2217" : "tcp")).arg(freePort());
+    const CtlRun r = winscreenctl({QStringLiteral("set"), QStringLiteral("--port"), port, QStringLiteral("--address"), QStringLiteral("1")});
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(port + QStringLiteral("：连接被拒绝")), qPrintable(r.err));
+    QVERIFY2(r.ms < 5000, qPrintable(QString::number(r.ms)));
+}
+
+void TestNetLine::serverStoppedMidRun() {
+    // The screen never answers; the server goes away while the tool waits.
+    sim::LineFaults silent;
+    silent.dropPercent = 100;
+    silent.seed = 1;
+    SimulatedHall hall(1, silent);
+    Ser2net server;
+    QVERIFY2(server.start(hall.line.portPath()), qPrintable(server.error()));
+    const CtlRun r = winscreenctl({QStringLiteral("set"), QStringLiteral("--port"), server.rfc2217(), QStringLiteral("--address"),
+                                   QStringLiteral("1"), QStringLiteral("--timeout"), QStringLiteral("5000")},
+                                  {}, [&](QProcess&) {
+                                      QTest::qWait(700);
+                                      server.stop();
+                                  });
+    QCOMPARE(r.status, 4);
+    QVERIFY2(r.err.contains(QStringLiteral("port %1 lost").arg(server.rfc2217())), qPrintable(r.err));
+    QVERIFY2(r.ms < 5000, qPrintable(QString::number(r.ms)));
+}
+
+void TestNetLine::simulatorListens() {
+    // The simulator's own raw TCP line, on a free port it names; a second
+    // tool is turned away while the first is connected.
+    sim::TcpLine line(QStringLiteral("127.0.0.1"), 0);
+    QVERIFY2(line.isOpen(), qPrintable(line.errorString()));
+    QVERIFY(line.portPath().startsWith(QLatin1String("tcp://127.0.0.1:")));
+    sim::ScreenSimulator sim(&line, hallOf(1), sim::RadioModule{});
+    QTcpSocket other;
+    bool connected = false, otherClosed = false;
+    const CtlRun r = winscreenctl({QStringLiteral("set"), QStringLiteral("--port"), line.portPath(), QStringLiteral("--address"),
+                                   QStringLiteral("1"), QStringLiteral("--new-address"), QStringLiteral("3")},
+                                  {}, [&](QProcess&) {
+                                      connected = QTest::qWaitFor([&] { return sim.log().join(u'\n').contains(QLatin1String("connection from")); }, 3000);
+                                      other.connectToHost(QHostAddress::LocalHost, quint16(line.portPath().section(u':', -1).toUInt()));
+                                      otherClosed = QTest::qWaitFor([&] { return other.state() == QAbstractSocket::UnconnectedState; }, 3000);
+                                  });
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(sim.screens().front().address, 3);
+    QVERIFY(connected);
+    QVERIFY(otherClosed);
+    QVERIFY2(sim.log().join(u'\n').contains(QLatin1String("refused: a tool is connected already")), qPrintable(sim.log().join(u'\n')));
+}
+
+void TestNetLine::windowOnTcpPort() {
+    // The same click through a pseudo-terminal and through a tcp:// port
+    // puts the same bytes on the line.
+    OpenWindow onPty;
+    onPty.w.form.Edit20->setText(QStringLiteral("请A001号"));
+    TestWindow::click(onPty.w.form.Button2);
+    const QByteArray viaPty = onPty.pty.readUntilQuiet();
+    QVERIFY(viaPty.startsWith(bytes({0xA0, 0x90})));
+
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    TestWindow w;
+    w.openPort(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()));
+    QCOMPARE(w.form.OpenCom->text(), ClosePortCaption);
+    QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 3000));
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+    w.form.Edit20->setText(QStringLiteral("请A001号"));
+    TestWindow::click(w.form.Button2);
+    QByteArray viaTcp;
+    QVERIFY(QTest::qWaitFor([&] {
+        viaTcp += peer->readAll();
+        return viaTcp.size() >= viaPty.size();
+    }, 3000));
+    QCOMPARE(viaTcp.toHex(' '), viaPty.toHex(' '));
+    QVERIFY(w.nothingShown());
+    // The traffic log's window names the line.
+    w.form.showTrafficLog();
+    auto* line = w.form.findChild<QLabel*>(QStringLiteral("LogLine"));
+    QVERIFY(line);
+    QVERIFY2(line->text().startsWith(QStringLiteral("tcp://127.0.0.1:%1: raw TCP").arg(server.serverPort())), qPrintable(line->text()));
+    QVERIFY(!line->isHidden());
+
+    // The server going away is a lost port, as a pulled adapter is.
+    peer->abort();
+    QVERIFY(QTest::qWaitFor([&] { return w.form.OpenCom->text() == OpenPortCaption; }, 3000));
+    QCOMPARE(w.log.messages.size(), 1);
+    QVERIFY2(w.log.messages.front().contains(QStringLiteral("服务器断开连接")), qPrintable(w.log.messages.front()));
+}
+
+QTEST_MAIN(TestNetLine)
+#include "tst_netline.moc"
