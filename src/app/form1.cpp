@@ -314,8 +314,11 @@ void TForm1::OpenComClick(QObject*) {
     ComPort->setParity(0);
     OpenCom->setText(ClosePortCaption);
     setIndicator(Lime);
-    // A network line says in the traffic log what it is and who sets its speed.
-    m_traffic.setLineDescription(isNetworkPort(ComPort->commName()) ? ComPort->lineDescription() : QString());
+    // A network line says in the traffic log what it is and who sets its
+    // speed; its name, longer than the box, is whole in the box's tip.
+    const bool network = isNetworkPort(ComPort->commName());
+    m_traffic.setLineDescription(network ? ComPort->lineDescription() : QString());
+    ComboBox1->setToolTip(network ? ComPort->lineDescription() : QString());
 }
 
 void TForm1::ComPortLost(QObject*, const QString& Reason) {
