@@ -14,6 +14,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -141,7 +142,7 @@ int boundedOption(const QCommandLineParser& parser, const QString& name, int low
 
 namespace {
 // A --log file stopped taking lines during the command: it exits 1 after its work.
-bool logFileFailed = false;
+std::atomic<bool> logFileFailed{false}; // set from each line's thread
 } // namespace
 
 void attachTrafficLog(const QCommandLineParser& parser, TrafficObservers& observers, TrafficLog& log) {
@@ -159,8 +160,11 @@ void attachTrafficLog(const QCommandLineParser& parser, TrafficObservers& observ
 }
 
 Session::Session(const QCommandLineParser& parser)
+    : Session(parser, parser.value(QStringLiteral("port")), Signals::Watched) {}
+
+Session::Session(const QCommandLineParser& parser, const QString& portName, Signals signalHandling)
     : m_dryRun(parser.isSet(QStringLiteral("dry-run")))
-    , m_portName(parser.value(QStringLiteral("port"))) {
+    , m_portName(portName) {
     attachTrafficLog(parser, link().observers(), m_traffic);
     if (m_dryRun) {
         link().setDryRun(true);
@@ -170,7 +174,9 @@ Session::Session(const QCommandLineParser& parser)
     if (m_portName.isEmpty())
         throw Refusal{QStringLiteral("--port: no port given (or --dry-run)")};
     if (const Outcome<void> opened = m_port.open(m_portName); !opened)
-        throw Refusal{QStringLiteral("--port: %1").arg(opened.reason())};
+        throw Refusal{QStringLiteral("%1: %2").arg(portName == parser.value(QStringLiteral("port")) ? QStringLiteral("--port")
+                                                                                                  : QStringLiteral("port"),
+                                                   opened.reason())};
     if (isNetworkPort(m_portName))
         m_traffic.setLineDescription(m_port.lineDescription());
     QObject::connect(&m_port, &ScreenPort::delivered, this, [this](const QByteArray& b) {
@@ -183,15 +189,27 @@ Session::Session(const QCommandLineParser& parser)
         if (m_waiting)
             m_waiting->quit();
     });
+    if (signalHandling == Signals::Watched)
+        m_watch = std::make_unique<SignalWatch>([this](int signal) { interrupt(signal); });
+}
+
+Session::~Session() = default;
+
+void Session::interrupt(int signal) {
+    if (m_signal == 0)
+        m_signal = signal;
+    if (m_waiting)
+        m_waiting->quit();
+}
+
+SignalWatch::SignalWatch(std::function<void(int)> caught) {
     if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return; // without the pipe the signals keep their default: the run just ends
-    m_signals = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    QObject::connect(m_signals, &QSocketNotifier::activated, this, [this] {
+    m_notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [caught] {
         char b = 0;
-        if (::read(signalPipe[0], &b, 1) == 1 && m_signal == 0)
-            m_signal = static_cast<unsigned char>(b);
-        if (m_waiting)
-            m_waiting->quit();
+        if (::read(signalPipe[0], &b, 1) == 1)
+            caught(static_cast<unsigned char>(b));
     });
     struct sigaction action{};
     action.sa_handler = onSignal;
@@ -201,9 +219,9 @@ Session::Session(const QCommandLineParser& parser)
     sigaction(SIGTERM, &action, nullptr);
 }
 
-Session::~Session() {
-    // Past the session a signal ends the process as usual.
-    if (m_signals) {
+SignalWatch::~SignalWatch() {
+    // Past the watch a signal ends the process as usual.
+    if (m_notifier) {
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
     }

@@ -13,6 +13,8 @@
 #include <QCommandLineParser>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QEventLoop;
@@ -69,13 +71,32 @@ struct ParameterOutcome {
     QString describe() const;
 };
 
+// SIGINT and SIGTERM handed to caught on this thread's event loop for as long
+// as the watch lives, instead of ending the process; afterwards they end it
+// as usual.
+class SignalWatch {
+public:
+    explicit SignalWatch(std::function<void(int)> caught);
+    ~SignalWatch();
+
+private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
 class Session : public QObject {
 public:
+    // Who takes SIGINT and SIGTERM: the session itself, or a caller that
+    // hands them on with interrupt() (several lines at once).
+    enum class Signals { Watched, Forwarded };
     // Opens the port named by --port, or none for --dry-run; throws Refusal
     // when the port is missing or will not open. From then on SIGINT and
     // SIGTERM end the run after the frame in flight instead of the process.
     explicit Session(const QCommandLineParser& parser);
+    // The same on the port named (a site sheet's line).
+    Session(const QCommandLineParser& parser, const QString& portName, Signals signalHandling);
     ~Session() override;
+    // Ends the run after the frame in flight, as the signal would (from this session's thread).
+    void interrupt(int signal);
     ScreenLink& link() { return m_port.link(); }
     bool dryRun() const { return m_dryRun; }
     QString portName() const { return m_portName; }
@@ -117,7 +138,7 @@ private:
     QString m_portName;
     QString m_lostReason;
     int m_signal = 0;
-    QSocketNotifier* m_signals = nullptr;
+    std::unique_ptr<SignalWatch> m_watch;
     QEventLoop* m_waiting = nullptr;
 };
 

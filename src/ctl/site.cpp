@@ -6,13 +6,23 @@
 #include "protocol/conversion.h"
 #include "protocol/screenframe.h"
 #include "files/safefile.h"
+#include "serial/portopen.h"
+#include "serial/transport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 
+#include <QEventLoop>
+#include <QThread>
+
+#include <atomic>
 #include <cstdio>
+#include <future>
+#include <latch>
+#include <mutex>
+#include <vector>
 
 namespace winscreen::ctl {
 
@@ -22,7 +32,7 @@ constexpr qint64 MaxSheetBytes = 1024 * 1024;
 
 // The columns a sheet may have; address is the one it must have.
 const QStringList Columns = {
-    QStringLiteral("address"), QStringLiteral("new-address"), QStringLiteral("window"), QStringLiteral("length"),
+    QStringLiteral("port"), QStringLiteral("address"), QStringLiteral("new-address"), QStringLiteral("window"), QStringLiteral("length"),
     QStringLiteral("speed"), QStringLiteral("window-colour"), QStringLiteral("chinese-call-colour"),
     QStringLiteral("ascii-call-colour"), QStringLiteral("window-background"), QStringLiteral("content-background"),
     QStringLiteral("oe"), QStringLiteral("data-polarity"), QStringLiteral("latch"), QStringLiteral("glyph-kind"),
@@ -89,6 +99,7 @@ bool flag(const QString& cell) {
 // One screen of the sheet, every request built before anything is sent.
 struct Screen {
     int row = 0; // in the sheet, the header being row 1
+    QString port; // the line it hangs on: the row's port, or --port
     QString address, newAddress;
     int addressValue = 0, targetValue = 0; // as checked
     std::optional<ParameterValues> parameters;
@@ -108,6 +119,7 @@ Screen screenOf(const QString& sheet, int rowNumber, const QHash<QString, QStrin
     };
     Screen s;
     s.row = rowNumber;
+    s.port = cell("port");
     try {
         s.address = cell("address");
         if (s.address.isEmpty())
@@ -269,8 +281,14 @@ void runScreen(Session& session, Screen& s, const WaitOptions& wait) {
     sayOut(QStringLiteral("row %1: screen %2: %3 (%4)").arg(s.row).arg(s.address, s.result, s.detail));
 }
 
+// Why a run stopped before its end, if it did, and the exit status that goes with it.
+struct Stop {
+    QString reason; // empty: it did not stop
+    int status = Done;
+};
+
 // The table on standard output, the results beside the sheet, the exit status.
-int report(const QString& sheet, const QList<Screen>& screens, const Session& session, qint64 ms) {
+int report(const QString& sheet, const QList<Screen>& screens, const Stop& stop, qint64 ms) {
     QByteArray csv = "row,address,new-address,result,detail\r\n";
     sayOut(QString());
     sayOut(QStringLiteral("%1 %2 %3 %4 %5").arg(QStringLiteral("row"), -4).arg(QStringLiteral("address"), -8)
@@ -294,16 +312,153 @@ int report(const QString& sheet, const QList<Screen>& screens, const Session& se
                .arg(counts.value(QLatin1String(NoReply))).arg(QLatin1String(NoReply))
                .arg(counts.value(QLatin1String(NotSent))).arg(QLatin1String(NotSent))
                .arg(double(ms) / 1000.0, 0, 'f', 1).arg(results));
-    if (session.mustStop())
-        sayErr(QStringLiteral("winscreenctl site: %1; %2 row(s) not sent").arg(session.stopReason())
+    if (!stop.reason.isEmpty())
+        sayErr(QStringLiteral("winscreenctl site: %1; %2 row(s) not sent").arg(stop.reason)
                    .arg(counts.value(QLatin1String(NotSent))));
     if (!w.ok)
         sayErr(QStringLiteral("winscreenctl site: cannot write %1: %2").arg(results, w.reason));
-    if (session.mustStop())
-        return session.stopStatus();
+    if (!stop.reason.isEmpty())
+        return stop.status;
     if (!w.ok)
         return Failed;
     return counts.value(QLatin1String(NoReply)) > 0 ? NoAnswer : Done;
+}
+
+// One line of the sheet: a port and its rows in sheet order.
+struct Line {
+    QString port;
+    QList<Screen*> screens;
+    Stop stop;          // how its run ended
+    QString openFault;  // the port would not open
+};
+
+// The rows of each line in order, then what a stop left unsent.
+void runRows(Session& session, Line& line, const WaitOptions& wait) {
+    for (Screen* s : line.screens) {
+        if (!session.settle())
+            break;
+        runScreen(session, *s, wait);
+    }
+    session.close();
+    if (session.mustStop())
+        line.stop = {session.stopReason(), session.stopStatus()};
+}
+
+// The same port written two ways ("ttyUSB0", "/dev/ttyUSB0") is one line.
+QString lineKey(const QString& port) {
+    return isNetworkPort(port) ? port.toLower() : portDevicePath(port);
+}
+
+// The sheet's rows by line, in the order each line first appears.
+QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString& defaultPort, bool dryRun) {
+    QList<Line> lines;
+    QHash<QString, qsizetype> byKey;
+    for (Screen& s : screens) {
+        if (s.port.isEmpty())
+            s.port = defaultPort;
+        if (s.port.isEmpty() && !dryRun)
+            throw Refusal{QStringLiteral("%1, row %2: no port (a port column or --port)").arg(sheet).arg(s.row)};
+        const QString key = dryRun ? QString() : lineKey(s.port);
+        if (!byKey.contains(key)) {
+            byKey.insert(key, lines.size());
+            lines.append(Line{s.port, {}, {}, {}});
+        }
+        lines[byKey.value(key)].screens << &s;
+    }
+    // A screen is named once on its line; the same address on two lines is two screens.
+    for (const Line& line : lines) {
+        QList<Screen> onLine;
+        for (const Screen* s : line.screens)
+            onLine << *s;
+        refuseRepeatedScreens(sheet, onLine);
+    }
+    return lines;
+}
+
+// Several lines at once, each on a thread of its own with its own session;
+// SIGINT and SIGTERM are taken here and handed to every line. A port that
+// will not open refuses the whole run before anything is sent.
+void runLinesAtOnce(const QCommandLineParser& parser, QList<Line>& lines, const WaitOptions& wait) {
+    const auto count = static_cast<std::ptrdiff_t>(lines.size());
+    std::latch opened(count);
+    std::promise<bool> go;
+    const std::shared_future<bool> going = go.get_future().share();
+    std::mutex liveMutex;
+    std::vector<Session*> live(size_t(count), nullptr); // guarded by liveMutex
+    std::atomic<int> caught{0};
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            Line& line = lines[i];
+            std::unique_ptr<Session> session;
+            try {
+                session = std::make_unique<Session>(parser, line.port, Session::Signals::Forwarded);
+            } catch (const Refusal& r) {
+                line.openFault = r.message;
+            }
+            opened.count_down();
+            if (!going.get() || !session)
+                return;
+            {
+                const std::lock_guard lock(liveMutex);
+                live[size_t(i)] = session.get();
+            }
+            if (const int signal = caught.load())
+                session->interrupt(signal); // came before the line was listed
+            runRows(*session, line, wait);
+            const std::lock_guard lock(liveMutex);
+            live[size_t(i)] = nullptr;
+        }));
+        threads.back()->start();
+    }
+    opened.wait();
+    QString fault;
+    for (const Line& line : lines)
+        if (fault.isEmpty() && !line.openFault.isEmpty())
+            fault = line.openFault;
+    go.set_value(fault.isEmpty());
+    if (!fault.isEmpty()) {
+        for (auto& t : threads)
+            t->wait();
+        throw Refusal{fault};
+    }
+    const SignalWatch watch([&](int signal) {
+        caught = signal;
+        const std::lock_guard lock(liveMutex);
+        for (Session* s : live)
+            if (s)
+                QMetaObject::invokeMethod(s, [s, signal] { s->interrupt(signal); });
+    });
+    QEventLoop loop;
+    int running = int(count);
+    for (auto& t : threads) {
+        QObject::connect(t.get(), &QThread::finished, &loop, [&] {
+            if (--running == 0)
+                loop.quit();
+        });
+        if (t->isFinished())
+            --running;
+    }
+    if (running > 0)
+        loop.exec();
+    for (auto& t : threads)
+        t->wait();
+}
+
+// The run's stop from its lines': a signal first, then the lost ports.
+Stop stopOf(const QList<Line>& lines) {
+    Stop stop;
+    QStringList lost;
+    for (const Line& line : lines) {
+        if (line.stop.reason.isEmpty())
+            continue;
+        if (line.stop.status != LostPort)
+            return line.stop;
+        lost << line.stop.reason;
+    }
+    if (!lost.isEmpty())
+        stop = {lost.join(QStringLiteral("; ")), LostPort};
+    return stop;
 }
 
 } // namespace
@@ -352,26 +507,33 @@ int runSite(const QStringList& arguments) {
             screens << screenOf(sheet, i + 2, cells, folders);
         }
 
-        refuseRepeatedScreens(sheet, screens);
+        const bool dryRun = parser.isSet(QStringLiteral("dry-run"));
+        QList<Line> lines = linesOf(sheet, screens, parser.value(QStringLiteral("port")), dryRun);
 
-        Session session(parser);
         QElapsedTimer total;
         total.start();
-        for (Screen& s : screens) {
-            if (!session.settle())
-                break;
-            runScreen(session, s, wait);
+        if (lines.size() <= 1 || dryRun) {
+            // One line (or none to open): on this thread, as every other command runs.
+            Session session(parser, lines.isEmpty() ? parser.value(QStringLiteral("port")) : lines.front().port,
+                            Session::Signals::Watched);
+            Line all{session.portName(), {}, {}, {}};
+            for (Screen& s : screens)
+                all.screens << &s;
+            runRows(session, all, wait);
+            if (dryRun)
+                return Done;
+            lines = {all};
+        } else {
+            runLinesAtOnce(parser, lines, wait);
         }
-        session.close();
-        if (session.dryRun())
-            return Done;
-        for (Screen& s : screens)
-            if (s.result.isEmpty()) {
-                s.result = QLatin1String(NotSent);
-                s.detail = session.stopReason().startsWith(QLatin1String("interrupted")) ? QStringLiteral("interrupted")
-                                                                                          : session.stopReason();
-            }
-        return report(sheet, screens, session, total.elapsed());
+        for (const Line& line : lines)
+            for (Screen* s : line.screens)
+                if (s->result.isEmpty()) {
+                    s->result = QLatin1String(NotSent);
+                    s->detail = line.stop.reason.startsWith(QLatin1String("interrupted")) ? QStringLiteral("interrupted")
+                                                                                           : line.stop.reason;
+                }
+        return report(sheet, screens, stopOf(lines), total.elapsed());
     });
 }
 

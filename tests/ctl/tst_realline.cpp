@@ -9,6 +9,7 @@
 #include "sim/line.h"
 #include "sim/simulator.h"
 #include "support/ctlrun.h"
+#include "support/files.h"
 #include "support/hall.h"
 #include "support/pty.h"
 
@@ -16,6 +17,7 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 #include <QTimer>
 
 #include <csignal>
@@ -135,6 +137,9 @@ private slots:
     void signalKeepsResults();
     void repeatedScreensRefused_data();
     void repeatedScreensRefused();
+    void linesRunAtOnce();
+    void lineWithoutPortRefused_data();
+    void lineWithoutPortRefused();
 };
 
 void TestRealLine::splitReplyConfirms_data() {
@@ -350,6 +355,73 @@ void TestRealLine::repeatedScreensRefused() {
     QTest::qWait(100);
     QCOMPARE(line.bytesIn, 0); // nothing was sent
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("twice.results.csv"))));
+}
+
+namespace {
+// When a simulated line took its first and its last frame ("10:29:02.043  IN ...").
+std::pair<QTime, QTime> framesSpan(const ScreenSimulator& sim) {
+    QTime first, last;
+    for (const QString& l : sim.log())
+        if (l.contains(QLatin1String("  IN  "))) {
+            const QTime t = QTime::fromString(l.left(12), QStringLiteral("HH:mm:ss.zzz"));
+            if (!first.isValid())
+                first = t;
+            last = t;
+        }
+    return {first, last};
+}
+} // namespace
+
+void TestRealLine::linesRunAtOnce() {
+    // Two buses, each with screens 1-3, named by a port column: the same
+    // addresses on two lines are six screens, and the lines run side by side.
+    test::SimulatedHall a(3), b(3);
+    QByteArray sheet = "port,address,new-address,upper-stored\n";
+    for (int n = 1; n <= 3; ++n)
+        for (const test::SimulatedHall* h : {&a, &b})
+            sheet += h->line.portPath().toUtf8() + ',' + QByteArray::number(n) + ',' + QByteArray::number(n + 20) + ",text\n";
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("lines.csv")), sheet);
+    const CtlRun r = winscreenctl(args({"site", "lines.csv", "--timeout", "2000"}), dir.path());
+    QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("6 screens: 6 confirmed, 0 sent, 0 no reply, 0 not sent")), qPrintable(r.out));
+    for (const test::SimulatedHall* h : {&a, &b})
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(h->sim.screens()[i].address, i + 21);
+    // Each line began before the other had finished.
+    const auto [aFirst, aLast] = framesSpan(a.sim);
+    const auto [bFirst, bLast] = framesSpan(b.sim);
+    QVERIFY(aFirst.isValid() && bFirst.isValid());
+    QVERIFY2(bFirst < aLast && aFirst < bLast, qPrintable(QStringLiteral("a %1-%2, b %3-%4").arg(aFirst.toString(), aLast.toString(), bFirst.toString(), bLast.toString())));
+    // The results stay in the sheet's order.
+    const QStringList results = QString::fromUtf8(test::readFile(dir.filePath(QStringLiteral("lines.results.csv")))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(results.size(), 7);
+    for (int row = 2; row <= 7; ++row)
+        QVERIFY2(results[row - 1].startsWith(QString::number(row) + u','), qPrintable(results.join(u'\n')));
+}
+
+void TestRealLine::lineWithoutPortRefused_data() {
+    QTest::addColumn<bool>("missingDevice");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a row without a port, no --port") << false << QStringLiteral("lines.csv, row 3: no port (a port column or --port)");
+    QTest::newRow("a line's port missing") << true << QStringLiteral("/dev/winscreen-no-such-line：设备不存在");
+}
+
+void TestRealLine::lineWithoutPortRefused() {
+    // Either way nothing goes out on the line that is there.
+    QFETCH(bool, missingDevice);
+    QFETCH(QString, says);
+    ScriptedLine line;
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("lines.csv")),
+              "port,address,new-address\n" + line.port().toUtf8() + ",1,2\n" +
+                  (missingDevice ? QByteArray("/dev/winscreen-no-such-line") : QByteArray()) + ",1,2\n");
+    const CtlRun r = winscreenctl(args({"site", "lines.csv"}), dir.path());
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(says), qPrintable(r.err));
+    QTest::qWait(100);
+    QCOMPARE(line.bytesIn, 0);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("lines.results.csv"))));
 }
 
 QTEST_MAIN(TestRealLine)

@@ -119,15 +119,43 @@ private:
     QString m_error;
 };
 
-// The hex of the frames the simulated screens took in, one a frame.
+// The hex of the frames the simulated screens took in, one a frame (a stray
+// 00 of the warm-up left out).
 QStringList framesIn(const sim::ScreenSimulator& sim) {
     QStringList frames;
     for (const QString& line : sim.log()) {
         const qsizetype in = line.indexOf(QLatin1String("IN   "));
-        if (in >= 0)
-            frames << line.mid(in + 5).section(QLatin1String("  |"), 0, 0).trimmed();
+        const QString hex = in >= 0 ? line.mid(in + 5).section(QLatin1String("  |"), 0, 0).trimmed() : QString();
+        if (!hex.isEmpty() && hex != QLatin1String("00"))
+            frames << hex;
     }
     return frames;
+}
+
+// ser2net in front of the hall, and warmed up: just after it starts it can
+// take a connection and lose what a client sends and closes at once, so a
+// stray zero byte goes through each accepter until the screens' end has it.
+bool startServer(Ser2net& server, test::SimulatedHall& hall) {
+    if (!server.start(hall.line.portPath()))
+        return false;
+    const auto strays = [&] { return hall.sim.log().filter(QStringLiteral("IN   00  |")).size(); };
+    for (const quint16 port : {server.rawPort, server.rfcPort}) {
+        const qsizetype before = strays();
+        const bool through = QTest::qWaitFor([&] {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            if (s.waitForConnected(1000)) {
+                s.write(QByteArray(1, '\0'));
+                s.waitForBytesWritten(1000);
+                QTest::qWait(150);
+                s.disconnectFromHost();
+            }
+            return QTest::qWaitFor([&] { return strays() > before; }, 300);
+        }, 10000);
+        if (!through)
+            return false;
+    }
+    return true;
 }
 
 // What a dry run prints: the hex of each frame, a line each.
@@ -158,6 +186,7 @@ private slots:
     void refusedConnection();
     void serverStoppedMidRun();
     void simulatorListens();
+    void sheetOnTwoNetworkLines();
     void windowOnTcpPort();
 };
 
@@ -281,7 +310,7 @@ void TestNetLine::sendThroughServer() {
     QFETCH(bool, rfc2217);
     SimulatedHall hall(1);
     Ser2net server;
-    QVERIFY2(server.start(hall.line.portPath()), qPrintable(server.error()));
+    QVERIFY2(startServer(server, hall), qPrintable(server.error() + server.output()));
     const QStringList send = {QStringLiteral("send"), QStringLiteral("--address"), QStringLiteral("1"), QStringLiteral("--line"),
                               QStringLiteral("upper-stored"), QStringLiteral("--text"), QStringLiteral("请A001号")};
     const QStringList expected = dryRun(send);
@@ -299,7 +328,7 @@ void TestNetLine::setConfirmedThroughServer() {
     QFETCH(bool, rfc2217);
     SimulatedHall hall(1);
     Ser2net server;
-    QVERIFY2(server.start(hall.line.portPath()), qPrintable(server.error()));
+    QVERIFY2(startServer(server, hall), qPrintable(server.error() + server.output()));
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("traffic.log"));
     const CtlRun r = winscreenctl({QStringLiteral("set"), QStringLiteral("--port"), rfc2217 ? server.rfc2217() : server.raw(),
@@ -330,7 +359,7 @@ void TestNetLine::glyphWithFfThroughRfc2217() {
     QVERIFY2(expected.join(u' ').count(QLatin1String("FF")) >= 8, qPrintable(expected.join(u'\n')));
     SimulatedHall hall(1);
     Ser2net server;
-    QVERIFY2(server.start(hall.line.portPath()), qPrintable(server.error()));
+    QVERIFY2(startServer(server, hall), qPrintable(server.error() + server.output()));
     const CtlRun r = winscreenctl(glyph + QStringList{QStringLiteral("--port"), server.rfc2217()});
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY2(QTest::qWaitFor([&] { return !framesIn(hall.sim).isEmpty(); }, 5000),
@@ -357,7 +386,7 @@ void TestNetLine::serverStoppedMidRun() {
     silent.seed = 1;
     SimulatedHall hall(1, silent);
     Ser2net server;
-    QVERIFY2(server.start(hall.line.portPath()), qPrintable(server.error()));
+    QVERIFY2(startServer(server, hall), qPrintable(server.error() + server.output()));
     const CtlRun r = winscreenctl({QStringLiteral("set"), QStringLiteral("--port"), server.rfc2217(), QStringLiteral("--address"),
                                    QStringLiteral("1"), QStringLiteral("--timeout"), QStringLiteral("5000")},
                                   {}, [&](QProcess&) {
@@ -390,6 +419,24 @@ void TestNetLine::simulatorListens() {
     QVERIFY(connected);
     QVERIFY(otherClosed);
     QVERIFY2(sim.log().join(u'\n').contains(QLatin1String("refused: a tool is connected already")), qPrintable(sim.log().join(u'\n')));
+}
+
+void TestNetLine::sheetOnTwoNetworkLines() {
+    // Two halls behind two servers (the simulator's TCP lines), one sheet.
+    sim::TcpLine lineA(QStringLiteral("127.0.0.1"), 0), lineB(QStringLiteral("127.0.0.1"), 0);
+    QVERIFY(lineA.isOpen() && lineB.isOpen());
+    sim::ScreenSimulator a(&lineA, hallOf(2), sim::RadioModule{}), b(&lineB, hallOf(2), sim::RadioModule{});
+    QTemporaryDir dir;
+    const QByteArray sheet = "port,address,new-address,lower-call\n" + lineA.portPath().toUtf8() + ",1,5,请@X号\n" +
+                             lineB.portPath().toUtf8() + ",1,6,请@X号\n" + lineA.portPath().toUtf8() + ",2,7,请@X号\n" +
+                             lineB.portPath().toUtf8() + ",2,8,请@X号\n";
+    const CtlRun r = runSheet(dir.path(), QStringLiteral("net.csv"), sheet, {}, {});
+    QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("4 screens: 4 confirmed, 0 sent, 0 no reply, 0 not sent")), qPrintable(r.out));
+    QCOMPARE(a.screens()[0].address, 5);
+    QCOMPARE(a.screens()[1].address, 7);
+    QCOMPARE(b.screens()[0].address, 6);
+    QCOMPARE(b.screens()[1].address, 8);
 }
 
 void TestNetLine::windowOnTcpPort() {
