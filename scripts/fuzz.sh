@@ -18,7 +18,7 @@ if [ -r /usr/share/fonts/X11/misc/4x6.pcf.gz ] && [ ! -e build-fuzz/corpus/pcffo
   gzip -dc /usr/share/fonts/X11/misc/4x6.pcf.gz > build-fuzz/corpus/pcffont/4x6.pcf
 fi
 mkdir -p tests/fuzz-corpus/pcffont
-for target in glyph inifile reply messageframe versioninfo pcffont; do
+for target in glyph inifile reply messageframe versioninfo pcffont telnet; do
   mkdir -p "build-fuzz/corpus/$target"
   echo "fuzz_$target: ${seconds} s"
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \

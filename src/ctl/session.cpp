@@ -107,7 +107,7 @@ QString ParameterOutcome::describe() const {
 }
 
 void addLineOptions(QCommandLineParser& parser) {
-    parser.addOption({QStringLiteral("port"), QStringLiteral("The serial port: a name (ttyUSB0) or a path."), QStringLiteral("P")});
+    parser.addOption({QStringLiteral("port"), QStringLiteral("The port: a serial device's name (ttyUSB0) or path, or a network serial server, tcp://HOST:PORT (raw) or rfc2217://HOST:PORT."), QStringLiteral("P")});
     parser.addOption({QStringLiteral("log"), QStringLiteral("Append every block written and received, decoded, to FILE."),
                       QStringLiteral("FILE")});
     parser.addOption({{QStringLiteral("v"), QStringLiteral("verbose")},

@@ -223,6 +223,8 @@ public:
 
 private:
     void takeIn() {
+        if (!m_socket.isOpen())
+            return; // gone while waiting
         const QByteArray bytes = m_socket.readAll();
         if (bytes.isEmpty())
             return;

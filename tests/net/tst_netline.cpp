@@ -2,6 +2,7 @@
 // real ser2net (raw TCP and RFC 2217) in front of a simulated screen, the
 // simulator's own TCP line, and the window on a tcp:// port.
 
+#include "serial/directport.h"
 #include "serial/telnet.h"
 #include "serial/transport.h"
 #include "sim/line.h"
@@ -188,6 +189,7 @@ private slots:
     void simulatorListens();
     void sheetOnTwoNetworkLines();
     void windowOnTcpPort();
+    void directPortOverTcp();
 };
 
 void TestNetLine::escapesFf() {
@@ -476,6 +478,40 @@ void TestNetLine::windowOnTcpPort() {
     QVERIFY(QTest::qWaitFor([&] { return w.form.OpenCom->text() == OpenPortCaption; }, 3000));
     QCOMPARE(w.log.messages.size(), 1);
     QVERIFY2(w.log.messages.front().contains(QStringLiteral("服务器断开连接")), qPrintable(w.log.messages.front()));
+}
+
+void TestNetLine::directPortOverTcp() {
+    // The radio module's direct port on a network line: written whole, read
+    // without waiting, and a server that leaves closes it.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    DirectPort port;
+    const QString name = QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.serverPort());
+    QVERIFY(port.open(name, 9600, u'n', 8, 1).ok());
+    QVERIFY(port.PortIsOpen);
+    QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 3000));
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+    const QByteArray query = bytes({0x68, 0x01, 0xFF, 0x16});
+    QVERIFY(port.send(query));
+    QByteArray got;
+    QVERIFY(QTest::qWaitFor([&] {
+        got += peer->readAll();
+        return got.endsWith(telnet::escaped(query));
+    }, 3000));
+    // The greeting and the line's settings came first, from the port's own ones.
+    QVERIFY(got.startsWith(telnet::greeting()));
+    QVERIFY(got.contains(telnet::lineSettings(9600, QSerialPort::Data8, QSerialPort::NoParity, QSerialPort::OneStop)));
+    QCOMPARE(port.inQueueCount(), 0);
+    peer->write(bytes({0x30, 0xFF, 0xFF, 0x01}));
+    peer->flush();
+    QVERIFY(QTest::qWaitFor([&] { return port.inQueueCount() == 3; }, 3000));
+    QCOMPARE(port.read(256), bytes({0x30, 0xFF, 0x01}));
+    peer->close();
+    QVERIFY(QTest::qWaitFor([&] {
+        port.inQueueCount();
+        return !port.PortIsOpen;
+    }, 3000));
+    QVERIFY(!port.send(query));
 }
 
 QTEST_MAIN(TestNetLine)
