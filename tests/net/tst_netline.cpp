@@ -136,10 +136,10 @@ QStringList framesIn(const sim::ScreenSimulator& sim) {
 // ser2net in front of the hall, and warmed up: just after it starts it can
 // take a connection and lose what a client sends and closes at once, so a
 // stray zero byte goes through each accepter until the screens' end has it.
-bool startServer(Ser2net& server, test::SimulatedHall& hall) {
-    if (!server.start(hall.line.portPath()))
+bool startServer(Ser2net& server, const sim::SimLine& line, const sim::ScreenSimulator& sim) {
+    if (!server.start(line.portPath()))
         return false;
-    const auto strays = [&] { return hall.sim.log().filter(QStringLiteral("IN   00  |")).size(); };
+    const auto strays = [&] { return sim.log().filter(QStringLiteral("IN   00  |")).size(); };
     for (const quint16 port : {server.rawPort, server.rfcPort}) {
         const qsizetype before = strays();
         const bool through = QTest::qWaitFor([&] {
@@ -312,7 +312,7 @@ void TestNetLine::sendThroughServer() {
     QFETCH(bool, rfc2217);
     SimulatedHall hall(1);
     Ser2net server;
-    QVERIFY2(startServer(server, hall), qPrintable(server.error() + server.output()));
+    QVERIFY2(startServer(server, hall.line, hall.sim), qPrintable(server.error() + server.output()));
     const QStringList send = {QStringLiteral("send"), QStringLiteral("--address"), QStringLiteral("1"), QStringLiteral("--line"),
                               QStringLiteral("upper-stored"), QStringLiteral("--text"), QStringLiteral("请A001号")};
     const QStringList expected = dryRun(send);
@@ -330,7 +330,7 @@ void TestNetLine::setConfirmedThroughServer() {
     QFETCH(bool, rfc2217);
     SimulatedHall hall(1);
     Ser2net server;
-    QVERIFY2(startServer(server, hall), qPrintable(server.error() + server.output()));
+    QVERIFY2(startServer(server, hall.line, hall.sim), qPrintable(server.error() + server.output()));
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("traffic.log"));
     const CtlRun r = winscreenctl({QStringLiteral("set"), QStringLiteral("--port"), rfc2217 ? server.rfc2217() : server.raw(),
@@ -361,7 +361,7 @@ void TestNetLine::glyphWithFfThroughRfc2217() {
     QVERIFY2(expected.join(u' ').count(QLatin1String("FF")) >= 8, qPrintable(expected.join(u'\n')));
     SimulatedHall hall(1);
     Ser2net server;
-    QVERIFY2(startServer(server, hall), qPrintable(server.error() + server.output()));
+    QVERIFY2(startServer(server, hall.line, hall.sim), qPrintable(server.error() + server.output()));
     const CtlRun r = winscreenctl(glyph + QStringList{QStringLiteral("--port"), server.rfc2217()});
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY2(QTest::qWaitFor([&] { return !framesIn(hall.sim).isEmpty(); }, 5000),
@@ -388,7 +388,7 @@ void TestNetLine::serverStoppedMidRun() {
     silent.seed = 1;
     SimulatedHall hall(1, silent);
     Ser2net server;
-    QVERIFY2(startServer(server, hall), qPrintable(server.error() + server.output()));
+    QVERIFY2(startServer(server, hall.line, hall.sim), qPrintable(server.error() + server.output()));
     const CtlRun r = winscreenctl({QStringLiteral("set"), QStringLiteral("--port"), server.rfc2217(), QStringLiteral("--address"),
                                    QStringLiteral("1"), QStringLiteral("--timeout"), QStringLiteral("5000")},
                                   {}, [&](QProcess&) {
@@ -450,31 +450,31 @@ void TestNetLine::windowOnTcpPort() {
     const QByteArray viaPty = onPty.pty.readUntilQuiet();
     QVERIFY(viaPty.startsWith(bytes({0xA0, 0x90})));
 
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    // Through ser2net to a simulated screen at the window's address.
+    sim::PtyLine simLine;
+    sim::ScreenState screen;
+    screen.address = 254;
+    sim::ScreenSimulator simulated(&simLine, QList<sim::ScreenState>{screen}, sim::RadioModule{});
+    Ser2net server;
+    QVERIFY2(startServer(server, simLine, simulated), qPrintable(server.error() + server.output()));
     TestWindow w;
-    w.openPort(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()));
+    w.openPort(server.raw());
     QCOMPARE(w.form.OpenCom->text(), ClosePortCaption);
-    QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 3000));
-    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
     w.form.Edit20->setText(QStringLiteral("请A001号"));
     TestWindow::click(w.form.Button2);
-    QByteArray viaTcp;
-    QVERIFY(QTest::qWaitFor([&] {
-        viaTcp += peer->readAll();
-        return viaTcp.size() >= viaPty.size();
-    }, 3000));
-    QCOMPARE(viaTcp.toHex(' '), viaPty.toHex(' '));
+    QVERIFY(QTest::qWaitFor([&] { return !framesIn(simulated).isEmpty(); }, 3000));
+    QCOMPARE(framesIn(simulated), QStringList{QString::fromLatin1(viaPty.toHex(' ').toUpper())});
+    QCOMPARE(simulated.screens().front().stored[0].text.left(8), QByteArray("\xC7\xEB" "A001" "\xBA\xC5"));
     QVERIFY(w.nothingShown());
     // The traffic log's window names the line.
     w.form.showTrafficLog();
     auto* line = w.form.findChild<QLabel*>(QStringLiteral("LogLine"));
     QVERIFY(line);
-    QVERIFY2(line->text().startsWith(QStringLiteral("tcp://127.0.0.1:%1: raw TCP").arg(server.serverPort())), qPrintable(line->text()));
+    QVERIFY2(line->text().startsWith(server.raw() + QStringLiteral(": raw TCP")), qPrintable(line->text()));
     QVERIFY(!line->isHidden());
 
     // The server going away is a lost port, as a pulled adapter is.
-    peer->abort();
+    server.stop();
     QVERIFY(QTest::qWaitFor([&] { return w.form.OpenCom->text() == OpenPortCaption; }, 3000));
     QCOMPARE(w.log.messages.size(), 1);
     QVERIFY2(w.log.messages.front().contains(QStringLiteral("服务器断开连接")), qPrintable(w.log.messages.front()));
