@@ -17,6 +17,8 @@ packages=(
   xfonts-terminus xfonts-base  # bitmap fonts for the window-number glyphs
   xfonts-wqy                 # the simulated screen's 16 x 16 Chinese bitmap face
   ser2net                    # the network serial tests run the tool through a real server
+  qt6-translations-l10n      # Qt's own texts in Chinese (message-box buttons, file dialogs)
+  qt6-l10n-tools qt6-tools-dev  # lupdate and lrelease: the tool's Chinese catalogue
   "$@"
 )
 

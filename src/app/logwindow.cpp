@@ -18,14 +18,16 @@
 namespace winscreen {
 
 QString logFileFaultText(const QString& path, const QString& reason) {
-    return QStringLiteral("记录文件 %1 写入失败（%2），此后的记录未写入文件").arg(path, reason);
+    return TLogWindow::tr("Could not write the log file %1 (%2); later entries are not in the file").arg(path, reason);
 }
 
 namespace {
-// The kind filter's items, in the order of TrafficKind, after "全部".
-const QStringList KindItems = {QStringLiteral("全部"),     QStringLiteral("信息帧"), QStringLiteral("参数帧"),
-                               QStringLiteral("窗口号点阵"), QStringLiteral("无线模块"), QStringLiteral("回码"),
-                               QStringLiteral("0x68回送"), QStringLiteral("未知")};
+// The kind filter's items, in the order of TrafficKind, after "All".
+QStringList kindItems() {
+    return {TLogWindow::tr("All"),   TLogWindow::tr("Test texts"), TLogWindow::tr("Parameters"),
+            TLogWindow::tr("Window-number glyphs"), TLogWindow::tr("Radio module"), TLogWindow::tr("Replies"),
+            TLogWindow::tr("0x68 echoes"), TLogWindow::tr("Unknown")};
+}
 } // namespace
 
 TLogWindow::TLogWindow(TrafficLog& log, QWidget* parent)
@@ -41,21 +43,21 @@ TLogWindow::TLogWindow(TrafficLog& log, QWidget* parent)
     m_flush->setInterval(40);
     connect(m_flush, &QTimer::timeout, this, &TLogWindow::flush);
     setObjectName(QStringLiteral("LogWindow"));
-    setWindowTitle(QStringLiteral("通讯记录"));
+    setWindowTitle(tr("Traffic log"));
     m_view->setObjectName(QStringLiteral("LogView"));
     m_view->setReadOnly(true);
     m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth); // long frames wrap: the decoded part stays in sight
     m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_view->setMaximumBlockCount(TrafficLog::MaxEntries);
     m_view->setFont(QFont(QStringLiteral("Monospace"), 10));
-    m_direction->addItems({QStringLiteral("全部"), QStringLiteral("发送"), QStringLiteral("接收")});
-    m_kind->addItems(KindItems);
-    auto* copy = new QPushButton(QStringLiteral("复制"), this);
-    auto* saveButton = new QPushButton(QStringLiteral("保存…"), this);
+    m_direction->addItems({tr("All"), tr("Sent"), tr("Received")});
+    m_kind->addItems(kindItems());
+    auto* copy = new QPushButton(tr("Copy"), this);
+    auto* saveButton = new QPushButton(tr("Save…"), this);
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("方向"), this));
+    bar->addWidget(new QLabel(tr("Direction"), this));
     bar->addWidget(m_direction);
-    bar->addWidget(new QLabel(QStringLiteral("类别"), this));
+    bar->addWidget(new QLabel(tr("Kind"), this));
     bar->addWidget(m_kind);
     bar->addStretch(1);
     bar->addWidget(copy);
@@ -161,12 +163,12 @@ FileWrite TLogWindow::saveTo(const QString& path) const {
 }
 
 void TLogWindow::save() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存通讯记录"), QStringLiteral("通讯记录.txt"),
-                                                      QStringLiteral("文本 (*.txt);;CSV (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save the traffic log"), tr("traffic-log.txt"),
+                                                      tr("Text (*.txt);;CSV (*.csv)"));
     if (path.isEmpty())
         return;
     if (const FileWrite saved = saveTo(path); !saved.ok)
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Unable to write to %1: %2").arg(path, saved.reason));
+        QMessageBox::warning(this, windowTitle(), tr("Unable to write to %1: %2").arg(path, saved.reason));
 }
 
 } // namespace winscreen

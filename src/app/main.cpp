@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/form1.h"
+#include "base/language.h"
 #include "files/safefile.h"
 
 #include <QApplication>
@@ -68,6 +69,9 @@ int main(int argc, char* argv[]) {
     if (!logFile)
         return status;
     QApplication app(argc, argv);
+    // Qt's own texts (the boxes' buttons, the file dialog) and the log
+    // window follow the locale; the window's texts are Chinese in every one.
+    winscreen::installTranslations(app, winscreen::languageOfEnvironment());
     // The name the task bar and the window manager show for the program.
     QApplication::setApplicationDisplayName(winscreen::ApplicationTitle);
     QApplication::setStyle(QStringLiteral("Fusion"));

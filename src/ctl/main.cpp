@@ -4,6 +4,7 @@
 #include "ctl/commands.h"
 #include "ctl/glyphs.h"
 #include "ctl/session.h"
+#include "base/language.h"
 
 #include <QCoreApplication>
 
@@ -64,6 +65,7 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler(qtMessage);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("winscreenctl"));
+    winscreen::installTranslations(app, winscreen::languageOfEnvironment());
     QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 2 || arguments[1] == QLatin1String("--help") || arguments[1] == QLatin1String("-h") ||
         arguments[1] == QLatin1String("help")) {

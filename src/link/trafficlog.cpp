@@ -13,24 +13,35 @@ namespace {
 
 QString hex(const QByteArray& b) { return QString::fromLatin1(b.toHex(' ').toUpper()); }
 
+// Which line and how a test text is kept, in the log's language.
+QString lineName(quint8 command) {
+    switch (command) {
+    case frame::UpperStored: return TrafficLog::tr("upper line, stored");
+    case frame::UpperTemporary: return TrafficLog::tr("upper line, temporary");
+    case frame::LowerStored: return TrafficLog::tr("lower line, stored");
+    case frame::LowerTemporary: return TrafficLog::tr("lower line, temporary");
+    default: return TrafficLog::tr("no line");
+    }
+}
+
 QString message(const QByteArray& f) {
     const auto at = [&](int i) { return static_cast<quint8>(f[i]); };
     if (const std::optional<ReceivedMessage> m = readMessageFrame(f))
-        return QStringLiteral("message %1 to %2: \"%3\", board %4, colours %5/%6, check OK")
-            .arg(QLatin1String(messageLineName(m->command)))
+        return TrafficLog::tr("message %1 to %2: \"%3\", board %4, colours %5/%6, check OK")
+            .arg(lineName(m->command))
             .arg(m->address)
             .arg(fromGbk(m->text).trimmed())
             .arg(m->boardType)
             .arg(m->chineseColour)
             .arg(m->asciiColour);
     if (f.size() == frame::messageFrameLength(at(5)))
-        return QStringLiteral("message %1 to %2: check WRONG (is %3, should be %4)")
-            .arg(QLatin1String(messageLineName(at(3))))
+        return TrafficLog::tr("message %1 to %2: check WRONG (is %3, should be %4)")
+            .arg(lineName(at(3)))
             .arg(at(2))
             .arg(at(int(f.size()) - 1), 2, 16, QChar(u'0'))
             .arg(messageCheck(f.left(f.size() - 1)), 2, 16, QChar(u'0'));
-    return QStringLiteral("message %1 to %2: length WRONG (%3 bytes, the length byte says %4)")
-        .arg(QLatin1String(messageLineName(at(3))))
+    return TrafficLog::tr("message %1 to %2: length WRONG (%3 bytes, the length byte says %4)")
+        .arg(lineName(at(3)))
         .arg(at(2))
         .arg(f.size())
         .arg(at(5));
@@ -39,7 +50,7 @@ QString message(const QByteArray& f) {
 QString parameters(const QByteArray& f) {
     if (const std::optional<ParameterValues> v = readParameterFrame(f)) {
         const ColourDigits c = v->colours();
-        return QStringLiteral("parameters to %1: new address %2, %3 dots, window %4 in colour %5, call colours %6/%7, "
+        return TrafficLog::tr("parameters to %1: new address %2, %3 dots, window %4 in colour %5, call colours %6/%7, "
                               "backgrounds %8/%9, speed %10, OE %11, data %12, latch %13, sum OK")
             .arg(v->address)
             .arg(v->newAddress)
@@ -55,28 +66,28 @@ QString parameters(const QByteArray& f) {
             .arg(int(v->dataPolarity))
             .arg(int(v->latch));
     }
-    return QStringLiteral("parameters to %1: sum WRONG or length WRONG (%2 bytes)")
+    return TrafficLog::tr("parameters to %1: sum WRONG or length WRONG (%2 bytes)")
         .arg(static_cast<quint8>(f[2]))
         .arg(f.size());
 }
 
 QString radioCommand(const QByteArray& b) {
     if (b == radio::kind0Attention())
-        return QStringLiteral("radio kind 0: attention %^CTS");
+        return TrafficLog::tr("radio kind 0: attention %^CTS");
     if (b.size() == 6 && b.startsWith("XD:"))
-        return QStringLiteral("radio kind 0: channel %1").arg(QChar::fromLatin1(b[3]));
+        return TrafficLog::tr("radio kind 0: channel %1").arg(QChar::fromLatin1(b[3]));
     if (b.size() == radio::Kind1Size && static_cast<quint8>(b[0]) == frame::RadioKind1Start)
-        return QStringLiteral("radio kind 1: channel %1, sum %2")
+        return TrafficLog::tr("radio kind 1: channel %1, sum %2")
             .arg(static_cast<quint8>(b[4]))
-            .arg(b == radio::kind1Channel(quint8(static_cast<quint8>(b[4]) + '0')) ? QStringLiteral("OK")
-                                                                                      : QStringLiteral("WRONG"));
+            .arg(b == radio::kind1Channel(quint8(static_cast<quint8>(b[4]) + '0')) ? TrafficLog::tr("OK")
+                                                                                      : TrafficLog::tr("WRONG"));
     const QByteArray data = radio::kind2Data(b);
     if (data.isEmpty())
-        return QStringLiteral("radio kind 2 frame: sum or form WRONG");
+        return TrafficLog::tr("radio kind 2 frame: sum or form WRONG");
     const quint8 what = static_cast<quint8>(data[0]);
-    const QString name = what == 0x30 ? QStringLiteral("query") : what == 0x31 ? QStringLiteral("answer")
-                         : what == 0x02 ? QStringLiteral("setting") : QStringLiteral("command %1").arg(what, 2, 16, QChar(u'0'));
-    return QStringLiteral("radio kind 2 %1: %2, sum OK").arg(name, hex(data));
+    const QString name = what == 0x30 ? TrafficLog::tr("query") : what == 0x31 ? TrafficLog::tr("answer")
+                         : what == 0x02 ? TrafficLog::tr("setting") : TrafficLog::tr("command %1").arg(what, 2, 16, QChar(u'0'));
+    return TrafficLog::tr("radio kind 2 %1: %2, sum OK").arg(name, hex(data));
 }
 
 // The replies in one delivery, in order.
@@ -89,29 +100,29 @@ QString replies(const QByteArray& d, TrafficKind* kind) {
         const frame::Recognised r = frame::recognise(rest, frame::Towards::Tool);
         if (r.isFrame() && r.kind == frame::Kind::SuccessReply && rest.size() >= r.length) {
             const std::optional<SuccessReply> ok = findSuccessReply(rest.left(r.length));
-            parts << QStringLiteral("success: the screen at %1 is now at %2").arg(ok->oldAddress).arg(ok->newAddress);
+            parts << TrafficLog::tr("success: the screen at %1 is now at %2").arg(ok->oldAddress).arg(ok->newAddress);
             *kind = TrafficKind::Reply;
             at += r.length;
         } else if (r.isFrame() && r.kind == frame::Kind::EchoFrame) {
             const qsizetype skip = static_cast<quint8>(rest[0]) == frame::EchoPrefix ? 1 : 0;
             const qsizetype taken = std::min(rest.size(), r.length);
-            parts << QStringLiteral("0x68 frame (%1 bytes): echoed as %2 bytes after 100 ms").arg(taken).arg(r.length - skip);
+            parts << TrafficLog::tr("0x68 frame (%1 bytes): echoed as %2 bytes after 100 ms").arg(taken).arg(r.length - skip);
             *kind = TrafficKind::Echo;
             at += taken;
         } else if (r.isFrame() && r.kind == frame::Kind::RadioReply && rest.size() >= 5 && rest.size() >= r.length) {
             const QByteArray f = rest.left(r.length);
-            parts << (radio::kind2Data(f).isEmpty() ? QStringLiteral("radio module reply: sum WRONG")
-                                                    : QStringLiteral("radio module reply, sum OK"));
+            parts << (radio::kind2Data(f).isEmpty() ? TrafficLog::tr("radio module reply: sum WRONG")
+                                                    : TrafficLog::tr("radio module reply, sum OK"));
             *kind = TrafficKind::Radio;
             at += f.size();
         } else {
-            parts << QStringLiteral("unknown reply (%1 bytes)").arg(rest.size());
+            parts << TrafficLog::tr("unknown reply (%1 bytes)").arg(rest.size());
             break;
         }
     }
     if (parts.size() > 1)
-        return QStringLiteral("%1 replies: ").arg(parts.size()) + parts.join(QStringLiteral("; "));
-    return parts.value(0, QStringLiteral("empty"));
+        return TrafficLog::tr("%1 replies: ").arg(parts.size()) + parts.join(QStringLiteral("; "));
+    return parts.value(0, TrafficLog::tr("empty"));
 }
 
 QString csv(const QString& s) {
@@ -151,13 +162,13 @@ TrafficEntry TrafficDecoder::decode(Direction direction, Channel channel, const 
         m_glyphBlockExpected.reset();
         if (bytes.size() == expected) {
             e.kind = TrafficKind::Glyph;
-            e.decoded = QStringLiteral("glyph block: %1 glyph bytes and one more").arg(expected - 1);
+            e.decoded = TrafficLog::tr("glyph block: %1 glyph bytes and one more").arg(expected - 1);
             return e;
         }
     }
     const frame::Recognised r = frame::recognise(bytes, frame::Towards::Screens);
     const auto unknownCommand = [&] {
-        e.decoded = QStringLiteral("screen frame, command %1 unknown").arg(at(3), 2, 16, QChar(u'0'));
+        e.decoded = TrafficLog::tr("screen frame, command %1 unknown").arg(at(3), 2, 16, QChar(u'0'));
         return e;
     };
     switch (r.kind) {
@@ -176,12 +187,12 @@ TrafficEntry TrafficDecoder::decode(Direction direction, Channel channel, const 
             // The header alone (as the tool writes it), or the whole upload in
             // one block (as the simulator receives it).
             e.kind = TrafficKind::Glyph;
-            e.decoded = QStringLiteral("glyph header to %1: window %2 in colour %3, %4 bytes")
+            e.decoded = TrafficLog::tr("glyph header to %1: window %2 in colour %3, %4 bytes")
                             .arg(h->address).arg(h->windowNumber).arg(h->colour).arg(h->count);
             if (bytes.size() == GlyphHeaderSize)
                 m_glyphBlockExpected = h->count + 1;
             else if (r.isFrame() && bytes.size() == r.length)
-                e.decoded += QStringLiteral(", with the glyph block");
+                e.decoded += TrafficLog::tr(", with the glyph block");
             return e;
         }
         return unknownCommand();
@@ -205,10 +216,10 @@ TrafficEntry TrafficDecoder::decode(Direction direction, Channel channel, const 
     if (const frame::Recognised echo = frame::recognise(bytes, frame::Towards::Tool);
         echo.isFrame() && echo.kind == frame::Kind::EchoFrame) {
         e.kind = TrafficKind::Echo;
-        e.decoded = QStringLiteral("echo of a 0x68 frame (%1 bytes)").arg(bytes.size());
+        e.decoded = TrafficLog::tr("echo of a 0x68 frame (%1 bytes)").arg(bytes.size());
         return e;
     }
-    e.decoded = QStringLiteral("unknown block");
+    e.decoded = TrafficLog::tr("unknown block");
     return e;
 }
 

@@ -71,7 +71,7 @@ public:
     void takeWaiting(int ms) override { m_port.waitForReadyRead(ms); }
     qint64 bytesAvailable() const override { return m_port.bytesAvailable(); }
     QByteArray read(qint64 maxBytes) override { return m_port.read(maxBytes); }
-    QString description() const override { return QStringLiteral("serial device %1").arg(m_port.portName()); }
+    QString description() const override { return LineTransport::tr("serial device %1").arg(m_port.portName()); }
     QSerialPort* serialDevice() override { return &m_port; }
 
 private:
@@ -209,16 +209,16 @@ public:
 
     QString description() const override {
         if (!m_telnet)
-            return QStringLiteral("%1: raw TCP; the line's speed and parity are the server's, the tool cannot set them").arg(m_name);
+            return LineTransport::tr("%1: raw TCP; the line's speed and parity are the server's, the tool cannot set them").arg(m_name);
         switch (m_decoder.comPort()) {
         case telnet::ComPortState::Accepted:
-            return QStringLiteral("%1: RFC 2217; the tool sets the line to %2 baud").arg(m_name).arg(m_params.baudRate);
+            return LineTransport::tr("%1: RFC 2217; the tool sets the line to %2 baud").arg(m_name).arg(m_params.baudRate);
         case telnet::ComPortState::Refused:
-            return QStringLiteral("%1: Telnet; the server refused the COM-PORT option, the line's settings are the server's").arg(m_name);
+            return LineTransport::tr("%1: Telnet; the server refused the COM-PORT option, the line's settings are the server's").arg(m_name);
         case telnet::ComPortState::Asked:
             break;
         }
-        return QStringLiteral("%1: RFC 2217; the server did not answer the COM-PORT option, the settings were sent anyway").arg(m_name);
+        return LineTransport::tr("%1: RFC 2217; the server did not answer the COM-PORT option, the settings were sent anyway").arg(m_name);
     }
 
 private:

@@ -7,6 +7,8 @@
 #include "sim/simulator.h"
 #include "sim/simwindow.h"
 
+#include "base/language.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -275,5 +277,6 @@ int main(int argc, char* argv[]) {
     if (o.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    installTranslations(app, languageOfEnvironment());
     return run(o);
 }

@@ -1,0 +1,28 @@
+#pragma once
+// One language for each program's own texts: Simplified Chinese under a
+// Chinese locale, English under any other. Qt's own texts (the buttons of
+// message boxes, file dialogs, context menus) follow the same choice through
+// Qt's catalogue. The window's specified texts are Chinese in every language.
+
+#include <QString>
+
+class QCoreApplication;
+
+namespace winscreen {
+
+enum class Language { English, Chinese };
+
+// The language the environment asks for: the first of LC_ALL, LC_MESSAGES
+// and LANG that is set and not empty; "zh…" is Chinese, anything else English.
+Language languageOf(const QString& lcAll, const QString& lcMessages, const QString& lang);
+Language languageOfEnvironment();
+
+// Installs the catalogues of the language on the application: for Chinese,
+// Qt's own (qtbase_zh_CN from Qt's translations folder, when it is there)
+// and this tool's (built in); English needs none. Say which were missing.
+struct Installed {
+    bool tool = false, qt = false;
+};
+Installed installTranslations(QCoreApplication& app, Language language);
+
+} // namespace winscreen
