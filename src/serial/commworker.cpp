@@ -132,7 +132,7 @@ void CommWorker::apply(const LineSettings& settings) {
 void CommWorker::onReadyRead() {
     if (!isOpen())
         return;
-    m_gathered += m_line->read(LineTransport::MaxHeld);
+    m_gathered += m_line->read(m_line->bytesAvailable()); // all that is there: no second signal comes for it
     while (m_gathered.size() >= MaxDelivery) {
         emit delivered(m_gathered.left(MaxDelivery));
         m_gathered.remove(0, MaxDelivery);
