@@ -195,13 +195,14 @@ constexpr const char* NotSent = "not sent";    // the run stopped before this ro
 
 // A screen is named once: two rows for one address, or a new address that
 // another row's screen has or gets, would set up one screen twice.
-void refuseRepeatedScreens(const QString& sheet, const QList<Screen>& screens) {
+void refuseRepeatedScreens(const QString& sheet, const QList<Screen*>& screens) {
     struct Claim {
         int value, row;
         const char* what;
     };
     QList<Claim> claims;
-    for (const Screen& s : screens) {
+    for (const Screen* screen : screens) {
+        const Screen& s = *screen;
         const int address = s.addressValue, target = s.targetValue;
         for (const Claim& c : claims) {
             const bool same = c.value == address || (c.value == target && target != address);
@@ -366,12 +367,10 @@ QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString&
         lines[byKey.value(key)].screens << &s;
     }
     // A screen is named once on its line; the same address on two lines is two screens.
-    for (const Line& line : lines) {
-        QList<Screen> onLine;
-        for (const Screen* s : line.screens)
-            onLine << *s;
-        refuseRepeatedScreens(sheet, onLine);
-    }
+    for (const Line& line : lines)
+        refuseRepeatedScreens(sheet, line.screens);
+    if (lines.isEmpty()) // a sheet of no rows still opens --port, as a command does
+        lines.append(Line{defaultPort, {}, {}, {}});
     return lines;
 }
 
@@ -512,17 +511,13 @@ int runSite(const QStringList& arguments) {
 
         QElapsedTimer total;
         total.start();
-        if (lines.size() <= 1 || dryRun) {
-            // One line (or none to open): on this thread, as every other command runs.
-            Session session(parser, lines.isEmpty() ? parser.value(QStringLiteral("port")) : lines.front().port,
-                            Session::Signals::Watched);
-            Line all{session.portName(), {}, {}, {}};
-            for (Screen& s : screens)
-                all.screens << &s;
-            runRows(session, all, wait);
+        if (lines.size() == 1) {
+            // One line (a dry run has one, whatever the ports): on this
+            // thread, as every other command runs.
+            Session session(parser, lines.front().port, Session::Signals::Watched);
+            runRows(session, lines.front(), wait);
             if (dryRun)
                 return Done;
-            lines = {all};
         } else {
             runLinesAtOnce(parser, lines, wait);
         }
@@ -530,8 +525,7 @@ int runSite(const QStringList& arguments) {
             for (Screen* s : line.screens)
                 if (s->result.isEmpty()) {
                     s->result = QLatin1String(NotSent);
-                    s->detail = line.stop.reason.startsWith(QLatin1String("interrupted")) ? QStringLiteral("interrupted")
-                                                                                           : line.stop.reason;
+                    s->detail = line.stop.status >= 128 ? QStringLiteral("interrupted") : line.stop.reason;
                 }
         return report(sheet, screens, stopOf(lines), total.elapsed());
     });

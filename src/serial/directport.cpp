@@ -82,7 +82,6 @@ bool DirectPort::send(const QByteArray& bytes) {
 QByteArray DirectPort::read(int maxBytes) {
     if (!PortIsOpen)
         return {};
-    m_line->takeWaiting(0);
     return m_line->read(maxBytes);
 }
 

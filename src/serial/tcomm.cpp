@@ -57,22 +57,20 @@ void TComm::startComm() {
         QPointer<QEventLoop> waiting;
     };
     const auto opening = std::make_shared<Opening>();
+    const auto openOnWorker = [w = m_worker, s = m_settings, generation, opening] {
+        opening->result = w->open(s, generation);
+        opening->description = w->lineDescription();
+        opening->done = true;
+    };
     if (!isNetworkPort(m_settings.portName)) {
-        QMetaObject::invokeMethod(
-            m_worker, [&] {
-                opening->result = m_worker->open(m_settings, generation);
-                opening->description = m_worker->lineDescription();
-            },
-            Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(m_worker, openOnWorker, Qt::BlockingQueuedConnection);
     } else {
         // A network server may take seconds to answer: the connection is made
         // in the port's thread while this one goes on drawing, taking no input.
         QEventLoop loop;
         opening->waiting = &loop;
-        QMetaObject::invokeMethod(m_worker, [w = m_worker, s = m_settings, generation, opening, self = QPointer<TComm>(this)] {
-            opening->result = w->open(s, generation);
-            opening->description = w->lineDescription();
-            opening->done = true;
+        QMetaObject::invokeMethod(m_worker, [openOnWorker, opening, self = QPointer<TComm>(this)] {
+            openOnWorker();
             if (self)
                 QMetaObject::invokeMethod(self, [opening] {
                     if (opening->waiting)
