@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
+    <name>winscreen::FieldWords</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>“%1”不是有效的整数</translation>
+    </message>
+    <message>
+        <source>%1 to %2, not %3</source>
+        <translation>应为 %1 到 %2，而不是 %3</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>为空</translation>
+    </message>
+    <message>
+        <source>a digit %1 to %2 (or &quot;%1%3...&quot;), not &apos;%4&apos;</source>
+        <translation>应为数字 %1 到 %2（或“%1%3...”），而不是“%4”</translation>
+    </message>
+    <message>
+        <source>dual or full, not &apos;%1&apos;</source>
+        <translation>应为 dual 或 full，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>the screens&apos; code page (GBK) has no &apos;%1&apos;</source>
+        <translation>屏的字符集（GBK）中没有“%1”</translation>
+    </message>
+    <message>
+        <source>too long for a frame: %1 data bytes, at most %2</source>
+        <translation>超出一帧的长度：%1 个数据字节，最多 %2 个</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 values, the glyph needs %3</source>
+        <translation>%1 只有 %2 个数值，字模需要 %3 个</translation>
+    </message>
+</context>
+<context>
     <name>winscreen::LineTransport</name>
     <message>
         <source>serial device %1</source>
@@ -22,6 +57,69 @@
     <message>
         <source>%1: RFC 2217; the server did not answer the COM-PORT option, the settings were sent anyway</source>
         <translation>%1：RFC 2217，服务器未回应 COM-PORT 选项，线路设置已照发</translation>
+    </message>
+</context>
+<context>
+    <name>winscreen::PortWords</name>
+    <message>
+        <source>the device was removed</source>
+        <translation>设备已移除</translation>
+    </message>
+    <message>
+        <source>a read failed, the line hung up</source>
+        <translation>读取失败，线路已挂断</translation>
+    </message>
+    <message>
+        <source>a write failed</source>
+        <translation>写入失败</translation>
+    </message>
+    <message>
+        <source>the server closed the connection</source>
+        <translation>服务器断开连接</translation>
+    </message>
+    <message>
+        <source>network error (%1)</source>
+        <translation>网络错误（%1）</translation>
+    </message>
+    <message>
+        <source>the device is not available</source>
+        <translation>设备不可用</translation>
+    </message>
+    <message>
+        <source>%1: no such device</source>
+        <translation>%1：设备不存在</translation>
+    </message>
+    <message>
+        <source>%1: in use by another program</source>
+        <translation>%1：已被其他程序占用</translation>
+    </message>
+    <message>
+        <source>%1: no permission; add the user to the dialout group</source>
+        <translation>%1：无权限，请把用户加入dialout组</translation>
+    </message>
+    <message>
+        <source>%1: connection refused</source>
+        <translation>%1：连接被拒绝</translation>
+    </message>
+    <message>
+        <source>%1: host not found</source>
+        <translation>%1：找不到主机</translation>
+    </message>
+    <message>
+        <source>%1: network unreachable</source>
+        <translation>%1：网络不可达</translation>
+    </message>
+    <message>
+        <source>%1: connection timed out</source>
+        <translation>%1：连接超时</translation>
+    </message>
+    <message>
+        <source>%1: the address must be HOST:PORT</source>
+        <translation>%1：地址应为 主机:端口</translation>
+    </message>
+    <message>
+        <source>%1: cannot open (%2)</source>
+        <translation>%1：无法打开（%2）</translation>
     </message>
 </context>
 <context>
@@ -244,6 +342,878 @@
     <message>
         <source>unknown block</source>
         <translation>未知数据块</translation>
+    </message>
+</context>
+<context>
+    <name>winscreen::ctl::Ctl</name>
+    <message>
+        <source>--line: upper-stored, upper-temporary, lower-stored or lower-call, not &apos;%1&apos;</source>
+        <translation>--line：应为 upper-stored、upper-temporary、lower-stored 或 lower-call，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>Lists the serial ports, with the USB adapter&apos;s description where there is one.</source>
+        <translation>列出串口；USB 转换器有说明的，一并列出。</translation>
+    </message>
+    <message>
+        <source>Sends a test text to one line of a screen (commands A2-A5), as &quot;发送测试数据&quot; does. In a lower-call text &quot;@X&quot; becomes the call number (A001 for 1).</source>
+        <translation>向屏的一行发送测试数据（命令 A2-A5），与“发送测试数据”相同。下行呼叫内容中的“@X”换成呼叫号（1 为 A001）。</translation>
+    </message>
+    <message>
+        <source>The screen&apos;s address (default 254).</source>
+        <translation>屏地址（默认 254）。</translation>
+    </message>
+    <message>
+        <source>upper-stored, upper-temporary, lower-stored or lower-call.</source>
+        <translation>upper-stored（上行存储）、upper-temporary（上行临时）、lower-stored（下行存储）或 lower-call（下行呼叫）。</translation>
+    </message>
+    <message>
+        <source>The text.</source>
+        <translation>内容。</translation>
+    </message>
+    <message>
+        <source>Colour of Chinese characters, 1-7 or &quot;3=红绿&quot; (default 1).</source>
+        <translation>汉字颜色，1-7 或“3=红绿”（默认 1）。</translation>
+    </message>
+    <message>
+        <source>Colour of other characters (default 1).</source>
+        <translation>字符颜色（默认 1）。</translation>
+    </message>
+    <message>
+        <source>Window number at the head: 0 none, 1 16 dots, 2 24, 3 32 round, 4 32 square (default 0).</source>
+        <translation>行首的窗口号：0 无，1 16 点，2 24 点，3 32 点圆形，4 32 点方形（默认 0）。</translation>
+    </message>
+    <message>
+        <source>The screen&apos;s length in dots (default 128).</source>
+        <translation>屏长，单位为点（默认 128）。</translation>
+    </message>
+    <message>
+        <source>dual (default) or full colour.</source>
+        <translation>dual（双色，默认）或 full（全彩）。</translation>
+    </message>
+    <message>
+        <source>Centre the text (default: left).</source>
+        <translation>内容居中（默认靠左）。</translation>
+    </message>
+    <message>
+        <source>The call number for &quot;@X&quot; (default 1).</source>
+        <translation>“@X”的呼叫号（默认 1）。</translation>
+    </message>
+    <message>
+        <source>--line is required</source>
+        <translation>缺少 --line</translation>
+    </message>
+    <message>
+        <source>--text is required</source>
+        <translation>缺少 --text</translation>
+    </message>
+    <message>
+        <source>Gives a screen new parameters (the 17-byte frame of &quot;修改参数&quot;) and waits for its success reply. Exit status 0 when the screen confirmed the new address, 3 when no try was confirmed, 4 when the port went away, 130 or 143 when interrupted.</source>
+        <translation>给屏设置新参数（“修改参数”的 17 字节帧），并等待修改成功的应答。退出码：屏确认了新地址为 0，每次尝试都未确认为 3，串口断开为 4，被中断为 130 或 143。</translation>
+    </message>
+    <message>
+        <source>The screen&apos;s present address (default 1).</source>
+        <translation>屏的当前地址（默认 1）。</translation>
+    </message>
+    <message>
+        <source>Its new address (default 2).</source>
+        <translation>新地址（默认 2）。</translation>
+    </message>
+    <message>
+        <source>Length in dots (default 128).</source>
+        <translation>屏长，单位为点（默认 128）。</translation>
+    </message>
+    <message>
+        <source>Scroll speed (default 1).</source>
+        <translation>移动速度（默认 1）。</translation>
+    </message>
+    <message>
+        <source>Window number (default 0).</source>
+        <translation>窗口号（默认 0）。</translation>
+    </message>
+    <message>
+        <source>Colour of the window number (default 1).</source>
+        <translation>窗口号颜色（默认 1）。</translation>
+    </message>
+    <message>
+        <source>Call texts, Chinese characters (default 1).</source>
+        <translation>呼叫内容颜色（汉字，默认 1）。</translation>
+    </message>
+    <message>
+        <source>Call texts, other characters (default 1).</source>
+        <translation>呼叫内容颜色（字符，默认 1）。</translation>
+    </message>
+    <message>
+        <source>Background of the window number (default 0).</source>
+        <translation>背景显示颜色（窗口，默认 0）。</translation>
+    </message>
+    <message>
+        <source>Background of the texts (default 0).</source>
+        <translation>背景显示颜色（内容，默认 0）。</translation>
+    </message>
+    <message>
+        <source>OE polarity (&quot;OE极性&quot;).</source>
+        <translation>OE极性。</translation>
+    </message>
+    <message>
+        <source>Data polarity (&quot;数据±&quot;).</source>
+        <translation>数据±。</translation>
+    </message>
+    <message>
+        <source>Latch (&quot;锁存&quot;).</source>
+        <translation>锁存。</translation>
+    </message>
+    <message>
+        <source>confirmed: the screen at %1 is now at %2 (%3)</source>
+        <translation>已确认：地址 %1 的屏现在是地址 %2（%3）</translation>
+    </message>
+    <message>
+        <source>winscreenctl set: no confirmation from the screen at %1 (or at %2): %3</source>
+        <translation>winscreenctl set：地址 %1（或 %2）的屏没有确认：%3</translation>
+    </message>
+    <message>
+        <source>winscreenctl set: %1; the screen at %2 did not confirm %3</source>
+        <translation>winscreenctl set：%1；地址 %2 的屏没有确认新地址 %3</translation>
+    </message>
+    <message>
+        <source>Uploads a window-number glyph from the glyph folder, as &quot;发送窗口数据&quot; does.</source>
+        <translation>从字模文件夹上传窗口号字模，与“发送窗口数据”相同。</translation>
+    </message>
+    <message>
+        <source>The screen&apos;s address (default 1).</source>
+        <translation>屏地址（默认 1）。</translation>
+    </message>
+    <message>
+        <source>The window number, as the file is named.</source>
+        <translation>窗口号，与文件名中的相同。</translation>
+    </message>
+    <message>
+        <source>0 16 dots, 1 24 dots, 2 32 round (default), 3 32 square.</source>
+        <translation>0 16 点，1 24 点，2 32 点圆形（默认），3 32 点方形。</translation>
+    </message>
+    <message>
+        <source>Colour of the number (default 1).</source>
+        <translation>窗口号颜色（默认 1）。</translation>
+    </message>
+    <message>
+        <source>The glyph folder (default WinNoPic, then the glyphs installed with the program).</source>
+        <translation>字模文件夹（默认 WinNoPic，其次是随程序安装的字模）。</translation>
+    </message>
+    <message>
+        <source>--window is required</source>
+        <translation>缺少 --window</translation>
+    </message>
+    <message>
+        <source>--window: window number 0 needs no glyph</source>
+        <translation>--window：窗口号 0 不需要字模</translation>
+    </message>
+    <message>
+        <source>--window: no file %1 in %2</source>
+        <translation>--window：%2 中没有文件 %1</translation>
+    </message>
+    <message>
+        <source>--window: cannot read %1: %2</source>
+        <translation>--window：无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>--window: %1</source>
+        <translation>--window：%1</translation>
+    </message>
+    <message>
+        <source>Programs the radio module on the port, as &quot;写无线信道&quot; does: kind 0 and 1 the channel, kind 2 the setting after the module&apos;s challenge. A dry run of kind 2 shows the query and the setting; the answer between them depends on the module&apos;s challenge.</source>
+        <translation>设置串口上的无线模块，与“写无线信道”相同：0 型和 1 型写信道，2 型在模块的询问之后写设置。2 型的试运行只显示查询和设置；两者之间的应答取决于模块的询问。</translation>
+    </message>
+    <message>
+        <source>The module&apos;s kind: 0, 1 or 2.</source>
+        <translation>模块型号：0、1 或 2。</translation>
+    </message>
+    <message>
+        <source>Kinds 0 and 1: the channel, 1-9 or &quot;5-信道&quot; (default 1).</source>
+        <translation>0 型和 1 型：信道，1-9 或“5-信道”（默认 1）。</translation>
+    </message>
+    <message>
+        <source>Kind 2: the setting digit (default 1).</source>
+        <translation>2 型：设置数字（默认 1）。</translation>
+    </message>
+    <message>
+        <source>Kind 2: the three masks of the answer (default 0,0,0).</source>
+        <translation>2 型：应答的三个掩码（默认 0,0,0）。</translation>
+    </message>
+    <message>
+        <source>--kind: 0, 1 or 2, not &apos;%1&apos;</source>
+        <translation>--kind：应为 0、1 或 2，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--port: no port given (or --dry-run)</source>
+        <translation>--port：没有指定串口（或用 --dry-run）</translation>
+    </message>
+    <message>
+        <source>module&apos;s reply: %1</source>
+        <translation>模块应答：%1</translation>
+    </message>
+    <message>
+        <source>--port: %1</source>
+        <translation>--port：%1</translation>
+    </message>
+    <message>
+        <source>winscreenctl radio: the module did not answer</source>
+        <translation>winscreenctl radio：无线模块没有应答</translation>
+    </message>
+    <message>
+        <source>winscreenctl radio: the module&apos;s answer is incomplete: %1</source>
+        <translation>winscreenctl radio：无线模块应答不完整：%1</translation>
+    </message>
+    <message>
+        <source>Writes the window-number glyph files that &quot;发送窗口数据&quot; uploads: for each number and kind, W16-&lt;n&gt;.Txt (kind 0, 16 x 16 dots), W24-&lt;n&gt;.Txt (kind 1, 24 x 24), W32-&lt;n&gt;Y.Txt (kind 2, 32 x 32, the number in a circle) or W32-&lt;n&gt;F.Txt (kind 3, 32 x 32 in a square frame). Digits come from the Terminus bitmap font (xfonts-terminus); an existing file is kept unless --force is given.</source>
+        <translation>生成“发送窗口数据”上传的窗口号字模文件：每个窗口号和类型一个，W16-&lt;n&gt;.Txt（0 型，16 x 16 点）、W24-&lt;n&gt;.Txt（1 型，24 x 24）、W32-&lt;n&gt;Y.Txt（2 型，32 x 32，数字在圆圈中）或 W32-&lt;n&gt;F.Txt（3 型，32 x 32，方框）。数字取自 Terminus 点阵字体（xfonts-terminus）；已有的文件保留，除非给出 --force。</translation>
+    </message>
+    <message>
+        <source>The folder to write into (made when missing), e.g. WinNoPic.</source>
+        <translation>写入的文件夹（不存在时创建），例如 WinNoPic。</translation>
+    </message>
+    <message>
+        <source>The first window number, 0-255 (default 1).</source>
+        <translation>第一个窗口号，0-255（默认 1）。</translation>
+    </message>
+    <message>
+        <source>The last window number, 0-255 (default 150).</source>
+        <translation>最后一个窗口号，0-255（默认 150）。</translation>
+    </message>
+    <message>
+        <source>The glyph kinds, a comma list of 0-3 (default 0,1,2,3).</source>
+        <translation>字模类型，用逗号分隔的 0-3（默认 0,1,2,3）。</translation>
+    </message>
+    <message>
+        <source>How the screens take a glyph&apos;s bytes: rows-msb (default), rows-lsb, columns-msb or columns-lsb.</source>
+        <translation>屏读取字模字节的方式：rows-msb（默认）、rows-lsb、columns-msb 或 columns-lsb。</translation>
+    </message>
+    <message>
+        <source>Also draw every glyph into this PNG, to check them by eye.</source>
+        <translation>同时把所有字模画到这个 PNG 中，便于目视检查。</translation>
+    </message>
+    <message>
+        <source>Overwrite files that exist.</source>
+        <translation>覆盖已有的文件。</translation>
+    </message>
+    <message>
+        <source>Where the PCF fonts are (default %1).</source>
+        <translation>PCF 字体所在的文件夹（默认 %1）。</translation>
+    </message>
+    <message>
+        <source>--out DIR is required</source>
+        <translation>缺少 --out 文件夹</translation>
+    </message>
+    <message>
+        <source>--out: empty; name a folder, e.g. WinNoPic</source>
+        <translation>--out：为空；请指定文件夹，例如 WinNoPic</translation>
+    </message>
+    <message>
+        <source>--from must be a window number from 0 to 255, not &apos;%1&apos;</source>
+        <translation>--from 应为 0 到 255 的窗口号，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--to must be a window number from 0 to 255, not &apos;%1&apos;</source>
+        <translation>--to 应为 0 到 255 的窗口号，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--from %1 is past --to %2</source>
+        <translation>--from %1 大于 --to %2</translation>
+    </message>
+    <message>
+        <source>--kinds takes 0, 1, 2 and 3 separated by commas, not &apos;%1&apos;</source>
+        <translation>--kinds 应为用逗号分隔的 0、1、2 和 3，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--layout takes rows-msb, rows-lsb, columns-msb or columns-lsb, not &apos;%1&apos;</source>
+        <translation>--layout 应为 rows-msb、rows-lsb、columns-msb 或 columns-lsb，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>%1 is there and is not a folder</source>
+        <translation>%1 已存在且不是文件夹</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %1</source>
+        <translation>无法创建文件夹 %1</translation>
+    </message>
+    <message>
+        <source>kind %1: wrote %2 files before the failure</source>
+        <translation>%1 型：出错前写了 %2 个文件</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>kind %1 (%2): wrote %3 files</source>
+        <translation>%1 型（%2）：写了 %3 个文件</translation>
+    </message>
+    <message>
+        <source>kind %1 (%2): wrote %3 files, kept %4 that were there (--force overwrites): %5</source>
+        <translation>%1 型（%2）：写了 %3 个文件，保留了 %4 个已有的文件（--force 可覆盖）：%5</translation>
+    </message>
+    <message>
+        <source>%1 glyph files written and %2 kept in %3, layout %4</source>
+        <translation>在 %3 中写了 %1 个字模文件，保留了 %2 个，排列 %4</translation>
+    </message>
+    <message>
+        <source>cannot draw the contact sheet</source>
+        <translation>无法画出字模总览图</translation>
+    </message>
+    <message>
+        <source>contact sheet: %1</source>
+        <translation>字模总览图：%1</translation>
+    </message>
+    <message>
+        <source>list the serial ports</source>
+        <translation>列出串口</translation>
+    </message>
+    <message>
+        <source>send a test text to one line of a screen</source>
+        <translation>向屏的一行发送测试数据</translation>
+    </message>
+    <message>
+        <source>give a screen new parameters and wait for its confirmation</source>
+        <translation>给屏设置新参数并等待确认</translation>
+    </message>
+    <message>
+        <source>upload a window-number glyph to a screen</source>
+        <translation>向屏上传窗口号字模</translation>
+    </message>
+    <message>
+        <source>program the radio module on the port</source>
+        <translation>设置串口上的无线模块</translation>
+    </message>
+    <message>
+        <source>set up a hall&apos;s screens from a sheet (CSV)</source>
+        <translation>按表格（CSV）设置大厅里的屏</translation>
+    </message>
+    <message>
+        <source>write the window-number glyph files that &quot;发送窗口数据&quot; uploads</source>
+        <translation>生成“发送窗口数据”上传的窗口号字模文件</translation>
+    </message>
+    <message>
+        <source>Usage: winscreenctl &lt;command&gt; [options]
+
+Commands:
+</source>
+        <translation>用法：winscreenctl &lt;命令&gt; [选项]
+
+命令：
+</translation>
+    </message>
+    <message>
+        <source>
+&apos;winscreenctl &lt;command&gt; --help&apos; tells a command&apos;s options.
+
+Exit status: 0 done; 1 the line or a file failed; 2 bad input, nothing written;
+3 the screen or module did not confirm; 4 the port went away; 130, 143
+interrupted by SIGINT, SIGTERM.
+</source>
+        <translation>
+“winscreenctl &lt;命令&gt; --help”列出命令的选项。
+
+退出码：0 完成；1 线路或文件出错；2 输入有误，什么也没有发送；
+3 屏或模块没有确认；4 串口断开；130、143
+被 SIGINT、SIGTERM 中断。
+</translation>
+    </message>
+    <message>
+        <source>winscreenctl: cannot write to standard output: %1</source>
+        <translation>winscreenctl：无法写入标准输出：%1</translation>
+    </message>
+    <message>
+        <source>winscreenctl: no command &apos;%1&apos;</source>
+        <translation>winscreenctl：没有命令“%1”</translation>
+    </message>
+    <message>
+        <source>--%1: three numbers separated by commas, not &apos;%2&apos;</source>
+        <translation>--%1：应为用逗号分隔的三个数，而不是“%2”</translation>
+    </message>
+    <message>
+        <source>answered at try %1, %2 ms</source>
+        <translation>第 %1 次尝试得到应答，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>no confirmation in %1 tries, %2 ms</source>
+        <translation>%1 次尝试都没有确认，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>port lost at try %1, %2 ms</source>
+        <translation>第 %1 次尝试时串口断开，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>interrupted at try %1, %2 ms</source>
+        <translation>第 %1 次尝试时被中断，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>The port: a serial device&apos;s name (ttyUSB0) or path, or a network serial server, tcp://HOST:PORT (raw) or rfc2217://HOST:PORT.</source>
+        <translation>串口：串口设备的名称（ttyUSB0）或路径，或网络串口服务器，tcp://主机:端口（原始 TCP）或 rfc2217://主机:端口。</translation>
+    </message>
+    <message>
+        <source>Append every block written and received, decoded, to FILE.</source>
+        <translation>把发送和收到的每一块数据连同解读追加到文件 FILE。</translation>
+    </message>
+    <message>
+        <source>Show every block written and received, decoded, on standard error.</source>
+        <translation>在标准错误上显示发送和收到的每一块数据及其解读。</translation>
+    </message>
+    <message>
+        <source>Open no port: print each frame that would be written, one line of hexadecimal a frame.</source>
+        <translation>不打开串口：打印将要发送的每一帧，每帧一行十六进制。</translation>
+    </message>
+    <message>
+        <source>How long each try waits for the screen&apos;s success reply, ms (default 3000).</source>
+        <translation>每次尝试等待屏修改成功应答的时间，毫秒（默认 3000）。</translation>
+    </message>
+    <message>
+        <source>Tries after the first when no confirmation comes, alternating between the new address and the old one (default 3).</source>
+        <translation>没有确认时在第一次之后再试的次数，新地址和旧地址轮流（默认 3）。</translation>
+    </message>
+    <message>
+        <source>--%1: %2 to %3, not %4</source>
+        <translation>--%1：应为 %2 到 %3，而不是 %4</translation>
+    </message>
+    <message>
+        <source>--log: cannot write %1: %2</source>
+        <translation>--log：无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>winscreenctl: --log: cannot write %1: %2; the log is incomplete from here</source>
+        <translation>winscreenctl：--log：无法写入 %1：%2；此后的记录不完整</translation>
+    </message>
+    <message>
+        <source>port %1 lost: %2</source>
+        <translation>串口 %1 断开：%2</translation>
+    </message>
+    <message>
+        <source>interrupted (SIGINT)</source>
+        <translation>被中断（SIGINT）</translation>
+    </message>
+    <message>
+        <source>interrupted (SIGTERM)</source>
+        <translation>被中断（SIGTERM）</translation>
+    </message>
+    <message>
+        <source>interrupted (signal %1)</source>
+        <translation>被中断（信号 %1）</translation>
+    </message>
+    <message>
+        <source>parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms</source>
+        <translation>参数，第 %1 次尝试（共 %2 次），发往 %3（%4地址），等待 %5 毫秒</translation>
+    </message>
+    <message>
+        <source>parameters for %1 -&gt; %2: %3</source>
+        <translation>参数 %1 -&gt; %2：%3</translation>
+    </message>
+    <message>
+        <source>winscreenctl %1: unexpected &apos;%2&apos;</source>
+        <translation>winscreenctl %1：多余的“%2”</translation>
+    </message>
+    <message>
+        <source>no glyph file %1 in %2</source>
+        <translation>%2 中没有字模文件 %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1, row %2, column %3: %4</source>
+        <translation>%1，第 %2 行，%3 列：%4</translation>
+    </message>
+    <message>
+        <source>%1: rows %2 and %3 both name the screen at %4 (%5 in row %2, %6 in row %3)</source>
+        <translation>%1：第 %2 行和第 %3 行都指向地址 %4 的屏（第 %2 行 %5，第 %3 行 %6）</translation>
+    </message>
+    <message>
+        <source>dry run</source>
+        <translation>试运行</translation>
+    </message>
+    <message>
+        <source>; glyph and texts not sent</source>
+        <translation>；字模和内容未发送</translation>
+    </message>
+    <message>
+        <source>row %1: screen %2: %3 (%4)</source>
+        <translation>第 %1 行：屏 %2：%3（%4）</translation>
+    </message>
+    <message>
+        <source>address %1 -&gt; %2, %3</source>
+        <translation>地址 %1 -&gt; %2，%3</translation>
+    </message>
+    <message>
+        <source>glyph %1</source>
+        <translation>字模 %1</translation>
+    </message>
+    <message>
+        <source>%1 text(s)</source>
+        <translation>%1 条内容</translation>
+    </message>
+    <message>
+        <source>what was written may not have left</source>
+        <translation>已写出的数据可能未发出</translation>
+    </message>
+    <message>
+        <source> not sent</source>
+        <translation>未发送</translation>
+    </message>
+    <message>
+        <source>row</source>
+        <translation>行</translation>
+    </message>
+    <message>
+        <source>address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>new address</source>
+        <translation>新地址</translation>
+    </message>
+    <message>
+        <source>result</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>detail</source>
+        <translation>说明</translation>
+    </message>
+    <message>
+        <source>%1 screens: %2 %3, %4 %5, %6 %7, %8 %9; %10 s; results in %11</source>
+        <translation>%1 块屏：%2 %3，%4 %5，%6 %7，%8 %9；%10 秒；结果在 %11</translation>
+    </message>
+    <message>
+        <source>winscreenctl site: %1; %2 row(s) not sent</source>
+        <translation>winscreenctl site：%1；%2 行未发送</translation>
+    </message>
+    <message>
+        <source>winscreenctl site: cannot write %1: %2</source>
+        <translation>winscreenctl site：无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1, row %2: no port (a port column or --port)</source>
+        <translation>%1，第 %2 行：没有串口（port 列或 --port）</translation>
+    </message>
+    <message>
+        <source>Sets up a hall&apos;s screens from a sheet (CSV, UTF-8, a header row naming the columns). Each row is a screen: parameters (waiting for its confirmation), glyph, test texts. Columns: </source>
+        <translation>按表格设置大厅里的屏（CSV，UTF-8，首行为列名）。每行一块屏：参数（等待确认）、字模、测试内容。列：</translation>
+    </message>
+    <message>
+        <source>. Only address is needed; new-address sends the parameters; window with glyph-kind uploads the glyph from --folder. Results go to &lt;sheet&gt;.results.csv, each row confirmed, sent, no reply or not sent. Exit status 0 when no row lacks a reply, 3 when one does, 4 when the port went away, 130 or 143 when interrupted (results written in each case).</source>
+        <translation>。只有 address 是必需的；有 new-address 就发送参数；window 和 glyph-kind 一起时从 --folder 上传字模。结果写入 &lt;表格&gt;.results.csv，每行为 confirmed（已确认）、sent（已发送）、no reply（无应答）或 not sent（未发送）。退出码：没有行缺应答为 0，有为 3，串口断开为 4，被中断为 130 或 143（各种情况下都写结果）。</translation>
+    </message>
+    <message>
+        <source>The site sheet.</source>
+        <translation>现场表格。</translation>
+    </message>
+    <message>
+        <source>one sheet, please: winscreenctl site SHEET.csv --port P</source>
+        <translation>请只给一个表格：winscreenctl site SHEET.csv --port P</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>文件不存在</translation>
+    </message>
+    <message>
+        <source>%1: empty</source>
+        <translation>%1：为空</translation>
+    </message>
+    <message>
+        <source>%1, row 1: no column &apos;%2&apos; (the columns are: %3)</source>
+        <translation>%1，第 1 行：没有“%2”列（可用的列：%3）</translation>
+    </message>
+    <message>
+        <source>%1, row 1: the column &apos;address&apos; is needed</source>
+        <translation>%1，第 1 行：需要“address”列</translation>
+    </message>
+    <message>
+        <source> (the fonts come from the Debian packages xfonts-terminus and xfonts-base)</source>
+        <translation>（字体来自 Debian 软件包 xfonts-terminus 和 xfonts-base）</translation>
+    </message>
+    <message>
+        <source>%1: no digit %2</source>
+        <translation>%1：没有数字 %2</translation>
+    </message>
+    <message>
+        <source>no font fits %1 digits in a glyph of kind %2</source>
+        <translation>没有字体能把 %1 位数字放进 %2 型字模</translation>
+    </message>
+</context>
+<context>
+    <name>winscreen::sim::Sim</name>
+    <message>
+        <source>A simulated two-line LED window screen on a serial line.</source>
+        <translation>串口线路上的模拟两行 LED 窗口屏。</translation>
+    </message>
+    <message>
+        <source>Use this serial port instead of a new pseudo-terminal.</source>
+        <translation>使用这个串口，而不是新建伪终端。</translation>
+    </message>
+    <message>
+        <source>Serve the line as raw TCP, as a network serial server does, at tcp://ADDRESS:PORT (ADDRESS an IPv4 address, 127.0.0.1 when left out as in tcp://:4001; PORT 0 takes a free one); one connection at a time.</source>
+        <translation>像网络串口服务器一样以原始 TCP 提供线路，地址 tcp://地址:端口（地址为 IPv4 地址，省略时为 127.0.0.1，如 tcp://:4001；端口 0 取一个空闲端口）；同时只接受一个连接。</translation>
+    </message>
+    <message>
+        <source>The screen&apos;s address (default 1); several, e.g. 1,2,3, make a hall of screens on one line.</source>
+        <translation>屏地址（默认 1）；多个地址，如 1,2,3，在一条线路上模拟一个大厅的屏。</translation>
+    </message>
+    <message>
+        <source>The screen&apos;s length in dots (default 128).</source>
+        <translation>屏长，单位为点（默认 128）。</translation>
+    </message>
+    <message>
+        <source>Also answer as the PC&apos;s radio module of kind 0, 1 or 2.</source>
+        <translation>同时模拟电脑端 0、1 或 2 型无线模块的应答。</translation>
+    </message>
+    <message>
+        <source>The three masks a kind 2 module checks, e.g. 0x5A,165,0xFF (default 0,0,0).</source>
+        <translation>2 型模块检查的三个掩码，例如 0x5A,165,0xFF（默认 0,0,0）。</translation>
+    </message>
+    <message>
+        <source>Run without a window; the log goes to standard output.</source>
+        <translation>不显示窗口运行；记录写到标准输出。</translation>
+    </message>
+    <message>
+        <source>Write the screen picture to this PNG after each frame.</source>
+        <translation>每帧之后把屏的画面写到这个 PNG。</translation>
+    </message>
+    <message>
+        <source>Append the log to this file.</source>
+        <translation>把记录追加到这个文件。</translation>
+    </message>
+    <message>
+        <source>How the screen reads a glyph&apos;s bytes: rows-msb (default), rows-lsb, columns-msb or columns-lsb.</source>
+        <translation>屏读取字模字节的方式：rows-msb（默认）、rows-lsb、columns-msb 或 columns-lsb。</translation>
+    </message>
+    <message>
+        <source>Send replies at once instead of at 9600 baud (1.04 ms a byte).</source>
+        <translation>立即发送应答，而不是按 9600 波特（每字节 1.04 毫秒）。</translation>
+    </message>
+    <message>
+        <source>Fault: cut each reply at a random point and send the rest MS later (0 to 10000).</source>
+        <translation>故障：把每个应答在随机位置截断，剩余部分 MS 毫秒后再发（0 到 10000）。</translation>
+    </message>
+    <message>
+        <source>Fault: never send this share of the replies, in percent (0 to 100); the screen still acts on the frame.</source>
+        <translation>故障：按这个百分比丢弃应答（0 到 100）；屏仍然执行该帧。</translation>
+    </message>
+    <message>
+        <source>Fault: a random extra delay of 0 to MS before each reply (0 to 10000).</source>
+        <translation>故障：每个应答前随机多延迟 0 到 MS 毫秒（0 到 10000）。</translation>
+    </message>
+    <message>
+        <source>The faults&apos; random seed: the same seed gives the same faults in the same order (default: a new one, shown at start).</source>
+        <translation>故障的随机种子：同一种子以同样的顺序产生同样的故障（默认取新种子，启动时显示）。</translation>
+    </message>
+    <message>
+        <source>unexpected &apos;%1&apos;</source>
+        <translation>多余的“%1”</translation>
+    </message>
+    <message>
+        <source>--%1: %2 to %3, not &apos;%4&apos;</source>
+        <translation>--%1：应为 %2 到 %3，而不是“%4”</translation>
+    </message>
+    <message>
+        <source>--address: %1 given twice</source>
+        <translation>--address：%1 给了两次</translation>
+    </message>
+    <message>
+        <source>--layout: rows-msb, rows-lsb, columns-msb or columns-lsb, not &apos;%1&apos;</source>
+        <translation>--layout：应为 rows-msb、rows-lsb、columns-msb 或 columns-lsb，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--masks: three numbers separated by commas, not &apos;%1&apos;</source>
+        <translation>--masks：应为用逗号分隔的三个数，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--seed: 0 to 4294967295, not &apos;%1&apos;</source>
+        <translation>--seed：应为 0 到 4294967295，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--listen: tcp://ADDRESS:PORT, not &apos;%1&apos;</source>
+        <translation>--listen：应为 tcp://地址:端口，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--listen and --port: one line, please</source>
+        <translation>--listen 和 --port：只能选一条线路</translation>
+    </message>
+    <message>
+        <source>--log: cannot write %1: %2</source>
+        <translation>--log：无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>cannot listen on %1:%2: %3</source>
+        <translation>无法在 %1:%2 监听：%3</translation>
+    </message>
+    <message>
+        <source>cannot open %1: %2</source>
+        <translation>无法打开 %1：%2</translation>
+    </message>
+    <message>
+        <source>cannot make a pseudo-terminal</source>
+        <translation>无法创建伪终端</translation>
+    </message>
+    <message>
+        <source>screens at addresses %1, %2 dots, on %3</source>
+        <translation>地址为 %1 的屏，%2 点，在 %3 上</translation>
+    </message>
+    <message>
+        <source>screen at address %1, %2 dots, on %3</source>
+        <translation>地址为 %1 的屏，%2 点，在 %3 上</translation>
+    </message>
+    <message>
+        <source>faults: replies cut with a gap of %1 ms, %2 % dropped, up to %3 ms late; seed %4</source>
+        <translation>故障：应答截断后间隔 %1 毫秒，丢弃 %2 %，最多延迟 %3 毫秒；种子 %4</translation>
+    </message>
+    <message>
+        <source>ignored: this screen is at %1</source>
+        <translation>忽略：本屏地址是 %1</translation>
+    </message>
+    <message>
+        <source>REJECTED: wrong length or check, nothing shown</source>
+        <translation>拒收：长度或校验错误，不显示</translation>
+    </message>
+    <message>
+        <source>shown on the upper line until the next text</source>
+        <translation>临时显示在上行，直到下一条内容</translation>
+    </message>
+    <message>
+        <source>shown on the lower line until the next text</source>
+        <translation>临时显示在下行，直到下一条内容</translation>
+    </message>
+    <message>
+        <source>stored and shown on the upper line</source>
+        <translation>已存储并显示在上行</translation>
+    </message>
+    <message>
+        <source>stored and shown on the lower line</source>
+        <translation>已存储并显示在下行</translation>
+    </message>
+    <message>
+        <source>REJECTED: wrong sum, nothing changed</source>
+        <translation>拒收：校验和错误，未作修改</translation>
+    </message>
+    <message>
+        <source>taken: the screen at %1 is now at %2, %3 dots long; success reply</source>
+        <translation>已接受：地址 %1 的屏现在是地址 %2，屏长 %3 点；回复修改成功</translation>
+    </message>
+    <message>
+        <source>REJECTED: bad header, no glyph taken</source>
+        <translation>拒收：帧头错误，未接受字模</translation>
+    </message>
+    <message>
+        <source>taken: window number %1 in a %2 x %2 glyph</source>
+        <translation>已接受：窗口号 %1，%2 x %2 字模</translation>
+    </message>
+    <message>
+        <source>no module of kind %1 here: nothing done</source>
+        <translation>这里没有 %1 型模块：不作处理</translation>
+    </message>
+    <message>
+        <source>the module listens</source>
+        <translation>模块进入设置状态</translation>
+    </message>
+    <message>
+        <source>channel %1 set</source>
+        <translation>信道已设为 %1</translation>
+    </message>
+    <message>
+        <source>not understood</source>
+        <translation>无法识别</translation>
+    </message>
+    <message>
+        <source>REJECTED: not a channel command</source>
+        <translation>拒收：不是信道命令</translation>
+    </message>
+    <message>
+        <source>REJECTED: wrong frame or check</source>
+        <translation>拒收：帧或校验错误</translation>
+    </message>
+    <message>
+        <source>query; challenge %1</source>
+        <translation>查询；询问码 %1</translation>
+    </message>
+    <message>
+        <source>answer accepted</source>
+        <translation>应答正确</translation>
+    </message>
+    <message>
+        <source>answer WRONG for the masks</source>
+        <translation>应答与掩码不符</translation>
+    </message>
+    <message>
+        <source>setting %1 taken</source>
+        <translation>已接受设置 %1</translation>
+    </message>
+    <message>
+        <source>unknown command, ignored</source>
+        <translation>未知命令，已忽略</translation>
+    </message>
+    <message>
+        <source>stray bytes, ignored</source>
+        <translation>零散字节，已忽略</translation>
+    </message>
+    <message>
+        <source>incomplete frame dropped after %1 ms of quiet: %2</source>
+        <translation>线路静止 %1 毫秒后丢弃不完整的帧：%2</translation>
+    </message>
+    <message>
+        <source>log file %1: cannot write: %2; the rest of the log is not in the file</source>
+        <translation>记录文件 %1：无法写入：%2；此后的记录不在文件中</translation>
+    </message>
+    <message>
+        <source>  (fault: dropped, never sent)</source>
+        <translation>  （故障：丢弃，未发送）</translation>
+    </message>
+    <message>
+        <source>  (fault: %1 ms late, cut after %2 bytes, the rest %3 ms later)</source>
+        <translation>  （故障：延迟 %1 毫秒，在 %2 字节后截断，其余 %3 毫秒后发送）</translation>
+    </message>
+    <message>
+        <source>  (fault: %1 ms late)</source>
+        <translation>  （故障：延迟 %1 毫秒）</translation>
+    </message>
+    <message>
+        <source>frame for address %1 ignored: no screen here has it</source>
+        <translation>忽略发往地址 %1 的帧：这里没有这个地址的屏</translation>
+    </message>
+    <message>
+        <source>winscreen-sim — simulated window screen — %1</source>
+        <translation>winscreen-sim — 模拟窗口屏 — %1</translation>
+    </message>
+    <message>
+        <source>Save log…</source>
+        <translation>保存日志…</translation>
+    </message>
+    <message>
+        <source>Save log</source>
+        <translation>保存日志</translation>
+    </message>
+    <message>
+        <source>Cannot write %1</source>
+        <translation>无法写入 %1</translation>
+    </message>
+    <message>
+        <source>Port %1 · address %2 · length %3 dots · window number %4 · speed %5%6</source>
+        <translation>端口 %1 · 地址 %2 · 屏长 %3 点 · 窗口号 %4 · 速度 %5%6</translation>
+    </message>
+    <message>
+        <source> · radio module of kind %1</source>
+        <translation> · 无线模块 %1 型</translation>
+    </message>
+    <message>
+        <source>not an IPv4 address: %1</source>
+        <translation>不是 IPv4 地址：%1</translation>
+    </message>
+    <message>
+        <source>connection from %1 refused: a tool is connected already</source>
+        <translation>拒绝来自 %1 的连接：已有工具连接</translation>
+    </message>
+    <message>
+        <source>the tool closed its connection</source>
+        <translation>工具关闭了连接</translation>
+    </message>
+    <message>
+        <source>connection from %1</source>
+        <translation>来自 %1 的连接</translation>
     </message>
 </context>
 </TS>

@@ -19,9 +19,13 @@ namespace winscreen::ctl {
 QString commandHelp(const QString& command, const QCommandLineParser& parser) {
     QString text = parser.helpText();
     const QStringList app = QCoreApplication::arguments();
-    const QString usedName = QStringLiteral("Usage: ") + (app.isEmpty() ? QString() : app.first());
-    if (text.startsWith(usedName))
-        text.replace(0, usedName.size(), QStringLiteral("Usage: winscreenctl ") + command);
+    // Qt's help names the program by the path it was started with, on its
+    // first line (in Qt's words, which follow the language); the command's
+    // name is more use.
+    const QString used = app.isEmpty() ? QString() : app.first();
+    const qsizetype at = used.isEmpty() ? -1 : text.indexOf(used);
+    if (at >= 0 && at < text.indexOf(u'\n'))
+        text.replace(at, used.size(), QStringLiteral("winscreenctl ") + command);
     return text;
 }
 
@@ -56,7 +60,7 @@ MessageOptions messageOptions(const QCommandLineParser& p) {
             known = true;
         }
     if (!known)
-        throw Refusal{QStringLiteral("--line: upper-stored, upper-temporary, lower-stored or lower-call, not '%1'").arg(line)};
+        throw Refusal{Ctl::tr("--line: upper-stored, upper-temporary, lower-stored or lower-call, not '%1'").arg(line)};
     o.board = v(p, "board");
     o.length = v(p, "length");
     o.chineseColour = v(p, "chinese-colour");
@@ -82,7 +86,7 @@ template <class F> auto checked(F&& f) {
 
 int runPorts(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Lists the serial ports, with the USB adapter's description where there is one."));
+    parser.setApplicationDescription(Ctl::tr("Lists the serial ports, with the USB adapter's description where there is one."));
     return runCommand("ports", parser, arguments, [&] {
         for (const PortEntry& port : availablePorts())
             std::printf("%s%s%s\n", qPrintable(escapedControls(port.name)), port.description.isEmpty() ? "" : "\t",
@@ -93,27 +97,26 @@ int runPorts(const QStringList& arguments) {
 
 int runSend(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Sends a test text to one line of a screen (commands A2-A5), as \"发送测试数据\" does. "
+    parser.setApplicationDescription(Ctl::tr("Sends a test text to one line of a screen (commands A2-A5), as \"发送测试数据\" does. "
         "In a lower-call text \"@X\" becomes the call number (A001 for 1)."));
     addLineOptions(parser);
     parser.addOptions({
-        option("address", QStringLiteral("The screen's address (default 254)."), "A", QStringLiteral("254")),
-        option("line", QStringLiteral("upper-stored, upper-temporary, lower-stored or lower-call."), "LINE"),
-        option("text", QStringLiteral("The text."), "T"),
-        option("chinese-colour", QStringLiteral("Colour of Chinese characters, 1-7 or \"3=红绿\" (default 1)."), "C", QStringLiteral("1")),
-        option("ascii-colour", QStringLiteral("Colour of other characters (default 1)."), "C", QStringLiteral("1")),
-        option("window-kind", QStringLiteral("Window number at the head: 0 none, 1 16 dots, 2 24, 3 32 round, 4 32 square (default 0)."), "K", QStringLiteral("0")),
-        option("length", QStringLiteral("The screen's length in dots (default 128)."), "L", QStringLiteral("128")),
-        option("board", QStringLiteral("dual (default) or full colour."), "B", QStringLiteral("dual")),
-        option("centred", QStringLiteral("Centre the text (default: left).")),
-        option("call-number", QStringLiteral("The call number for \"@X\" (default 1)."), "N", QStringLiteral("1")),
+        option("address", Ctl::tr("The screen's address (default 254)."), "A", QStringLiteral("254")),
+        option("line", Ctl::tr("upper-stored, upper-temporary, lower-stored or lower-call."), "LINE"),
+        option("text", Ctl::tr("The text."), "T"),
+        option("chinese-colour", Ctl::tr("Colour of Chinese characters, 1-7 or \"3=红绿\" (default 1)."), "C", QStringLiteral("1")),
+        option("ascii-colour", Ctl::tr("Colour of other characters (default 1)."), "C", QStringLiteral("1")),
+        option("window-kind", Ctl::tr("Window number at the head: 0 none, 1 16 dots, 2 24, 3 32 round, 4 32 square (default 0)."), "K", QStringLiteral("0")),
+        option("length", Ctl::tr("The screen's length in dots (default 128)."), "L", QStringLiteral("128")),
+        option("board", Ctl::tr("dual (default) or full colour."), "B", QStringLiteral("dual")),
+        option("centred", Ctl::tr("Centre the text (default: left).")),
+        option("call-number", Ctl::tr("The call number for \"@X\" (default 1)."), "N", QStringLiteral("1")),
     });
     return runCommand("send", parser, arguments, [&] {
         if (!parser.isSet(QStringLiteral("line")))
-            throw Refusal{QStringLiteral("--line is required")};
+            throw Refusal{Ctl::tr("--line is required")};
         if (!parser.isSet(QStringLiteral("text")))
-            throw Refusal{QStringLiteral("--text is required")};
+            throw Refusal{Ctl::tr("--text is required")};
         const MessageRequest request = checked([&] { return checkedMessage(messageOptions(parser)); });
         Session session(parser);
         session.link().sendMessage(request);
@@ -123,25 +126,24 @@ int runSend(const QStringList& arguments) {
 
 int runSet(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Gives a screen new parameters (the 17-byte frame of \"修改参数\") and waits for its success reply. "
+    parser.setApplicationDescription(Ctl::tr("Gives a screen new parameters (the 17-byte frame of \"修改参数\") and waits for its success reply. "
         "Exit status 0 when the screen confirmed the new address, 3 when no try was confirmed, 4 when the port "
         "went away, 130 or 143 when interrupted."));
     addLineOptions(parser);
     parser.addOptions({
-        option("address", QStringLiteral("The screen's present address (default 1)."), "OLD", QStringLiteral("1")),
-        option("new-address", QStringLiteral("Its new address (default 2)."), "NEW", QStringLiteral("2")),
-        option("length", QStringLiteral("Length in dots (default 128)."), "L", QStringLiteral("128")),
-        option("speed", QStringLiteral("Scroll speed (default 1)."), "S", QStringLiteral("1")),
-        option("window", QStringLiteral("Window number (default 0)."), "W", QStringLiteral("0")),
-        option("window-colour", QStringLiteral("Colour of the window number (default 1)."), "C", QStringLiteral("1")),
-        option("chinese-call-colour", QStringLiteral("Call texts, Chinese characters (default 1)."), "C", QStringLiteral("1")),
-        option("ascii-call-colour", QStringLiteral("Call texts, other characters (default 1)."), "C", QStringLiteral("1")),
-        option("window-background", QStringLiteral("Background of the window number (default 0)."), "C", QStringLiteral("0")),
-        option("content-background", QStringLiteral("Background of the texts (default 0)."), "C", QStringLiteral("0")),
-        option("oe", QStringLiteral("OE polarity (\"OE极性\").")),
-        option("data-polarity", QStringLiteral("Data polarity (\"数据±\").")),
-        option("latch", QStringLiteral("Latch (\"锁存\").")),
+        option("address", Ctl::tr("The screen's present address (default 1)."), "OLD", QStringLiteral("1")),
+        option("new-address", Ctl::tr("Its new address (default 2)."), "NEW", QStringLiteral("2")),
+        option("length", Ctl::tr("Length in dots (default 128)."), "L", QStringLiteral("128")),
+        option("speed", Ctl::tr("Scroll speed (default 1)."), "S", QStringLiteral("1")),
+        option("window", Ctl::tr("Window number (default 0)."), "W", QStringLiteral("0")),
+        option("window-colour", Ctl::tr("Colour of the window number (default 1)."), "C", QStringLiteral("1")),
+        option("chinese-call-colour", Ctl::tr("Call texts, Chinese characters (default 1)."), "C", QStringLiteral("1")),
+        option("ascii-call-colour", Ctl::tr("Call texts, other characters (default 1)."), "C", QStringLiteral("1")),
+        option("window-background", Ctl::tr("Background of the window number (default 0)."), "C", QStringLiteral("0")),
+        option("content-background", Ctl::tr("Background of the texts (default 0)."), "C", QStringLiteral("0")),
+        option("oe", Ctl::tr("OE polarity (\"OE极性\").")),
+        option("data-polarity", Ctl::tr("Data polarity (\"数据±\").")),
+        option("latch", Ctl::tr("Latch (\"锁存\").")),
     });
     addWaitOptions(parser);
     return runCommand("set", parser, arguments, [&] {
@@ -166,17 +168,17 @@ int runSet(const QStringList& arguments) {
         const int from = values.address, to = values.newAddress;
         switch (outcome.status) {
         case ParameterOutcome::Status::Confirmed:
-            sayOut(QStringLiteral("confirmed: the screen at %1 is now at %2 (%3)").arg(from).arg(to).arg(outcome.describe()));
+            sayOut(Ctl::tr("confirmed: the screen at %1 is now at %2 (%3)").arg(from).arg(to).arg(outcome.describe()));
             return Done;
         case ParameterOutcome::Status::NoReply:
-            sayErr(QStringLiteral("winscreenctl set: no confirmation from the screen at %1 (or at %2): %3")
+            sayErr(Ctl::tr("winscreenctl set: no confirmation from the screen at %1 (or at %2): %3")
                        .arg(from).arg(to).arg(outcome.describe()));
             return NoAnswer;
         case ParameterOutcome::Status::PortLost:
         case ParameterOutcome::Status::Interrupted:
             break;
         }
-        sayErr(QStringLiteral("winscreenctl set: %1; the screen at %2 did not confirm %3")
+        sayErr(Ctl::tr("winscreenctl set: %1; the screen at %2 did not confirm %3")
                    .arg(session.stopReason()).arg(from).arg(to));
         return session.stopStatus();
     });
@@ -184,33 +186,32 @@ int runSet(const QStringList& arguments) {
 
 int runGlyph(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Uploads a window-number glyph from the glyph folder, as \"发送窗口数据\" does."));
+    parser.setApplicationDescription(Ctl::tr("Uploads a window-number glyph from the glyph folder, as \"发送窗口数据\" does."));
     addLineOptions(parser);
     parser.addOptions({
-        option("address", QStringLiteral("The screen's address (default 1)."), "A", QStringLiteral("1")),
-        option("window", QStringLiteral("The window number, as the file is named."), "W"),
-        option("kind", QStringLiteral("0 16 dots, 1 24 dots, 2 32 round (default), 3 32 square."), "K", QStringLiteral("2")),
-        option("window-colour", QStringLiteral("Colour of the number (default 1)."), "C", QStringLiteral("1")),
-        option("folder", QStringLiteral("The glyph folder (default WinNoPic, then the glyphs installed with the program)."), "DIR", QStringLiteral("WinNoPic")),
+        option("address", Ctl::tr("The screen's address (default 1)."), "A", QStringLiteral("1")),
+        option("window", Ctl::tr("The window number, as the file is named."), "W"),
+        option("kind", Ctl::tr("0 16 dots, 1 24 dots, 2 32 round (default), 3 32 square."), "K", QStringLiteral("2")),
+        option("window-colour", Ctl::tr("Colour of the number (default 1)."), "C", QStringLiteral("1")),
+        option("folder", Ctl::tr("The glyph folder (default WinNoPic, then the glyphs installed with the program)."), "DIR", QStringLiteral("WinNoPic")),
     });
     return runCommand("glyph", parser, arguments, [&] {
         const QString number = v(parser, "window");
         if (number.isEmpty())
-            throw Refusal{QStringLiteral("--window is required")};
+            throw Refusal{Ctl::tr("--window is required")};
         if (number == QLatin1String("0"))
-            throw Refusal{QStringLiteral("--window: window number 0 needs no glyph")};
+            throw Refusal{Ctl::tr("--window: window number 0 needs no glyph")};
         const int address = checked([&] { return checkedInteger(QStringLiteral("address"), v(parser, "address"), AddressRange); });
         const int window = checked([&] { return checkedInteger(QStringLiteral("window"), number, {1, WindowNumberRange.high}); });
         const int kind = checked([&] { return checkedCode(QStringLiteral("kind"), v(parser, "kind"), GlyphKindRange); });
         const int colour = checked([&] { return checkedCode(QStringLiteral("window-colour"), v(parser, "window-colour"), ColourRange); });
         const LoadedGlyph loaded = ScreenLink::loadGlyph(glyphFolders(parser), glyphSizeOfBox(QString::number(kind)), number);
         if (loaded.status == LoadedGlyph::Status::NoFile)
-            throw Refusal{QStringLiteral("--window: no file %1 in %2").arg(loaded.kind.fileName, v(parser, "folder"))};
+            throw Refusal{Ctl::tr("--window: no file %1 in %2").arg(loaded.kind.fileName, v(parser, "folder"))};
         if (loaded.status == LoadedGlyph::Status::Unreadable)
-            throw Refusal{QStringLiteral("--window: cannot read %1: %2").arg(loaded.path, loaded.reason)};
+            throw Refusal{Ctl::tr("--window: cannot read %1: %2").arg(loaded.path, loaded.reason)};
         if (const std::optional<QString> shortBy = glyphShortfall(loaded))
-            throw Refusal{QStringLiteral("--window: %1").arg(*shortBy)};
+            throw Refusal{Ctl::tr("--window: %1").arg(*shortBy)};
         Session session(parser);
         session.link().sendGlyph(quint8(address), quint8(window), quint8(colour), loaded);
         return session.finish("glyph");
@@ -219,21 +220,20 @@ int runGlyph(const QStringList& arguments) {
 
 int runRadio(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Programs the radio module on the port, as \"写无线信道\" does: kind 0 and 1 the channel, kind 2 "
+    parser.setApplicationDescription(Ctl::tr("Programs the radio module on the port, as \"写无线信道\" does: kind 0 and 1 the channel, kind 2 "
         "the setting after the module's challenge. A dry run of kind 2 shows the query and the setting; "
         "the answer between them depends on the module's challenge."));
     addLineOptions(parser);
     parser.addOptions({
-        option("kind", QStringLiteral("The module's kind: 0, 1 or 2."), "K"),
-        option("channel", QStringLiteral("Kinds 0 and 1: the channel, 1-9 or \"5-信道\" (default 1)."), "N", QStringLiteral("1")),
-        option("setting", QStringLiteral("Kind 2: the setting digit (default 1)."), "D", QStringLiteral("1")),
-        option("masks", QStringLiteral("Kind 2: the three masks of the answer (default 0,0,0)."), "A,B,C", QStringLiteral("0,0,0")),
+        option("kind", Ctl::tr("The module's kind: 0, 1 or 2."), "K"),
+        option("channel", Ctl::tr("Kinds 0 and 1: the channel, 1-9 or \"5-信道\" (default 1)."), "N", QStringLiteral("1")),
+        option("setting", Ctl::tr("Kind 2: the setting digit (default 1)."), "D", QStringLiteral("1")),
+        option("masks", Ctl::tr("Kind 2: the three masks of the answer (default 0,0,0)."), "A,B,C", QStringLiteral("0,0,0")),
     });
     return runCommand("radio", parser, arguments, [&] {
         const QString kind = v(parser, "kind");
         if (kind != QLatin1String("0") && kind != QLatin1String("1") && kind != QLatin1String("2"))
-            throw Refusal{QStringLiteral("--kind: 0, 1 or 2, not '%1'").arg(kind)};
+            throw Refusal{Ctl::tr("--kind: 0, 1 or 2, not '%1'").arg(kind)};
         const int channel = checked([&] { return checkedCode(QStringLiteral("channel"), v(parser, "channel"), ChannelRange, u'-'); });
         const auto setting = quint8(checked([&] { return checkedCode(QStringLiteral("setting"), v(parser, "setting"), ColourRange); }));
         const std::array<quint8, 3> masks = masksOption(parser, QStringLiteral("masks"));
@@ -253,23 +253,23 @@ int runRadio(const QStringList& arguments) {
             return Done;
         }
         if (v(parser, "port").isEmpty())
-            throw Refusal{QStringLiteral("--port: no port given (or --dry-run)")};
+            throw Refusal{Ctl::tr("--port: no port given (or --dry-run)")};
         RadioExchange exchange;
         TrafficLog traffic;
         attachTrafficLog(parser, exchange.observers(), traffic);
         const RadioResult x = exchange.run(v(parser, "port"), setting, masks);
         switch (x.status) {
         case RadioResult::Status::Done:
-            std::printf("module's reply: %s\n", x.replyC.toHex(' ').toUpper().constData());
+            sayOut(Ctl::tr("module's reply: %1").arg(QString::fromLatin1(x.replyC.toHex(' ').toUpper())));
             return Done;
         case RadioResult::Status::NoPort:
-            throw Refusal{QStringLiteral("--port: %1").arg(x.portFault)};
+            throw Refusal{Ctl::tr("--port: %1").arg(x.portFault)};
         case RadioResult::Status::Silent:
-            std::fprintf(stderr, "winscreenctl radio: the module did not answer\n");
+            sayErr(Ctl::tr("winscreenctl radio: the module did not answer"));
             return NoAnswer;
         case RadioResult::Status::Incomplete:
-            std::fprintf(stderr, "winscreenctl radio: the module's answer is incomplete: %s\n",
-                         x.replyA.toHex(' ').toUpper().constData());
+            sayErr(Ctl::tr("winscreenctl radio: the module's answer is incomplete: %1")
+                       .arg(QString::fromLatin1(x.replyA.toHex(' ').toUpper())));
             return NoAnswer;
         }
         return Failed;

@@ -1,4 +1,5 @@
 #include "ctl/glyphgen.h"
+#include "ctl/session.h"
 
 #include "protocol/glyph.h"
 
@@ -68,13 +69,13 @@ Outcome<GlyphMaker> GlyphMaker::load(const QString& folder) {
         Outcome<PcfFont> font = PcfFont::load(QDir(folder).filePath(QLatin1String(f.file)));
         if (!font)
             return Outcome<GlyphMaker>::failure(
-                font.reason() + QStringLiteral(" (the fonts come from the Debian packages xfonts-terminus and xfonts-base)"));
+                font.reason() + Ctl::tr(" (the fonts come from the Debian packages xfonts-terminus and xfonts-base)"));
         Face face{QLatin1String(f.name), std::move(*font), f.scaleY};
         int top = 1 << 20, bottom = -(1 << 20);
         for (int d = 0; d < 10; ++d) {
             const PcfGlyph* g = face.font.glyph('0' + d);
             if (!g)
-                return Outcome<GlyphMaker>::failure(QStringLiteral("%1: no digit %2").arg(QLatin1String(f.file)).arg(d));
+                return Outcome<GlyphMaker>::failure(Ctl::tr("%1: no digit %2").arg(QLatin1String(f.file)).arg(d));
             const PcfGlyph::Ink ink = g->ink();
             face.inkWidth = std::max(face.inkWidth, ink.right - ink.left + 1);
             top = std::min(top, ink.top - g->ascent);
@@ -97,7 +98,7 @@ Outcome<GlyphMaker> GlyphMaker::load(const QString& folder) {
             }
             if (!found)
                 return Outcome<GlyphMaker>::failure(
-                    QStringLiteral("no font fits %1 digits in a glyph of kind %2").arg(count).arg(kind));
+                    Ctl::tr("no font fits %1 digits in a glyph of kind %2").arg(count).arg(kind));
             maker.m_choice[kind][count - 1] = *found;
         }
     return maker;

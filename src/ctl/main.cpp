@@ -22,23 +22,25 @@ struct Command {
 };
 
 const Command Commands[] = {
-    {"ports", "list the serial ports", winscreen::ctl::runPorts},
-    {"send", "send a test text to one line of a screen", winscreen::ctl::runSend},
-    {"set", "give a screen new parameters and wait for its confirmation", winscreen::ctl::runSet},
-    {"glyph", "upload a window-number glyph to a screen", winscreen::ctl::runGlyph},
-    {"radio", "program the radio module on the port", winscreen::ctl::runRadio},
-    {"site", "set up a hall's screens from a sheet (CSV)", winscreen::ctl::runSite},
-    {"glyphs", "write the window-number glyph files that \"发送窗口数据\" uploads", winscreen::ctl::runGlyphs},
+    {"ports", QT_TRANSLATE_NOOP("winscreen::ctl::Ctl", "list the serial ports"), winscreen::ctl::runPorts},
+    {"send", QT_TRANSLATE_NOOP("winscreen::ctl::Ctl", "send a test text to one line of a screen"), winscreen::ctl::runSend},
+    {"set", QT_TRANSLATE_NOOP("winscreen::ctl::Ctl", "give a screen new parameters and wait for its confirmation"), winscreen::ctl::runSet},
+    {"glyph", QT_TRANSLATE_NOOP("winscreen::ctl::Ctl", "upload a window-number glyph to a screen"), winscreen::ctl::runGlyph},
+    {"radio", QT_TRANSLATE_NOOP("winscreen::ctl::Ctl", "program the radio module on the port"), winscreen::ctl::runRadio},
+    {"site", QT_TRANSLATE_NOOP("winscreen::ctl::Ctl", "set up a hall's screens from a sheet (CSV)"), winscreen::ctl::runSite},
+    {"glyphs", QT_TRANSLATE_NOOP("winscreen::ctl::Ctl", "write the window-number glyph files that \"发送窗口数据\" uploads"), winscreen::ctl::runGlyphs},
 };
 
 void usage(FILE* to) {
-    std::fprintf(to, "Usage: winscreenctl <command> [options]\n\nCommands:\n");
+    using winscreen::ctl::Ctl;
+    QString text = Ctl::tr("Usage: winscreenctl <command> [options]\n\nCommands:\n");
     for (const Command& c : Commands)
-        std::fprintf(to, "  %-10s %s\n", c.name, c.summary);
-    std::fprintf(to, "\n'winscreenctl <command> --help' tells a command's options.\n"
-                     "\nExit status: 0 done; 1 the line or a file failed; 2 bad input, nothing written;\n"
-                     "3 the screen or module did not confirm; 4 the port went away; 130, 143\n"
-                     "interrupted by SIGINT, SIGTERM.\n");
+        text += QStringLiteral("  %1 %2\n").arg(QLatin1String(c.name), -10).arg(Ctl::tr(c.summary));
+    text += Ctl::tr("\n'winscreenctl <command> --help' tells a command's options.\n"
+                    "\nExit status: 0 done; 1 the line or a file failed; 2 bad input, nothing written;\n"
+                    "3 the screen or module did not confirm; 4 the port went away; 130, 143\n"
+                    "interrupted by SIGINT, SIGTERM.\n");
+    std::fputs(text.toLocal8Bit().constData(), to);
 }
 
 // What the command printed must have reached its standard output (a full
@@ -46,7 +48,9 @@ void usage(FILE* to) {
 int standardOutputChecked(int status) {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
         return status;
-    std::fprintf(stderr, "winscreenctl: cannot write to standard output: %s\n", std::strerror(errno));
+    const int error = errno;
+    winscreen::ctl::sayErr(winscreen::ctl::Ctl::tr("winscreenctl: cannot write to standard output: %1")
+                               .arg(QString::fromLocal8Bit(std::strerror(error))));
     return status == 0 ? 1 : status;
 }
 
@@ -79,7 +83,8 @@ int main(int argc, char* argv[]) {
     for (const Command& c : Commands)
         if (arguments[1] == QLatin1String(c.name))
             return standardOutputChecked(c.run(arguments.mid(1))); // the command's name stands first, as a program's
-    std::fprintf(stderr, "winscreenctl: no command '%s'\n\n", qPrintable(arguments[1]));
+    winscreen::ctl::sayErr(winscreen::ctl::Ctl::tr("winscreenctl: no command '%1'").arg(arguments[1]));
+    winscreen::ctl::sayErr(QString());
     usage(stderr);
     return 2;
 }

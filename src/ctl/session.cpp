@@ -62,7 +62,7 @@ int integerOption(const QCommandLineParser& parser, const QString& name) {
 std::array<quint8, 3> masksOption(const QCommandLineParser& parser, const QString& name) {
     const QStringList parts = parser.value(name).split(u',');
     if (parts.size() != 3)
-        throw Refusal{QStringLiteral("--%1: three numbers separated by commas, not '%2'").arg(name, parser.value(name))};
+        throw Refusal{Ctl::tr("--%1: three numbers separated by commas, not '%2'").arg(name, parser.value(name))};
     std::array<quint8, 3> masks{};
     for (int i = 0; i < 3; ++i) {
         try {
@@ -95,33 +95,33 @@ void onSignal(int number) {
 QString ParameterOutcome::describe() const {
     switch (status) {
     case Status::Confirmed:
-        return QStringLiteral("answered at try %1, %2 ms").arg(confirmedTry).arg(ms);
+        return Ctl::tr("answered at try %1, %2 ms").arg(confirmedTry).arg(ms);
     case Status::NoReply:
-        return QStringLiteral("no confirmation in %1 tries, %2 ms").arg(tries).arg(ms);
+        return Ctl::tr("no confirmation in %1 tries, %2 ms").arg(tries).arg(ms);
     case Status::PortLost:
-        return QStringLiteral("port lost at try %1, %2 ms").arg(tries).arg(ms);
+        return Ctl::tr("port lost at try %1, %2 ms").arg(tries).arg(ms);
     case Status::Interrupted:
-        return QStringLiteral("interrupted at try %1, %2 ms").arg(tries).arg(ms);
+        return Ctl::tr("interrupted at try %1, %2 ms").arg(tries).arg(ms);
     }
     return {};
 }
 
 void addLineOptions(QCommandLineParser& parser) {
-    parser.addOption({QStringLiteral("port"), QStringLiteral("The port: a serial device's name (ttyUSB0) or path, or a network serial server, tcp://HOST:PORT (raw) or rfc2217://HOST:PORT."), QStringLiteral("P")});
-    parser.addOption({QStringLiteral("log"), QStringLiteral("Append every block written and received, decoded, to FILE."),
+    parser.addOption({QStringLiteral("port"), Ctl::tr("The port: a serial device's name (ttyUSB0) or path, or a network serial server, tcp://HOST:PORT (raw) or rfc2217://HOST:PORT."), QStringLiteral("P")});
+    parser.addOption({QStringLiteral("log"), Ctl::tr("Append every block written and received, decoded, to FILE."),
                       QStringLiteral("FILE")});
     parser.addOption({{QStringLiteral("v"), QStringLiteral("verbose")},
-                      QStringLiteral("Show every block written and received, decoded, on standard error.")});
+                      Ctl::tr("Show every block written and received, decoded, on standard error.")});
     parser.addOption({QStringLiteral("dry-run"),
-                      QStringLiteral("Open no port: print each frame that would be written, one line of hexadecimal a frame.")});
+                      Ctl::tr("Open no port: print each frame that would be written, one line of hexadecimal a frame.")});
 }
 
 void addWaitOptions(QCommandLineParser& parser) {
     parser.addOption({QStringLiteral("timeout"),
-                      QStringLiteral("How long each try waits for the screen's success reply, ms (default 3000)."),
+                      Ctl::tr("How long each try waits for the screen's success reply, ms (default 3000)."),
                       QStringLiteral("MS"), QStringLiteral("3000")});
     parser.addOption({QStringLiteral("retries"),
-                      QStringLiteral("Tries after the first when no confirmation comes, alternating between the new "
+                      Ctl::tr("Tries after the first when no confirmation comes, alternating between the new "
                                      "address and the old one (default 3)."),
                       QStringLiteral("N"), QStringLiteral("3")});
 }
@@ -136,7 +136,7 @@ WaitOptions waitOptions(const QCommandLineParser& parser) {
 int boundedOption(const QCommandLineParser& parser, const QString& name, int low, int high) {
     const int value = integerOption(parser, name);
     if (value < low || value > high)
-        throw Refusal{QStringLiteral("--%1: %2 to %3, not %4").arg(name).arg(low).arg(high).arg(value)};
+        throw Refusal{Ctl::tr("--%1: %2 to %3, not %4").arg(name).arg(low).arg(high).arg(value)};
     return value;
 }
 
@@ -148,10 +148,10 @@ std::atomic<bool> logFileFailed{false}; // set from each line's thread
 void attachTrafficLog(const QCommandLineParser& parser, TrafficObservers& observers, TrafficLog& log) {
     if (parser.isSet(QStringLiteral("log")))
         if (const FileWrite opened = log.setLogFile(parser.value(QStringLiteral("log"))); !opened.ok)
-            throw Refusal{QStringLiteral("--log: cannot write %1: %2").arg(parser.value(QStringLiteral("log")), opened.reason)};
+            throw Refusal{Ctl::tr("--log: cannot write %1: %2").arg(parser.value(QStringLiteral("log")), opened.reason)};
     QObject::connect(&log, &TrafficLog::logFileFailed, &log, [&log](const QString& reason) {
         logFileFailed = true;
-        sayErr(QStringLiteral("winscreenctl: --log: cannot write %1: %2; the log is incomplete from here")
+        sayErr(Ctl::tr("winscreenctl: --log: cannot write %1: %2; the log is incomplete from here")
                    .arg(log.logFilePath(), reason));
     });
     log.setEcho(parser.isSet(QStringLiteral("verbose")));
@@ -172,7 +172,7 @@ Session::Session(const QCommandLineParser& parser, const QString& portName, Sign
         return;
     }
     if (m_portName.isEmpty())
-        throw Refusal{QStringLiteral("--port: no port given (or --dry-run)")};
+        throw Refusal{Ctl::tr("--port: no port given (or --dry-run)")};
     if (const Outcome<void> opened = m_port.open(m_portName); !opened)
         throw Refusal{QStringLiteral("%1: %2").arg(portName == parser.value(QStringLiteral("port")) ? QStringLiteral("--port")
                                                                                                   : QStringLiteral("port"),
@@ -229,12 +229,12 @@ SignalWatch::~SignalWatch() {
 
 QString Session::stopReason() const {
     if (!m_lostReason.isEmpty())
-        return QStringLiteral("port %1 lost: %2").arg(m_portName, m_lostReason);
+        return Ctl::tr("port %1 lost: %2").arg(m_portName, m_lostReason);
     if (m_signal == SIGINT)
-        return QStringLiteral("interrupted (SIGINT)");
+        return Ctl::tr("interrupted (SIGINT)");
     if (m_signal == SIGTERM)
-        return QStringLiteral("interrupted (SIGTERM)");
-    return m_signal ? QStringLiteral("interrupted (signal %1)").arg(m_signal) : QString();
+        return Ctl::tr("interrupted (SIGTERM)");
+    return m_signal ? Ctl::tr("interrupted (signal %1)").arg(m_signal) : QString();
 }
 
 int Session::stopStatus() const {
@@ -297,7 +297,7 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, int re
         const bool toNew = t % 2 == 1 && newAddress != oldAddress;
         if (toNew)
             v.address = newAddress;
-        m_traffic.note(QStringLiteral("parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms")
+        m_traffic.note(Ctl::tr("parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms")
                            .arg(t + 1).arg(tries).arg(toNew ? newAddress : oldAddress)
                            .arg(toNew ? QStringLiteral("new") : QStringLiteral("old")).arg(timeoutMs));
         link().sendParameters(v);
@@ -327,7 +327,7 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, int re
         else if (m_signal)
             outcome.status = ParameterOutcome::Status::Interrupted;
     }
-    m_traffic.note(QStringLiteral("parameters for %1 -> %2: %3").arg(oldAddress).arg(newAddress).arg(outcome.describe()));
+    m_traffic.note(Ctl::tr("parameters for %1 -> %2: %3").arg(oldAddress).arg(newAddress).arg(outcome.describe()));
     return outcome;
 }
 
@@ -350,7 +350,7 @@ int runCommand(const char* command, QCommandLineParser& parser, const QStringLis
         return Done;
     }
     if (!parser.positionalArguments().isEmpty() && std::string_view(command) != "site") {
-        sayErr(QStringLiteral("winscreenctl %1: unexpected '%2'").arg(QLatin1String(command), parser.positionalArguments().front()));
+        sayErr(Ctl::tr("winscreenctl %1: unexpected '%2'").arg(QLatin1String(command), parser.positionalArguments().front()));
         return BadInput;
     }
     try {

@@ -11,6 +11,7 @@
 #include "protocol/reply.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -21,6 +22,12 @@ class QEventLoop;
 class QSocketNotifier;
 
 namespace winscreen::ctl {
+
+// The command line's own texts: English, or Chinese under a Chinese locale.
+// The machine words (result words, CSV headers) stay as they are.
+struct Ctl {
+    Q_DECLARE_TR_FUNCTIONS(winscreen::ctl::Ctl)
+};
 
 // Exit statuses.
 constexpr int Done = 0;

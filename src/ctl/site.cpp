@@ -151,9 +151,9 @@ Screen screenOf(const QString& sheet, int rowNumber, const QHash<QString, QStrin
             const int number = checkedInteger(QStringLiteral("window"), window, {1, WindowNumberRange.high});
             LoadedGlyph g = ScreenLink::loadGlyph(folders, glyphSizeOfBox(QString::number(kind)), window);
             if (g.status == LoadedGlyph::Status::NoFile)
-                throw FieldRefusal{QStringLiteral("window"), QStringLiteral("no glyph file %1 in %2").arg(g.kind.fileName, folders.front())};
+                throw FieldRefusal{QStringLiteral("window"), Ctl::tr("no glyph file %1 in %2").arg(g.kind.fileName, folders.front())};
             if (g.status == LoadedGlyph::Status::Unreadable)
-                throw FieldRefusal{QStringLiteral("window"), QStringLiteral("cannot read %1: %2").arg(g.path, g.reason)};
+                throw FieldRefusal{QStringLiteral("window"), Ctl::tr("cannot read %1: %2").arg(g.path, g.reason)};
             if (const std::optional<QString> shortBy = glyphShortfall(g))
                 throw FieldRefusal{QStringLiteral("window"), *shortBy};
             s.glyph = g;
@@ -182,7 +182,7 @@ Screen screenOf(const QString& sheet, int rowNumber, const QHash<QString, QStrin
             s.texts << checkedMessage(m);
         }
     } catch (const FieldRefusal& r) {
-        throw Refusal{QStringLiteral("%1, row %2, column %3: %4").arg(sheet).arg(rowNumber).arg(r.field, r.message)};
+        throw Refusal{Ctl::tr("%1, row %2, column %3: %4").arg(sheet).arg(rowNumber).arg(r.field, r.message)};
     }
     return s;
 }
@@ -207,7 +207,7 @@ void refuseRepeatedScreens(const QString& sheet, const QList<Screen*>& screens) 
         for (const Claim& c : claims) {
             const bool same = c.value == address || (c.value == target && target != address);
             if (same)
-                throw Refusal{QStringLiteral("%1: rows %2 and %3 both name the screen at %4 (%5 in row %2, %6 in row %3)")
+                throw Refusal{Ctl::tr("%1: rows %2 and %3 both name the screen at %4 (%5 in row %2, %6 in row %3)")
                                   .arg(sheet).arg(c.row).arg(s.row).arg(c.value)
                                   .arg(QLatin1String(c.what),
                                        c.value == address ? QStringLiteral("address") : QStringLiteral("new-address"))};
@@ -225,19 +225,19 @@ void runScreen(Session& session, Screen& s, const WaitOptions& wait) {
     if (s.parameters) {
         const ParameterOutcome o = session.changeParameters(*s.parameters, wait.retries, wait.timeoutMs);
         if (session.dryRun()) {
-            s.result = QStringLiteral("dry run");
+            s.result = Ctl::tr("dry run");
         } else if (o.status != ParameterOutcome::Status::Confirmed) {
             s.result = QLatin1String(NoReply);
             s.detail = o.describe();
             if (s.glyph || !s.texts.isEmpty())
-                s.detail += QStringLiteral("; glyph and texts not sent");
+                s.detail += Ctl::tr("; glyph and texts not sent");
             if (session.mustStop())
                 s.detail += QStringLiteral("; ") + session.stopReason();
-            sayOut(QStringLiteral("row %1: screen %2: %3 (%4)").arg(s.row).arg(s.address, QLatin1String(NoReply), s.detail));
+            sayOut(Ctl::tr("row %1: screen %2: %3 (%4)").arg(s.row).arg(s.address, QLatin1String(NoReply), s.detail));
             return;
         } else {
             s.result = QLatin1String(Confirmed);
-            done << QStringLiteral("address %1 -> %2, %3").arg(s.address, s.newAddress, o.describe());
+            done << Ctl::tr("address %1 -> %2, %3").arg(s.address, s.newAddress, o.describe());
         }
     }
     // Each frame only while the run goes on; what was written is known only
@@ -248,7 +248,7 @@ void runScreen(Session& session, Screen& s, const WaitOptions& wait) {
         if (session.settle()) {
             session.link().sendGlyph(s.glyphAddress, s.glyphWindow, s.glyphColour, *s.glyph);
             ++written;
-            done << QStringLiteral("glyph %1").arg(s.glyph->kind.fileName);
+            done << Ctl::tr("glyph %1").arg(s.glyph->kind.fileName);
         } else {
             left << QStringLiteral("glyph");
         }
@@ -262,9 +262,9 @@ void runScreen(Session& session, Screen& s, const WaitOptions& wait) {
         ++written;
     }
     if (texts > 0)
-        done << QStringLiteral("%1 text(s)").arg(texts);
+        done << Ctl::tr("%1 text(s)").arg(texts);
     if (texts < s.texts.size())
-        left << QStringLiteral("%1 text(s)").arg(s.texts.size() - texts);
+        left << Ctl::tr("%1 text(s)").arg(s.texts.size() - texts);
     const bool stopped = !session.settle();
     if (session.dryRun())
         return;
@@ -272,14 +272,14 @@ void runScreen(Session& session, Screen& s, const WaitOptions& wait) {
     // them); a lost port leaves unknown whether the row's frames reached the line.
     const bool lost = stopped && session.stopStatus() == LostPort;
     if (lost && written > 0)
-        left.prepend(QStringLiteral("what was written may not have left"));
+        left.prepend(Ctl::tr("what was written may not have left"));
     if (s.result.isEmpty())
         s.result = QLatin1String(written > 0 && !lost ? Sent : NotSent);
     if (!left.isEmpty())
         done << left.join(QStringLiteral(", ")) +
-                    (stopped ? QStringLiteral(": ") + session.stopReason() : QStringLiteral(" not sent"));
+                    (stopped ? QStringLiteral(": ") + session.stopReason() : Ctl::tr(" not sent"));
     s.detail = done.join(QStringLiteral("; "));
-    sayOut(QStringLiteral("row %1: screen %2: %3 (%4)").arg(s.row).arg(s.address, s.result, s.detail));
+    sayOut(Ctl::tr("row %1: screen %2: %3 (%4)").arg(s.row).arg(s.address, s.result, s.detail));
 }
 
 // Why a run stopped before its end, if it did, and the exit status that goes with it.
@@ -292,8 +292,8 @@ struct Stop {
 int report(const QString& sheet, const QList<Screen>& screens, const Stop& stop, qint64 ms) {
     QByteArray csv = "row,address,new-address,result,detail\r\n";
     sayOut(QString());
-    sayOut(QStringLiteral("%1 %2 %3 %4 %5").arg(QStringLiteral("row"), -4).arg(QStringLiteral("address"), -8)
-               .arg(QStringLiteral("new address"), -12).arg(QStringLiteral("result"), -10).arg(QStringLiteral("detail")));
+    sayOut(QStringLiteral("%1 %2 %3 %4 %5").arg(Ctl::tr("row"), -4).arg(Ctl::tr("address"), -8)
+               .arg(Ctl::tr("new address"), -12).arg(Ctl::tr("result"), -10).arg(Ctl::tr("detail")));
     QHash<QString, int> counts;
     for (const Screen& s : screens) {
         ++counts[s.result];
@@ -307,17 +307,17 @@ int report(const QString& sheet, const QList<Screen>& screens, const Stop& stop,
     const QString results = info.dir().filePath(info.completeBaseName() + QStringLiteral(".results.csv"));
     const FileWrite w = replaceFile(results, csv, WriteOptions{});
     sayOut(QString());
-    sayOut(QStringLiteral("%1 screens: %2 %3, %4 %5, %6 %7, %8 %9; %10 s; results in %11")
+    sayOut(Ctl::tr("%1 screens: %2 %3, %4 %5, %6 %7, %8 %9; %10 s; results in %11")
                .arg(screens.size()).arg(counts.value(QLatin1String(Confirmed))).arg(QLatin1String(Confirmed))
                .arg(counts.value(QLatin1String(Sent))).arg(QLatin1String(Sent))
                .arg(counts.value(QLatin1String(NoReply))).arg(QLatin1String(NoReply))
                .arg(counts.value(QLatin1String(NotSent))).arg(QLatin1String(NotSent))
                .arg(double(ms) / 1000.0, 0, 'f', 1).arg(results));
     if (!stop.reason.isEmpty())
-        sayErr(QStringLiteral("winscreenctl site: %1; %2 row(s) not sent").arg(stop.reason)
+        sayErr(Ctl::tr("winscreenctl site: %1; %2 row(s) not sent").arg(stop.reason)
                    .arg(counts.value(QLatin1String(NotSent))));
     if (!w.ok)
-        sayErr(QStringLiteral("winscreenctl site: cannot write %1: %2").arg(results, w.reason));
+        sayErr(Ctl::tr("winscreenctl site: cannot write %1: %2").arg(results, w.reason));
     if (!stop.reason.isEmpty())
         return stop.status;
     if (!w.ok)
@@ -358,7 +358,7 @@ QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString&
         if (s.port.isEmpty())
             s.port = defaultPort;
         if (s.port.isEmpty() && !dryRun)
-            throw Refusal{QStringLiteral("%1, row %2: no port (a port column or --port)").arg(sheet).arg(s.row)};
+            throw Refusal{Ctl::tr("%1, row %2: no port (a port column or --port)").arg(sheet).arg(s.row)};
         const QString key = dryRun ? QString() : lineKey(s.port);
         if (!byKey.contains(key)) {
             byKey.insert(key, lines.size());
@@ -464,37 +464,36 @@ Stop stopOf(const QList<Line>& lines) {
 
 int runSite(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Sets up a hall's screens from a sheet (CSV, UTF-8, a header row naming the columns). Each row "
+    parser.setApplicationDescription(Ctl::tr("Sets up a hall's screens from a sheet (CSV, UTF-8, a header row naming the columns). Each row "
         "is a screen: parameters (waiting for its confirmation), glyph, test texts. Columns: ") +
         Columns.join(QStringLiteral(", ")) +
-        QStringLiteral(". Only address is needed; new-address sends the parameters; window with glyph-kind "
+        Ctl::tr(". Only address is needed; new-address sends the parameters; window with glyph-kind "
                        "uploads the glyph from --folder. Results go to <sheet>.results.csv, each row confirmed, sent, "
                        "no reply or not sent. Exit status 0 when no row lacks a reply, 3 when one does, 4 when the "
                        "port went away, 130 or 143 when interrupted (results written in each case)."));
-    parser.addPositionalArgument(QStringLiteral("SHEET.csv"), QStringLiteral("The site sheet."));
+    parser.addPositionalArgument(QStringLiteral("SHEET.csv"), Ctl::tr("The site sheet."));
     addLineOptions(parser);
-    parser.addOption({QStringLiteral("folder"), QStringLiteral("The glyph folder (default WinNoPic, then the glyphs installed with the program)."), QStringLiteral("DIR"), QStringLiteral("WinNoPic")});
+    parser.addOption({QStringLiteral("folder"), Ctl::tr("The glyph folder (default WinNoPic, then the glyphs installed with the program)."), QStringLiteral("DIR"), QStringLiteral("WinNoPic")});
     addWaitOptions(parser);
     return runCommand("site", parser, arguments, [&] {
         if (parser.positionalArguments().size() != 1)
-            throw Refusal{QStringLiteral("one sheet, please: winscreenctl site SHEET.csv --port P")};
+            throw Refusal{Ctl::tr("one sheet, please: winscreenctl site SHEET.csv --port P")};
         const QString sheet = parser.positionalArguments().front();
         const FileRead file = readRegularFile(sheet, MaxSheetBytes);
         if (!file.ok())
-            throw Refusal{QStringLiteral("%1: %2").arg(sheet, file.status == FileRead::Status::Missing ? QStringLiteral("no such file") : file.reason)};
+            throw Refusal{QStringLiteral("%1: %2").arg(sheet, file.status == FileRead::Status::Missing ? Ctl::tr("no such file") : file.reason)};
         const WaitOptions wait = waitOptions(parser);
         QList<QStringList> rows = parseCsv(QString::fromUtf8(file.bytes));
         if (rows.isEmpty())
-            throw Refusal{QStringLiteral("%1: empty").arg(sheet)};
+            throw Refusal{Ctl::tr("%1: empty").arg(sheet)};
         QStringList header;
         for (const QString& h : rows.takeFirst())
             header << h.trimmed().toLower();
         for (const QString& h : header)
             if (!Columns.contains(h))
-                throw Refusal{QStringLiteral("%1, row 1: no column '%2' (the columns are: %3)").arg(sheet, h, Columns.join(QStringLiteral(", ")))};
+                throw Refusal{Ctl::tr("%1, row 1: no column '%2' (the columns are: %3)").arg(sheet, h, Columns.join(QStringLiteral(", ")))};
         if (!header.contains(QStringLiteral("address")))
-            throw Refusal{QStringLiteral("%1, row 1: the column 'address' is needed").arg(sheet)};
+            throw Refusal{Ctl::tr("%1, row 1: the column 'address' is needed").arg(sheet)};
 
         // Every row is checked before anything is sent.
         const QStringList folders = glyphFolders(parser);

@@ -54,11 +54,11 @@ int checkedInteger(const QString& field, const QString& text, FieldRange range) 
     int value = 0;
     try {
         value = strToInt(text);
-    } catch (const ConversionError& e) {
-        throw FieldRefusal{field, e.message()};
+    } catch (const ConversionError&) {
+        throw FieldRefusal{field, FieldWords::tr("'%1' is not a valid integer value").arg(text)};
     }
     if (value < range.low || value > range.high)
-        throw FieldRefusal{field, QStringLiteral("%1 to %2, not %3").arg(range.low).arg(range.high).arg(value)};
+        throw FieldRefusal{field, FieldWords::tr("%1 to %2, not %3").arg(range.low).arg(range.high).arg(value)};
     return value;
 }
 
@@ -66,13 +66,13 @@ int checkedCode(const QString& field, const QString& text, FieldRange range, QCh
     const QString t = text.trimmed();
     const bool digitFirst = !t.isEmpty() && t[0] >= u'0' && t[0] <= u'9';
     if (t.isEmpty())
-        throw FieldRefusal{field, QStringLiteral("empty")};
+        throw FieldRefusal{field, FieldWords::tr("empty")};
     if (!digitFirst || (t.size() > 1 && t[1] != separator))
-        throw FieldRefusal{field, QStringLiteral("a digit %1 to %2 (or \"%1%3...\"), not '%4'")
+        throw FieldRefusal{field, FieldWords::tr("a digit %1 to %2 (or \"%1%3...\"), not '%4'")
                                       .arg(range.low).arg(range.high).arg(separator).arg(t)};
     const int code = t[0].unicode() - u'0';
     if (code < range.low || code > range.high)
-        throw FieldRefusal{field, QStringLiteral("%1 to %2, not %3").arg(range.low).arg(range.high).arg(code)};
+        throw FieldRefusal{field, FieldWords::tr("%1 to %2, not %3").arg(range.low).arg(range.high).arg(code)};
     return code;
 }
 
@@ -81,12 +81,12 @@ int checkedBoard(const QString& field, const QString& text) {
         return 2;
     if (text == QLatin1String("full"))
         return 3;
-    throw FieldRefusal{field, QStringLiteral("dual or full, not '%1'").arg(text)};
+    throw FieldRefusal{field, FieldWords::tr("dual or full, not '%1'").arg(text)};
 }
 
 QString checkedText(const QString& field, const QString& text) {
     if (const QString missing = notInGbk(text); !missing.isEmpty())
-        throw FieldRefusal{field, QStringLiteral("the screens' code page (GBK) has no '%1'").arg(missing)};
+        throw FieldRefusal{field, FieldWords::tr("the screens' code page (GBK) has no '%1'").arg(missing)};
     return text;
 }
 
@@ -107,7 +107,7 @@ MessageRequest checkedMessage(const MessageOptions& o) {
     const MessageRequest request = messageRequestOf(f);
     const MessageFrame built = buildMessageFrame(request);
     if (built.status == MessageFrame::Status::TooLong)
-        throw FieldRefusal{o.textField, QStringLiteral("too long for a frame: %1 data bytes, at most %2")
+        throw FieldRefusal{o.textField, FieldWords::tr("too long for a frame: %1 data bytes, at most %2")
                                             .arg(built.dataLength).arg(frame::MaxData)};
     return request;
 }
@@ -116,7 +116,7 @@ std::optional<QString> glyphShortfall(const LoadedGlyph& loaded) {
     const int have = loaded.glyph.valuesParsed(), need = loaded.kind.count;
     if (have >= need)
         return std::nullopt;
-    return QStringLiteral("%1 holds %2 values, the glyph needs %3").arg(loaded.path).arg(have).arg(need);
+    return FieldWords::tr("%1 holds %2 values, the glyph needs %3").arg(loaded.path).arg(have).arg(need);
 }
 
 ParameterValues checkedParameters(const ParameterFields& f) {

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <array>
@@ -55,6 +56,11 @@ ParameterResult parameterValuesOf(const ParameterFields& fields);
 // the range that the window's caption or hint gives (the window itself sends
 // whatever converts). A refusal names the option, which is also the sheet's
 // column.
+// The refusals' words, in the language of the program's own texts.
+struct FieldWords {
+    Q_DECLARE_TR_FUNCTIONS(winscreen::FieldWords)
+};
+
 struct FieldRefusal {
     QString field;   // "new-address"
     QString message; // "1 to 254, not 300"

@@ -34,7 +34,7 @@ RadioResult RadioExchange::run(const QString& portName, quint8 setting, const st
 RadioResult RadioExchange::exchange(const QString& portName, quint8 setting, const std::array<quint8, 3>& masks) {
     RadioResult x;
     if (const PortOpenResult opened = m_port.open(portName, 9600, u'n', 8, 1); !opened.ok()) {
-        x.portFault = portFaultText(portName, opened);
+        x.portFault = portFaultWords(portName, opened);
         return x; // NoPort
     }
     send(radio::kind2Query());

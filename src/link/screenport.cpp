@@ -8,9 +8,7 @@ ScreenPort::ScreenPort(QObject* parent)
         m_link.takeReply(bytes); // told to the link's observers
         emit delivered(bytes);
     });
-    connect(&m_port, &TComm::portLost, this, [this](const QString& reason) {
-        emit lost(reason.isEmpty() ? QStringLiteral("the port went away") : reason);
-    });
+    connect(&m_port, &TComm::portLost, this, [this] { emit lost(portLossWords(m_port.lastLoss())); });
 }
 
 Outcome<void> ScreenPort::open(const QString& portName) {
@@ -19,7 +17,7 @@ Outcome<void> ScreenPort::open(const QString& portName) {
     try {
         m_port.startComm();
     } catch (const CommError& e) {
-        return Outcome<void>::failure(e.message());
+        return Outcome<void>::failure(portFaultWords(portName, e.result()));
     }
     m_port.setParity(0);
     return {};

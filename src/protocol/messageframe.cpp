@@ -45,16 +45,6 @@ int reservedCells(const QString& windowNumberBoxText, quint8 command) {
     return reservedCells(windowNumberSizeOfBox(windowNumberBoxText), command);
 }
 
-const char* messageLineName(quint8 command) {
-    switch (command) {
-    case frame::UpperStored: return "upper line, stored";
-    case frame::UpperTemporary: return "upper line, temporary";
-    case frame::LowerStored: return "lower line, stored";
-    case frame::LowerTemporary: return "lower line, temporary";
-    default: return "no line";
-    }
-}
-
 quint8 attributeByte(int boardType, int chineseColour, int asciiColour) {
     return static_cast<quint8>((boardType * 64 + chineseColour * 8 + asciiColour) & 0xFF);
 }

@@ -31,9 +31,6 @@ int reservedCells(WindowNumberSize size, quint8 command);
 // The same from the window-number box's text.
 int reservedCells(const QString& windowNumberBoxText, quint8 command);
 
-// The line and kind of text a message command writes: "upper line, stored" ...
-const char* messageLineName(quint8 command);
-
 // The attribute byte: board type in bits 7-6, Chinese colour in 5-3, ASCII colour in 2-0.
 quint8 attributeByte(int boardType, int chineseColour, int asciiColour);
 

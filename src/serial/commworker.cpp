@@ -49,12 +49,12 @@ CommWorker::CommWorker(QObject* parent)
     connect(&m_quiet, &QTimer::timeout, this, &CommWorker::onQuiet);
 }
 
-void CommWorker::onLost(const QString& reason) {
+void CommWorker::onLost(const PortLoss& loss) {
     m_quiet.stop();
     m_gathered.clear();
     m_delayed.clear();
     m_delayTimer.stop();
-    emit lost(m_generation, reason);
+    emit lost(m_generation, loss);
 }
 
 PortOpenResult CommWorker::open(const LineSettings& settings, int generation) {

@@ -61,12 +61,12 @@ signals:
     void delivered(const QByteArray& bytes);
     // The open port went away (a USB adapter pulled, the line hung up); it has
     // been closed. generation is the one its open was given.
-    void lost(int generation, const QString& reason);
+    void lost(int generation, const winscreen::PortLoss& loss);
 
 private:
     void onReadyRead();
     void onQuiet();
-    void onLost(const QString& reason);
+    void onLost(const PortLoss& loss);
     bool isOpen() const { return m_line && m_line->isOpen(); }
     void writeDue();
 

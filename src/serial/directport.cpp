@@ -51,7 +51,7 @@ PortOpenResult DirectPort::open(const QString& portName, quint32 speed, QChar pa
         m_line.reset();
         return opened;
     }
-    QObject::connect(m_line.get(), &LineTransport::lost, m_line.get(), [this](const QString&) { PortIsOpen = false; });
+    QObject::connect(m_line.get(), &LineTransport::lost, m_line.get(), [this](const PortLoss&) { PortIsOpen = false; });
     PortIsOpen = true;
     return {};
 }

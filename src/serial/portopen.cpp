@@ -14,17 +14,59 @@ PortFault classifyOpenFailure(bool exists, bool accessible, QSerialPort::SerialP
     return PortFault::Other;
 }
 
-QString portLostReason(QSerialPort::SerialPortError error, bool deviceStillThere) {
+PortLoss portLossOf(QSerialPort::SerialPortError error, bool deviceStillThere) {
     if (!deviceStillThere)
-        return QStringLiteral("设备已移除");
+        return {PortLoss::Removed, {}};
     switch (error) {
-    case QSerialPort::ReadError:
-        return QStringLiteral("读取失败，线路已挂断");
-    case QSerialPort::WriteError:
-        return QStringLiteral("写入失败");
-    default:
-        return QStringLiteral("设备不可用");
+    case QSerialPort::ReadError: return {PortLoss::ReadFailed, {}};
+    case QSerialPort::WriteError: return {PortLoss::WriteFailed, {}};
+    default: return {PortLoss::Unavailable, {}};
     }
+}
+
+QString portLossText(const PortLoss& loss) {
+    switch (loss.cause) {
+    case PortLoss::Removed: return QStringLiteral("设备已移除");
+    case PortLoss::ReadFailed: return QStringLiteral("读取失败，线路已挂断");
+    case PortLoss::WriteFailed: return QStringLiteral("写入失败");
+    case PortLoss::ServerClosed: return QStringLiteral("服务器断开连接");
+    case PortLoss::NetworkFailed: return QStringLiteral("网络错误（%1）").arg(loss.detail);
+    case PortLoss::Unavailable: break;
+    }
+    return QStringLiteral("设备不可用");
+}
+
+QString portLostReason(QSerialPort::SerialPortError error, bool deviceStillThere) {
+    return portLossText(portLossOf(error, deviceStillThere));
+}
+
+QString portLossWords(const PortLoss& loss) {
+    switch (loss.cause) {
+    case PortLoss::Removed: return PortWords::tr("the device was removed");
+    case PortLoss::ReadFailed: return PortWords::tr("a read failed, the line hung up");
+    case PortLoss::WriteFailed: return PortWords::tr("a write failed");
+    case PortLoss::ServerClosed: return PortWords::tr("the server closed the connection");
+    case PortLoss::NetworkFailed: return PortWords::tr("network error (%1)").arg(loss.detail);
+    case PortLoss::Unavailable: break;
+    }
+    return PortWords::tr("the device is not available");
+}
+
+QString portFaultWords(const QString& portName, const PortOpenResult& result) {
+    switch (result.fault) {
+    case PortFault::None: return {};
+    case PortFault::NoSuchDevice: return PortWords::tr("%1: no such device").arg(portName);
+    case PortFault::InUse: return PortWords::tr("%1: in use by another program").arg(portName);
+    case PortFault::NoPermission: return PortWords::tr("%1: no permission; add the user to the dialout group").arg(portName);
+    case PortFault::Refused: return PortWords::tr("%1: connection refused").arg(portName);
+    case PortFault::NoHost: return PortWords::tr("%1: host not found").arg(portName);
+    case PortFault::Unreachable: return PortWords::tr("%1: network unreachable").arg(portName);
+    case PortFault::TimedOut: return PortWords::tr("%1: connection timed out").arg(portName);
+    case PortFault::BadAddress: return PortWords::tr("%1: the address must be HOST:PORT").arg(portName);
+    case PortFault::Dropped: return PortWords::tr("%1: cannot open (%2)").arg(portName, portLossWords({PortLoss::ServerClosed, {}}));
+    case PortFault::Other: break;
+    }
+    return PortWords::tr("%1: cannot open (%2)").arg(portName, result.detail);
 }
 
 QString portFaultText(const QString& portName, const PortOpenResult& result) {
@@ -47,6 +89,8 @@ QString portFaultText(const QString& portName, const PortOpenResult& result) {
         return QStringLiteral("%1：连接超时").arg(portName);
     case PortFault::BadAddress:
         return QStringLiteral("%1：地址应为 主机:端口").arg(portName);
+    case PortFault::Dropped:
+        return QStringLiteral("%1：无法打开（%2）").arg(portName, portLossText({PortLoss::ServerClosed, {}}));
     case PortFault::Other:
         break;
     }

@@ -8,6 +8,7 @@
 // programs that use it (pyserial with exclusive=True, for one). Neither stops a
 // program that takes no lock; TIOCEXCL, which Qt also sets, is ignored for root.
 
+#include <QCoreApplication>
 #include <QSerialPort>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,7 @@ enum class PortFault {
     Unreachable,  // no route to the server's network
     TimedOut,     // the server did not answer in time
     BadAddress,   // not HOST:PORT after tcp:// or rfc2217://
+    Dropped,      // the server closed the connection while it was being set up
     Other,        // anything else; the detail says what
 };
 
@@ -40,14 +42,32 @@ QString portDevicePath(const QString& portName);
 // lock. On failure the port is closed and its error cleared.
 PortOpenResult openExclusive(QSerialPort& port, QIODevice::OpenMode mode);
 
-// The reason in one short line for the status bar, naming the port:
-// "ttyUSB0：设备不存在".
-QString portFaultText(const QString& portName, const PortOpenResult& result);
+// Why an open port went away: the device is gone, it failed a read or a
+// write, or the network serial server closed the connection. (Qt's own text
+// after a hang-up is whatever errno an earlier call left, "Inappropriate ioctl
+// for device".)
+struct PortLoss {
+    enum Cause { Removed, ReadFailed, WriteFailed, Unavailable, ServerClosed, NetworkFailed };
+    Cause cause = Unavailable;
+    QString detail; // the system's own words, for NetworkFailed
+};
+PortLoss portLossOf(QSerialPort::SerialPortError error, bool deviceStillThere);
 
-// Why an open port went away, in a few words for the operator: the device is
-// gone, or it failed a read or a write. (Qt's own text after a hang-up is
-// whatever errno an earlier call left, "Inappropriate ioctl for device".)
+// The window's words, Chinese whatever the locale (the window has one
+// language): the reason in one short line for the status bar, naming the
+// port ("ttyUSB0：设备不存在"), and why a port went away ("设备已移除").
+QString portFaultText(const QString& portName, const PortOpenResult& result);
+QString portLossText(const PortLoss& loss);
 QString portLostReason(QSerialPort::SerialPortError error, bool deviceStillThere);
+
+// The same in the language of the program's own texts, for winscreenctl and
+// the simulator: "ttyUSB0: no such device" in English, the window's words in
+// Chinese.
+struct PortWords {
+    Q_DECLARE_TR_FUNCTIONS(winscreen::PortWords)
+};
+QString portFaultWords(const QString& portName, const PortOpenResult& result);
+QString portLossWords(const PortLoss& loss);
 
 // Whether the port's device file is there.
 bool portDeviceExists(const QString& portName);

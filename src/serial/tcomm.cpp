@@ -15,11 +15,12 @@ TComm::TComm(QObject* parent)
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &CommWorker::delivered, this, &TComm::receiveData, Qt::QueuedConnection);
-    connect(m_worker, &CommWorker::lost, this, [this](int generation, const QString& reason) {
+    connect(m_worker, &CommWorker::lost, this, [this](int generation, const PortLoss& loss) {
         if (!m_started || generation != m_generation)
             return;
         m_started = false;
-        emit portLost(reason);
+        m_loss = loss;
+        emit portLost(portLossText(loss));
     }, Qt::QueuedConnection);
     m_thread.start();
 }

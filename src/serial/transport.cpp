@@ -26,10 +26,10 @@ public:
                               error == QSerialPort::WriteError;
             if (!gone || !m_port.isOpen())
                 return;
-            const QString reason = portLostReason(error, portDeviceExists(m_port.portName()));
+            const PortLoss loss = portLossOf(error, portDeviceExists(m_port.portName()));
             m_port.close();
             m_port.clearError();
-            emit lost(reason);
+            emit lost(loss);
         });
     }
 
@@ -103,12 +103,12 @@ public:
             if (!m_held.isEmpty())
                 emit readyRead();
         });
-        connect(&m_socket, &QTcpSocket::disconnected, this, [this] { goneWith(QStringLiteral("服务器断开连接")); });
+        connect(&m_socket, &QTcpSocket::disconnected, this, [this] { goneWith({PortLoss::ServerClosed, {}}); });
         connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
             if (error == QAbstractSocket::RemoteHostClosedError)
-                goneWith(QStringLiteral("服务器断开连接"));
+                goneWith({PortLoss::ServerClosed, {}});
             else if (error != QAbstractSocket::SocketTimeoutError)
-                goneWith(QStringLiteral("网络错误（%1）").arg(m_socket.errorString()));
+                goneWith({PortLoss::NetworkFailed, m_socket.errorString()});
         });
     }
 
@@ -155,7 +155,7 @@ public:
                 waitDrawing(left, answered);
             }
             if (!m_open)
-                return {PortFault::Other, QStringLiteral("服务器断开连接")};
+                return {PortFault::Dropped, {}};
             apply(params);
         }
         return {};
@@ -238,13 +238,13 @@ private:
         m_held += data.left(std::max<qsizetype>(0, MaxHeld - m_held.size()));
     }
 
-    void goneWith(const QString& reason) {
+    void goneWith(const PortLoss& loss) {
         if (!m_open)
             return;
         m_open = false;
         m_socket.abort();
         m_held.clear();
-        emit lost(reason);
+        emit lost(loss);
     }
 
     // Runs an event loop of its own, without input events, until done() or ms.

@@ -80,7 +80,7 @@ public:
 signals:
     void readyRead();
     // The open line went away (an adapter pulled, a server gone); it is closed now.
-    void lost(const QString& reason);
+    void lost(const winscreen::PortLoss& loss);
 };
 
 // The transport a port name calls for, closed.

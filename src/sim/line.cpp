@@ -1,4 +1,5 @@
 #include "sim/line.h"
+#include "sim/screenstate.h"
 
 #include "serial/portopen.h"
 
@@ -109,7 +110,7 @@ TcpLine::TcpLine(const QString& address, quint16 port, QObject* parent)
     where.sin_family = AF_INET;
     where.sin_port = htons(port);
     if (::inet_pton(AF_INET, address.toLatin1().constData(), &where.sin_addr) != 1) {
-        m_error = QStringLiteral("not an IPv4 address: %1").arg(address);
+        m_error = Sim::tr("not an IPv4 address: %1").arg(address);
         return;
     }
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -149,7 +150,7 @@ void TcpLine::accept() {
     if (m_client >= 0) {
         // One line, one tool: as a serial server with one device.
         ::close(fd);
-        emit notice(QStringLiteral("connection from %1 refused: a tool is connected already").arg(from));
+        emit notice(Sim::tr("connection from %1 refused: a tool is connected already").arg(from));
         return;
     }
     const int on = 1;
@@ -160,10 +161,10 @@ void TcpLine::accept() {
     connect(m_clientNotifier, &QSocketNotifier::activated, this, [this] {
         if (!readFrom(m_client)) {
             dropClient();
-            emit notice(QStringLiteral("the tool closed its connection"));
+            emit notice(Sim::tr("the tool closed its connection"));
         }
     });
-    emit notice(QStringLiteral("connection from %1").arg(from));
+    emit notice(Sim::tr("connection from %1").arg(from));
 }
 
 void TcpLine::dropClient() {
@@ -267,7 +268,7 @@ SerialLine::SerialLine(const QString& port, QObject* parent)
     , m_port(this) {
     m_port.setPortName(port);
     const PortOpenResult opened = openExclusive(m_port, QIODevice::ReadWrite);
-    m_openFault = portFaultText(port, opened);
+    m_openFault = portFaultWords(port, opened);
     if (opened.ok()) {
         m_port.setBaudRate(9600);
         m_port.setDataBits(QSerialPort::Data8);

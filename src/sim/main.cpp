@@ -27,6 +27,11 @@ using namespace winscreen::sim;
 
 namespace {
 
+// One line of the simulator's on a stream, named as its own.
+void say(FILE* to, const QString& line) {
+    std::fprintf(to, "winscreen-sim: %s\n", line.toLocal8Bit().constData());
+}
+
 int signalPipe[2] = {-1, -1};
 void onSignal(int) {
     const char b = 1;
@@ -61,30 +66,30 @@ struct SimOptions {
 // here (--help, --version: 0; a bad value: 2, with one line naming it).
 std::optional<SimOptions> readOptions(const QStringList& arguments, int* status) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("A simulated two-line LED window screen on a serial line."));
+    parser.setApplicationDescription(Sim::tr("A simulated two-line LED window screen on a serial line."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Use this serial port instead of a new pseudo-terminal."), QStringLiteral("PATH"));
-    const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Serve the line as raw TCP, as a network serial server does, at tcp://ADDRESS:PORT (ADDRESS an IPv4 address, 127.0.0.1 when left out as in tcp://:4001; PORT 0 takes a free one); one connection at a time."), QStringLiteral("tcp://ADDRESS:PORT"));
-    const QCommandLineOption addressOption(QStringLiteral("address"), QStringLiteral("The screen's address (default 1); several, e.g. 1,2,3, make a hall of screens on one line."), QStringLiteral("N[,N...]"), QStringLiteral("1"));
-    const QCommandLineOption lengthOption(QStringLiteral("length"), QStringLiteral("The screen's length in dots (default 128)."), QStringLiteral("DOTS"), QStringLiteral("128"));
-    const QCommandLineOption radioOption(QStringLiteral("radio-kind"), QStringLiteral("Also answer as the PC's radio module of kind 0, 1 or 2."), QStringLiteral("KIND"));
-    const QCommandLineOption masksOption(QStringLiteral("masks"), QStringLiteral("The three masks a kind 2 module checks, e.g. 0x5A,165,0xFF (default 0,0,0)."), QStringLiteral("A,B,C"));
-    const QCommandLineOption headlessOption(QStringLiteral("headless"), QStringLiteral("Run without a window; the log goes to standard output."));
-    const QCommandLineOption snapshotOption(QStringLiteral("snapshot"), QStringLiteral("Write the screen picture to this PNG after each frame."), QStringLiteral("FILE.png"));
-    const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Append the log to this file."), QStringLiteral("FILE"));
-    const QCommandLineOption layoutOption(QStringLiteral("layout"), QStringLiteral("How the screen reads a glyph's bytes: rows-msb (default), rows-lsb, columns-msb or columns-lsb."), QStringLiteral("L"), QStringLiteral("rows-msb"));
-    const QCommandLineOption noPacingOption(QStringLiteral("no-pacing"), QStringLiteral("Send replies at once instead of at 9600 baud (1.04 ms a byte)."));
-    const QCommandLineOption splitOption(QStringLiteral("split-gap"), QStringLiteral("Fault: cut each reply at a random point and send the rest MS later (0 to 10000)."), QStringLiteral("MS"), QStringLiteral("0"));
-    const QCommandLineOption dropOption(QStringLiteral("drop"), QStringLiteral("Fault: never send this share of the replies, in percent (0 to 100); the screen still acts on the frame."), QStringLiteral("PERCENT"), QStringLiteral("0"));
-    const QCommandLineOption jitterOption(QStringLiteral("jitter"), QStringLiteral("Fault: a random extra delay of 0 to MS before each reply (0 to 10000)."), QStringLiteral("MS"), QStringLiteral("0"));
-    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("The faults' random seed: the same seed gives the same faults in the same order (default: a new one, shown at start)."), QStringLiteral("N"));
+    const QCommandLineOption portOption(QStringLiteral("port"), Sim::tr("Use this serial port instead of a new pseudo-terminal."), QStringLiteral("PATH"));
+    const QCommandLineOption listenOption(QStringLiteral("listen"), Sim::tr("Serve the line as raw TCP, as a network serial server does, at tcp://ADDRESS:PORT (ADDRESS an IPv4 address, 127.0.0.1 when left out as in tcp://:4001; PORT 0 takes a free one); one connection at a time."), QStringLiteral("tcp://ADDRESS:PORT"));
+    const QCommandLineOption addressOption(QStringLiteral("address"), Sim::tr("The screen's address (default 1); several, e.g. 1,2,3, make a hall of screens on one line."), QStringLiteral("N[,N...]"), QStringLiteral("1"));
+    const QCommandLineOption lengthOption(QStringLiteral("length"), Sim::tr("The screen's length in dots (default 128)."), QStringLiteral("DOTS"), QStringLiteral("128"));
+    const QCommandLineOption radioOption(QStringLiteral("radio-kind"), Sim::tr("Also answer as the PC's radio module of kind 0, 1 or 2."), QStringLiteral("KIND"));
+    const QCommandLineOption masksOption(QStringLiteral("masks"), Sim::tr("The three masks a kind 2 module checks, e.g. 0x5A,165,0xFF (default 0,0,0)."), QStringLiteral("A,B,C"));
+    const QCommandLineOption headlessOption(QStringLiteral("headless"), Sim::tr("Run without a window; the log goes to standard output."));
+    const QCommandLineOption snapshotOption(QStringLiteral("snapshot"), Sim::tr("Write the screen picture to this PNG after each frame."), QStringLiteral("FILE.png"));
+    const QCommandLineOption logOption(QStringLiteral("log"), Sim::tr("Append the log to this file."), QStringLiteral("FILE"));
+    const QCommandLineOption layoutOption(QStringLiteral("layout"), Sim::tr("How the screen reads a glyph's bytes: rows-msb (default), rows-lsb, columns-msb or columns-lsb."), QStringLiteral("L"), QStringLiteral("rows-msb"));
+    const QCommandLineOption noPacingOption(QStringLiteral("no-pacing"), Sim::tr("Send replies at once instead of at 9600 baud (1.04 ms a byte)."));
+    const QCommandLineOption splitOption(QStringLiteral("split-gap"), Sim::tr("Fault: cut each reply at a random point and send the rest MS later (0 to 10000)."), QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption dropOption(QStringLiteral("drop"), Sim::tr("Fault: never send this share of the replies, in percent (0 to 100); the screen still acts on the frame."), QStringLiteral("PERCENT"), QStringLiteral("0"));
+    const QCommandLineOption jitterOption(QStringLiteral("jitter"), Sim::tr("Fault: a random extra delay of 0 to MS before each reply (0 to 10000)."), QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption seedOption(QStringLiteral("seed"), Sim::tr("The faults' random seed: the same seed gives the same faults in the same order (default: a new one, shown at start)."), QStringLiteral("N"));
     parser.addOptions({portOption, listenOption, addressOption, lengthOption, radioOption, masksOption, headlessOption,
                        snapshotOption, logOption, layoutOption, noPacingOption, splitOption, dropOption,
                        jitterOption, seedOption});
     *status = 2;
     const auto refuse = [](const QString& message) {
-        std::fprintf(stderr, "winscreen-sim: %s\n", qPrintable(message));
+        std::fprintf(stderr, "winscreen-sim: %s\n", message.toLocal8Bit().constData());
         return std::nullopt;
     };
     if (!parser.parse(arguments))
@@ -97,14 +102,14 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
         return std::nullopt;
     }
     if (!parser.positionalArguments().isEmpty())
-        return refuse(QStringLiteral("unexpected '%1'").arg(parser.positionalArguments().front()));
+        return refuse(Sim::tr("unexpected '%1'").arg(parser.positionalArguments().front()));
     // A number option: decimal or "0x" hexadecimal, as the tool reads numbers, within its range.
     QString bad;
     const auto bounded = [&](const QString& name, const QString& text, int low, int high) {
         bool ok = true;
         const int n = number(text, &ok);
         if (bad.isEmpty() && (!ok || n < low || n > high))
-            bad = QStringLiteral("--%1: %2 to %3, not '%4'").arg(name).arg(low).arg(high).arg(text);
+            bad = Sim::tr("--%1: %2 to %3, not '%4'").arg(name).arg(low).arg(high).arg(text);
         return n;
     };
     SimOptions o;
@@ -112,7 +117,7 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
     for (const QString& a : parser.value(addressOption).split(u',')) {
         const int n = bounded(QStringLiteral("address"), a.trimmed(), 0, 255);
         if (o.addresses.contains(n) && bad.isEmpty())
-            bad = QStringLiteral("--address: %1 given twice").arg(n);
+            bad = Sim::tr("--address: %1 given twice").arg(n);
         o.addresses << n;
     }
     o.screen.address = o.addresses.front();
@@ -120,13 +125,13 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
     if (const std::optional<GlyphLayout> layout = layoutOfName(parser.value(layoutOption)))
         o.screen.glyphLayout = *layout;
     else if (bad.isEmpty())
-        bad = QStringLiteral("--layout: rows-msb, rows-lsb, columns-msb or columns-lsb, not '%1'").arg(parser.value(layoutOption));
+        bad = Sim::tr("--layout: rows-msb, rows-lsb, columns-msb or columns-lsb, not '%1'").arg(parser.value(layoutOption));
     if (parser.isSet(radioOption))
         o.module.kind = bounded(QStringLiteral("radio-kind"), parser.value(radioOption), 0, 2);
     if (parser.isSet(masksOption)) {
         const QStringList masks = parser.value(masksOption).split(u',');
         if (masks.size() != 3 && bad.isEmpty())
-            bad = QStringLiteral("--masks: three numbers separated by commas, not '%1'").arg(parser.value(masksOption));
+            bad = Sim::tr("--masks: three numbers separated by commas, not '%1'").arg(parser.value(masksOption));
         for (int i = 0; i < 3; ++i)
             o.module.masks[size_t(i)] = quint8(bounded(QStringLiteral("masks"), masks.value(i).trimmed(), 0, 255));
     }
@@ -137,7 +142,7 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
         bool ok = false;
         const qlonglong seed = parser.value(seedOption).trimmed().toLongLong(&ok, 0);
         if ((!ok || seed < 0 || seed > 0xFFFFFFFFLL) && bad.isEmpty())
-            bad = QStringLiteral("--seed: 0 to 4294967295, not '%1'").arg(parser.value(seedOption));
+            bad = Sim::tr("--seed: 0 to 4294967295, not '%1'").arg(parser.value(seedOption));
         o.faults.seed = quint32(seed);
     } else {
         o.faults.seed = QRandomGenerator::global()->generate();
@@ -152,9 +157,9 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
         bool ok = colon >= 0;
         const uint port = ok ? rest.mid(colon + 1).toUInt(&ok, 10) : 0;
         if (!ok || port > 65535)
-            return refuse(QStringLiteral("--listen: tcp://ADDRESS:PORT, not '%1'").arg(listen));
+            return refuse(Sim::tr("--listen: tcp://ADDRESS:PORT, not '%1'").arg(listen));
         if (!o.port.isEmpty())
-            return refuse(QStringLiteral("--listen and --port: one line, please"));
+            return refuse(Sim::tr("--listen and --port: one line, please"));
         o.listenAddress = colon == 0 ? QStringLiteral("127.0.0.1") : rest.left(colon);
         o.listenPort = quint16(port);
         o.listen = true;
@@ -164,7 +169,7 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
         // A log that cannot be one (a FIFO, a device) is refused before any window.
         AppendLog check;
         if (const FileWrite opened = check.open(o.logFile); !opened.ok)
-            return refuse(QStringLiteral("--log: cannot write %1: %2").arg(o.logFile, opened.reason));
+            return refuse(Sim::tr("--log: cannot write %1: %2").arg(o.logFile, opened.reason));
     }
     o.snapshot = parser.value(snapshotOption);
     o.headless = parser.isSet(headlessOption);
@@ -180,8 +185,7 @@ int run(const SimOptions& o) {
     if (o.listen) {
         auto* tcp = new TcpLine(o.listenAddress, o.listenPort, &app);
         if (!tcp->isOpen()) {
-            std::fprintf(stderr, "winscreen-sim: cannot listen on %s:%u: %s\n", qPrintable(o.listenAddress),
-                         unsigned(o.listenPort), qPrintable(tcp->errorString()));
+            say(stderr, Sim::tr("cannot listen on %1:%2: %3").arg(o.listenAddress).arg(o.listenPort).arg(tcp->errorString()));
             return 1;
         }
         tcp->setPaced(o.paced);
@@ -189,7 +193,7 @@ int run(const SimOptions& o) {
     } else if (!o.port.isEmpty()) {
         auto* serial = new SerialLine(o.port, &app);
         if (!serial->isOpen()) {
-            std::fprintf(stderr, "winscreen-sim: cannot open %s: %s\n", qPrintable(o.port), qPrintable(serial->errorString()));
+            say(stderr, Sim::tr("cannot open %1: %2").arg(o.port, serial->errorString()));
             return 1;
         }
         line = serial;
@@ -198,7 +202,7 @@ int run(const SimOptions& o) {
         pty->setPaced(o.paced);
         line = pty;
         if (!line->isOpen()) {
-            std::fprintf(stderr, "winscreen-sim: cannot make a pseudo-terminal\n");
+            say(stderr, Sim::tr("cannot make a pseudo-terminal"));
             return 1;
         }
     }
@@ -212,7 +216,7 @@ int run(const SimOptions& o) {
     sim.setEchoLog(o.headless);
     if (!o.logFile.isEmpty())
         if (const FileWrite opened = sim.setLogFile(o.logFile); !opened.ok) {
-            std::fprintf(stderr, "winscreen-sim: --log: cannot write %s: %s\n", qPrintable(o.logFile), qPrintable(opened.reason));
+            say(stderr, Sim::tr("--log: cannot write %1: %2").arg(o.logFile, opened.reason));
             return 2;
         }
     sim.setFaults(o.faults);
@@ -230,11 +234,14 @@ int run(const SimOptions& o) {
     QStringList shown;
     for (int a : o.addresses)
         shown << QString::number(a);
-    std::printf("winscreen-sim: %s %s, %d dots, on %s\n", o.addresses.size() > 1 ? "screens at addresses" : "screen at address",
-                qPrintable(shown.join(QStringLiteral(", "))), sim.screen().lengthDots, qPrintable(line->portPath()));
+    say(stdout, (o.addresses.size() > 1 ? Sim::tr("screens at addresses %1, %2 dots, on %3")
+                                        : Sim::tr("screen at address %1, %2 dots, on %3"))
+                    .arg(shown.join(QStringLiteral(", ")))
+                    .arg(sim.screen().lengthDots)
+                    .arg(line->portPath()));
     if (o.faults.any())
-        std::printf("winscreen-sim: faults: replies cut with a gap of %d ms, %d %% dropped, up to %d ms late; seed %u\n",
-                    o.faults.splitGapMs, o.faults.dropPercent, o.faults.jitterMs, o.faults.seed);
+        say(stdout, Sim::tr("faults: replies cut with a gap of %1 ms, %2 % dropped, up to %3 ms late; seed %4")
+                        .arg(o.faults.splitGapMs).arg(o.faults.dropPercent).arg(o.faults.jitterMs).arg(o.faults.seed));
     std::fflush(stdout);
 
     // Ctrl+C and kill end it cleanly, so the link goes away.

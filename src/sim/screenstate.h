@@ -11,12 +11,18 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QCoreApplication>
 #include <QString>
 
 #include <array>
 #include <optional>
 
 namespace winscreen::sim {
+
+// The simulator's own texts: English, or Chinese under a Chinese locale.
+struct Sim {
+    Q_DECLARE_TR_FUNCTIONS(winscreen::sim::Sim)
+};
 
 struct LineText {
     QByteArray text;       // GBK bytes as sent, padding included
@@ -55,7 +61,7 @@ struct RadioModule {
 
 // The outcome of one frame.
 struct Handled {
-    QString log;          // kind, decoded fields and check result
+    QString log;          // what the screen did with it (the traffic log's decode says what it holds)
     QByteArray reply;     // bytes to send back, if any
     bool changed = false; // what the screen shows changed
 };

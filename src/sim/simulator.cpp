@@ -27,7 +27,7 @@ ScreenSimulator::ScreenSimulator(SimLine* line, const QList<ScreenState>& screen
     connect(&m_stale, &QTimer::timeout, this, [this] {
         const QByteArray dropped = m_reader.dropPending();
         if (!dropped.isEmpty())
-            addLog(QStringLiteral("incomplete frame dropped after %1 ms of quiet: %2")
+            addLog(Sim::tr("incomplete frame dropped after %1 ms of quiet: %2")
                        .arg(StaleMs)
                        .arg(QString::fromLatin1(dropped.left(32).toHex(' ').toUpper())));
     });
@@ -63,9 +63,9 @@ void ScreenSimulator::addLog(const QString& text, const QString& full) {
     }
     const QString fileLine = full.isEmpty() ? line : time + full;
     if (m_logFile.isOpen() && !m_logFile.append(fileLine.toUtf8() + '\n')) {
-        const QString fault = QStringLiteral("log file %1: cannot write: %2; the rest of the log is not in the file")
+        const QString fault = Sim::tr("log file %1: cannot write: %2; the rest of the log is not in the file")
                                   .arg(m_logFile.path(), m_logFile.failure());
-        std::fprintf(stderr, "winscreen-sim: %s\n", qPrintable(fault));
+        std::fprintf(stderr, "winscreen-sim: %s\n", fault.toLocal8Bit().constData());
         addLog(fault); // the file is closed now: this goes to memory only
     }
     if (m_echo) {
@@ -85,7 +85,7 @@ void ScreenSimulator::reply(const QByteArray& bytes) {
     // The draws are made in a fixed order, each only when its fault is on, so
     // that one seed gives one sequence of faults.
     if (m_faults.dropPercent > 0 && int(m_random.bounded(100)) < m_faults.dropPercent) {
-        addLog(decoded + QStringLiteral("  (fault: dropped, never sent)"));
+        addLog(decoded + Sim::tr("  (fault: dropped, never sent)"));
         return;
     }
     const int jitter = m_faults.jitterMs > 0 ? int(m_random.bounded(m_faults.jitterMs + 1)) : 0;
@@ -93,12 +93,12 @@ void ScreenSimulator::reply(const QByteArray& bytes) {
         const int cut = 1 + int(m_random.bounded(int(bytes.size()) - 1));
         m_line->write(bytes.left(cut), jitter);
         m_line->write(bytes.mid(cut), m_faults.splitGapMs);
-        addLog(decoded + QStringLiteral("  (fault: %1 ms late, cut after %2 bytes, the rest %3 ms later)")
+        addLog(decoded + Sim::tr("  (fault: %1 ms late, cut after %2 bytes, the rest %3 ms later)")
                              .arg(jitter).arg(cut).arg(m_faults.splitGapMs));
         return;
     }
     m_line->write(bytes, jitter);
-    addLog(jitter > 0 ? decoded + QStringLiteral("  (fault: %1 ms late)").arg(jitter) : decoded);
+    addLog(jitter > 0 ? decoded + Sim::tr("  (fault: %1 ms late)").arg(jitter) : decoded);
 }
 
 void ScreenSimulator::onReceived(const QByteArray& bytes) {
@@ -115,7 +115,7 @@ void ScreenSimulator::onReceived(const QByteArray& bytes) {
                 if (s.address == address)
                     to = &s;
             if (!to) {
-                addLog(QStringLiteral("frame for address %1 ignored: no screen here has it").arg(address));
+                addLog(Sim::tr("frame for address %1 ignored: no screen here has it").arg(address));
                 continue;
             }
         }

@@ -45,17 +45,17 @@ SimWindow::SimWindow(ScreenSimulator& sim, QWidget* parent)
     , m_view(new LedView(sim, this))
     , m_state(new QLabel(this))
     , m_log(new QPlainTextEdit(this)) {
-    setWindowTitle(QStringLiteral("winscreen-sim — 模拟窗口屏 — %1").arg(sim.line()->portPath()));
+    setWindowTitle(Sim::tr("winscreen-sim — simulated window screen — %1").arg(sim.line()->portPath()));
     m_log->setReadOnly(true);
     m_log->setMaximumBlockCount(5000);
     for (const QString& line : sim.log())
         m_log->appendPlainText(line);
-    auto* save = new QPushButton(QStringLiteral("保存日志…"), this);
+    auto* save = new QPushButton(Sim::tr("Save log…"), this);
     connect(save, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存日志"),
+        const QString path = QFileDialog::getSaveFileName(this, Sim::tr("Save log"),
                                                           QStringLiteral("winscreen-sim.log"));
         if (!path.isEmpty() && !m_sim.saveLog(path))
-            QMessageBox::warning(this, windowTitle(), QStringLiteral("无法写入 %1").arg(path));
+            QMessageBox::warning(this, windowTitle(), Sim::tr("Cannot write %1").arg(path));
     });
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_state, 1);
@@ -76,14 +76,14 @@ void SimWindow::showState() {
     QStringList addresses;
     for (const ScreenState& each : m_sim.screens())
         addresses << QString::number(each.address);
-    m_state->setText(QStringLiteral("端口 %1 · 地址 %2 · 屏长 %3 点 · 窗口号 %4 · 速度 %5%6")
+    m_state->setText(Sim::tr("Port %1 · address %2 · length %3 dots · window number %4 · speed %5%6")
                          .arg(m_sim.line()->portPath())
                          .arg(addresses.join(u','))
                          .arg(s.lengthDots)
                          .arg(s.windowNumber)
                          .arg(s.speed)
                          .arg(m_sim.module().kind
-                                  ? QStringLiteral(" · 无线模块 %1 型").arg(*m_sim.module().kind)
+                                  ? Sim::tr(" · radio module of kind %1").arg(*m_sim.module().kind)
                                   : QString()));
     m_view->update();
 }

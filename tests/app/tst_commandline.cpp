@@ -176,7 +176,7 @@ void TestCommandLine::refusals_data() {
     QTest::newRow("text too long") << strings({"send", "--dry-run", "--line", "upper-stored", "--text", QString(200, u'a').toUtf8().constData()}) << "--text: too long";
     QTest::newRow("unknown option") << strings({"send", "--dry-run", "--colour", "1"}) << "Unknown option 'colour'";
     QTest::newRow("missing port") << strings({"send", "--line", "upper-stored", "--text", "x"}) << "--port";
-    QTest::newRow("no such port") << strings({"set", "--port", "/dev/winscreen-no-such-port"}) << "设备不存在";
+    QTest::newRow("no such port") << strings({"set", "--port", "/dev/winscreen-no-such-port"}) << "no such device";
     QTest::newRow("empty colour") << strings({"set", "--dry-run", "--window-background", ""}) << "--window-background: empty";
     QTest::newRow("bad line") << strings({"send", "--dry-run", "--line", "middle", "--text", "x"}) << "--line";
     // Every value within the range that the window's caption or hint gives.
@@ -198,7 +198,7 @@ void TestCommandLine::refusals_data() {
     QTest::newRow("glyph kind 4") << strings({"glyph", "--dry-run", "--window", "3", "--kind", "4"}) << "--kind: 0 to 3, not 4";
     QTest::newRow("glyph window 200") << strings({"glyph", "--dry-run", "--window", "200"}) << "--window: 1 to 150, not 200";
     QTest::newRow("channel 0") << strings({"radio", "--dry-run", "--kind", "0", "--channel", "0"}) << "--channel: 1 to 9, not 0";
-    QTest::newRow("kind 2 on a port that is not there") << strings({"radio", "--kind", "2", "--port", "/dev/winscreen-no-such-port"}) << "--port: /dev/winscreen-no-such-port：设备不存在";
+    QTest::newRow("kind 2 on a port that is not there") << strings({"radio", "--kind", "2", "--port", "/dev/winscreen-no-such-port"}) << "--port: /dev/winscreen-no-such-port: no such device";
     QTest::newRow("mask 256") << strings({"radio", "--dry-run", "--kind", "2", "--masks", "1,256,3"}) << "--masks: 0 to 255, not 256";
     // Text the screens' code page cannot hold, and control characters shown escaped.
     QTest::newRow("text outside GBK") << strings({"send", "--dry-run", "--line", "upper-stored", "--text", "号😀ก😀"}) << "--text: the screens' code page (GBK) has no '😀ก'";

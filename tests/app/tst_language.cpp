@@ -6,6 +6,9 @@
 #include "app/logwindow.h"
 #include "base/language.h"
 #include "link/trafficlog.h"
+#include "sim/line.h"
+#include "sim/simulator.h"
+#include "support/ctlrun.h"
 #include "support/testwindow.h"
 
 #include <QAbstractButton>
@@ -47,6 +50,15 @@ QStringList confirmButtons() {
     return texts;
 }
 
+// Runs winscreenctl under the locale given (LC_ALL, which comes first).
+CtlRun ctlUnder(const QString& locale, const QStringList& arguments, const QString& folder = {}) {
+    const QByteArray before = qgetenv("LC_ALL");
+    qputenv("LC_ALL", locale.toUtf8());
+    const CtlRun r = winscreenctl(arguments, folder);
+    qputenv("LC_ALL", before);
+    return r;
+}
+
 void removeTranslators() {
     for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
         QCoreApplication::removeTranslator(t);
@@ -63,6 +75,9 @@ private slots:
     void chosenFromTheEnvironment();
     void english();
     void chinese();
+    void commandLine_data();
+    void commandLine();
+    void sheetAndSimulatorInChinese();
     void cleanupTestCase() { removeTranslators(); }
 };
 
@@ -128,6 +143,82 @@ void TestLanguage::chinese() {
     TestWindow w;
     QCOMPARE(w.form.Button2->text(), QStringLiteral("发送测试数据"));
     QCOMPARE(w.form.OpenCom->text(), OpenPortCaption);
+}
+
+void TestLanguage::commandLine_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said"); // a line of standard error, or of the output with --help
+
+    const QStringList noPort = {QStringLiteral("set"), QStringLiteral("--port"), QStringLiteral("/dev/winscreen-no-such-port")};
+    QTest::newRow("missing port, C") << "C.UTF-8" << noPort << 2
+                                     << "winscreenctl set: --port: /dev/winscreen-no-such-port: no such device";
+    QTest::newRow("missing port, zh_CN") << "zh_CN.UTF-8" << noPort << 2
+                                         << "winscreenctl set: --port: /dev/winscreen-no-such-port：设备不存在";
+    const QStringList badNumber = {QStringLiteral("set"), QStringLiteral("--dry-run"), QStringLiteral("--speed"), QStringLiteral("x")};
+    QTest::newRow("not a number, C") << "C.UTF-8" << badNumber << 2 << "winscreenctl set: --speed: 'x' is not a valid integer value";
+    QTest::newRow("not a number, zh_CN") << "zh_CN.UTF-8" << badNumber << 2 << "winscreenctl set: --speed: “x”不是有效的整数";
+    const QStringList decoded = {QStringLiteral("send"), QStringLiteral("--dry-run"), QStringLiteral("-v"),
+                                 QStringLiteral("--address"), QStringLiteral("2"), QStringLiteral("--line"),
+                                 QStringLiteral("upper-stored"), QStringLiteral("--text"), QStringLiteral("请A001号")};
+    QTest::newRow("decoded line, C") << "C.UTF-8" << decoded << 0
+                                     << "| message upper line, stored to 2: \"请A001号\", board 2, colours 1/1, check OK";
+    QTest::newRow("decoded line, zh_CN") << "zh_CN.UTF-8" << decoded << 0
+                                         << "| 上行存储信息，发往 2：“请A001号”，单元板 2，颜色 1/1，校验正确";
+    const QStringList help = {QStringLiteral("send"), QStringLiteral("--help")};
+    QTest::newRow("help, C") << "C.UTF-8" << help << 0 << "Usage: winscreenctl send [options]";
+    // Qt's words around ours: its catalogue and the tool's.
+    QTest::newRow("help, zh_CN") << "zh_CN.UTF-8" << help << 0 << "用法：winscreenctl send [选项]";
+    QTest::newRow("unknown command, zh_CN") << "zh_CN.UTF-8" << QStringList{QStringLiteral("sned")} << 2
+                                            << "winscreenctl：没有命令“sned”";
+}
+
+void TestLanguage::commandLine() {
+    QFETCH(QString, locale);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    const CtlRun r = ctlUnder(locale, arguments);
+    QCOMPARE(r.status, status);
+    const QStringList lines = (r.err + r.out).split(u'\n');
+    const bool found = std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+        return l == said || l.endsWith(said);
+    });
+    QVERIFY2(found, qPrintable(r.err + r.out));
+}
+
+// A sheet run under zh_CN against a simulated screen whose own texts are
+// Chinese too (the catalogue installed in this process): the table and the
+// summary follow the language, the result words and the CSV's header do not.
+void TestLanguage::sheetAndSimulatorInChinese() {
+    installTranslations(*qApp, Language::Chinese);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    sim::PtyLine line;
+    sim::ScreenSimulator screen(&line, {sim::ScreenState{}}, sim::RadioModule{});
+    QFile sheet(dir.filePath(QStringLiteral("hall.csv")));
+    QVERIFY(sheet.open(QIODevice::WriteOnly));
+    QVERIFY(sheet.write("address,new-address,upper-stored\n1,7,业务一\n") > 0);
+    sheet.close();
+    const CtlRun site = ctlUnder(QStringLiteral("zh_CN.UTF-8"),
+                                 {QStringLiteral("site"), QStringLiteral("hall.csv"), QStringLiteral("--port"), line.portPath()},
+                                 dir.path());
+    QCOMPARE(site.status, 0);
+    QVERIFY2(site.out.contains(QStringLiteral("1 块屏：1 confirmed，0 sent，0 no reply，0 not sent")), qPrintable(site.out));
+    const QStringList header = site.out.split(u'\n').filter(QRegularExpression(QStringLiteral("^行 +地址 +新地址 +结果 +说明$")));
+    QVERIFY2(header.size() == 1, qPrintable(site.out));
+    QFile results(dir.filePath(QStringLiteral("hall.results.csv")));
+    QVERIFY(results.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = results.readAll().split('\n');
+    QCOMPARE(rows.value(0), QByteArray("row,address,new-address,result,detail\r"));
+    QVERIFY2(rows.value(1).startsWith("2,1,7,confirmed,"), rows.value(1).constData());
+    QVERIFY2(QString::fromUtf8(rows.value(1)).contains(QStringLiteral("第 1 次尝试得到应答")), rows.value(1).constData());
+    // The simulator's log: the traffic log's decode, then what the screen did, both in Chinese.
+    const QString log = screen.log().join(u'\n');
+    QVERIFY2(log.contains(QStringLiteral("上行存储信息，发往 7：“业务一")) && log.contains(QStringLiteral("-> 已存储并显示在上行")),
+             qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("-> 已接受：地址 1 的屏现在是地址 7")), qPrintable(log));
 }
 
 QTEST_MAIN(TestLanguage)

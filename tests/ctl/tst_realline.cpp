@@ -404,7 +404,7 @@ void TestRealLine::lineWithoutPortRefused_data() {
     QTest::addColumn<bool>("missingDevice");
     QTest::addColumn<QString>("says");
     QTest::newRow("a row without a port, no --port") << false << QStringLiteral("lines.csv, row 3: no port (a port column or --port)");
-    QTest::newRow("a line's port missing") << true << QStringLiteral("/dev/winscreen-no-such-line：设备不存在");
+    QTest::newRow("a line's port missing") << true << QStringLiteral("/dev/winscreen-no-such-line: no such device");
 }
 
 void TestRealLine::lineWithoutPortRefused() {

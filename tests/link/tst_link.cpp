@@ -194,7 +194,7 @@ void TestLink::radioKind2SilentModule() {
     QVERIFY(!port.PortIsOpen);
     const RadioResult none = exchange.run(QStringLiteral("/dev/winscreen-no-such-port"), 3, {0, 0, 0});
     QCOMPARE(none.status, RadioResult::Status::NoPort);
-    QVERIFY2(none.portFault.contains(QStringLiteral("设备不存在")), qPrintable(none.portFault));
+    QVERIFY2(none.portFault.contains(QStringLiteral("no such device")), qPrintable(none.portFault));
 }
 
 QTEST_GUILESS_MAIN(TestLink)

@@ -377,7 +377,7 @@ void TestNetLine::refusedConnection() {
     const QString port = QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(rfc2217 ? "rfc2217" : "tcp")).arg(freePort());
     const CtlRun r = winscreenctl({QStringLiteral("set"), QStringLiteral("--port"), port, QStringLiteral("--address"), QStringLiteral("1")});
     QCOMPARE(r.status, 2);
-    QVERIFY2(r.err.contains(port + QStringLiteral("：连接被拒绝")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(port + QStringLiteral(": connection refused")), qPrintable(r.err));
     QVERIFY2(r.ms < 5000, qPrintable(QString::number(r.ms)));
 }
 
