@@ -46,8 +46,10 @@ namespace winscreen {
 namespace {
 
 // The port indicator's colours: closed, open.
-const QColor Red(255, 0, 0);
-const QColor Lime(0, 255, 0);
+const QColor ClosedColour(255, 0, 0);
+const QColor OpenColour(0, 255, 0);
+// A colour legend whose digit is out of range turns red.
+const QColor OutOfRangeColour(255, 0, 0);
 
 const QStringList DualColourItems = {QStringLiteral("1=红色"), QStringLiteral("2=绿色"),
                                      QStringLiteral("3=红绿")};
@@ -241,7 +243,7 @@ void TForm1::FormCreate(QObject*) {
     StatusBar1->setPanelText(2, QStringLiteral("技术支持：") + settings.Telephone);
     RadioButton1->setChecked(true);
     RadioButton3->setChecked(true); // runs the dual-colour board switch
-    setIndicator(Red);
+    setIndicator(ClosedColour);
     CallNumber = 1;
     // Shown centred on the display.
     move((DesktopWidth - width()) / 2, (DesktopHeight - height()) / 2);
@@ -298,7 +300,7 @@ void TForm1::OpenComClick(QObject*) {
     if (OpenCom->text() != OpenPortCaption) {
         ComPort->stopComm();
         OpenCom->setText(OpenPortCaption);
-        setIndicator(Red);
+        setIndicator(ClosedColour);
         return;
     }
     ComPort->setCommName(ComboBox1->currentText());
@@ -313,7 +315,7 @@ void TForm1::OpenComClick(QObject*) {
     }
     ComPort->setParity(0);
     OpenCom->setText(ClosePortCaption);
-    setIndicator(Lime);
+    setIndicator(OpenColour);
     // A network line says in the traffic log what it is and who sets its
     // speed; its name, longer than the box, is whole in the box's tip.
     const bool network = isNetworkPort(ComPort->commName());
@@ -325,7 +327,7 @@ void TForm1::ComPortLost(QObject*, const QString& Reason) {
     if (OpenCom->text() != ClosePortCaption)
         return;
     OpenCom->setText(OpenPortCaption);
-    setIndicator(Red);
+    setIndicator(ClosedColour);
     m_dialogs->showMessage(QStringLiteral("通讯口 %1 已断开（%2）。\n请检查连接后重新打开通讯口。")
                                .arg(ComPort->commName(), Reason));
 }
@@ -528,7 +530,7 @@ void TForm1::checkDigit(QLineEdit* field, QLabel* legend) {
     if (c.unicode() >= u'1' && c.unicode() <= highest) {
         setTextColour(legend, *digitColour(c));
     } else {
-        setTextColour(legend, Red);
+        setTextColour(legend, OutOfRangeColour);
         field->setText(QStringLiteral("1")); // checked once more, nested
     }
 }

@@ -11,7 +11,7 @@ QByteArray buildParameterFrame(const ParameterValues& v) {
         frame::Header0,
         frame::Header1,
         low8(v.address),
-        frame::Parameters,
+        frame::ParametersCommand,
         0x00,
         0x0A, // ten data bytes follow
         low8(v.newAddress),
@@ -45,7 +45,7 @@ ColourDigits ParameterValues::colours() const {
 
 std::optional<ParameterValues> readParameterFrame(const QByteArray& f) {
     if (f.size() != ParameterFrameSize || static_cast<quint8>(f[0]) != frame::Header0 ||
-        static_cast<quint8>(f[1]) != frame::Header1 || static_cast<quint8>(f[3]) != frame::Parameters ||
+        static_cast<quint8>(f[1]) != frame::Header1 || static_cast<quint8>(f[3]) != frame::ParametersCommand ||
         parameterCheck(f.left(ParameterFrameSize - 1)) != static_cast<quint8>(f[16]))
         return std::nullopt;
     auto at = [&](int i) { return static_cast<quint8>(f[i]); };

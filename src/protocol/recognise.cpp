@@ -29,7 +29,7 @@ Recognised toScreens(QByteArrayView b) {
         const quint8 command = at(3);
         if (isMessageCommand(command))
             return b.size() < 6 ? shortOf(Kind::Message) : whole(Kind::Message, messageFrameLength(at(5)));
-        if (command == Parameters)
+        if (command == ParametersCommand)
             return whole(Kind::Parameters, ParameterFrameSize);
         if (command == GlyphHeader)
             return b.size() < GlyphHeaderSize ? shortOf(Kind::Glyph) : whole(Kind::Glyph, glyphUploadLength(at(6)));

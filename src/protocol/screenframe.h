@@ -18,7 +18,7 @@ constexpr quint8 UpperStored = 0xA2;    // upper line, power-on text kept by the
 constexpr quint8 UpperTemporary = 0xA3; // upper line, temporary text (promotion)
 constexpr quint8 LowerStored = 0xA4;    // lower line, power-on text kept by the screen
 constexpr quint8 LowerTemporary = 0xA5; // lower line, temporary text (call)
-constexpr quint8 Parameters = 0xB1;     // screen parameters
+constexpr quint8 ParametersCommand = 0xB1;    // screen parameters
 constexpr quint8 GlyphHeader = 0xA0;    // window-number glyph upload
 
 constexpr bool isMessageCommand(quint8 command) {

@@ -12,7 +12,8 @@ namespace winscreen {
 IniWriteError::IniWriteError(const QString& path)
     : PlatformError(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path))) {}
 
-namespace {
+// The file's parsing, named (not anonymous) because TIniFile::Loaded holds an index.
+namespace ini {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -145,7 +146,9 @@ struct IniIndex {
     }
 };
 
-} // namespace
+} // namespace ini
+
+using namespace ini;
 
 // The file as read once for this object, with its index.
 struct TIniFile::Loaded {
