@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWINSCREEN_TESTS=OFF
+scripts/configure.sh build >/dev/null
 cmake --build build --target winscreen winscreen-sim winscreenctl -j"$(nproc)"
 
 # The glyph files that "发送窗口数据" uploads, for windows 1-150, in the folder

@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWINSCREEN_TESTS=ON
+scripts/configure.sh build
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
   qt6-qpa-plugins            # offscreen platform for the tests and the benchmark
   fonts-arphic-ukai          # the KaiTi-style face the window is drawn in
