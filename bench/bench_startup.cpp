@@ -8,11 +8,13 @@
 // polled. The two programs take turns, 11 starts each; medians and ranges.
 // Memory is the resident set (VmRSS) at the map event and a second later.
 //
-// Run: build/bench/bench_startup [RUNS]   (an Xvfb of its own when DISPLAY is not set)
+// Run: build/bench/bench_startup [RUNS [TOOL]]   (an Xvfb of its own when DISPLAY
+// is not set; TOOL another build's winscreen, to compare before and after)
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -175,7 +177,11 @@ int main(int argc, char* argv[]) {
     }
     XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
     QTemporaryDir folder; // the tool's working folder: its Setup.ini and glyphs stay out of the tree
-    const std::string tool = WINSCREEN_PATH, label = ONELABEL_PATH;
+    // Absolute: each program starts in the temporary folder.
+    const std::string tool = QFileInfo(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(WINSCREEN_PATH))
+                                 .absoluteFilePath()
+                                 .toStdString();
+    const std::string label = ONELABEL_PATH;
     Figures toolFigures, labelFigures;
     Start s;
     // One start of each first, not counted: the disk cache and fontconfig's cache warm.
@@ -187,6 +193,8 @@ int main(int argc, char* argv[]) {
             const bool isTool = (turn == 0) == toolFirst;
             if (!startOnce(x, isTool ? tool : label, folder.path(), s)) {
                 std::fprintf(stderr, "bench_startup: %s did not map a window\n", isTool ? "the tool" : "the label");
+                if (server)
+                    server->terminate();
                 return 1;
             }
             (isTool ? toolFigures : labelFigures).add(s);

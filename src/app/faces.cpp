@@ -14,11 +14,14 @@ const QString MsSansSerif = QStringLiteral("MS Sans Serif");
 void installFontSubstitutes() {
     const QStringList ukai = {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UKai TW"),
                               QStringLiteral("AR PL UKai HK")};
+    // The installed families, looked up in the list the font database keeps
+    // (hasFamily first asks fontconfig to resolve each name as an alias).
+    const QStringList installed = QFontDatabase::families();
     for (const QString& family : {KaiTi, KaiTiGb2312}) {
-        if (!QFontDatabase::hasFamily(family))
+        if (!installed.contains(family, Qt::CaseInsensitive))
             QFont::insertSubstitutions(family, ukai);
     }
-    if (!QFontDatabase::hasFamily(MsSansSerif))
+    if (!installed.contains(MsSansSerif, Qt::CaseInsensitive))
         QFont::insertSubstitutions(MsSansSerif, {QStringLiteral("DejaVu Sans"),
                                                  QStringLiteral("Liberation Sans")});
 }

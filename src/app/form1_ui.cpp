@@ -75,9 +75,11 @@ QLabel* Ui_Form1::label(QWidget* parent, const char* name, const QString& captio
 
 QLineEdit* Ui_Form1::edit(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
                           int maxLength) const {
-    auto* e = new QLineEdit(text, parent);
+    // The font before the text: the text is laid out once, in its own face.
+    auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setFont(fieldFont);
+    e->setText(text);
     e->setGeometry(x, y, w, 24);
     if (maxLength > 0)
         e->setMaxLength(maxLength);
@@ -88,10 +90,10 @@ QComboBox* Ui_Form1::combo(QWidget* parent, const char* name, const QStringList&
                            const QFont* font, QComboBox* made) const {
     QComboBox* c = made ? made : new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
+    c->setFont(font ? *font : fieldFont); // before its line edit is made, which takes it
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setCompleter(nullptr); // a typed text stays as typed
-    c->setFont(font ? *font : fieldFont);
     c->addItems(items);
     c->setGeometry(x, y, w, 24);
     return c;
