@@ -156,7 +156,7 @@ void TForm1::connectHandlers() {
         guarded([&] { ComPortReceiveData(ComPort, bytes); });
     });
     connect(ComPort, &TComm::portLost, this,
-            [this](const QString& reason) { guarded([&] { ComPortLost(ComPort, reason); }); });
+            [this](const PortLoss& loss) { guarded([&] { ComPortLost(ComPort, portLossText(loss)); }); });
     // A radio button's click event fires whenever it becomes the selected one,
     // also when the program selects it.
     auto onSelected = [this](QRadioButton* r, void (TForm1::*handler)(QObject*)) {

@@ -8,7 +8,7 @@ ScreenPort::ScreenPort(QObject* parent)
         m_link.takeReply(bytes); // told to the link's observers
         emit delivered(bytes);
     });
-    connect(&m_port, &TComm::portLost, this, [this] { emit lost(portLossWords(m_port.lastLoss())); });
+    connect(&m_port, &TComm::portLost, this, [this](const PortLoss& loss) { emit lost(portLossWords(loss)); });
 }
 
 Outcome<void> ScreenPort::open(const QString& portName) {

@@ -14,12 +14,12 @@ constexpr int Overhead = 7;   // header (2), address, command, attribute, N, che
 constexpr int MaxData = 255;  // the length byte holds N
 
 // Command bytes.
-constexpr quint8 UpperStored = 0xA2;    // upper line, power-on text kept by the screen
-constexpr quint8 UpperTemporary = 0xA3; // upper line, temporary text (promotion)
-constexpr quint8 LowerStored = 0xA4;    // lower line, power-on text kept by the screen
-constexpr quint8 LowerTemporary = 0xA5; // lower line, temporary text (call)
-constexpr quint8 ParametersCommand = 0xB1;    // screen parameters
-constexpr quint8 GlyphHeader = 0xA0;    // window-number glyph upload
+constexpr quint8 UpperStored = 0xA2;       // upper line, power-on text kept by the screen
+constexpr quint8 UpperTemporary = 0xA3;    // upper line, temporary text (promotion)
+constexpr quint8 LowerStored = 0xA4;       // lower line, power-on text kept by the screen
+constexpr quint8 LowerTemporary = 0xA5;    // lower line, temporary text (call)
+constexpr quint8 ParametersCommand = 0xB1; // screen parameters
+constexpr quint8 GlyphHeader = 0xA0;       // window-number glyph upload
 
 constexpr bool isMessageCommand(quint8 command) {
     return command >= UpperStored && command <= LowerTemporary;

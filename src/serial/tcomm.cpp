@@ -19,8 +19,7 @@ TComm::TComm(QObject* parent)
         if (!m_started || generation != m_generation)
             return;
         m_started = false;
-        m_loss = loss;
-        emit portLost(portLossText(loss));
+        emit portLost(loss);
     }, Qt::QueuedConnection);
     m_thread.start();
 }

@@ -58,9 +58,6 @@ public:
     // when the port is not open.
     void stopComm();
     bool isStarted() const { return m_started; }
-    // Why the port went away, the last time it did (portLost gives the
-    // window's words of it).
-    const PortLoss& lastLoss() const { return m_loss; }
     // Waits until the blocks written so far have been handed to the line (the
     // system's driver), at most a few seconds. False when the port is not
     // open or went away meanwhile; a loss is then reported by portLost.
@@ -79,8 +76,9 @@ public:
 
 signals:
     void receiveData(const QByteArray& bytes);
-    // The started port went away; the component is stopped.
-    void portLost(const QString& reason);
+    // The started port went away; the component is stopped. portLossText
+    // words the cause for the window, portLossWords for the other programs.
+    void portLost(const winscreen::PortLoss& loss);
 
 private:
     QThread m_thread;
@@ -88,7 +86,6 @@ private:
     LineSettings m_settings;
     QString m_lineDescription;
     bool m_started = false;
-    PortLoss m_loss;
     int m_generation = 0; // counts the starts, so a late loss of an earlier one is ignored
 };
 

@@ -89,7 +89,7 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
                        jitterOption, seedOption});
     *status = 2;
     const auto refuse = [](const QString& message) {
-        std::fprintf(stderr, "winscreen-sim: %s\n", message.toLocal8Bit().constData());
+        say(stderr, message);
         return std::nullopt;
     };
     if (!parser.parse(arguments))
