@@ -172,8 +172,11 @@ public:
         while (m_socket.bytesToWrite() > 0 && m_socket.waitForBytesWritten(flushMs)) {
         }
         m_open = false;
+        // An orderly close: the server reads what was sent before it sees the
+        // end. Aborting at once sends a reset, and a server that has not read
+        // the last frame yet loses it (ser2net on a busy machine did).
         m_socket.disconnectFromHost();
-        if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        if (m_socket.state() != QAbstractSocket::UnconnectedState && !m_socket.waitForDisconnected(flushMs))
             m_socket.abort();
         m_held.clear();
     }
