@@ -40,6 +40,7 @@
 
 #include <limits>
 #include <optional>
+#include <system_error>
 
 namespace winscreen {
 
@@ -87,6 +88,11 @@ TForm1::TForm1(const Places& places, QWidget* parent)
     ComPort->setObjectName(QStringLiteral("ComPort"));
     m_link.addObserver(&m_traffic);
     m_radio.observers().add(&m_traffic);
+    try {
+        m_firstPorts = std::async(std::launch::async, [] { return availablePorts(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the list is read when the field is filled.
+    }
     setupUi(this);
     connect(&m_traffic, &TrafficLog::logFileFailed, this, [this](const QString& reason) {
         // Panel 0 is narrow: the reason; the log window names the file too.
@@ -271,7 +277,7 @@ void TForm1::setPortItems(const QList<PortEntry>& ports) {
 }
 
 void TForm1::fillPortList() {
-    setPortItems(availablePorts());
+    setPortItems(m_firstPorts.valid() ? m_firstPorts.get() : availablePorts());
     if (ComboBox1->count() > 0)
         ComboBox1->setCurrentIndex(0);
     else

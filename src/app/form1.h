@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <array>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -126,6 +127,10 @@ private:
     void showPlatformError(const PlatformError& error);
 
     Places m_places;
+    // The ports present, read beside the window's construction (the system's
+    // device list takes as long as building half the window); taken once, by
+    // the first fill of the port field.
+    std::future<QList<PortEntry>> m_firstPorts;
     ScreenLink m_link{*ComPort};
     RadioExchange m_radio{directPort()}; // the radio module of kind 2, on the one direct port
     TrafficLog m_traffic;

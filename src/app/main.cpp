@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <cstdio>
 #include <optional>
@@ -18,7 +20,9 @@ namespace {
 // and a bad argument need no display. The log file named by --log, when
 // given; nullopt with the exit status set when the program ends here.
 std::optional<QString> readArguments(int argc, char* argv[], int* status) {
-    QCoreApplication probe(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("双行屏测试: set up and test two-line LED window screens."));
     parser.addHelpOption();
@@ -28,12 +32,13 @@ std::optional<QString> readArguments(int argc, char* argv[], int* status) {
                                        QStringLiteral("FILE"));
     parser.addOption(logOption);
     *status = 0;
-    if (!parser.parse(QCoreApplication::arguments())) {
+    if (!parser.parse(arguments)) {
         std::fprintf(stderr, "winscreen: %s\n", qPrintable(parser.errorText()));
         *status = 2;
         return std::nullopt;
     }
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
+        const QCoreApplication probe(argc, argv); // the help names the program as it was started
         std::printf("%s", qPrintable(parser.isSet(QStringLiteral("help"))
                                          ? parser.helpText()
                                          : QStringLiteral("winscreen %1\n").arg(QCoreApplication::applicationVersion())));
@@ -75,9 +80,14 @@ int main(int argc, char* argv[]) {
     // The name the task bar and the window manager show for the program.
     QApplication::setApplicationDisplayName(winscreen::ApplicationTitle);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // Read as PNG, told so: a reader that may guess the format first loads
+    // every image plugin installed and asks each one.
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128})
-        icon.addFile(QStringLiteral(":/icons/winscreen-%1.png").arg(size), QSize(size, size));
+    for (int size : {16, 32, 48, 64, 128}) {
+        QImageReader reader(QStringLiteral(":/icons/winscreen-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImageReader(&reader));
+    }
     QApplication::setWindowIcon(icon);
     winscreen::TForm1 form;
     if (!logFile->isEmpty()) {

@@ -28,6 +28,14 @@ const std::array<QString, KeyCount> LowerKeys = table(LowerCaptions);
 const std::array<QString, KeyCount> UpperKeys = table(UpperCaptions);
 
 int keyFontPoints(const QString& caption) {
+    // ASCII is its own GBK byte, and every unified ideograph of U+4E00-U+9FA5
+    // is two GBK bytes from 0x81: the keys' captions are sized without the
+    // code page (whose converter would be loaded for them alone at start-up).
+    const char16_t lead = caption.isEmpty() ? u'\0' : caption.front().unicode();
+    if (lead < 0x80)
+        return 28;
+    if (lead >= 0x4E00 && lead <= 0x9FA5)
+        return 15;
     const QByteArray bytes = toGbk(caption);
     const auto first = bytes.isEmpty() ? quint8(0) : static_cast<quint8>(bytes[0]);
     return first <= 0x80 ? 28 : 15;

@@ -38,8 +38,10 @@ Settings loadSettings(const TIniFile& file) {
     Settings s;
     for (const SettingKey& k : LoadedKeys) {
         if (k.text) {
-            QString& held = s.*k.text;
-            held = fromGbk(file.ReadString(k.section, k.key, toGbk(held)));
+            // A text the file lacks keeps its default, without a trip through
+            // the code page (which would load the converter for nothing).
+            if (file.ValueExists(k.section, k.key))
+                s.*k.text = fromGbk(file.ReadString(k.section, k.key, QByteArray()));
         } else {
             int& held = s.*k.number;
             held = file.ReadInteger(k.section, k.key, held);

@@ -183,6 +183,14 @@ QByteArray TIniFile::ReadString(const QByteArray& section, const QByteArray& key
     return (found ? v : defaultValue).left(MaxValueBytes);
 }
 
+bool TIniFile::ValueExists(const QByteArray& section, const QByteArray& key) const {
+    const Loaded& file = loaded();
+    bool found = false;
+    if (file.file.ok())
+        file.index.value(file.file.bytes, section, key, &found);
+    return found;
+}
+
 int TIniFile::ReadInteger(const QByteArray& section, const QByteArray& key, int defaultValue) const {
     const QByteArray text = ReadString(section, key, QByteArray());
     // A profile integer is decimal, or hexadecimal after "0x" or "0X"; the "$"

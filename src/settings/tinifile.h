@@ -51,6 +51,8 @@ public:
     QByteArray ReadString(const QByteArray& section, const QByteArray& key,
                           const QByteArray& defaultValue) const;
     int ReadInteger(const QByteArray& section, const QByteArray& key, int defaultValue) const;
+    // Whether the file has the key in the section (a file that cannot be read has none).
+    bool ValueExists(const QByteArray& section, const QByteArray& key) const;
 
     // Throw IniWriteError when the file cannot be written, or is there but
     // cannot be read whole (not a regular file, too large); the file is then

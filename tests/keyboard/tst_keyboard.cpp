@@ -4,6 +4,7 @@
 #include "app/form1.h"
 #include "app/widgets.h"
 #include "keyboard/keytables.h"
+#include "protocol/gbk.h"
 #include "keyboard/sendkeys.h"
 #include "support/testwindow.h"
 
@@ -54,6 +55,9 @@ class TestKeyboard : public QObject {
     Q_OBJECT
 private slots:
     void keysBuiltOnce();
+    void captionSize_data();
+    void captionSize();
+    void ideographsAreTwoGbkBytes();
     void typingIntoTheFocusedField();
     void layerSwitch();
     void languageKey();
@@ -82,6 +86,36 @@ void TestKeyboard::keysBuiltOnce() {
     QCOMPARE(w.form.KeyButtons[23]->text(), QStringLiteral("退格"));
     QCOMPARE(w.form.KeyButtons[47]->text(), QStringLiteral("关闭"));
     QCOMPARE(w.form.findChildren<TTransparentButton*>(QRegularExpression(QStringLiteral("^TBKey"))).size(), 48);
+}
+
+void TestKeyboard::captionSize_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("points");
+    QTest::newRow("empty") << QString() << 28;
+    QTest::newRow("digit") << QStringLiteral("1") << 28;
+    QTest::newRow("ideograph") << QStringLiteral("退格") << 15;
+    QTest::newRow("first ideograph") << QStringLiteral("一") << 15;
+    QTest::newRow("last ideograph of GBK's range") << QStringLiteral("龥") << 15;
+    QTest::newRow("full-width colon") << QStringLiteral("：") << 15;
+    QTest::newRow("pinyin letter") << QStringLiteral("ā") << 15;
+    QTest::newRow("euro, GBK 0x80") << QStringLiteral("€") << 28;
+    QTest::newRow("not in GBK, sent as '?'") << QStringLiteral("😀") << 28;
+}
+
+void TestKeyboard::captionSize() {
+    QFETCH(QString, caption);
+    QFETCH(int, points);
+    QCOMPARE(keyFontPoints(caption), points);
+}
+
+void TestKeyboard::ideographsAreTwoGbkBytes() {
+    // The captions' size is told from the ideographs' range without converting:
+    // every one of them must be two GBK bytes from 0x81.
+    for (char16_t c = 0x4E00; c <= 0x9FA5; ++c) {
+        const QByteArray bytes = toGbk(QString(QChar(c)));
+        if (bytes.size() != 2 || quint8(bytes[0]) < 0x81)
+            QFAIL(qPrintable(QStringLiteral("U+%1 is %2 in GBK").arg(int(c), 4, 16).arg(QString::fromLatin1(bytes.toHex()))));
+    }
 }
 
 void TestKeyboard::typingIntoTheFocusedField() {

@@ -104,7 +104,10 @@ void TestTIniFile::readString() {
     QFETCH(QByteArray, expected);
     const QString path = m_dir.filePath(QStringLiteral("read-%1.ini").arg(QString::fromUtf8(QTest::currentDataTag())));
     writeFile(path, file);
-    QCOMPARE(TIniFile(path).ReadString(section, key, "default"), expected);
+    const TIniFile ini(path);
+    QCOMPARE(ini.ReadString(section, key, "default"), expected);
+    // The rows that read the default are the ones without the key.
+    QCOMPARE(ini.ValueExists(section, key), expected != "default");
 }
 
 void TestTIniFile::readInteger_data() {
