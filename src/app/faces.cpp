@@ -9,11 +9,28 @@ namespace {
 const QString KaiTi = QStringLiteral("楷体");
 const QString KaiTiGb2312 = QStringLiteral("楷体_GB2312");
 const QString MsSansSerif = QStringLiteral("MS Sans Serif");
+
+// The families kaiti() and msSansSerif() name: the design's own where it is
+// installed, else the first installed face it is mapped to. Naming the face
+// that draws saves Qt looking up the missing name and its fallbacks for each
+// size and style.
+QString g_kaiti = KaiTi;
+QString g_msSansSerif = MsSansSerif;
+
+QString firstInstalled(const QString& family, const QStringList& substitutes, const QStringList& installed) {
+    if (installed.contains(family, Qt::CaseInsensitive))
+        return family;
+    for (const QString& s : substitutes)
+        if (installed.contains(s, Qt::CaseInsensitive))
+            return s;
+    return family;
+}
 } // namespace
 
 void installFontSubstitutes() {
     const QStringList ukai = {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UKai TW"),
                               QStringLiteral("AR PL UKai HK")};
+    const QStringList sans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")};
     // The installed families, looked up in the list the font database keeps
     // (hasFamily first asks fontconfig to resolve each name as an alias).
     const QStringList installed = QFontDatabase::families();
@@ -22,12 +39,13 @@ void installFontSubstitutes() {
             QFont::insertSubstitutions(family, ukai);
     }
     if (!installed.contains(MsSansSerif, Qt::CaseInsensitive))
-        QFont::insertSubstitutions(MsSansSerif, {QStringLiteral("DejaVu Sans"),
-                                                 QStringLiteral("Liberation Sans")});
+        QFont::insertSubstitutions(MsSansSerif, sans);
+    g_kaiti = firstInstalled(KaiTi, ukai, installed);
+    g_msSansSerif = firstInstalled(MsSansSerif, sans, installed);
 }
 
 QFont kaiti(int pixelSize, bool italic) {
-    QFont f(KaiTi);
+    QFont f(g_kaiti);
     f.setPixelSize(pixelSize);
     f.setBold(true);
     f.setItalic(italic);
@@ -35,7 +53,7 @@ QFont kaiti(int pixelSize, bool italic) {
 }
 
 QFont msSansSerif(int pixelSize) {
-    QFont f(MsSansSerif);
+    QFont f(g_msSansSerif);
     f.setPixelSize(pixelSize);
     f.setBold(true);
     return f;

@@ -40,7 +40,6 @@
 
 #include <limits>
 #include <optional>
-#include <system_error>
 
 namespace winscreen {
 
@@ -84,15 +83,11 @@ TForm1::TForm1(const Places& places, QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint)
     , ComPort(new TComm(this))
     , m_places(places)
+    , m_firstPorts(availablePortsAside())
     , m_dialogs(std::make_unique<QtDialogs>(this)) {
     ComPort->setObjectName(QStringLiteral("ComPort"));
     m_link.addObserver(&m_traffic);
     m_radio.observers().add(&m_traffic);
-    try {
-        m_firstPorts = std::async(std::launch::async, [] { return availablePorts(); });
-    } catch (const std::system_error&) {
-        // No thread to spare: the list is read when the field is filled.
-    }
     setupUi(this);
     connect(&m_traffic, &TrafficLog::logFileFailed, this, [this](const QString& reason) {
         // Panel 0 is narrow: the reason; the log window names the file too.

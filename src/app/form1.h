@@ -127,9 +127,8 @@ private:
     void showPlatformError(const PlatformError& error);
 
     Places m_places;
-    // The ports present, read beside the window's construction (the system's
-    // device list takes as long as building half the window); taken once, by
-    // the first fill of the port field.
+    // The ports present, read beside the window's construction; taken once,
+    // by the first fill of the port field.
     std::future<QList<PortEntry>> m_firstPorts;
     ScreenLink m_link{*ComPort};
     RadioExchange m_radio{directPort()}; // the radio module of kind 2, on the one direct port

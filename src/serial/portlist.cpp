@@ -4,6 +4,8 @@
 #include <QSerialPortInfo>
 #include <QStandardPaths>
 
+#include <system_error>
+
 #ifndef Q_OS_WIN
 #include <pwd.h>
 #include <unistd.h>
@@ -16,6 +18,14 @@ QStringList availablePortNames() {
     for (const PortEntry& port : availablePorts())
         names << port.name;
     return names;
+}
+
+std::future<QList<PortEntry>> availablePortsAside() {
+    try {
+        return std::async(std::launch::async, [] { return availablePorts(); });
+    } catch (const std::system_error&) {
+        return {};
+    }
 }
 
 QString portDescription(const QSerialPortInfo& info) {

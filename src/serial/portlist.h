@@ -4,6 +4,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <future>
+
 class QSerialPortInfo;
 
 namespace winscreen {
@@ -20,6 +22,10 @@ struct PortEntry {
 QList<PortEntry> availablePorts();
 // Their names alone.
 QStringList availablePortNames();
+// availablePorts() read on a thread of its own (walking the system's device
+// list takes as long as building half the window); an invalid future when no
+// thread could be started.
+std::future<QList<PortEntry>> availablePortsAside();
 
 // What the system says of a port: its product and maker, as far as known.
 QString portDescription(const QSerialPortInfo& info);
