@@ -3,6 +3,8 @@
 # the tests and the benchmarks, RelWithDebInfo, with Ninja where it is
 # installed (a folder made earlier keeps its generator). ./run.sh then builds
 # the programs alone and ./test.sh everything, without undoing each other.
+# The other build folders (fuzzing, sanitizers, the package) are configured
+# through it too, their own options after the folder (a later -D wins).
 #   scripts/configure.sh [BUILD [CMAKE OPTIONS...]]   BUILD: the folder (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."

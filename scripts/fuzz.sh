@@ -8,9 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 clang="$(command -v clang++-14 || command -v clang++)"
-generator=()
-if [ ! -e build-fuzz/CMakeCache.txt ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
-cmake "${generator[@]}" -S . -B build-fuzz -DCMAKE_CXX_COMPILER="$clang" -DWINSCREEN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+scripts/configure.sh build-fuzz -DCMAKE_CXX_COMPILER="$clang" -DWINSCREEN_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 mkdir -p build-fuzz/artifacts
 # The font reader starts from a real bitmap font of the system, when there is one.

@@ -70,6 +70,21 @@ std::optional<QString> readArguments(int argc, char* argv[], int* status) {
     return parser.value(logOption);
 }
 
+// fontconfig reads its configuration (some dozens of XML files and the font
+// caches) on first use, the first time a text is measured: read it on a
+// thread of its own while the application connects to the display and loads
+// its platform plugin. No thread where fonts are not found through fontconfig
+// or none can be started: it is read when first needed.
+std::thread readFontConfigurationAside() {
+#ifdef WINSCREEN_FONTCONFIG
+    try {
+        return std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+    }
+#endif
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -79,23 +94,10 @@ int main(int argc, char* argv[]) {
     const std::optional<QString> logFile = readArguments(argc, argv, &status);
     if (!logFile)
         return status;
-#ifdef WINSCREEN_FONTCONFIG
-    // fontconfig reads its configuration (some dozens of XML files and the
-    // font caches) on first use, the first time a text is measured: read it
-    // on a thread of its own while the application connects to the display
-    // and loads its platform plugin.
-    std::thread fontConfiguration;
-    try {
-        fontConfiguration = std::thread([] { FcInit(); });
-    } catch (const std::system_error&) {
-        // No thread to spare: read when first needed.
-    }
+    std::thread fontConfiguration = readFontConfigurationAside();
     QApplication app(argc, argv);
     if (fontConfiguration.joinable())
         fontConfiguration.join();
-#else
-    QApplication app(argc, argv);
-#endif
     // Qt's own texts (the boxes' buttons, the file dialog) and the log
     // window follow the locale; the window's texts are Chinese in every one.
     winscreen::installTranslations(app, winscreen::languageOfEnvironment());

@@ -173,22 +173,22 @@ const TIniFile::Loaded& TIniFile::loaded() const {
     return *m_loaded;
 }
 
-QByteArray TIniFile::ReadString(const QByteArray& section, const QByteArray& key,
-                                const QByteArray& defaultValue) const {
+std::optional<QByteArray> TIniFile::find(const QByteArray& section, const QByteArray& key) const {
     // A file that is not there, not a regular file or too large reads as missing.
     const Loaded& file = loaded();
     bool found = false;
     const QByteArray v =
         file.file.ok() ? file.index.value(file.file.bytes, section, key, &found) : QByteArray();
-    return (found ? v : defaultValue).left(MaxValueBytes);
+    return found ? std::optional<QByteArray>(v) : std::nullopt;
+}
+
+QByteArray TIniFile::ReadString(const QByteArray& section, const QByteArray& key,
+                                const QByteArray& defaultValue) const {
+    return find(section, key).value_or(defaultValue).left(MaxValueBytes);
 }
 
 bool TIniFile::ValueExists(const QByteArray& section, const QByteArray& key) const {
-    const Loaded& file = loaded();
-    bool found = false;
-    if (file.file.ok())
-        file.index.value(file.file.bytes, section, key, &found);
-    return found;
+    return find(section, key).has_value();
 }
 
 int TIniFile::ReadInteger(const QByteArray& section, const QByteArray& key, int defaultValue) const {

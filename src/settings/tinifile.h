@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace winscreen {
 
@@ -77,6 +78,8 @@ protected:
 private:
     struct Loaded;
     const Loaded& loaded() const;
+    // The key's value in the section, as read; nullopt when it is not there.
+    std::optional<QByteArray> find(const QByteArray& section, const QByteArray& key) const;
 
     QString m_fileName;
     mutable std::shared_ptr<const Loaded> m_loaded; // the file as read, once
