@@ -47,16 +47,20 @@
         <translation>%1：原始 TCP，线路的速率和校验由服务器设定，本工具无法设置</translation>
     </message>
     <message>
-        <source>%1: RFC 2217; the tool sets the line to %2 baud</source>
-        <translation>%1：RFC 2217，由本工具把线路设为 %2 波特</translation>
-    </message>
-    <message>
         <source>%1: Telnet; the server refused the COM-PORT option, the line&apos;s settings are the server&apos;s</source>
         <translation>%1：Telnet，服务器拒绝了 COM-PORT 选项，线路设置由服务器决定</translation>
     </message>
     <message>
         <source>%1: RFC 2217; the server did not answer the COM-PORT option, the settings were sent anyway</source>
         <translation>%1：RFC 2217，服务器未回应 COM-PORT 选项，线路设置已照发</translation>
+    </message>
+    <message>
+        <source>%1: RFC 2217; the server set %2</source>
+        <translation>%1：RFC 2217，服务器已设为 %2</translation>
+    </message>
+    <message>
+        <source>%1: RFC 2217; the tool asked for %2 baud, the server did not confirm it</source>
+        <translation>%1：RFC 2217，本工具要求 %2 波特，服务器未确认</translation>
     </message>
 </context>
 <context>
@@ -102,10 +106,6 @@
         <translation>%1：连接被拒绝</translation>
     </message>
     <message>
-        <source>%1: host not found</source>
-        <translation>%1：找不到主机</translation>
-    </message>
-    <message>
         <source>%1: network unreachable</source>
         <translation>%1：网络不可达</translation>
     </message>
@@ -120,6 +120,26 @@
     <message>
         <source>%1: cannot open (%2)</source>
         <translation>%1：无法打开（%2）</translation>
+    </message>
+    <message>
+        <source>%1, saying &quot;%2&quot;; another client may hold the line</source>
+        <translation>%1，并说“%2”；可能另有客户端占用该线路</translation>
+    </message>
+    <message>
+        <source>the server reset the connection</source>
+        <translation>服务器重置了连接</translation>
+    </message>
+    <message>
+        <source>%1: no such host</source>
+        <translation>%1：没有这个主机</translation>
+    </message>
+    <message>
+        <source>%1: timed out looking up %2</source>
+        <translation>%1：查找主机 %2 超时</translation>
+    </message>
+    <message>
+        <source>%1: the open was interrupted</source>
+        <translation>%1：打开被中断</translation>
     </message>
 </context>
 <context>
@@ -849,10 +869,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>%1 条内容</translation>
     </message>
     <message>
-        <source>what was written may not have left</source>
-        <translation>已写出的数据可能未发出</translation>
-    </message>
-    <message>
         <source> not sent</source>
         <translation>未发送</translation>
     </message>
@@ -935,6 +951,46 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>no font fits %1 digits in a glyph of kind %2</source>
         <translation>没有字体能把 %1 位数字放进 %2 型字模</translation>
+    </message>
+    <message>
+        <source>%1 received bytes dropped: they came faster than they could be taken</source>
+        <translation>丢弃了 %1 个收到的字节：来得比处理得快</translation>
+    </message>
+    <message>
+        <source>%1 bytes came before anything was sent (a server replaying what its line held): not taken as an answer</source>
+        <translation>%1 个字节在发送任何数据之前到达（服务器重放了线路上留存的数据）：不作为应答</translation>
+    </message>
+    <message>
+        <source>%1 bytes came before the frame awaited: not taken as its answer</source>
+        <translation>%1 个字节在所等待的帧之前到达：不作为它的应答</translation>
+    </message>
+    <message>
+        <source>%1 bytes still queued after %2 s: the server takes nothing</source>
+        <translation>%2 秒后仍有 %1 个字节在排队：服务器不接收数据</translation>
+    </message>
+    <message>
+        <source>%1 bytes still queued after %2 s: the line takes nothing</source>
+        <translation>%2 秒后仍有 %1 个字节在排队：线路不接收数据</translation>
+    </message>
+    <message>
+        <source>closed: %1 bytes never left</source>
+        <translation>已关闭：%1 个字节未能发出</translation>
+    </message>
+    <message>
+        <source>closed: %1; what it had not read is lost</source>
+        <translation>已关闭：%1；它未读取的数据已丢失</translation>
+    </message>
+    <message>
+        <source>a success reply of the screen at %1 (now at %2) is not this change&apos;s answer: ignored</source>
+        <translation>地址 %1 的屏（现为 %2）的修改成功应答不是本次修改的应答：已忽略</translation>
+    </message>
+    <message>
+        <source>what was written did not all leave</source>
+        <translation>已写入的数据未全部发出</translation>
+    </message>
+    <message>
+        <source>; the server reset the connection at the end: it may not have read them</source>
+        <translation>；服务器在结束时重置了连接：可能未读取这些数据</translation>
     </message>
 </context>
 <context>

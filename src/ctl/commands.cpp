@@ -164,9 +164,12 @@ int runSet(const QStringList& arguments) {
         const ParameterOutcome outcome = session.changeParameters(values, wait.retries, wait.timeoutMs);
         if (session.dryRun())
             return Done;
-        session.close();
+        session.close(); // a server that reset the connection at the end is a lost port
         const int from = values.address, to = values.newAddress;
-        switch (outcome.status) {
+        ParameterOutcome::Status status = outcome.status;
+        if (status == ParameterOutcome::Status::NoReply && session.mustStop())
+            status = ParameterOutcome::Status::PortLost;
+        switch (status) {
         case ParameterOutcome::Status::Confirmed:
             sayOut(Ctl::tr("confirmed: the screen at %1 is now at %2 (%3)").arg(from).arg(to).arg(outcome.describe()));
             return Done;

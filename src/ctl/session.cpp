@@ -160,7 +160,10 @@ void attachTrafficLog(const QCommandLineParser& parser, TrafficObservers& observ
 }
 
 Session::Session(const QCommandLineParser& parser)
-    : Session(parser, parser.value(QStringLiteral("port")), Signals::Watched) {}
+    : Session(parser, parser.value(QStringLiteral("port")), Signals::Watched) {
+    m_parsedPort = true;
+    open();
+}
 
 Session::Session(const QCommandLineParser& parser, const QString& portName, Signals signalHandling)
     : m_dryRun(parser.isSet(QStringLiteral("dry-run")))
@@ -171,35 +174,63 @@ Session::Session(const QCommandLineParser& parser, const QString& portName, Sign
         link().addObserver(&m_printer);
         return;
     }
-    if (m_portName.isEmpty())
-        throw Refusal{Ctl::tr("--port: no port given (or --dry-run)")};
-    if (const Outcome<void> opened = m_port.open(m_portName); !opened)
-        throw Refusal{QStringLiteral("%1: %2").arg(portName == parser.value(QStringLiteral("port")) ? QStringLiteral("--port")
-                                                                                                  : QStringLiteral("port"),
-                                                   opened.reason())};
-    if (isNetworkPort(m_portName))
-        m_traffic.setLineDescription(m_port.lineDescription());
-    QObject::connect(&m_port, &ScreenPort::delivered, this, [this](const QByteArray& b) {
-        m_replies.add(b);
-        if (m_waiting)
-            m_waiting->quit();
-    });
+    QObject::connect(&m_port, &ScreenPort::delivered, this, &Session::take);
     QObject::connect(&m_port, &ScreenPort::lost, this, [this](const QString& reason) {
-        m_lostReason = reason;
-        if (m_waiting)
-            m_waiting->quit();
+        if (m_lostReason.isEmpty())
+            m_lostReason = reason;
+        quitWaiting();
     });
+    QObject::connect(&m_port, &ScreenPort::bytesDropped, this, [this](qint64 count) {
+        m_traffic.note(Ctl::tr("%1 received bytes dropped: they came faster than they could be taken").arg(count));
+    });
+    // The watch comes before the open: a signal while a server is looked up
+    // or connected to ends the run too.
     if (signalHandling == Signals::Watched)
         m_watch = std::make_unique<SignalWatch>([this](int signal) { interrupt(signal); });
+}
+
+void Session::open() {
+    if (m_dryRun)
+        return;
+    if (m_portName.isEmpty())
+        throw Refusal{Ctl::tr("--port: no port given (or --dry-run)")};
+    if (m_signal != 0)
+        return;
+    if (const Outcome<void> opened = m_port.open(m_portName); !opened) {
+        if (m_signal != 0)
+            return; // given up: the run ends as interrupted
+        throw Refusal{QStringLiteral("%1: %2").arg(m_parsedPort ? QStringLiteral("--port") : QStringLiteral("port"),
+                                                   opened.reason())};
+    }
+    if (isNetworkPort(m_portName))
+        m_traffic.setLineDescription(m_port.lineDescription());
+}
+
+void Session::take(const Delivery& delivery) {
+    const QByteArray fresh = m_awaitFrom == 0 ? QByteArray() : delivery.after(m_awaitFrom);
+    if (const qsizetype stale = delivery.bytes.size() - fresh.size(); stale > 0) {
+        if (delivery.writesBefore == 0 && m_awaitFrom <= 1)
+            m_traffic.note(Ctl::tr("%1 bytes came before anything was sent (a server replaying what its line held): "
+                                   "not taken as an answer").arg(stale));
+        else
+            m_traffic.note(Ctl::tr("%1 bytes came before the frame awaited: not taken as its answer").arg(stale));
+    }
+    m_replies.add(fresh);
+    quitWaiting();
+}
+
+void Session::quitWaiting() {
+    if (m_waiting)
+        m_waiting->quit();
 }
 
 Session::~Session() = default;
 
 void Session::interrupt(int signal) {
-    if (m_signal == 0)
-        m_signal = signal;
-    if (m_waiting)
-        m_waiting->quit();
+    int none = 0;
+    m_signal.compare_exchange_strong(none, signal);
+    m_port.cancel(); // a wait of the line ends within 50 ms
+    QMetaObject::invokeMethod(this, [this] { quitWaiting(); }, Qt::QueuedConnection);
 }
 
 SignalWatch::SignalWatch(std::function<void(int)> caught) {
@@ -227,20 +258,24 @@ SignalWatch::~SignalWatch() {
     }
 }
 
+QString interruptedWords(int signal) {
+    if (signal == SIGINT)
+        return Ctl::tr("interrupted (SIGINT)");
+    if (signal == SIGTERM)
+        return Ctl::tr("interrupted (SIGTERM)");
+    return Ctl::tr("interrupted (signal %1)").arg(signal);
+}
+
 QString Session::stopReason() const {
     if (!m_lostReason.isEmpty())
         return Ctl::tr("port %1 lost: %2").arg(m_portName, m_lostReason);
-    if (m_signal == SIGINT)
-        return Ctl::tr("interrupted (SIGINT)");
-    if (m_signal == SIGTERM)
-        return Ctl::tr("interrupted (SIGTERM)");
-    return m_signal ? Ctl::tr("interrupted (signal %1)").arg(m_signal) : QString();
+    return m_signal ? interruptedWords(m_signal) : QString();
 }
 
 int Session::stopStatus() const {
     if (!m_lostReason.isEmpty())
         return LostPort;
-    return m_signal ? 128 + m_signal : Done;
+    return m_signal ? 128 + m_signal.load() : Done;
 }
 
 void Session::waitUntil(qint64 deadlineMs) {
@@ -253,25 +288,44 @@ void Session::waitUntil(qint64 deadlineMs) {
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(int(std::max<qint64>(deadlineMs, 0)));
     m_waiting = &loop;
-    loop.exec();
+    if (!mustStop())
+        loop.exec();
     m_waiting = nullptr;
 }
 
 bool Session::settle() {
-    if (!m_dryRun)
-        m_port.drain();
+    if (!m_dryRun) {
+        const CommWorker::Drained drained = m_port.drain(DrainMs);
+        m_allLeft = drained.open && drained.left == 0;
+        if (drained.open && drained.left > 0 && m_signal == 0 && m_lostReason.isEmpty()) {
+            m_lostReason = isNetworkPort(m_portName)
+                               ? Ctl::tr("%1 bytes still queued after %2 s: the server takes nothing").arg(drained.left).arg(DrainMs / 1000)
+                               : Ctl::tr("%1 bytes still queued after %2 s: the line takes nothing").arg(drained.left).arg(DrainMs / 1000);
+            m_traffic.note(m_lostReason);
+        }
+    }
     // A loss or a signal that happened meanwhile is queued: take it in.
     QCoreApplication::processEvents();
     return !mustStop();
 }
 
 void Session::close() {
-    m_port.close(); // what is queued leaves first
+    if (m_dryRun || !m_port.isOpen())
+        return;
+    const LineTransport::Closed closed = m_port.close(); // what is queued leaves first
+    if (closed.neverLeft > 0)
+        m_traffic.note(Ctl::tr("closed: %1 bytes never left").arg(closed.neverLeft));
+    if (closed.loss) {
+        m_resetAtClose = true;
+        m_traffic.note(Ctl::tr("closed: %1; what it had not read is lost").arg(portLossWords(*closed.loss)));
+        if (m_lostReason.isEmpty())
+            m_lostReason = portLossWords(*closed.loss);
+    }
 }
 
 int Session::finish(const char* command) {
     settle();
-    close();
+    close(); // a server that threw the frames away says so here
     if (!mustStop())
         return Done;
     sayErr(QStringLiteral("winscreenctl %1: %2").arg(QLatin1String(command), stopReason()));
@@ -289,7 +343,10 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, int re
     }
     const quint8 newAddress = low8(values.newAddress);
     const quint8 oldAddress = low8(values.address);
-    m_replies.clear(); // what came before belongs to other screens
+    // Only what comes after this change's first frame can answer it.
+    m_replies.clear();
+    m_awaitFrom = m_port.lastWrite() + 1;
+    QList<quint8> sentTo; // the addresses the tries went to: a reply names one of them
     const int tries = 1 + std::max(retries, 0);
     for (int t = 0; t < tries && !mustStop(); ++t) {
         // Odd tries (the 2nd, 4th ...) go to the new address.
@@ -300,17 +357,23 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, int re
         m_traffic.note(Ctl::tr("parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms")
                            .arg(t + 1).arg(tries).arg(toNew ? newAddress : oldAddress)
                            .arg(toNew ? QStringLiteral("new") : QStringLiteral("old")).arg(timeoutMs));
+        if (!sentTo.contains(quint8(v.address)))
+            sentTo << quint8(v.address);
         link().sendParameters(v);
         outcome.tries = t + 1;
         const qint64 deadline = clock.elapsed() + timeoutMs;
         // A reply to any earlier try counts as well: it names the new address too.
         bool confirmed = false;
         for (;;) {
-            if (m_replies.takeSuccess(newAddress)) {
-                confirmed = true;
-                break;
+            while (const std::optional<SuccessReply> r = m_replies.takeNextSuccess()) {
+                if (r->newAddress == newAddress && sentTo.contains(r->oldAddress)) {
+                    confirmed = true;
+                    break;
+                }
+                m_traffic.note(Ctl::tr("a success reply of the screen at %1 (now at %2) is not this change's answer: ignored")
+                                   .arg(r->oldAddress).arg(r->newAddress));
             }
-            if (mustStop() || clock.elapsed() >= deadline)
+            if (confirmed || mustStop() || clock.elapsed() >= deadline)
                 break;
             waitUntil(deadline - clock.elapsed());
         }
@@ -320,6 +383,7 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, int re
             break;
         }
     }
+    m_awaitFrom = 0;
     outcome.ms = clock.elapsed();
     if (outcome.status != ParameterOutcome::Status::Confirmed) {
         if (!m_lostReason.isEmpty())

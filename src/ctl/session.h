@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,9 @@ constexpr int LostPort = 4;    // the port went away during the run
 struct Refusal {
     QString message; // e.g. "--address: 'abc' is not a valid integer value"
 };
+
+// "interrupted (SIGTERM)": how a run stopped by a signal says so.
+QString interruptedWords(int signal);
 
 // Text from outside (arguments, sheet cells, file and port names) made safe
 // for a terminal: control characters become \n, \r, \t or \xNN.
@@ -96,14 +100,22 @@ public:
     // hands them on with interrupt() (several lines at once).
     enum class Signals { Watched, Forwarded };
     // Opens the port named by --port, or none for --dry-run; throws Refusal
-    // when the port is missing or will not open. From then on SIGINT and
-    // SIGTERM end the run after the frame in flight instead of the process.
+    // when the port is missing or will not open. From then on (and while it
+    // opens) SIGINT and SIGTERM end the run after the frame in flight instead
+    // of the process.
     explicit Session(const QCommandLineParser& parser);
-    // The same on the port named (a site sheet's line).
+    // A session on the port named (a site sheet's line), not open yet.
     Session(const QCommandLineParser& parser, const QString& portName, Signals signalHandling);
     ~Session() override;
-    // Ends the run after the frame in flight, as the signal would (from this session's thread).
+    // Opens the port, or for a dry run nothing; throws Refusal when it will
+    // not open. A signal while it opens ends the run (mustStop), not the open.
+    void open();
+    // Ends the run after the frame in flight, as the signal would; gives up
+    // a wait of the line at once. Callable from any thread.
     void interrupt(int signal);
+    // The name the line's entries carry in a shared log ("tcp://host:4001"),
+    // when a run has more than one line.
+    void nameLineInLog(const QString& name) { m_traffic.setLineName(name); }
     ScreenLink& link() { return m_port.link(); }
     bool dryRun() const { return m_dryRun; }
     QString portName() const { return m_portName; }
@@ -118,15 +130,24 @@ public:
     // the frame once and waits for nothing.
     ParameterOutcome changeParameters(const ParameterValues& values, int retries, int timeoutMs);
 
-    // Lets the frames written so far leave, then takes in what happened
-    // meanwhile (a lost port, a signal). False when the run must stop.
+    // Lets the frames written so far leave (at most DrainMs), then takes in
+    // what happened meanwhile (a lost port, a signal). False when the run
+    // must stop; a line that takes nothing stops it too.
     bool settle();
+    // Whether every frame written had left at the last settle (a dry run: yes).
+    bool allLeft() const { return m_allLeft; }
+    // Whether the close found the server had reset the connection: what it
+    // had not read of the frames that left is lost.
+    bool resetAtClose() const { return m_resetAtClose; }
     // Why the run must stop, if it must: the lost port's reason or the signal.
     bool mustStop() const { return !m_lostReason.isEmpty() || m_signal != 0; }
+    // How long settle waits for the frames written to leave.
+    static constexpr int DrainMs = 3000;
     QString stopReason() const;
     // The exit status that goes with the stop: LostPort or 128 + signal.
     int stopStatus() const;
-    // Closes the port after what is queued has left.
+    // Closes the port after what is queued has left; a server that reset
+    // the connection at the close (it had stopped reading) is a lost port.
     void close();
     // The end of a command that only writes: lets the frames leave and closes
     // the port; Done, or the stop's status with its reason on standard error.
@@ -137,14 +158,24 @@ private:
     // deadlineMs on the clock of the run.
     void waitUntil(qint64 deadlineMs);
 
-    ScreenPort m_port;
+    // A delivery: the bytes after the frame awaited go to the replies; those
+    // from before it are noted in the log and dropped.
+    void take(const Delivery& delivery);
+    void quitWaiting();
+
+    // The log outlives the port, whose link tells it of every block.
     HexPrinter m_printer;
     TrafficLog m_traffic;
+    ScreenPort m_port;
     ReplyGatherer m_replies;
+    quint64 m_awaitFrom = 0; // the number of the first block whose answer is awaited; 0 none
     bool m_dryRun = false;
+    bool m_allLeft = true;
+    bool m_resetAtClose = false;
+    bool m_parsedPort = false; // the port came from --port
     QString m_portName;
     QString m_lostReason;
-    int m_signal = 0;
+    std::atomic<int> m_signal{0};
     std::unique_ptr<SignalWatch> m_watch;
     QEventLoop* m_waiting = nullptr;
 };

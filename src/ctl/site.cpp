@@ -16,6 +16,7 @@
 
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
@@ -268,13 +269,14 @@ void runScreen(Session& session, Screen& s, const WaitOptions& wait) {
     const bool stopped = !session.settle();
     if (session.dryRun())
         return;
-    // A signal ends the run after frames that have left (settle drained
-    // them); a lost port leaves unknown whether the row's frames reached the line.
-    const bool lost = stopped && session.stopStatus() == LostPort;
-    if (lost && written > 0)
-        left.prepend(Ctl::tr("what was written may not have left"));
+    // Sent only when every frame written has left (a signal after that
+    // changes nothing); a frame still queued, or a line lost before the
+    // frames were known to have left, leaves the row not sent.
+    const bool leftWhole = written > 0 && session.allLeft();
+    if (written > 0 && !leftWhole)
+        left.prepend(Ctl::tr("what was written did not all leave"));
     if (s.result.isEmpty())
-        s.result = QLatin1String(written > 0 && !lost ? Sent : NotSent);
+        s.result = QLatin1String(leftWhole ? Sent : NotSent);
     if (!left.isEmpty())
         done << left.join(QStringLiteral(", ")) +
                     (stopped ? QStringLiteral(": ") + session.stopReason() : Ctl::tr(" not sent"));
@@ -341,6 +343,15 @@ void runRows(Session& session, Line& line, const WaitOptions& wait) {
         runScreen(session, *s, wait);
     }
     session.close();
+    if (session.resetAtClose()) {
+        // The server threw away what it had not read: rows only known to have
+        // left its TCP may never have reached the line.
+        for (Screen* s : line.screens)
+            if (s->result == QLatin1String(Sent)) {
+                s->result = QLatin1String(NotSent);
+                s->detail += Ctl::tr("; the server reset the connection at the end: it may not have read them");
+            }
+    }
     if (session.mustStop())
         line.stop = {session.stopReason(), session.stopStatus()};
 }
@@ -375,8 +386,9 @@ QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString&
 }
 
 // Several lines at once, each on a thread of its own with its own session;
-// SIGINT and SIGTERM are taken here and handed to every line. A port that
-// will not open refuses the whole run before anything is sent.
+// SIGINT and SIGTERM are taken here and handed to every line, also while its
+// port opens. A port that will not open refuses the whole run before anything
+// is sent.
 void runLinesAtOnce(const QCommandLineParser& parser, QList<Line>& lines, const WaitOptions& wait) {
     const auto count = static_cast<std::ptrdiff_t>(lines.size());
     std::latch opened(count);
@@ -385,6 +397,13 @@ void runLinesAtOnce(const QCommandLineParser& parser, QList<Line>& lines, const 
     std::mutex liveMutex;
     std::vector<Session*> live(size_t(count), nullptr); // guarded by liveMutex
     std::atomic<int> caught{0};
+    const SignalWatch watch([&](int signal) {
+        caught = signal;
+        const std::lock_guard lock(liveMutex);
+        for (Session* s : live)
+            if (s)
+                s->interrupt(signal);
+    });
     std::vector<std::unique_ptr<QThread>> threads;
     for (std::ptrdiff_t i = 0; i < count; ++i) {
         threads.emplace_back(QThread::create([&, i] {
@@ -392,56 +411,65 @@ void runLinesAtOnce(const QCommandLineParser& parser, QList<Line>& lines, const 
             std::unique_ptr<Session> session;
             try {
                 session = std::make_unique<Session>(parser, line.port, Session::Signals::Forwarded);
+                session->nameLineInLog(line.port);
+                {
+                    const std::lock_guard lock(liveMutex);
+                    live[size_t(i)] = session.get();
+                }
+                if (const int signal = caught.load())
+                    session->interrupt(signal); // came before the line was listed
+                session->open();
             } catch (const Refusal& r) {
                 line.openFault = r.message;
             }
             opened.count_down();
-            if (!going.get() || !session)
-                return;
-            {
-                const std::lock_guard lock(liveMutex);
-                live[size_t(i)] = session.get();
-            }
-            if (const int signal = caught.load())
-                session->interrupt(signal); // came before the line was listed
-            runRows(*session, line, wait);
+            if (going.get() && line.openFault.isEmpty())
+                runRows(*session, line, wait);
             const std::lock_guard lock(liveMutex);
             live[size_t(i)] = nullptr;
         }));
-        threads.back()->start();
     }
-    opened.wait();
+    // Each thread has its line before it starts; every end is counted once,
+    // by the loop that waits for them all.
+    QEventLoop loop;
+    std::atomic<int> running{int(count)};
+    for (auto& t : threads)
+        QObject::connect(t.get(), &QThread::finished, &loop, [&] {
+            if (--running == 0)
+                loop.quit();
+        }, Qt::QueuedConnection);
+    for (auto& t : threads)
+        t->start();
+    // Waiting for the opens in an event loop keeps the signal watch awake.
+    {
+        QEventLoop opening;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &opening, [&] {
+            if (opened.try_wait())
+                opening.quit();
+        });
+        tick.start(20);
+        if (!opened.try_wait())
+            opening.exec();
+    }
     QString fault;
     for (const Line& line : lines)
         if (fault.isEmpty() && !line.openFault.isEmpty())
             fault = line.openFault;
     go.set_value(fault.isEmpty());
-    if (!fault.isEmpty()) {
-        for (auto& t : threads)
-            t->wait();
-        throw Refusal{fault};
-    }
-    const SignalWatch watch([&](int signal) {
-        caught = signal;
-        const std::lock_guard lock(liveMutex);
-        for (Session* s : live)
-            if (s)
-                QMetaObject::invokeMethod(s, [s, signal] { s->interrupt(signal); });
-    });
-    QEventLoop loop;
-    int running = int(count);
-    for (auto& t : threads) {
-        QObject::connect(t.get(), &QThread::finished, &loop, [&] {
-            if (--running == 0)
-                loop.quit();
-        });
-        if (t->isFinished())
-            --running;
-    }
     if (running > 0)
         loop.exec();
     for (auto& t : threads)
         t->wait();
+    if (const int signal = caught.load()) {
+        // A line that a signal stopped before it ran says so too.
+        for (Line& line : lines)
+            if (line.stop.reason.isEmpty())
+                line.stop = {interruptedWords(signal), 128 + signal};
+        return;
+    }
+    if (!fault.isEmpty())
+        throw Refusal{fault};
 }
 
 // The run's stop from its lines': a signal first, then the lost ports.
@@ -514,6 +542,7 @@ int runSite(const QStringList& arguments) {
             // One line (a dry run has one, whatever the ports): on this
             // thread, as every other command runs.
             Session session(parser, lines.front().port, Session::Signals::Watched);
+            session.open();
             runRows(session, lines.front(), wait);
             if (dryRun)
                 return Done;

@@ -4,10 +4,11 @@ namespace winscreen {
 
 ScreenPort::ScreenPort(QObject* parent)
     : QObject(parent) {
-    connect(&m_port, &TComm::receiveData, this, [this](const QByteArray& bytes) {
-        m_link.takeReply(bytes); // told to the link's observers
-        emit delivered(bytes);
+    connect(&m_port, &TComm::received, this, [this](const Delivery& delivery) {
+        m_link.takeReply(delivery.bytes); // told to the link's observers
+        emit delivered(delivery);
     });
+    connect(&m_port, &TComm::bytesDropped, this, &ScreenPort::bytesDropped);
     connect(&m_port, &TComm::portLost, this, [this](const PortLoss& loss) { emit lost(portLossWords(loss)); });
 }
 
@@ -23,12 +24,12 @@ Outcome<void> ScreenPort::open(const QString& portName) {
     return {};
 }
 
-bool ScreenPort::drain() {
-    return m_port.isStarted() && m_port.drain();
+CommWorker::Drained ScreenPort::drain(int ms) {
+    return m_port.drainFor(ms);
 }
 
-void ScreenPort::close() {
-    m_port.stopComm();
+LineTransport::Closed ScreenPort::close() {
+    return m_port.stopComm();
 }
 
 } // namespace winscreen

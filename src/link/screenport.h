@@ -25,15 +25,22 @@ public:
     bool isOpen() const { return m_port.isStarted(); }
     // The open line in one line for the traffic log.
     QString lineDescription() const { return m_port.lineDescription(); }
-    // Waits until what was written has been handed to the line; false when
-    // the port is not open or went away (lost then says why).
-    bool drain();
-    // Closes the port after what is queued has left.
-    void close();
+    // Waits at most ms until what was written has left the machine; open is
+    // false when the port is not open or went away (lost then says why).
+    CommWorker::Drained drain(int ms);
+    // Closes the port after what is queued has left (at most a few seconds).
+    LineTransport::Closed close();
+    // Gives up the wait in progress (connecting, a drain, a close) and those
+    // to come; callable from any thread.
+    void cancel() { m_port.cancel(); }
+    // The number of the last block written (1 the first since the open).
+    quint64 lastWrite() const { return m_port.writesQueued(); }
 
 signals:
     // A burst of received bytes, already taken into the link's reply buffer.
-    void delivered(const QByteArray& bytes);
+    void delivered(const winscreen::Delivery& delivery);
+    // Received bytes dropped in a flood, at most once a second.
+    void bytesDropped(qint64 count);
     // The open port went away; it is closed now.
     void lost(const QString& reason);
 

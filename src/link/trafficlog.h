@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include <deque>
+#include <memory>
 #include <optional>
 
 namespace winscreen {
@@ -73,11 +74,15 @@ public:
 
     const std::deque<TrafficEntry>& entries() const { return m_entries; }
     // Appends every entry from now on to path, a regular file or a new one;
-    // the reason when it cannot be opened.
+    // the reason when it cannot be opened. Logs of one process that name the
+    // same file share one writer, so that their lines never cut each other.
     FileWrite setLogFile(const QString& path);
-    QString logFilePath() const { return m_file.path(); }
+    QString logFilePath() const;
     // Why the log file stopped taking lines; empty while it takes them.
-    QString logFileFailure() const { return m_file.failure(); }
+    QString logFileFailure() const;
+    // The line's name on every line written (to the file and standard
+    // error), after the time: for a run of several lines. Empty for none.
+    void setLineName(const QString& name) { m_lineName = name; }
     qsizetype entryBytes() const { return m_entryBytes; }
 
     // The line the entries travel on, when it is worth naming (a network
@@ -85,6 +90,9 @@ public:
     // above the log window's entries. Empty for none.
     void setLineDescription(const QString& text);
     QString lineDescription() const { return m_lineDescription; }
+
+    // A log file as every log of the process that appends to it shares it.
+    struct SharedFile;
 
 signals:
     void lineDescriptionChanged(const QString& text);
@@ -100,7 +108,8 @@ private:
     std::deque<TrafficEntry> m_entries;
     QString m_lineDescription;
     qsizetype m_entryBytes = 0; // the blocks' bytes in m_entries
-    AppendLog m_file;
+    std::shared_ptr<SharedFile> m_file;
+    QString m_lineName;
     bool m_echo = false;
 };
 

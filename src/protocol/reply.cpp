@@ -28,6 +28,13 @@ bool ReplyGatherer::takeSuccess(quint8 newAddress) {
     return false;
 }
 
+std::optional<SuccessReply> ReplyGatherer::takeNextSuccess() {
+    const std::optional<SuccessReply> r = findSuccessReply(m_bytes);
+    if (r)
+        m_bytes.remove(0, r->at + SuccessReply::Length);
+    return r;
+}
+
 QByteArray successReply(quint8 oldAddress, quint8 newAddress) {
     QByteArray r(frame::SuccessLength, '\0');
     r[0] = char(frame::SuccessFirst);

@@ -39,6 +39,9 @@ public:
     // True when the bytes gathered hold a whole success reply naming
     // newAddress; it and the bytes before it are taken away.
     bool takeSuccess(quint8 newAddress);
+    // The first whole success reply gathered, whatever it names; it and the
+    // bytes before it are taken away.
+    std::optional<SuccessReply> takeNextSuccess();
     void clear() { m_bytes.clear(); }
     const QByteArray& bytes() const { return m_bytes; }
 

@@ -1,5 +1,7 @@
 #include "serial/commworker.h"
 
+#include <utility>
+
 namespace winscreen {
 
 QSerialPort::Parity parityOfCode(int code) {
@@ -19,14 +21,6 @@ QSerialPort::Parity parityOfCode(int code) {
 
 namespace {
 
-// How long close() waits for queued bytes to leave: the largest block at
-// 9600 baud takes about 0.3 s.
-constexpr int FlushMs = 2000;
-
-} // namespace
-
-namespace {
-
 LineParams paramsOf(const LineSettings& settings) {
     LineParams p;
     p.baudRate = settings.baudRate;
@@ -36,8 +30,57 @@ LineParams paramsOf(const LineSettings& settings) {
 
 } // namespace
 
-CommWorker::CommWorker(QObject* parent)
+QByteArray Delivery::after(quint64 writeNumber) const {
+    if (writesBefore >= writeNumber)
+        return bytes;
+    const quint64 index = writeNumber - writesBefore - 1;
+    if (index >= quint64(writeOffsets.size()))
+        return {};
+    return bytes.mid(writeOffsets[qsizetype(index)]);
+}
+
+bool DeliveryQueue::add(Delivery delivery, bool& wake) {
+    const std::lock_guard lock(m_mutex);
+    wake = false;
+    if (m_bytes + delivery.bytes.size() > MaxBytes) {
+        m_dropped += delivery.bytes.size();
+        return false;
+    }
+    m_bytes += delivery.bytes.size();
+    m_deliveries.push_back(std::move(delivery));
+    if (!m_told) {
+        m_told = true;
+        wake = true;
+    }
+    return true;
+}
+
+std::deque<Delivery> DeliveryQueue::takeAll() {
+    const std::lock_guard lock(m_mutex);
+    std::deque<Delivery> taken;
+    taken.swap(m_deliveries);
+    m_bytes = 0;
+    m_told = false;
+    return taken;
+}
+
+qint64 DeliveryQueue::takeDropped() {
+    const std::lock_guard lock(m_mutex);
+    return std::exchange(m_dropped, 0);
+}
+
+void DeliveryQueue::clear() {
+    const std::lock_guard lock(m_mutex);
+    m_deliveries.clear();
+    m_bytes = 0;
+}
+
+CommWorker::CommWorker(const std::atomic<bool>* cancel, DeliveryQueue* queue, std::function<void()> wake,
+                       QObject* parent)
     : QObject(parent)
+    , m_cancel(cancel)
+    , m_queue(queue)
+    , m_wake(std::move(wake))
     , m_quiet(this)
     , m_delayTimer(this) {
     m_delayTimer.setSingleShot(true);
@@ -62,7 +105,9 @@ PortOpenResult CommWorker::open(const LineSettings& settings, int generation) {
         close();
     m_generation = generation;
     m_gathered.clear();
+    m_writes = 0;
     m_line = makeTransport(settings.portName);
+    m_line->setCancelFlag(m_cancel);
     connect(m_line.get(), &LineTransport::readyRead, this, &CommWorker::onReadyRead);
     connect(m_line.get(), &LineTransport::lost, this, &CommWorker::onLost);
     if (const PortOpenResult opened = m_line->open(settings.portName, paramsOf(settings), LineTransport::Wait::Block);
@@ -78,27 +123,34 @@ QString CommWorker::lineDescription() const {
     return m_line ? m_line->description() : QString();
 }
 
-void CommWorker::close() {
+LineTransport::Closed CommWorker::close() {
     if (!isOpen())
-        return;
-    m_line->close(FlushMs);
+        return {};
+    const LineTransport::Closed closed = m_line->close(FlushMs);
     m_quiet.stop();
     m_gathered.clear();
     m_delayed.clear(); // blocks due later belong to the line just closed
     m_delayTimer.stop();
+    return closed;
 }
 
-bool CommWorker::drain() {
-    while (isOpen() && m_line->bytesToWrite() > 0 && m_line->waitForBytesWritten(FlushMs)) {
-    }
-    return isOpen();
+CommWorker::Drained CommWorker::drain(int ms) {
+    if (!isOpen())
+        return {};
+    const qint64 left = m_line->drain(ms);
+    return {isOpen(), isOpen() ? left : 0};
 }
 
 void CommWorker::write(const QByteArray& block) {
-    if (isOpen())
-        m_line->write(block);
+    if (!isOpen())
+        return;
+    // Bytes received before this block was handed on cannot answer it: the
+    // delivery being gathered marks where it stands.
+    m_line->write(block);
+    ++m_writes;
+    if (!m_gathered.isEmpty())
+        m_gatheredWriteOffsets << m_gathered.size();
 }
-
 void CommWorker::writeAt(const QByteArray& block, std::chrono::steady_clock::time_point due) {
     if (!isOpen())
         return;
@@ -114,7 +166,9 @@ void CommWorker::writeAt(const QByteArray& block, std::chrono::steady_clock::tim
 void CommWorker::writeDue() {
     using namespace std::chrono;
     while (!m_delayed.empty() && m_delayed.front().due <= steady_clock::now()) {
-        write(m_delayed.front().block);
+        // Not counted among the blocks written: nothing answers a delayed block.
+        if (isOpen())
+            m_line->write(m_delayed.front().block);
         m_delayed.pop_front();
     }
     if (m_delayed.empty())
@@ -132,9 +186,13 @@ void CommWorker::apply(const LineSettings& settings) {
 void CommWorker::onReadyRead() {
     if (!isOpen())
         return;
+    if (m_gathered.isEmpty()) {
+        m_gatheredWritesBefore = m_writes;
+        m_gatheredWriteOffsets.clear();
+    }
     m_gathered += m_line->read(m_line->bytesAvailable()); // all that is there: no second signal comes for it
     while (m_gathered.size() >= MaxDelivery) {
-        emit delivered(m_gathered.left(MaxDelivery));
+        hand(m_gathered.left(MaxDelivery));
         m_gathered.remove(0, MaxDelivery);
     }
     m_quiet.start();
@@ -143,9 +201,35 @@ void CommWorker::onReadyRead() {
 void CommWorker::onQuiet() {
     if (m_gathered.isEmpty())
         return;
-    const QByteArray bytes = m_gathered;
-    m_gathered.clear();
-    emit delivered(bytes);
+    hand(std::exchange(m_gathered, {}));
+}
+
+void CommWorker::hand(QByteArray bytes) {
+    Delivery delivery;
+    delivery.writesBefore = m_gatheredWritesBefore;
+    const qsizetype size = bytes.size();
+    for (const qsizetype offset : std::as_const(m_gatheredWriteOffsets))
+        if (offset < size)
+            delivery.writeOffsets << offset;
+    // What is left of the burst after this piece keeps its marks, shifted.
+    QList<qsizetype> rest;
+    quint64 writesBeforeRest = m_gatheredWritesBefore;
+    for (const qsizetype offset : std::as_const(m_gatheredWriteOffsets)) {
+        if (offset <= size)
+            ++writesBeforeRest;
+        else
+            rest << offset - size;
+    }
+    // A mark at the very end belongs to the next piece's start.
+    if (!delivery.writeOffsets.isEmpty() && delivery.writeOffsets.back() == size)
+        delivery.writeOffsets.removeLast();
+    m_gatheredWritesBefore = writesBeforeRest;
+    m_gatheredWriteOffsets = rest;
+    delivery.bytes = std::move(bytes);
+    bool wake = false;
+    m_queue->add(std::move(delivery), wake);
+    if (wake && m_wake)
+        m_wake();
 }
 
 } // namespace winscreen

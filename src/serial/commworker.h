@@ -8,13 +8,17 @@
 #include "serial/transport.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QSerialPort>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace winscreen {
 
@@ -25,6 +29,42 @@ struct LineSettings {
     QString portName;
     qint32 baudRate = 9600;
     int parity = 0; // 0 none, 1 odd, 2 even, 3 mark, 4 space
+};
+
+// A burst of received bytes as the worker hands it on, with where it stands
+// among the blocks written: only bytes that came after a frame was handed to
+// the line can answer it.
+struct Delivery {
+    QByteArray bytes;
+    quint64 writesBefore = 0; // blocks handed to the line before bytes[0] arrived
+    // For each later block written while the burst went on, the offset of
+    // the first byte received after it.
+    QList<qsizetype> writeOffsets;
+    // The bytes that arrived after the writeNumber-th block (1 the first) was
+    // handed to the line.
+    QByteArray after(quint64 writeNumber) const;
+};
+
+// Deliveries on their way to the main thread: the worker adds, the main
+// thread takes them all at once, so that at most one event waits for it
+// whatever comes in. Past MaxBytes, deliveries are dropped and counted.
+class DeliveryQueue {
+public:
+    static constexpr qsizetype MaxBytes = 256 * 1024;
+    // False when the delivery was dropped. wake is true when the taker must
+    // be told (nothing was waiting before).
+    bool add(Delivery delivery, bool& wake);
+    std::deque<Delivery> takeAll();
+    // Bytes dropped since the last call.
+    qint64 takeDropped();
+    void clear();
+
+private:
+    std::mutex m_mutex;
+    std::deque<Delivery> m_deliveries;
+    qsizetype m_bytes = 0;
+    qint64 m_dropped = 0;
+    bool m_told = false;
 };
 
 class CommWorker : public QObject {
@@ -38,19 +78,31 @@ public:
     // quiet time), so a 100 ms delay has two or three waiting; only a flood
     // reaches this.
     static constexpr int MaxDelayed = 16;
+    // How long close() waits for queued bytes to leave: the largest block at
+    // 9600 baud takes about 0.3 s.
+    static constexpr int FlushMs = 2000;
 
-    explicit CommWorker(QObject* parent = nullptr);
+    // cancel (which outlives the worker) gives up any wait of the line.
+    // Deliveries go into queue, and wake is called (on this thread) when it
+    // had none waiting.
+    CommWorker(const std::atomic<bool>* cancel, DeliveryQueue* queue, std::function<void()> wake,
+               QObject* parent = nullptr);
 
     // Opens the port exclusively with the settings (a network server: within
     // a few seconds); says why when it cannot.
     PortOpenResult open(const LineSettings& settings, int generation = 0);
     // The open line's transport in one line for the traffic log.
     QString lineDescription() const;
-    // Sends what is already queued, then closes. Does nothing when closed.
-    void close();
+    // Lets what is queued leave (at most FlushMs), then closes. Does nothing
+    // when closed.
+    LineTransport::Closed close();
     void write(const QByteArray& block);
-    // Waits until what is queued has been written; false when the port is closed.
-    bool drain();
+    // Waits at most ms until every block written has left the machine.
+    struct Drained {
+        bool open = false; // the line is still open
+        qint64 left = 0;   // bytes that had not left when the time ran out
+    };
+    Drained drain(int ms);
     // Writes the block at the time due, after the delayed blocks before it.
     // Drops it (and counts it) when MaxDelayed blocks already wait.
     void writeAt(const QByteArray& block, std::chrono::steady_clock::time_point due);
@@ -58,7 +110,6 @@ public:
     void apply(const LineSettings& settings);
 
 signals:
-    void delivered(const QByteArray& bytes);
     // The open port went away (a USB adapter pulled, the line hung up); it has
     // been closed. generation is the one its open was given.
     void lost(int generation, const winscreen::PortLoss& loss);
@@ -69,10 +120,17 @@ private:
     void onLost(const PortLoss& loss);
     bool isOpen() const { return m_line && m_line->isOpen(); }
     void writeDue();
+    void hand(QByteArray bytes);
 
+    const std::atomic<bool>* m_cancel;
+    DeliveryQueue* m_queue;
+    std::function<void()> m_wake;
     std::unique_ptr<LineTransport> m_line;
     QTimer m_quiet;
     QByteArray m_gathered;
+    quint64 m_writes = 0;              // blocks handed to the line since the open
+    quint64 m_gatheredWritesBefore = 0; // m_writes when m_gathered's first byte came
+    QList<qsizetype> m_gatheredWriteOffsets;
     struct Delayed {
         std::chrono::steady_clock::time_point due;
         QByteArray block;

@@ -47,11 +47,16 @@ PortOpenResult DirectPort::open(const QString& portName, quint32 speed, QChar pa
     params.parity = parityOfLetter(parityLetter);
     params.stopBits = stopBitsOf(stopBitCount);
     m_line = makeTransport(portName);
+    m_line->setCancelFlag(m_cancel);
     if (const PortOpenResult opened = m_line->open(portName, params, LineTransport::Wait::KeepDrawing); !opened.ok()) {
         m_line.reset();
         return opened;
     }
-    QObject::connect(m_line.get(), &LineTransport::lost, m_line.get(), [this](const PortLoss&) { PortIsOpen = false; });
+    QObject::connect(m_line.get(), &LineTransport::lost, m_line.get(), [this](const PortLoss& loss) {
+        PortIsOpen = false;
+        m_loss = loss;
+    });
+    m_loss.reset();
     PortIsOpen = true;
     return {};
 }
@@ -73,10 +78,7 @@ int DirectPort::inQueueCount() {
 bool DirectPort::send(const QByteArray& bytes) {
     if (!PortIsOpen || !m_line->write(bytes))
         return false;
-    while (m_line->bytesToWrite() > 0)
-        if (!m_line->waitForBytesWritten(2000))
-            return false;
-    return true;
+    return m_line->drain(2000) == 0 && PortIsOpen;
 }
 
 QByteArray DirectPort::read(int maxBytes) {

@@ -11,7 +11,9 @@
 #include <QSerialPort>
 #include <QString>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 namespace winscreen {
 
@@ -45,6 +47,12 @@ public:
     // Up to maxBytes of the bytes already waiting, without waiting for more.
     QByteArray read(int maxBytes);
 
+    // Why the open port went away, when it did.
+    const std::optional<PortLoss>& loss() const { return m_loss; }
+    // A flag another thread may raise to give up the waits of the port
+    // (connecting, a send); it outlives the port.
+    void setCancelFlag(const std::atomic<bool>* flag) { m_cancel = flag; }
+
     // The open line in one line for the traffic log.
     QString lineDescription() const;
     // The serial device underneath, when the port is one.
@@ -52,6 +60,8 @@ public:
 
 private:
     std::unique_ptr<LineTransport> m_line;
+    std::optional<PortLoss> m_loss;
+    const std::atomic<bool>* m_cancel = nullptr;
 };
 
 // The one direct port, with the routines its users call.

@@ -21,17 +21,19 @@ enum class PortFault {
     InUse,        // another program (or this one) holds the port
     NoPermission, // the user may not open the device (not in the dialout group)
     Refused,      // a network serial server refused the connection
-    NoHost,       // the server's name is not found
+    NoHost,       // the server's name is not found (the name server said so)
+    LookupTimedOut, // the name server did not answer within the connect time
     Unreachable,  // no route to the server's network
     TimedOut,     // the server did not answer in time
     BadAddress,   // not HOST:PORT after tcp:// or rfc2217://
     Dropped,      // the server closed the connection while it was being set up
+    Interrupted,  // the open was given up (SIGINT or SIGTERM) before it ended
     Other,        // anything else; the detail says what
 };
 
 struct PortOpenResult {
     PortFault fault = PortFault::None;
-    QString detail; // the system's own words, for Other
+    QString detail; // the system's own words, for Other; what the server said, for Dropped
     bool ok() const { return fault == PortFault::None; }
 };
 
@@ -47,10 +49,20 @@ PortOpenResult openExclusive(QSerialPort& port, QIODevice::OpenMode mode);
 // after a hang-up is whatever errno an earlier call left, "Inappropriate ioctl
 // for device".)
 struct PortLoss {
-    enum Cause { Removed, ReadFailed, WriteFailed, Unavailable, ServerClosed, NetworkFailed };
-    Cause cause = Unavailable;
+    enum Cause { Removed, ReadFailed, WriteFailed, Unavailable, ServerClosed, NetworkFailed, Reset };
+    PortLoss(Cause why = Unavailable, QString systemWords = {}, QString said = {})
+        : cause(why)
+        , detail(std::move(systemWords))
+        , serverSaid(std::move(said)) {}
+    Cause cause;
     QString detail; // the system's own words, for NetworkFailed
+    // The text the server sent just before it closed or reset the connection
+    // ("Port already in use"), when what it sent was text; empty otherwise.
+    QString serverSaid;
 };
+// The printable text in bytes a server sent (CR, LF and tabs as blanks), or
+// empty when they are not text: a screen's replies are not quoted.
+QString serverTextOf(const QByteArray& bytes);
 PortLoss portLossOf(QSerialPort::SerialPortError error, bool deviceStillThere);
 
 // The window's words, Chinese whatever the locale (the window has one

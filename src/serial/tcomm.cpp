@@ -10,17 +10,25 @@ namespace winscreen {
 
 TComm::TComm(QObject* parent)
     : QObject(parent)
-    , m_worker(new CommWorker) {
+    , m_worker(new CommWorker(&m_cancel, &m_deliveries, [this] {
+        QMetaObject::invokeMethod(this, &TComm::takeDeliveries, Qt::QueuedConnection);
+    })) {
     m_thread.setObjectName(QStringLiteral("ComPort"));
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    connect(m_worker, &CommWorker::delivered, this, &TComm::receiveData, Qt::QueuedConnection);
     connect(m_worker, &CommWorker::lost, this, [this](int generation, const PortLoss& loss) {
-        if (!m_started || generation != m_generation)
+        if (generation != m_generation)
+            return; // a late word of an earlier start
+        if (!m_started) {
+            // Lost while startComm still waits for the open: the open failed.
+            m_lostWhileStarting = loss;
             return;
+        }
         m_started = false;
         emit portLost(loss);
     }, Qt::QueuedConnection);
+    m_dropTimer.setSingleShot(true);
+    connect(&m_dropTimer, &QTimer::timeout, this, [this] { tellDropped(0); });
     m_thread.start();
 }
 
@@ -28,6 +36,53 @@ TComm::~TComm() {
     stopComm();
     m_thread.quit();
     m_thread.wait();
+}
+
+void TComm::takeDeliveries() {
+    const std::deque<Delivery> taken = m_deliveries.takeAll();
+    tellDropped(m_deliveries.takeDropped());
+    for (const Delivery& delivery : taken) {
+        emit received(delivery);
+        emit receiveData(delivery.bytes);
+    }
+}
+
+void TComm::tellDropped(qint64 count) {
+    m_droppedUntold += count;
+    if (m_droppedUntold == 0)
+        return;
+    if (m_lastDropTold.isValid() && m_lastDropTold.elapsed() < 1000) {
+        if (!m_dropTimer.isActive())
+            m_dropTimer.start(int(1000 - m_lastDropTold.elapsed()));
+        return;
+    }
+    m_lastDropTold.start();
+    emit bytesDropped(std::exchange(m_droppedUntold, 0));
+}
+
+void TComm::onWorker(const std::function<void()>& job, bool keepDrawing) {
+    if (!keepDrawing) {
+        QMetaObject::invokeMethod(m_worker, job, Qt::BlockingQueuedConnection);
+        return;
+    }
+    struct Waiting {
+        std::atomic<bool> done{false};
+        QPointer<QEventLoop> loop;
+    };
+    const auto waiting = std::make_shared<Waiting>();
+    QEventLoop loop;
+    waiting->loop = &loop;
+    QMetaObject::invokeMethod(m_worker, [job, waiting, self = QPointer<TComm>(this)] {
+        job();
+        waiting->done = true;
+        if (self)
+            QMetaObject::invokeMethod(self, [waiting] {
+                if (waiting->loop)
+                    waiting->loop->quit();
+            });
+    });
+    while (!waiting->done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TComm::setBaudRate(qint32 rate) {
@@ -50,57 +105,45 @@ void TComm::startComm() {
     if (m_started)
         stopComm();
     const int generation = ++m_generation;
-    struct Opening {
-        PortOpenResult result;
-        QString description;
-        std::atomic<bool> done{false};
-        QPointer<QEventLoop> waiting;
-    };
-    const auto opening = std::make_shared<Opening>();
-    const auto openOnWorker = [w = m_worker, s = m_settings, generation, opening] {
-        opening->result = w->open(s, generation);
-        opening->description = w->lineDescription();
-        opening->done = true;
-    };
-    if (!isNetworkPort(m_settings.portName)) {
-        QMetaObject::invokeMethod(m_worker, openOnWorker, Qt::BlockingQueuedConnection);
-    } else {
-        // A network server may take seconds to answer: the connection is made
-        // in the port's thread while this one goes on drawing, taking no input.
-        QEventLoop loop;
-        opening->waiting = &loop;
-        QMetaObject::invokeMethod(m_worker, [openOnWorker, opening, self = QPointer<TComm>(this)] {
-            openOnWorker();
-            if (self)
-                QMetaObject::invokeMethod(self, [opening] {
-                    if (opening->waiting)
-                        opening->waiting->quit();
-                });
-        });
-        while (!opening->done)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_cancel = false;
+    m_lostWhileStarting.reset();
+    m_deliveries.clear();
+    m_writesQueued = 0;
+    PortOpenResult opened;
+    QString description;
+    // A network server may take seconds to answer: the connection is made in
+    // the port's thread while this one goes on drawing, taking no input.
+    onWorker([&, w = m_worker, s = m_settings, generation] {
+        opened = w->open(s, generation);
+        description = w->lineDescription();
+    }, isNetworkPort(m_settings.portName));
+    m_lineDescription = description;
+    if (opened.ok() && m_lostWhileStarting) {
+        // The server took the connection and closed it at once (one that
+        // serves one client at a time turns the next away so).
+        opened = {PortFault::Dropped, m_lostWhileStarting->serverSaid};
+        m_lostWhileStarting.reset();
     }
-    m_lineDescription = opening->description;
-    const PortOpenResult opened = opening->result;
     if (!opened.ok())
         throw CommError(m_settings.portName, opened);
     m_started = true;
 }
 
-void TComm::stopComm() {
+LineTransport::Closed TComm::stopComm() {
     if (!m_started)
-        return;
+        return {};
     m_started = false;
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->close(); },
-                              Qt::BlockingQueuedConnection);
+    LineTransport::Closed closed;
+    onWorker([&, w = m_worker] { closed = w->close(); }, isNetworkPort(m_settings.portName));
+    return closed;
 }
 
-bool TComm::drain() {
+CommWorker::Drained TComm::drainFor(int ms) {
     if (!m_started)
-        return false;
-    bool open = false;
-    QMetaObject::invokeMethod(m_worker, [&] { open = m_worker->drain(); }, Qt::BlockingQueuedConnection);
-    return open;
+        return {};
+    CommWorker::Drained drained;
+    onWorker([&, w = m_worker] { drained = w->drain(ms); }, true);
+    return drained;
 }
 
 bool TComm::writeCommData(const char* data, quint16 count) {
@@ -109,6 +152,7 @@ bool TComm::writeCommData(const char* data, quint16 count) {
     QMetaObject::invokeMethod(m_worker, [w = m_worker, block = QByteArray(data, count)] {
         w->write(block);
     });
+    ++m_writesQueued;
     return true;
 }
 

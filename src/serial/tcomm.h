@@ -10,8 +10,14 @@
 #include "base/platformerror.h"
 #include "serial/commworker.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <optional>
 
 namespace winscreen {
 
@@ -54,14 +60,23 @@ public:
     // The line the last startComm opened, in one line for the traffic log
     // ("tcp://host:4001: raw TCP; …").
     QString lineDescription() const { return m_lineDescription; }
-    // Closes the port after the bytes already written have left. Does nothing
-    // when the port is not open.
-    void stopComm();
+    // Closes the port after the bytes already written have left (at most
+    // CommWorker::FlushMs; what has not left by then is thrown away and
+    // counted). Does nothing when the port is not open. A network line is
+    // closed in the port's thread while this one goes on drawing.
+    LineTransport::Closed stopComm();
     bool isStarted() const { return m_started; }
-    // Waits until the blocks written so far have been handed to the line (the
-    // system's driver), at most a few seconds. False when the port is not
-    // open or went away meanwhile; a loss is then reported by portLost.
-    bool drain();
+    // Waits at most ms until every block written so far has left the machine
+    // (a serial driver's queue drained, a server's TCP acknowledged them),
+    // this thread running its events meanwhile (no input). open is false
+    // when the port is not open or went away; a loss is then reported by portLost.
+    CommWorker::Drained drainFor(int ms);
+    // Gives up the wait in progress and those to come (connecting, a drain,
+    // a close) until the next startComm; callable from any thread.
+    void cancel() { m_cancel = true; }
+    // Blocks handed to the line since the port was started (the last one's
+    // number, 1 the first): what a delivery's after() takes.
+    quint64 writesQueued() const { return m_writesQueued; }
 
     // Copies count bytes and queues them for the line; returns false and sends
     // nothing when the port is not started or count is 0. Blocks go out whole,
@@ -76,13 +91,32 @@ public:
 
 signals:
     void receiveData(const QByteArray& bytes);
+    // The same delivery with where it stands among the blocks written.
+    void received(const winscreen::Delivery& delivery);
+    // Received bytes were dropped because the main thread had not taken the
+    // earlier ones (a flood): their count since the last telling, at most
+    // once a second.
+    void bytesDropped(qint64 count);
     // The started port went away; the component is stopped. portLossText
     // words the cause for the window, portLossWords for the other programs.
     void portLost(const winscreen::PortLoss& loss);
 
 private:
+    void takeDeliveries();
+    void tellDropped(qint64 count);
+    // Runs job on the port's thread and waits for it: blocking this thread,
+    // or in an event loop that keeps it drawing (no input).
+    void onWorker(const std::function<void()>& job, bool keepDrawing);
+
+    std::atomic<bool> m_cancel{false};
+    DeliveryQueue m_deliveries;
     QThread m_thread;
     CommWorker* m_worker; // lives in m_thread
+    quint64 m_writesQueued = 0;
+    std::optional<PortLoss> m_lostWhileStarting;
+    qint64 m_droppedUntold = 0;
+    QElapsedTimer m_lastDropTold;
+    QTimer m_dropTimer;
     LineSettings m_settings;
     QString m_lineDescription;
     bool m_started = false;

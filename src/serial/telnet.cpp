@@ -180,8 +180,41 @@ void Decoder::onVerb(quint8 verb, quint8 option, QByteArray& answers) {
 }
 
 void Decoder::onSubnegotiation() {
-    if (!m_sub.isEmpty() && quint8(m_sub[0]) == ComPort)
-        ++m_comPortReplies;
+    if (m_sub.isEmpty() || quint8(m_sub[0]) != ComPort)
+        return;
+    ++m_comPortReplies;
+    if (m_subTooLong || m_sub.size() < 3)
+        return;
+    const auto at = [&](int i) { return quint8(m_sub[i]); };
+    switch (at(1)) {
+    case ServerOffset + SetBaudRate:
+        if (m_sub.size() >= 6)
+            m_lineAnswers.baudRate = quint32(at(2)) << 24 | quint32(at(3)) << 16 | quint32(at(4)) << 8 | at(5);
+        break;
+    case ServerOffset + SetDataSize:
+        m_lineAnswers.dataSize = at(2);
+        break;
+    case ServerOffset + SetParity:
+        m_lineAnswers.parity = at(2);
+        break;
+    case ServerOffset + SetStopSize:
+        m_lineAnswers.stopSize = at(2);
+        break;
+    default:
+        break;
+    }
+}
+
+QString LineAnswers::text() const {
+    const QString rate = baudRate ? QString::number(*baudRate) : QStringLiteral("?");
+    const QString size = dataSize ? QString::number(*dataSize) : QStringLiteral("?");
+    QString parityLetter = QStringLiteral("?");
+    if (parity && *parity >= 1 && *parity <= 5)
+        parityLetter = QString(QLatin1Char("NOEMS"[*parity - 1]));
+    QString stop = QStringLiteral("?");
+    if (stopSize)
+        stop = *stopSize == 2 ? QStringLiteral("2") : *stopSize == 3 ? QStringLiteral("1.5") : QStringLiteral("1");
+    return QStringLiteral("%1 %2%3%4").arg(rate, size, parityLetter, stop);
 }
 
 } // namespace winscreen::telnet

@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QSerialPort>
+#include <QString>
+
+#include <optional>
 
 namespace winscreen::telnet {
 
@@ -45,6 +48,16 @@ QByteArray greeting();
 // Where the server stands on the COM-PORT option.
 enum class ComPortState { Asked, Accepted, Refused };
 
+// What the server answered to the client's line settings: each value as the
+// server says it set it, none when it has not answered that one.
+struct LineAnswers {
+    std::optional<quint32> baudRate;
+    std::optional<quint8> dataSize, parity, stopSize; // parity 1 none, 2 odd, 3 even, 4 mark, 5 space
+    bool complete() const { return baudRate && dataSize && parity && stopSize; }
+    // "9600 8N1"; the values not answered as "?".
+    QString text() const;
+};
+
 class Decoder {
 public:
     // Subnegotiations longer than this are skipped to their end, not kept.
@@ -58,6 +71,9 @@ public:
     ComPortState comPort() const { return m_comPort; }
     // COM-PORT answers and notifications the server sent (counted, not acted on).
     int comPortReplies() const { return m_comPortReplies; }
+    // The server's answers to the line settings since the last forgetLineAnswers().
+    const LineAnswers& lineAnswers() const { return m_lineAnswers; }
+    void forgetLineAnswers() { m_lineAnswers = {}; }
 
 private:
     void onVerb(quint8 verb, quint8 option, QByteArray& answers);
@@ -70,6 +86,7 @@ private:
     bool m_subTooLong = false;
     ComPortState m_comPort = ComPortState::Asked;
     int m_comPortReplies = 0;
+    LineAnswers m_lineAnswers;
     // Options whose state was answered once: a server that repeats itself gets no echo back.
     bool m_weAnswered[256] = {};
     bool m_theyAnswered[256] = {};

@@ -12,6 +12,7 @@
 #include <QSerialPort>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -41,10 +42,15 @@ struct LineParams {
 class LineTransport : public QObject {
     Q_OBJECT
 public:
-    // A network server gets this long to accept the connection.
+    // A network server gets this long to accept the connection, its name
+    // looked up included.
     static constexpr int ConnectMs = 3000;
-    // Received bytes held for a reader that has not taken them; more are dropped.
+    // Received bytes held for a reader that has not taken them; more are
+    // dropped (and counted).
     static constexpr qsizetype MaxHeld = 64 * 1024;
+    // After the last byte has left, how long an orderly close waits for the
+    // server's end of the connection (and learns whether it threw bytes away).
+    static constexpr int CloseHandshakeMs = 1000;
 
     // How open waits for a network server: blocking its thread (the serial
     // component's own), or in an event loop of its own that keeps the window
@@ -53,24 +59,45 @@ public:
 
     using QObject::QObject;
 
+    // A flag another thread may raise to give up (SIGINT, SIGTERM): every
+    // wait of the transport (connecting, a drain, a close) ends within 50 ms
+    // of it. The flag outlives the transport.
+    void setCancelFlag(const std::atomic<bool>* flag) { m_cancel = flag; }
+    bool cancelled() const { return m_cancel && m_cancel->load(); }
+
     // Opens for this tool alone with the settings; says why when it cannot.
     virtual PortOpenResult open(const QString& portName, const LineParams& params, Wait wait) = 0;
     // As the serial component holds its line: no flow control, DTR and RTS
     // off, nothing old waiting to be read.
     virtual void holdAsComponent() = 0;
-    // Sends what is queued (at most flushMs), then closes. Says nothing of a loss.
-    virtual void close(int flushMs) = 0;
+    // What a close did: the bytes that had not left when it gave up waiting
+    // (thrown away), and a loss seen at the very end (a server that reset the
+    // connection threw away what it had not read).
+    struct Closed {
+        qint64 neverLeft = 0;
+        std::optional<PortLoss> loss;
+    };
+    // Lets what is queued leave (at most flushMs), then closes: a network
+    // line in order (the server reads all before it sees the end), or with a
+    // reset when bytes are still queued. Does not emit lost.
+    virtual Closed close(int flushMs) = 0;
     virtual bool isOpen() const = 0;
     // New settings for the open line (a raw TCP line keeps the server's).
     virtual void apply(const LineParams& params) = 0;
 
     virtual bool write(const QByteArray& bytes) = 0;
-    virtual qint64 bytesToWrite() const = 0;
-    virtual bool waitForBytesWritten(int ms) = 0;
+    // Bytes written that have not left the machine yet: in the tool's own
+    // buffer, in a serial driver's queue, or not acknowledged by the server's TCP.
+    virtual qint64 queuedBytes() = 0;
+    // Waits until every byte written has left, at most ms (less when the line
+    // goes away or the cancel flag rises). Returns the bytes still queued.
+    qint64 drain(int ms);
     // Takes in what the system holds, waiting at most ms for something new.
     virtual void takeWaiting(int ms) = 0;
     virtual qint64 bytesAvailable() const = 0;
     virtual QByteArray read(qint64 maxBytes) = 0;
+    // Received bytes dropped so far because MaxHeld were waiting.
+    qint64 droppedBytes() const { return m_dropped; }
 
     // One line for the traffic log: the transport and who sets the line.
     virtual QString description() const = 0;
@@ -81,9 +108,23 @@ signals:
     void readyRead();
     // The open line went away (an adapter pulled, a server gone); it is closed now.
     void lost(const winscreen::PortLoss& loss);
+
+protected:
+    // Moves what the tool holds towards the line and waits at most ms for
+    // it to go (the drain's step).
+    virtual void pushOut(int ms) = 0;
+    // Received bytes that did not fit under MaxHeld.
+    void countDropped(qint64 bytes) { m_dropped += bytes; }
+
+private:
+    const std::atomic<bool>* m_cancel = nullptr;
+    qint64 m_dropped = 0;
 };
 
 // The transport a port name calls for, closed.
 std::unique_ptr<LineTransport> makeTransport(const QString& portName);
+// A network serial server's transport: raw TCP, or Telnet with the COM-PORT
+// option.
+std::unique_ptr<LineTransport> makeTcpTransport(bool telnet);
 
 } // namespace winscreen

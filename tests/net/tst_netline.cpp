@@ -97,6 +97,17 @@ public:
     QString error() const { return m_error; }
     // What ser2net said so far (-d: its debug lines), for a failure's message.
     QString output() { return QString::fromUtf8(m_process.readAll()); }
+    // Whether ser2net holds no device open: it opens one for each client and
+    // turns the next client away ("Port's device already in use") until it
+    // has closed it again.
+    bool holdsNoDevice() const {
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(m_process.processId()));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget().startsWith(QLatin1String("/dev/pts/")))
+                return false;
+        return true;
+    }
+    bool waitUntilIdle() { return QTest::qWaitFor([&] { return holdsNoDevice(); }, 10000); }
     QString raw() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(rawPort); }
     QString rfc2217() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(rfcPort); }
     quint16 rawPort = 0, rfcPort = 0;
@@ -156,7 +167,8 @@ bool startServer(Ser2net& server, const sim::SimLine& line, const sim::ScreenSim
         if (!through)
             return false;
     }
-    return true;
+    // The warm-up's connections are over when ser2net has let the device go.
+    return server.waitUntilIdle();
 }
 
 // What a dry run prints: the hex of each frame, a line each.
@@ -341,7 +353,7 @@ void TestNetLine::setConfirmedThroughServer() {
     QCOMPARE(hall.sim.screens().front().address, 7);
     // The log says what the line is and who sets its speed.
     const QString traffic = QString::fromUtf8(readFile(log));
-    QVERIFY2(traffic.contains(rfc2217 ? QStringLiteral("RFC 2217; the tool sets the line to 9600 baud")
+    QVERIFY2(traffic.contains(rfc2217 ? QStringLiteral("RFC 2217; the server set 9600 8N1")
                                       : QStringLiteral("raw TCP; the line's speed and parity are the server's")),
              qPrintable(traffic));
 }

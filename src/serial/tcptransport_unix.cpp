@@ -1,0 +1,483 @@
+// A network serial server over TCP, raw or Telnet with the COM-PORT option,
+// on the system's own socket: the tool needs what a socket library hides:
+// whether the server's TCP has acknowledged the bytes written (the socket's
+// send queue), whether the server closed the connection in order or reset it
+// (and so threw away what it had not read), and waits that a signal can end.
+
+#include "serial/telnet.h"
+#include "serial/transport.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace winscreen {
+
+namespace {
+
+// The last bytes a server sent, kept to quote it when it closes the connection.
+constexpr qsizetype LastWordsKept = 160;
+
+PortFault faultOfErrno(int error) {
+    switch (error) {
+    case ECONNREFUSED:
+        return PortFault::Refused;
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+        return PortFault::Unreachable;
+    case ETIMEDOUT:
+        return PortFault::TimedOut;
+    default:
+        return PortFault::Other;
+    }
+}
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+class TcpTransport : public LineTransport {
+public:
+    explicit TcpTransport(bool telnet)
+        : m_telnet(telnet) {}
+    ~TcpTransport() override { dropSocket(); }
+
+    PortOpenResult open(const QString& portName, const LineParams& params, Wait) override {
+        dropSocket();
+        const std::optional<NetworkAddress> address = networkAddressOf(portName);
+        if (!address)
+            return {PortFault::BadAddress, {}};
+        m_name = portName;
+        m_held.clear();
+        m_lastWords.clear();
+        m_out.clear();
+        m_decoder = telnet::Decoder();
+        m_answersAsked = false;
+        m_params = params;
+        m_lossAtClose.reset();
+        QElapsedTimer clock;
+        clock.start();
+
+        QList<QHostAddress> addresses;
+        if (const QHostAddress literal(address->host); !literal.isNull()) {
+            addresses << literal;
+        } else {
+            const PortOpenResult looked = lookUp(address->host, clock, addresses);
+            if (!looked.ok())
+                return looked;
+        }
+        PortOpenResult connected{PortFault::TimedOut, {}};
+        for (const QHostAddress& host : addresses) {
+            connected = connectTo(host, address->port, clock);
+            if (connected.ok() || connected.fault == PortFault::Interrupted || clock.elapsed() >= ConnectMs)
+                break;
+        }
+        if (!connected.ok())
+            return connected;
+
+        m_open = true;
+        m_reader = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        connect(m_reader.get(), &QSocketNotifier::activated, this, [this] { takeIn(); });
+        m_writer = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write);
+        m_writer->setEnabled(false);
+        connect(m_writer.get(), &QSocketNotifier::activated, this, [this] { sendSome(); });
+
+        if (m_telnet) {
+            queue(telnet::greeting());
+            // The server's word on the COM-PORT option, then on the line's
+            // settings, within what is left of the connect time and a second
+            // at most each.
+            const auto comPortAnswered = [this] { return !m_open || m_decoder.comPort() != telnet::ComPortState::Asked; };
+            waitUntil(leftOf(clock), comPortAnswered);
+            if (!m_open)
+                return droppedWhileOpening();
+            if (cancelled()) {
+                dropSocket();
+                return {PortFault::Interrupted, {}};
+            }
+            apply(params);
+            if (m_answersAsked) {
+                waitUntil(leftOf(clock), [this] { return !m_open || m_decoder.lineAnswers().complete(); });
+                if (!m_open)
+                    return droppedWhileOpening();
+            }
+        }
+        return {};
+    }
+
+    void holdAsComponent() override {
+        if (m_telnet && m_decoder.comPort() == telnet::ComPortState::Accepted)
+            queue(telnet::modemControl()); // not waited for: a server may never acknowledge these
+    }
+
+    Closed close(int flushMs) override {
+        Closed closed;
+        if (!m_open) {
+            dropSocket();
+            return closed;
+        }
+        closed.neverLeft = drain(flushMs);
+        if (!m_open) { // lost meanwhile, and told so
+            closed.neverLeft = 0;
+            dropSocket();
+            return closed;
+        }
+        m_open = false;
+        m_reader.reset();
+        m_writer.reset();
+        if (closed.neverLeft > 0 || cancelled()) {
+            // Bytes the server has not taken would hold an orderly close for
+            // as long as the server takes nothing: the connection is reset.
+            const linger reset{1, 0};
+            ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            dropSocket();
+            return closed;
+        }
+        // In order: the server reads everything before it sees the end, and
+        // its own end (or a reset, when it had stopped reading) says whether
+        // it took what it was sent.
+        ::shutdown(m_fd, SHUT_WR);
+        QElapsedTimer clock;
+        clock.start();
+        const int handshakeMs = std::min(flushMs, CloseHandshakeMs);
+        while (clock.elapsed() < handshakeMs && !cancelled()) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            char scratch[1024];
+            const ssize_t n = ::recv(m_fd, scratch, sizeof scratch, 0);
+            if (n > 0) {
+                keepLastWords(QByteArray(scratch, n));
+                continue;
+            }
+            if (n == 0)
+                break; // the server's end: all it was sent, it read
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            closed.loss = lossOf(errno);
+            break;
+        }
+        dropSocket();
+        return closed;
+    }
+    bool isOpen() const override { return m_open; }
+
+    void apply(const LineParams& params) override {
+        m_params = params;
+        if (m_open && m_telnet && m_decoder.comPort() != telnet::ComPortState::Refused) {
+            m_decoder.forgetLineAnswers();
+            m_answersAsked = true;
+            queue(telnet::lineSettings(params.baudRate, params.dataBits, params.parity, params.stopBits));
+        }
+    }
+
+    bool write(const QByteArray& bytes) override {
+        if (!m_open)
+            return false;
+        queue(m_telnet ? telnet::escaped(bytes) : bytes);
+        return m_open;
+    }
+
+    qint64 queuedBytes() override {
+        if (!m_open)
+            return 0;
+        int unacknowledged = 0;
+        if (::ioctl(m_fd, SIOCOUTQ, &unacknowledged) != 0)
+            unacknowledged = 0;
+        return m_out.size() + unacknowledged;
+    }
+
+    void takeWaiting(int ms) override {
+        if (!m_open)
+            return;
+        pollfd p{m_fd, POLLIN, 0};
+        if (m_held.isEmpty() && ms > 0)
+            ::poll(&p, 1, ms);
+        takeIn();
+    }
+    qint64 bytesAvailable() const override { return m_held.size(); }
+    QByteArray read(qint64 maxBytes) override {
+        const QByteArray out = m_held.left(maxBytes);
+        m_held.remove(0, out.size());
+        return out;
+    }
+
+    QString description() const override {
+        if (!m_telnet)
+            return LineTransport::tr("%1: raw TCP; the line's speed and parity are the server's, the tool cannot set them").arg(m_name);
+        switch (m_decoder.comPort()) {
+        case telnet::ComPortState::Accepted: {
+            const telnet::LineAnswers& answers = m_decoder.lineAnswers();
+            if (answers.complete())
+                return LineTransport::tr("%1: RFC 2217; the server set %2").arg(m_name, answers.text());
+            return LineTransport::tr("%1: RFC 2217; the tool asked for %2 baud, the server did not confirm it")
+                .arg(m_name)
+                .arg(m_params.baudRate);
+        }
+        case telnet::ComPortState::Refused:
+            return LineTransport::tr("%1: Telnet; the server refused the COM-PORT option, the line's settings are the server's").arg(m_name);
+        case telnet::ComPortState::Asked:
+            break;
+        }
+        return LineTransport::tr("%1: RFC 2217; the server did not answer the COM-PORT option, the settings were sent anyway").arg(m_name);
+    }
+
+protected:
+    void pushOut(int ms) override {
+        if (!m_open)
+            return;
+        // Reads too: a server that goes away shows while the bytes wait.
+        pollfd p{m_fd, short(POLLIN | (m_out.isEmpty() ? 0 : POLLOUT)), 0};
+        if (::poll(&p, 1, std::min(ms, m_out.isEmpty() ? 5 : ms)) <= 0)
+            return;
+        if (p.revents & POLLOUT)
+            sendSome();
+        if (m_open && (p.revents & (POLLIN | POLLHUP | POLLERR)))
+            takeIn();
+    }
+
+private:
+    int leftOf(const QElapsedTimer& clock) const {
+        return int(std::clamp<qint64>(ConnectMs - clock.elapsed(), 0, 1000));
+    }
+
+    // Runs an event loop of its own, without input events, until done(),
+    // ms, or the cancel flag.
+    template <class Done> bool waitUntil(int ms, Done done) {
+        QEventLoop loop;
+        QTimer deadline, tick;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (done() || cancelled())
+                loop.quit();
+        });
+        m_waiting = &loop;
+        m_waitDone = [&] { return done(); };
+        deadline.start(std::max(ms, 0));
+        tick.start(20);
+        if (!done() && !cancelled() && ms > 0)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        m_waiting = nullptr;
+        m_waitDone = {};
+        return done();
+    }
+    void checkWait() {
+        if (m_waiting && m_waitDone && m_waitDone())
+            m_waiting->quit();
+    }
+
+    // The server's name, within the connect time.
+    PortOpenResult lookUp(const QString& host, const QElapsedTimer& clock, QList<QHostAddress>& addresses) {
+        std::optional<QHostInfo> answer;
+        QObject context;
+        const int id = QHostInfo::lookupHost(host, &context, [&](const QHostInfo& info) {
+            answer = info;
+            checkWait();
+        });
+        waitUntil(int(std::max<qint64>(ConnectMs - clock.elapsed(), 0)), [&] { return answer.has_value(); });
+        if (!answer) {
+            QHostInfo::abortHostLookup(id);
+            return {cancelled() ? PortFault::Interrupted : PortFault::LookupTimedOut, {}};
+        }
+        switch (answer->error()) {
+        case QHostInfo::NoError:
+            break;
+        case QHostInfo::HostNotFound:
+            return {PortFault::NoHost, {}};
+        default:
+            return {PortFault::Other, answer->errorString()};
+        }
+        addresses = answer->addresses();
+        if (addresses.isEmpty())
+            return {PortFault::NoHost, {}};
+        return {};
+    }
+
+    PortOpenResult connectTo(const QHostAddress& host, quint16 port, const QElapsedTimer& clock) {
+        dropSocket();
+        sockaddr_storage to{};
+        socklen_t size = 0;
+        if (host.protocol() == QAbstractSocket::IPv6Protocol) {
+            auto* in6 = reinterpret_cast<sockaddr_in6*>(&to);
+            in6->sin6_family = AF_INET6;
+            in6->sin6_port = htons(port);
+            const Q_IPV6ADDR bytes = host.toIPv6Address();
+            std::memcpy(&in6->sin6_addr, bytes.c, 16);
+            in6->sin6_scope_id = host.scopeId().toUInt();
+            size = sizeof(sockaddr_in6);
+        } else {
+            auto* in4 = reinterpret_cast<sockaddr_in*>(&to);
+            in4->sin_family = AF_INET;
+            in4->sin_port = htons(port);
+            in4->sin_addr.s_addr = htonl(host.toIPv4Address());
+            size = sizeof(sockaddr_in);
+        }
+        m_fd = ::socket(to.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (m_fd < 0)
+            return {PortFault::Other, errnoText(errno)};
+        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&to), size) != 0 && errno != EINPROGRESS) {
+            const int error = errno;
+            dropSocket();
+            return {faultOfErrno(error), errnoText(error)};
+        }
+        // Connected when the socket can be written; its error then says how.
+        bool writable = false;
+        QSocketNotifier ready(m_fd, QSocketNotifier::Write);
+        connect(&ready, &QSocketNotifier::activated, this, [&] {
+            writable = true;
+            ready.setEnabled(false);
+            checkWait();
+        });
+        waitUntil(int(std::max<qint64>(ConnectMs - clock.elapsed(), 0)), [&] { return writable; });
+        if (!writable) {
+            dropSocket();
+            return {cancelled() ? PortFault::Interrupted : PortFault::TimedOut, {}};
+        }
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            error = errno;
+        if (error != 0) {
+            dropSocket();
+            return {faultOfErrno(error), errnoText(error)};
+        }
+        const int on = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        ::setsockopt(m_fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+        return {};
+    }
+
+    PortOpenResult droppedWhileOpening() {
+        const QString said = m_lossAtClose ? m_lossAtClose->serverSaid : QString();
+        dropSocket();
+        return {PortFault::Dropped, said};
+    }
+
+    void queue(const QByteArray& bytes) {
+        m_out += bytes;
+        sendSome();
+    }
+
+    void sendSome() {
+        while (m_open && !m_out.isEmpty()) {
+            const ssize_t n = ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL);
+            if (n > 0) {
+                m_out.remove(0, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            goneWith(lossOf(errno));
+            return;
+        }
+        if (m_writer)
+            m_writer->setEnabled(m_open && !m_out.isEmpty());
+    }
+
+    void takeIn() {
+        bool any = false;
+        while (m_open) {
+            char buffer[16 * 1024];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                any = true;
+                QByteArray bytes(buffer, n);
+                keepLastWords(bytes);
+                if (m_telnet) {
+                    QByteArray answers;
+                    bytes = m_decoder.decode(bytes, answers);
+                    if (!answers.isEmpty())
+                        queue(answers);
+                }
+                const qsizetype room = std::max<qsizetype>(0, MaxHeld - m_held.size());
+                if (bytes.size() > room)
+                    countDropped(bytes.size() - room);
+                m_held += bytes.left(room);
+                continue;
+            }
+            if (n == 0) {
+                goneWith({PortLoss::ServerClosed, {}, serverTextOf(m_lastWords)});
+                break;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                goneWith(lossOf(errno));
+            break;
+        }
+        checkWait();
+        if (any && !m_held.isEmpty())
+            emit readyRead();
+    }
+
+    void keepLastWords(const QByteArray& bytes) {
+        m_lastWords += bytes;
+        if (m_lastWords.size() > LastWordsKept)
+            m_lastWords.remove(0, m_lastWords.size() - LastWordsKept);
+    }
+
+    PortLoss lossOf(int error) const {
+        if (error == ECONNRESET || error == EPIPE)
+            return {PortLoss::Reset, {}, serverTextOf(m_lastWords)};
+        return {PortLoss::NetworkFailed, errnoText(error), {}};
+    }
+
+    void goneWith(const PortLoss& loss) {
+        if (!m_open)
+            return;
+        m_open = false;
+        m_lossAtClose = loss;
+        m_reader.reset();
+        m_writer.reset();
+        m_out.clear();
+        m_held.clear();
+        checkWait();
+        emit lost(loss);
+    }
+
+    void dropSocket() {
+        m_reader.reset();
+        m_writer.reset();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        m_open = false;
+    }
+
+    bool m_telnet;
+    bool m_open = false;
+    int m_fd = -1;
+    QString m_name;
+    std::unique_ptr<QSocketNotifier> m_reader, m_writer;
+    telnet::Decoder m_decoder;
+    bool m_answersAsked = false;
+    QByteArray m_held, m_out, m_lastWords;
+    LineParams m_params;
+    std::optional<PortLoss> m_lossAtClose;
+    QEventLoop* m_waiting = nullptr;
+    std::function<bool()> m_waitDone;
+};
+
+} // namespace
+
+std::unique_ptr<LineTransport> makeTcpTransport(bool telnet) { return std::make_unique<TcpTransport>(telnet); }
+
+} // namespace winscreen
