@@ -363,6 +363,18 @@
         <source>unknown block</source>
         <translation>未知数据块</translation>
     </message>
+    <message>
+        <source>%1 received bytes dropped: they came faster than the window could take them</source>
+        <translation>丢弃了 %1 个收到的字节：来得比窗口处理得快</translation>
+    </message>
+    <message>
+        <source>closed: %1 bytes never left</source>
+        <translation>已关闭：%1 个字节未能发出</translation>
+    </message>
+    <message>
+        <source>closed: %1; what it had not read is lost</source>
+        <translation>已关闭：%1；它未读取的数据已丢失</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::ctl::Ctl</name>
@@ -991,6 +1003,22 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>; the server reset the connection at the end: it may not have read them</source>
         <translation>；服务器在结束时重置了连接：可能未读取这些数据</translation>
+    </message>
+    <message>
+        <source>winscreenctl radio: not a valid answer of the module (its form or sum): %1</source>
+        <translation>winscreenctl radio：不是无线模块的有效应答（格式或校验和不对）：%1</translation>
+    </message>
+    <message>
+        <source>winscreenctl radio: port %1 lost: %2</source>
+        <translation>winscreenctl radio：串口 %1 断开：%2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a server: tcp://HOST:PORT or rfc2217://HOST:PORT, the port 1-65535 in plain digits</source>
+        <translation>“%1”不是服务器：应为 tcp://主机:端口 或 rfc2217://主机:端口，端口为 1-65535 的纯数字</translation>
+    </message>
+    <message>
+        <source>%1, rows %2 and %3: %4 and %5 reach the same server in two ways</source>
+        <translation>%1，第 %2 行和第 %3 行：%4 和 %5 以两种方式连到同一台服务器</translation>
     </message>
 </context>
 <context>

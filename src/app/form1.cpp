@@ -156,6 +156,11 @@ void TForm1::connectHandlers() {
     connect(ComPort, &TComm::receiveData, this, [this](const QByteArray& bytes) {
         guarded([&] { ComPortReceiveData(ComPort, bytes); });
     });
+    connect(ComPort, &TComm::bytesDropped, this, [this](qint64 count) {
+        // A flood: what the window could not take in time is dropped, and said.
+        StatusBar1->setPanelText(0, QStringLiteral("接收过快，已丢弃 %1 字节").arg(count));
+        m_traffic.note(TrafficLog::tr("%1 received bytes dropped: they came faster than the window could take them").arg(count));
+    });
     connect(ComPort, &TComm::portLost, this,
             [this](const PortLoss& loss) { guarded([&] { ComPortLost(ComPort, portLossText(loss)); }); });
     // A radio button's click event fires whenever it becomes the selected one,
@@ -299,7 +304,13 @@ void TForm1::setIndicator(const QColor& colour) {
 
 void TForm1::OpenComClick(QObject*) {
     if (OpenCom->text() != OpenPortCaption) {
-        ComPort->stopComm();
+        // A network line is closed in the port's thread while the window goes
+        // on drawing; bytes a stalled server never took are named in the log.
+        const LineTransport::Closed closed = ComPort->stopComm();
+        if (closed.neverLeft > 0)
+            m_traffic.note(TrafficLog::tr("closed: %1 bytes never left").arg(closed.neverLeft));
+        if (closed.loss)
+            m_traffic.note(TrafficLog::tr("closed: %1; what it had not read is lost").arg(portLossWords(*closed.loss)));
         OpenCom->setText(OpenPortCaption);
         setIndicator(ClosedColour);
         return;
@@ -311,9 +322,14 @@ void TForm1::OpenComClick(QObject*) {
     } catch (const CommError& error) {
         // The port stays closed and the operator may simply try again; the
         // status bar says why, without a box.
-        StatusBar1->setPanelText(0, error.message());
+        showPortFault(error.message());
         return;
     }
+    // A fault an earlier open showed is over.
+    if (!m_portFaultShown.isEmpty() && StatusBar1->panelText(0) == m_portFaultShown)
+        StatusBar1->setPanelText(0, QStringLiteral("回码："));
+    StatusBar1->panel(0)->setToolTip(QString());
+    m_portFaultShown.clear();
     ComPort->setParity(0);
     OpenCom->setText(ClosePortCaption);
     setIndicator(OpenColour);
@@ -322,6 +338,19 @@ void TForm1::OpenComClick(QObject*) {
     const bool network = isNetworkPort(ComPort->commName());
     m_traffic.setLineDescription(network ? ComPort->lineDescription() : QString());
     ComboBox1->setToolTip(network ? ComPort->lineDescription() : QString());
+}
+
+void TForm1::showPortFault(const QString& fault) {
+    // A long port name (a network server's) is shortened in the middle to fit
+    // the panel; the whole text is the panel's tip.
+    QLabel* panel = StatusBar1->panel(0);
+    const int room = StatusBar1->panelWidth(0) - 2 * panel->margin() - 8;
+    const QString shown = panel->fontMetrics().horizontalAdvance(fault) <= room
+                              ? fault
+                              : panel->fontMetrics().elidedText(fault, Qt::ElideMiddle, room);
+    StatusBar1->setPanelText(0, shown);
+    panel->setToolTip(shown == fault ? QString() : fault);
+    m_portFaultShown = shown;
 }
 
 void TForm1::ComPortLost(QObject*, const QString& Reason) {
@@ -611,6 +640,10 @@ void TForm1::Button13Click(QObject*) {
             m_dialogs->showMessage(QStringLiteral("无线模块应答不完整（%1），请检查通讯端口和无线模块！")
                                        .arg(QString::fromLatin1(x.replyA.toHex(' ').toUpper())));
             break;
+        case RadioResult::Status::Invalid:
+        case RadioResult::Status::Lost:
+        case RadioResult::Status::Interrupted:
+            break; // only an exchange that checks answers or can be cancelled ends so; the window's does neither
         }
     });
 }

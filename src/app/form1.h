@@ -115,6 +115,7 @@ private:
     void setPortItems(const QList<PortEntry>& ports);
     void switchBoard(bool fullColour);
     void setIndicator(const QColor& colour);
+    void showPortFault(const QString& fault);
     void sendTestText(QLineEdit* field, quint8 command);
     void buildKeys();
     void showLayer(const std::array<QString, 48>& captions);
@@ -136,6 +137,7 @@ private:
     TLogWindow* m_logWindow = nullptr;
     std::unique_ptr<Dialogs> m_dialogs;
     bool m_exiting = false;
+    QString m_portFaultShown; // the port fault panel 0 shows, until an open succeeds
     std::optional<QString> m_openSuccessText; // the success box's text while it is open
 };
 

@@ -258,9 +258,15 @@ int runRadio(const QStringList& arguments) {
         if (v(parser, "port").isEmpty())
             throw Refusal{Ctl::tr("--port: no port given (or --dry-run)")};
         RadioExchange exchange;
+        // Each answer of the module is checked before the next command goes,
+        // and SIGINT or SIGTERM ends the exchange at its next step.
+        exchange.setCheckedAnswers(true);
+        const SignalWatch watch([](int) {});
+        exchange.setCancelFlag(SignalWatch::caughtFlag());
         TrafficLog traffic;
         attachTrafficLog(parser, exchange.observers(), traffic);
         const RadioResult x = exchange.run(v(parser, "port"), setting, masks);
+        const QString replyHex = QString::fromLatin1(x.replyA.toHex(' ').toUpper());
         switch (x.status) {
         case RadioResult::Status::Done:
             sayOut(Ctl::tr("module's reply: %1").arg(QString::fromLatin1(x.replyC.toHex(' ').toUpper())));
@@ -271,9 +277,19 @@ int runRadio(const QStringList& arguments) {
             sayErr(Ctl::tr("winscreenctl radio: the module did not answer"));
             return NoAnswer;
         case RadioResult::Status::Incomplete:
-            sayErr(Ctl::tr("winscreenctl radio: the module's answer is incomplete: %1")
-                       .arg(QString::fromLatin1(x.replyA.toHex(' ').toUpper())));
+            sayErr(Ctl::tr("winscreenctl radio: the module's answer is incomplete: %1").arg(replyHex));
             return NoAnswer;
+        case RadioResult::Status::Invalid:
+            sayErr(Ctl::tr("winscreenctl radio: not a valid answer of the module (its form or sum): %1").arg(replyHex));
+            return NoAnswer;
+        case RadioResult::Status::Lost:
+            sayErr(Ctl::tr("winscreenctl radio: port %1 lost: %2").arg(v(parser, "port"), portLossWords(*x.loss)));
+            return LostPort;
+        case RadioResult::Status::Interrupted: {
+            const int signal = SignalWatch::lastSignal();
+            sayErr(QStringLiteral("winscreenctl radio: %1").arg(interruptedWords(signal)));
+            return 128 + signal;
+        }
         }
         return Failed;
     });

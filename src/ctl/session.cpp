@@ -85,7 +85,14 @@ namespace {
 // SIGINT and SIGTERM write their number here; the session's event loop reads it.
 int signalPipe[2] = {-1, -1};
 
+std::atomic<bool> signalCaught{false};
+std::atomic<int> signalLast{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "set from a signal handler");
+
 void onSignal(int number) {
+    signalLast = number;
+    signalCaught = true;
     const char b = char(number);
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &b, 1);
 }
@@ -249,6 +256,10 @@ SignalWatch::SignalWatch(std::function<void(int)> caught) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
+
+const std::atomic<bool>* SignalWatch::caughtFlag() { return &signalCaught; }
+
+int SignalWatch::lastSignal() { return signalLast; }
 
 SignalWatch::~SignalWatch() {
     // Past the watch a signal ends the process as usual.

@@ -89,6 +89,10 @@ class SignalWatch {
 public:
     explicit SignalWatch(std::function<void(int)> caught);
     ~SignalWatch();
+    // Raised by the signal handler itself, for waits that run no event loop.
+    static const std::atomic<bool>* caughtFlag();
+    // The last signal caught (SIGINT, SIGTERM), 0 for none.
+    static int lastSignal();
 
 private:
     std::unique_ptr<QSocketNotifier> m_notifier;

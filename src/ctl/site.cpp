@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QHostAddress>
+#include <QHostInfo>
 
 #include <QEventLoop>
 #include <QThread>
@@ -122,6 +124,10 @@ Screen screenOf(const QString& sheet, int rowNumber, const QHash<QString, QStrin
     s.row = rowNumber;
     s.port = cell("port");
     try {
+        if (isNetworkPort(s.port) && !networkAddressOf(s.port))
+            throw FieldRefusal{QStringLiteral("port"),
+                               Ctl::tr("'%1' is not a server: tcp://HOST:PORT or rfc2217://HOST:PORT, the port 1-65535 in plain digits")
+                                   .arg(s.port)};
         s.address = cell("address");
         if (s.address.isEmpty())
             throw FieldRefusal{QStringLiteral("address"), QStringLiteral("empty")};
@@ -356,26 +362,95 @@ void runRows(Session& session, Line& line, const WaitOptions& wait) {
         line.stop = {session.stopReason(), session.stopStatus()};
 }
 
-// The same port written two ways ("ttyUSB0", "/dev/ttyUSB0") is one line.
-QString lineKey(const QString& port) {
-    return isNetworkPort(port) ? port.toLower() : portDevicePath(port);
+// What a port reaches, so that two spellings of one line are one line: a
+// device by its real path (a link followed, "ttyUSB0" is /dev/ttyUSB0), a
+// server by its port and the addresses its name has (looked up once, before
+// anything is sent: "localhost" and "127.0.0.1" are one server).
+struct Reach {
+    QString device;              // a device's real path; empty for a server
+    QList<QHostAddress> addresses; // a server's
+    quint16 serverPort = 0;
+    bool sameAs(const Reach& other) const {
+        if (!device.isEmpty() || !other.device.isEmpty())
+            return device == other.device;
+        if (serverPort != other.serverPort)
+            return false;
+        for (const QHostAddress& a : addresses)
+            for (const QHostAddress& b : other.addresses)
+                if (a.isEqual(b, QHostAddress::TolerantConversion))
+                    return true;
+        return false;
+    }
+};
+
+// Where port leads; a name that cannot be looked up is refused naming the row.
+Reach reachOf(const QString& sheet, const Screen& s) {
+    Reach reach;
+    if (!isNetworkPort(s.port)) {
+        const QString path = portDevicePath(s.port);
+        const QString real = QFileInfo(path).canonicalFilePath();
+        reach.device = real.isEmpty() ? path : real;
+        return reach;
+    }
+    const NetworkAddress address = *networkAddressOf(s.port); // checked with the row
+    reach.serverPort = address.port;
+    if (const QHostAddress literal(address.host); !literal.isNull()) {
+        reach.addresses << literal;
+        return reach;
+    }
+    std::optional<QHostInfo> answer;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const int id = QHostInfo::lookupHost(address.host, &loop, [&](const QHostInfo& info) {
+        answer = info;
+        loop.quit();
+    });
+    deadline.start(LineTransport::ConnectMs);
+    if (!answer)
+        loop.exec();
+    const auto refuse = [&](const QString& why) {
+        return Refusal{Ctl::tr("%1, row %2, column %3: %4").arg(sheet).arg(s.row).arg(QStringLiteral("port"), why)};
+    };
+    if (!answer) {
+        QHostInfo::abortHostLookup(id);
+        throw refuse(PortWords::tr("%1: timed out looking up %2").arg(s.port, address.host));
+    }
+    if (answer->error() != QHostInfo::NoError || answer->addresses().isEmpty())
+        throw refuse(answer->error() == QHostInfo::HostNotFound || answer->addresses().isEmpty()
+                         ? PortWords::tr("%1: no such host").arg(s.port)
+                         : PortWords::tr("%1: cannot open (%2)").arg(s.port, answer->errorString()));
+    reach.addresses = answer->addresses();
+    return reach;
 }
 
 // The sheet's rows by line, in the order each line first appears.
 QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString& defaultPort, bool dryRun) {
     QList<Line> lines;
-    QHash<QString, qsizetype> byKey;
+    QList<Reach> reaches; // each line's
     for (Screen& s : screens) {
         if (s.port.isEmpty())
             s.port = defaultPort;
         if (s.port.isEmpty() && !dryRun)
             throw Refusal{Ctl::tr("%1, row %2: no port (a port column or --port)").arg(sheet).arg(s.row)};
-        const QString key = dryRun ? QString() : lineKey(s.port);
-        if (!byKey.contains(key)) {
-            byKey.insert(key, lines.size());
+        qsizetype at = dryRun && !lines.isEmpty() ? 0 : -1; // a dry run has one line, whatever the ports
+        if (!dryRun) {
+            const Reach reach = reachOf(sheet, s);
+            for (qsizetype i = 0; i < lines.size() && at < 0; ++i)
+                if (reaches[i].sameAs(reach))
+                    at = i;
+            if (at >= 0 && lineKindOf(lines[at].port) != lineKindOf(s.port))
+                throw Refusal{Ctl::tr("%1, rows %2 and %3: %4 and %5 reach the same server in two ways")
+                                  .arg(sheet).arg(lines[at].screens.front()->row).arg(s.row).arg(lines[at].port, s.port)};
+            if (at < 0)
+                reaches << reach;
+        }
+        if (at < 0) {
+            at = lines.size();
             lines.append(Line{s.port, {}, {}, {}});
         }
-        lines[byKey.value(key)].screens << &s;
+        lines[at].screens << &s;
     }
     // A screen is named once on its line; the same address on two lines is two screens.
     for (const Line& line : lines)

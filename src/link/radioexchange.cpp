@@ -6,6 +6,8 @@
 #include "serial/pause.h"
 #include "serial/tcomm.h"
 
+#include <algorithm>
+
 namespace winscreen {
 
 RadioExchange::RadioExchange()
@@ -31,24 +33,77 @@ RadioResult RadioExchange::run(const QString& portName, quint8 setting, const st
     return result;
 }
 
+namespace {
+
+// A module's whole answer at the head of the bytes: a kind 2 frame with a true sum.
+bool isModuleAnswer(const QByteArray& reply) {
+    return reply.size() >= 5 && !radio::kind2Data(reply.left(radio::kind2Length(quint8(reply[1])))).isEmpty();
+}
+
+} // namespace
+
+void RadioExchange::setCancelFlag(const std::atomic<bool>* flag) {
+    m_cancel = flag;
+    m_port.setCancelFlag(flag);
+}
+
+void RadioExchange::pause(int ms) {
+    if (!m_cancel) {
+        blockingPause(ms);
+        return;
+    }
+    for (int waited = 0; waited < ms && !cancelled(); waited += 20)
+        blockingPause(std::min(20, ms - waited));
+}
+
 RadioResult RadioExchange::exchange(const QString& portName, quint8 setting, const std::array<quint8, 3>& masks) {
     RadioResult x;
     if (const PortOpenResult opened = m_port.open(portName, 9600, u'n', 8, 1); !opened.ok()) {
+        if (opened.fault == PortFault::Interrupted) {
+            x.status = RadioResult::Status::Interrupted;
+            return x;
+        }
         x.portFault = portFaultWords(portName, opened);
         return x; // NoPort
     }
+    // Where the exchange ends early: the line lost, given up, or an answer
+    // that does not do.
+    const auto stopped = [&](const QByteArray& reply, bool wantChallenge) {
+        if (m_checked && !m_port.PortIsOpen && m_port.loss()) {
+            x.status = RadioResult::Status::Lost;
+            x.loss = m_port.loss();
+        } else if (cancelled()) {
+            x.status = RadioResult::Status::Interrupted;
+        } else if (m_checked && !reply.isEmpty() && !isModuleAnswer(reply)) {
+            x.status = RadioResult::Status::Invalid;
+        } else if (wantChallenge && reply.size() < radio::ChallengeEnd) {
+            // Nothing more is sent: the answer needs the challenge at positions 8-10.
+            x.status = reply.isEmpty() ? RadioResult::Status::Silent : RadioResult::Status::Incomplete;
+        } else if (m_checked && !wantChallenge && reply.isEmpty()) {
+            x.status = RadioResult::Status::Silent;
+        } else {
+            return false;
+        }
+        m_port.close();
+        return true;
+    };
     send(radio::kind2Query());
     x.replyA = pollReply();
-    if (x.replyA.size() < radio::ChallengeEnd) {
-        // Nothing more is sent: the answer needs the challenge at positions 8-10.
-        x.status = x.replyA.isEmpty() ? RadioResult::Status::Silent : RadioResult::Status::Incomplete;
-        m_port.close();
+    if (stopped(x.replyA, true))
+        return x;
+    send(radio::kind2Answer(x.replyA, masks));
+    const QByteArray replyB = pollReply(); // the window does not look at it
+    if (m_checked && stopped(replyB, false)) {
+        x.replyA = replyB; // the reply shown is the one that stopped it
         return x;
     }
-    send(radio::kind2Answer(x.replyA, masks));
-    pollReply(); // reply B: not looked at
     send(radio::kind2Setting(setting));
     x.replyC = pollReply();
+    if (m_checked && stopped(x.replyC, false)) {
+        x.replyA = x.replyC;
+        x.replyC.clear();
+        return x;
+    }
     m_port.close();
     x.status = RadioResult::Status::Done;
     return x;
@@ -67,7 +122,9 @@ QByteArray RadioExchange::pollReply() {
         // A reply that begins with a zero byte counts as none yet.
         if (!reply.isEmpty() && reply.front() != '\0')
             break;
-        blockingPause(200);
+        pause(200);
+        if (cancelled() || (m_checked && !m_port.PortIsOpen))
+            break;
         if (m_port.inQueueCount() > 0) {
             const QByteArray got = m_port.read(DirectPort::ReadLimit);
             if (got.isEmpty())

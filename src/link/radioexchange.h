@@ -5,11 +5,14 @@
 // challenge and the setting, each followed by a poll for its reply.
 
 #include "link/observers.h"
+#include "serial/portopen.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <array>
+#include <atomic>
+#include <optional>
 #include <functional>
 #include <memory>
 
@@ -25,10 +28,14 @@ struct RadioResult {
         NoPort,     // the direct port would not open (portFault says why)
         Silent,     // no reply to the query: nothing more sent
         Incomplete, // a reply too short to hold the challenge: nothing more sent
+        Invalid,    // checked answers only: a reply that is no module's answer (its form or sum): nothing more sent
+        Lost,       // the line went away during the exchange (loss says why)
+        Interrupted, // the cancel flag rose: nothing more sent
     };
     Status status = Status::NoPort;
     QByteArray replyA, replyC;
     QString portFault;
+    std::optional<PortLoss> loss;
     // The reply shown afterwards: reply C, or reply A when the exchange stopped there.
     QByteArray lastReply() const { return status == Status::Done ? replyC : replyA; }
 };
@@ -43,6 +50,16 @@ public:
     ~RadioExchange();
 
     TrafficObservers& observers() { return m_observers; }
+
+    // Checks each answer of the module (a whole kind 2 frame with a true sum;
+    // the query's answer long enough to hold the challenge) before the next
+    // command goes, instead of sending on whatever came. Off for the window,
+    // whose exchange sends on.
+    void setCheckedAnswers(bool checked) { m_checked = checked; }
+    // A flag another thread (or a signal handler) raises to give up: the
+    // exchange stops at its next pause step (20 ms) and sends nothing more.
+    // Without one the pauses are whole, as the window's.
+    void setCancelFlag(const std::atomic<bool>* flag);
 
     // The whole sequence on portName at 9600 8N1. component, when given and
     // started, is stopped first and started again at the end, after
@@ -61,6 +78,11 @@ public:
 private:
     RadioResult exchange(const QString& portName, quint8 setting, const std::array<quint8, 3>& masks);
 
+    bool cancelled() const { return m_cancel && m_cancel->load(); }
+    void pause(int ms);
+
+    bool m_checked = false;
+    const std::atomic<bool>* m_cancel = nullptr;
     std::unique_ptr<DirectPort> m_own;
     DirectPort& m_port;
     TrafficObservers m_observers;

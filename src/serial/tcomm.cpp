@@ -33,7 +33,8 @@ TComm::TComm(QObject* parent)
 }
 
 TComm::~TComm() {
-    stopComm();
+    closeLine(false); // no event loop inside a destructor
+
     m_thread.quit();
     m_thread.wait();
 }
@@ -129,12 +130,14 @@ void TComm::startComm() {
     m_started = true;
 }
 
-LineTransport::Closed TComm::stopComm() {
+LineTransport::Closed TComm::stopComm() { return closeLine(isNetworkPort(m_settings.portName)); }
+
+LineTransport::Closed TComm::closeLine(bool keepDrawing) {
     if (!m_started)
         return {};
     m_started = false;
     LineTransport::Closed closed;
-    onWorker([&, w = m_worker] { closed = w->close(); }, isNetworkPort(m_settings.portName));
+    onWorker([&, w = m_worker] { closed = w->close(); }, keepDrawing);
     return closed;
 }
 

@@ -103,6 +103,7 @@ signals:
 
 private:
     void takeDeliveries();
+    LineTransport::Closed closeLine(bool keepDrawing);
     void tellDropped(qint64 count);
     // Runs job on the port's thread and waits for it: blocking this thread,
     // or in an event loop that keeps it drawing (no input).

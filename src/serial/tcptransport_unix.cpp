@@ -111,7 +111,7 @@ public:
                 return {PortFault::Interrupted, {}};
             }
             apply(params);
-            if (m_answersAsked) {
+            if (m_decoder.comPort() == telnet::ComPortState::Accepted) {
                 waitUntil(leftOf(clock), [this] { return !m_open || m_decoder.lineAnswers().complete(); });
                 if (!m_open)
                     return droppedWhileOpening();
