@@ -1020,6 +1020,10 @@ interrupted by SIGINT, SIGTERM.
         <source>%1, rows %2 and %3: %4 and %5 reach the same server in two ways</source>
         <translation>%1，第 %2 行和第 %3 行：%4 和 %5 以两种方式连到同一台服务器</translation>
     </message>
+    <message>
+        <source>%1 bytes came at once on connecting (what the server&apos;s line held): dropped</source>
+        <translation>连接时立即收到 %1 个字节（服务器线路上留存的数据）：已丢弃</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::sim::Sim</name>

@@ -307,8 +307,10 @@ void TForm1::OpenComClick(QObject*) {
         // A network line is closed in the port's thread while the window goes
         // on drawing; bytes a stalled server never took are named in the log.
         const LineTransport::Closed closed = ComPort->stopComm();
-        if (closed.neverLeft > 0)
+        if (closed.neverLeft > 0) {
+            StatusBar1->setPanelText(0, QStringLiteral("关闭时有 %1 字节未能发出（线路不接收数据）").arg(closed.neverLeft));
             m_traffic.note(TrafficLog::tr("closed: %1 bytes never left").arg(closed.neverLeft));
+        }
         if (closed.loss)
             m_traffic.note(TrafficLog::tr("closed: %1; what it had not read is lost").arg(portLossWords(*closed.loss)));
         OpenCom->setText(OpenPortCaption);

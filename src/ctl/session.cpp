@@ -211,6 +211,8 @@ void Session::open() {
     }
     if (isNetworkPort(m_portName))
         m_traffic.setLineDescription(m_port.lineDescription());
+    if (const qint64 stale = m_port.staleAtOpen(); stale > 0)
+        m_traffic.note(Ctl::tr("%1 bytes came at once on connecting (what the server's line held): dropped").arg(stale));
 }
 
 void Session::take(const Delivery& delivery) {
@@ -305,7 +307,7 @@ void Session::waitUntil(qint64 deadlineMs) {
 }
 
 bool Session::settle() {
-    if (!m_dryRun) {
+    if (!m_dryRun && !mustStop()) {
         const CommWorker::Drained drained = m_port.drain(DrainMs);
         m_allLeft = drained.open && drained.left == 0;
         if (drained.open && drained.left > 0 && m_signal == 0 && m_lostReason.isEmpty()) {
@@ -323,7 +325,9 @@ bool Session::settle() {
 void Session::close() {
     if (m_dryRun || !m_port.isOpen())
         return;
-    const LineTransport::Closed closed = m_port.close(); // what is queued leaves first
+    // What is queued leaves first, unless the line already took nothing or
+    // the run was interrupted: then it is reset at once.
+    const LineTransport::Closed closed = m_port.close(mustStop() ? 0 : CommWorker::FlushMs);
     if (closed.neverLeft > 0)
         m_traffic.note(Ctl::tr("closed: %1 bytes never left").arg(closed.neverLeft));
     if (closed.loss) {

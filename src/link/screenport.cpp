@@ -28,8 +28,8 @@ CommWorker::Drained ScreenPort::drain(int ms) {
     return m_port.drainFor(ms);
 }
 
-LineTransport::Closed ScreenPort::close() {
-    return m_port.stopComm();
+LineTransport::Closed ScreenPort::close(int flushMs) {
+    return m_port.stopComm(flushMs);
 }
 
 } // namespace winscreen

@@ -25,11 +25,13 @@ public:
     bool isOpen() const { return m_port.isStarted(); }
     // The open line in one line for the traffic log.
     QString lineDescription() const { return m_port.lineDescription(); }
+    // The bytes a network server sent at once on connecting: old, dropped.
+    qint64 staleAtOpen() const { return m_port.staleAtOpen(); }
     // Waits at most ms until what was written has left the machine; open is
     // false when the port is not open or went away (lost then says why).
     CommWorker::Drained drain(int ms);
     // Closes the port after what is queued has left (at most a few seconds).
-    LineTransport::Closed close();
+    LineTransport::Closed close(int flushMs = CommWorker::FlushMs);
     // Gives up the wait in progress (connecting, a drain, a close) and those
     // to come; callable from any thread.
     void cancel() { m_port.cancel(); }

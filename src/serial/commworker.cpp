@@ -1,5 +1,7 @@
 #include "serial/commworker.h"
 
+#include <QElapsedTimer>
+
 #include <utility>
 
 namespace winscreen {
@@ -106,16 +108,35 @@ PortOpenResult CommWorker::open(const LineSettings& settings, int generation) {
     m_generation = generation;
     m_gathered.clear();
     m_writes = 0;
+    m_staleAtOpen = 0;
     m_line = makeTransport(settings.portName);
     m_line->setCancelFlag(m_cancel);
-    connect(m_line.get(), &LineTransport::readyRead, this, &CommWorker::onReadyRead);
-    connect(m_line.get(), &LineTransport::lost, this, &CommWorker::onLost);
+    std::optional<PortLoss> lostWhileOpening;
+    const QMetaObject::Connection whileOpening =
+        connect(m_line.get(), &LineTransport::lost, this, [&](const PortLoss& loss) { lostWhileOpening = loss; });
     if (const PortOpenResult opened = m_line->open(settings.portName, paramsOf(settings), LineTransport::Wait::Block);
         !opened.ok()) {
         m_line.reset();
         return opened;
     }
     m_line->holdAsComponent();
+    if (isNetworkPort(settings.portName)) {
+        // What a server sends at once is what its line held before this
+        // connection (or its word that it turns this client away): never an
+        // answer to a frame of this one. It is taken in and dropped.
+        QElapsedTimer settling;
+        settling.start();
+        while (m_line->isOpen() && settling.elapsed() < OpenSettleMs && !(m_cancel && *m_cancel))
+            m_line->takeWaiting(int(std::max<qint64>(1, OpenSettleMs - settling.elapsed())));
+        m_staleAtOpen = m_line->read(m_line->bytesAvailable()).size();
+    }
+    disconnect(whileOpening);
+    if (!m_line->isOpen()) {
+        m_line.reset();
+        return {PortFault::Dropped, lostWhileOpening ? lostWhileOpening->serverSaid : QString()};
+    }
+    connect(m_line.get(), &LineTransport::readyRead, this, &CommWorker::onReadyRead);
+    connect(m_line.get(), &LineTransport::lost, this, &CommWorker::onLost);
     return {};
 }
 
@@ -123,10 +144,10 @@ QString CommWorker::lineDescription() const {
     return m_line ? m_line->description() : QString();
 }
 
-LineTransport::Closed CommWorker::close() {
+LineTransport::Closed CommWorker::close(int flushMs) {
     if (!isOpen())
         return {};
-    const LineTransport::Closed closed = m_line->close(FlushMs);
+    const LineTransport::Closed closed = m_line->close(flushMs);
     m_quiet.stop();
     m_gathered.clear();
     m_delayed.clear(); // blocks due later belong to the line just closed

@@ -81,6 +81,9 @@ public:
     // How long close() waits for queued bytes to leave: the largest block at
     // 9600 baud takes about 0.3 s.
     static constexpr int FlushMs = 2000;
+    // How long an open network line is listened to before it is used: what
+    // comes meanwhile is old (a server's buffer replayed) and is dropped.
+    static constexpr int OpenSettleMs = 150;
 
     // cancel (which outlives the worker) gives up any wait of the line.
     // Deliveries go into queue, and wake is called (on this thread) when it
@@ -91,11 +94,13 @@ public:
     // Opens the port exclusively with the settings (a network server: within
     // a few seconds); says why when it cannot.
     PortOpenResult open(const LineSettings& settings, int generation = 0);
+    // The bytes the open took in and dropped (a server's buffer replayed).
+    qint64 staleAtOpen() const { return m_staleAtOpen; }
     // The open line's transport in one line for the traffic log.
     QString lineDescription() const;
     // Lets what is queued leave (at most FlushMs), then closes. Does nothing
     // when closed.
-    LineTransport::Closed close();
+    LineTransport::Closed close(int flushMs = FlushMs);
     void write(const QByteArray& block);
     // Waits at most ms until every block written has left the machine.
     struct Drained {
@@ -139,6 +144,7 @@ private:
     QTimer m_delayTimer;
     qint64 m_droppedDelayed = 0;
     int m_generation = 0;
+    qint64 m_staleAtOpen = 0;
 };
 
 } // namespace winscreen

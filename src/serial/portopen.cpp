@@ -39,6 +39,8 @@ QString serverTextOf(const QByteArray& bytes) {
         const auto u = static_cast<unsigned char>(c);
         if (u == '\r' || u == '\n' || u == '\t')
             text += u' ';
+        else if (u == 0)
+            continue; // Telnet sends a carriage return as CR NUL
         else if (u >= 0x20 && u < 0x7F)
             text += QLatin1Char(char(u));
         else

@@ -33,7 +33,7 @@ TComm::TComm(QObject* parent)
 }
 
 TComm::~TComm() {
-    closeLine(false); // no event loop inside a destructor
+    closeLine(false, CommWorker::FlushMs); // no event loop inside a destructor
 
     m_thread.quit();
     m_thread.wait();
@@ -112,13 +112,16 @@ void TComm::startComm() {
     m_writesQueued = 0;
     PortOpenResult opened;
     QString description;
+    qint64 stale = 0;
     // A network server may take seconds to answer: the connection is made in
     // the port's thread while this one goes on drawing, taking no input.
     onWorker([&, w = m_worker, s = m_settings, generation] {
         opened = w->open(s, generation);
         description = w->lineDescription();
+        stale = w->staleAtOpen();
     }, isNetworkPort(m_settings.portName));
     m_lineDescription = description;
+    m_staleAtOpen = stale;
     if (opened.ok() && m_lostWhileStarting) {
         // The server took the connection and closed it at once (one that
         // serves one client at a time turns the next away so).
@@ -130,14 +133,14 @@ void TComm::startComm() {
     m_started = true;
 }
 
-LineTransport::Closed TComm::stopComm() { return closeLine(isNetworkPort(m_settings.portName)); }
+LineTransport::Closed TComm::stopComm(int flushMs) { return closeLine(isNetworkPort(m_settings.portName), flushMs); }
 
-LineTransport::Closed TComm::closeLine(bool keepDrawing) {
+LineTransport::Closed TComm::closeLine(bool keepDrawing, int flushMs) {
     if (!m_started)
         return {};
     m_started = false;
     LineTransport::Closed closed;
-    onWorker([&, w = m_worker] { closed = w->close(); }, keepDrawing);
+    onWorker([&, w = m_worker, flushMs] { closed = w->close(flushMs); }, keepDrawing);
     return closed;
 }
 

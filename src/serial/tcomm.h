@@ -60,11 +60,14 @@ public:
     // The line the last startComm opened, in one line for the traffic log
     // ("tcp://host:4001: raw TCP; …").
     QString lineDescription() const { return m_lineDescription; }
+    // The bytes a network server sent as soon as the last startComm connected,
+    // before anything was written (what its line held): dropped, counted here.
+    qint64 staleAtOpen() const { return m_staleAtOpen; }
     // Closes the port after the bytes already written have left (at most
     // CommWorker::FlushMs; what has not left by then is thrown away and
     // counted). Does nothing when the port is not open. A network line is
     // closed in the port's thread while this one goes on drawing.
-    LineTransport::Closed stopComm();
+    LineTransport::Closed stopComm(int flushMs = CommWorker::FlushMs);
     bool isStarted() const { return m_started; }
     // Waits at most ms until every block written so far has left the machine
     // (a serial driver's queue drained, a server's TCP acknowledged them),
@@ -103,7 +106,7 @@ signals:
 
 private:
     void takeDeliveries();
-    LineTransport::Closed closeLine(bool keepDrawing);
+    LineTransport::Closed closeLine(bool keepDrawing, int flushMs);
     void tellDropped(qint64 count);
     // Runs job on the port's thread and waits for it: blocking this thread,
     // or in an event loop that keeps it drawing (no input).
@@ -114,6 +117,7 @@ private:
     QThread m_thread;
     CommWorker* m_worker; // lives in m_thread
     quint64 m_writesQueued = 0;
+    qint64 m_staleAtOpen = 0;
     std::optional<PortLoss> m_lostWhileStarting;
     qint64 m_droppedUntold = 0;
     QElapsedTimer m_lastDropTold;

@@ -400,13 +400,14 @@ private:
             if (n > 0) {
                 any = true;
                 QByteArray bytes(buffer, n);
-                keepLastWords(bytes);
-                if (m_telnet) {
-                    QByteArray answers;
+                QByteArray answers;
+                if (m_telnet)
                     bytes = m_decoder.decode(bytes, answers);
-                    if (!answers.isEmpty())
-                        queue(answers);
-                }
+                keepLastWords(bytes); // before an answer's send can find the connection gone
+                if (!answers.isEmpty())
+                    queue(answers);
+                if (!m_open)
+                    break;
                 const qsizetype room = std::max<qsizetype>(0, MaxHeld - m_held.size());
                 if (bytes.size() > room)
                     countDropped(bytes.size() - room);
