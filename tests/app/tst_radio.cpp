@@ -4,6 +4,7 @@
 #include "app/form1.h"
 #include "app/widgets.h"
 #include "serial/directport.h"
+#include "serial/pause.h"
 #include "support/pty.h"
 #include "support/testwindow.h"
 
@@ -242,13 +243,19 @@ void TestRadio::getsOneFullPass() {
     OpenPort(pty.slavePath(), 9600, u'n', 8, 1);
     QVERIFY(directPort().PortIsOpen);
     pty.write(QByteArray::fromHex("01 02 03 04 05 06 07"));
+    // One pass is a 200 ms pause as this machine gives it now: measured, so
+    // that a busy machine's longer pauses count as one pass, not two.
     QElapsedTimer clock;
     clock.start();
+    blockingPause(200);
+    const qint64 onePass = clock.elapsed();
+    clock.restart();
     QByteArray reply;
     w.form.Gets(reply);
     const qint64 took = clock.elapsed();
     QCOMPARE(reply, QByteArray::fromHex("01 02 03 04 05 06 07"));
-    QVERIFY2(took >= 200 && took < 400, qPrintable(QString::number(took)));
+    QVERIFY2(took >= 200 && took < std::max<qint64>(400, onePass + 200),
+             qPrintable(QStringLiteral("%1 ms, one pass %2 ms").arg(took).arg(onePass)));
     ClosePort();
 }
 

@@ -267,8 +267,9 @@ void TestNetLine::serverStoppedMidRun() {
     const CtlRun r = winscreenctl({QStringLiteral("set"), QStringLiteral("--port"), server.rfc2217(), QStringLiteral("--address"),
                                    QStringLiteral("1"), QStringLiteral("--timeout"), QStringLiteral("5000")},
                                   {}, [&](QProcess&) {
-                                      QTest::qWait(700);
-                                      server.stop();
+                                      // Stopped once the frame has reached the hall: the tool is waiting.
+                                      if (QTest::qWaitFor([&] { return !framesIn(hall.sim).isEmpty(); }, 5000))
+                                          server.stop();
                                   });
     QCOMPARE(r.status, 4);
     QVERIFY2(r.err.contains(QStringLiteral("port %1 lost").arg(server.rfc2217())), qPrintable(r.err));

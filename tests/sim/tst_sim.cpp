@@ -21,6 +21,7 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <fcntl.h>
 #include <poll.h>
 #include <thread>
@@ -400,11 +401,11 @@ void TestSim::pacedReplyIsOneDelivery() {
         other.setPaced(paced);
         const int fd = ::open(QFile::encodeName(other.portPath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         QVERIFY(fd >= 0);
+        QElapsedTimer span;
+        span.start();
         other.write(reply);
         qint64 first = -1, last = -1;
         int got = 0;
-        QElapsedTimer span;
-        span.start();
         while (got < reply.size() && span.elapsed() < 2000) {
             QCoreApplication::processEvents();
             char b[64];
@@ -419,11 +420,12 @@ void TestSim::pacedReplyIsOneDelivery() {
         ::close(fd);
         QCOMPARE(got, int(reply.size()));
         const qint64 spread = last - first;
-        // Paced, 11 byte times lie between the first byte and the last (the
-        // line never sends faster); the reader, on a busy machine, may see
-        // the first one late, so half of that is asked for.
+        // Paced, the last byte cannot come before 11 byte times after the
+        // write (the line never sends faster). Counted from the write, not
+        // from the first byte read: a busy machine's reader sees the first
+        // one late, which only ever makes the last later.
         if (paced)
-            QVERIFY2(spread >= 6 * PtyLine::NanosecondsPerByte, qPrintable(QString::number(spread)));
+            QVERIFY2(last >= 11 * PtyLine::NanosecondsPerByte - 1'000'000, qPrintable(QString::number(last)));
         else
             QVERIFY2(spread < 5 * PtyLine::NanosecondsPerByte, qPrintable(QString::number(spread)));
     }
@@ -454,9 +456,23 @@ void TestSim::busyMainThreadOpensNoGap() {
             }
         }
     });
+    // How late a thread of this machine wakes from a 1 ms sleep right now: a
+    // gap that wide is the machine's, not the line's.
+    std::atomic<bool> measuring{true};
+    std::atomic<qint64> worstLateNs{0};
+    std::thread sleeper([&] {
+        while (measuring) {
+            QElapsedTimer slept;
+            slept.start();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            worstLateNs = std::max(worstLateNs.load(), slept.nsecsElapsed() - 1'000'000);
+        }
+    });
     line.write(reply);
     QThread::msleep(300); // the main thread does nothing else meanwhile
     reader.join();
+    measuring = false;
+    sleeper.join();
     ::close(fd);
     QVERIFY(arrivals.size() > 1);
     qint64 widest = 0;
@@ -464,7 +480,8 @@ void TestSim::busyMainThreadOpensNoGap() {
         widest = std::max(widest, arrivals[i] - arrivals[i - 1]);
     qInfo("26 paced bytes while the main thread slept: %lld reads, widest gap %.2f ms, all in %.2f ms",
           qint64(arrivals.size()), double(widest) / 1e6, double(arrivals.back() - arrivals.front()) / 1e6);
-    QVERIFY2(widest < qint64(CommWorker::QuietMs) * 1'000'000, qPrintable(QString::number(widest)));
+    QVERIFY2(widest < qint64(CommWorker::QuietMs) * 1'000'000 + worstLateNs,
+             qPrintable(QStringLiteral("widest %1 ns, a sleeping thread woke up to %2 ns late").arg(widest).arg(worstLateNs.load())));
     QVERIFY(arrivals.back() - arrivals.front() >= 20 * PtyLine::NanosecondsPerByte); // still paced
 }
 
