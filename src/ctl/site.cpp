@@ -7,6 +7,7 @@
 #include "protocol/screenframe.h"
 #include "files/safefile.h"
 #include "serial/portopen.h"
+#include "serial/hostlookup.h"
 #include "serial/transport.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHostAddress>
-#include <QHostInfo>
 
 #include <QEventLoop>
 #include <QThread>
@@ -398,30 +398,25 @@ Reach reachOf(const QString& sheet, const Screen& s) {
         reach.addresses << literal;
         return reach;
     }
-    std::optional<QHostInfo> answer;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    const int id = QHostInfo::lookupHost(address.host, &loop, [&](const QHostInfo& info) {
-        answer = info;
-        loop.quit();
-    });
-    deadline.start(LineTransport::ConnectMs);
-    if (!answer)
-        loop.exec();
+    const HostLookup lookup(address.host);
+    QElapsedTimer waited;
+    waited.start();
+    while (lookup.status() == HostLookup::Status::Pending && waited.elapsed() < LineTransport::ConnectMs)
+        QThread::msleep(10);
     const auto refuse = [&](const QString& why) {
         return Refusal{Ctl::tr("%1, row %2, column %3: %4").arg(sheet).arg(s.row).arg(QStringLiteral("port"), why)};
     };
-    if (!answer) {
-        QHostInfo::abortHostLookup(id);
+    switch (lookup.status()) {
+    case HostLookup::Status::Pending:
         throw refuse(PortWords::tr("%1: timed out looking up %2").arg(s.port, address.host));
+    case HostLookup::Status::NoSuchHost:
+        throw refuse(PortWords::tr("%1: no such host").arg(s.port));
+    case HostLookup::Status::Failed:
+        throw refuse(PortWords::tr("%1: cannot open (%2)").arg(s.port, lookup.failure()));
+    case HostLookup::Status::Found:
+        break;
     }
-    if (answer->error() != QHostInfo::NoError || answer->addresses().isEmpty())
-        throw refuse(answer->error() == QHostInfo::HostNotFound || answer->addresses().isEmpty()
-                         ? PortWords::tr("%1: no such host").arg(s.port)
-                         : PortWords::tr("%1: cannot open (%2)").arg(s.port, answer->errorString()));
-    reach.addresses = answer->addresses();
+    reach.addresses = lookup.addresses();
     return reach;
 }
 

@@ -4,13 +4,13 @@
 // send queue), whether the server closed the connection in order or reset it
 // (and so threw away what it had not read), and waits that a signal can end.
 
+#include "serial/hostlookup.h"
 #include "serial/telnet.h"
 #include "serial/transport.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -284,28 +284,20 @@ private:
 
     // The server's name, within the connect time.
     PortOpenResult lookUp(const QString& host, const QElapsedTimer& clock, QList<QHostAddress>& addresses) {
-        std::optional<QHostInfo> answer;
-        QObject context;
-        const int id = QHostInfo::lookupHost(host, &context, [&](const QHostInfo& info) {
-            answer = info;
-            checkWait();
-        });
-        waitUntil(int(std::max<qint64>(ConnectMs - clock.elapsed(), 0)), [&] { return answer.has_value(); });
-        if (!answer) {
-            QHostInfo::abortHostLookup(id);
+        const HostLookup lookup(host);
+        waitUntil(int(std::max<qint64>(ConnectMs - clock.elapsed(), 0)),
+                  [&] { return lookup.status() != HostLookup::Status::Pending; });
+        switch (lookup.status()) {
+        case HostLookup::Status::Pending:
             return {cancelled() ? PortFault::Interrupted : PortFault::LookupTimedOut, {}};
-        }
-        switch (answer->error()) {
-        case QHostInfo::NoError:
+        case HostLookup::Status::NoSuchHost:
+            return {PortFault::NoHost, {}};
+        case HostLookup::Status::Failed:
+            return {PortFault::Other, lookup.failure()};
+        case HostLookup::Status::Found:
             break;
-        case QHostInfo::HostNotFound:
-            return {PortFault::NoHost, {}};
-        default:
-            return {PortFault::Other, answer->errorString()};
         }
-        addresses = answer->addresses();
-        if (addresses.isEmpty())
-            return {PortFault::NoHost, {}};
+        addresses = lookup.addresses();
         return {};
     }
 

@@ -19,6 +19,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -151,6 +152,7 @@ private slots:
     void badPortCell_data();
     void badPortCell();
     void noSuchHost();
+    void nameServerSilent();
     void floodSaysWhatItDrops();
     void severalLinesInOneLog();
     void windowStatusAfterFault();
@@ -456,6 +458,68 @@ void TestHostileLine::noSuchHost() {
                  r.err.contains(QLatin1String("timed out looking up no-such-host.invalid")),
              qPrintable(r.err));
     QVERIFY2(r.ms < 5000, qPrintable(QString::number(r.ms)));
+}
+
+void TestHostileLine::nameServerSilent() {
+    // A name server that never answers: the lookup is inside the 3 s of the
+    // open, worded as a time-out, and a signal ends it at once. The tool runs
+    // in a mount namespace of its own whose resolv.conf names a silent server
+    // on loopback (root only).
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        QSKIP("needs root and unshare for a resolv.conf of the test's own");
+    const int silent = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(53);
+    at.sin_addr.s_addr = htonl(0x7F000036); // 127.0.0.54
+    if (::bind(silent, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+        ::close(silent);
+        QSKIP("cannot listen on 127.0.0.54:53");
+    }
+    QTemporaryDir dir;
+    const QString resolv = dir.filePath(QStringLiteral("resolv.conf"));
+    QFile conf(resolv);
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("nameserver 127.0.0.54\noptions timeout:5 attempts:2\n");
+    conf.close();
+    const auto inNamespace = [&](const QStringList& arguments) {
+        QStringList quoted;
+        for (const QString& a : arguments)
+            quoted << u'\'' + a + u'\'';
+        return QStringList{QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("sh"),
+                           QStringLiteral("-c"),
+                           QStringLiteral("mount --bind '%1' /etc/resolv.conf && exec '%2' %3")
+                               .arg(resolv, QStringLiteral(WINSCREENCTL_PATH), quoted.join(u' '))};
+    };
+    const auto run = [&](const QStringList& arguments, int signal) {
+        QProcess p;
+        p.start(QStringLiteral("unshare"), inNamespace(arguments));
+        CtlRun r;
+        if (!p.waitForStarted(5000))
+            return r;
+        QElapsedTimer clock;
+        clock.start();
+        if (signal) {
+            QTest::qWait(800);
+            clock.restart();
+            ::kill(pid_t(p.processId()), signal);
+        }
+        p.waitForFinished(20000);
+        r.ms = clock.elapsed();
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    };
+    const CtlRun timedOut = run(setArguments(QStringLiteral("tcp://hall-server.example:4001")), 0);
+    if (timedOut.err.contains(QLatin1String("mount")))
+        QSKIP(qPrintable(QStringLiteral("no mount namespace here: ") + timedOut.err));
+    QCOMPARE(timedOut.status, 2);
+    QVERIFY2(timedOut.err.contains(QLatin1String("timed out looking up hall-server.example")), qPrintable(timedOut.err));
+    QVERIFY2(timedOut.ms < 3000 + 1500, qPrintable(QString::number(timedOut.ms)));
+    const CtlRun interrupted = run(setArguments(QStringLiteral("tcp://hall-server.example:4001")), SIGTERM);
+    QCOMPARE(interrupted.status, 128 + SIGTERM);
+    QVERIFY2(interrupted.ms < 1000, qPrintable(QString::number(interrupted.ms)));
+    ::close(silent);
 }
 
 void TestHostileLine::floodSaysWhatItDrops() {
