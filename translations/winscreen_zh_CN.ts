@@ -141,6 +141,10 @@
         <source>%1: the open was interrupted</source>
         <translation>%1：打开被中断</translation>
     </message>
+    <message>
+        <source>%1: cannot open (the server closed the connection at once; another client may hold the line)</source>
+        <translation>%1：无法打开（服务器连接后立即断开，可能另有客户端占用该线路）</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::TLogWindow</name>

@@ -113,7 +113,10 @@ QString portFaultWords(const QString& portName, const PortOpenResult& result) {
     case PortFault::TimedOut: return PortWords::tr("%1: connection timed out").arg(portName);
     case PortFault::BadAddress: return PortWords::tr("%1: the address must be HOST:PORT").arg(portName);
     case PortFault::Dropped:
-        return PortWords::tr("%1: cannot open (%2)").arg(portName, portLossWords({PortLoss::ServerClosed, {}, result.detail}));
+        // Taken in and turned away at once: a server of one client at a time does so.
+        return result.detail.isEmpty()
+                   ? PortWords::tr("%1: cannot open (the server closed the connection at once; another client may hold the line)").arg(portName)
+                   : PortWords::tr("%1: cannot open (%2)").arg(portName, portLossWords({PortLoss::ServerClosed, {}, result.detail}));
     case PortFault::Other: break;
     }
     return PortWords::tr("%1: cannot open (%2)").arg(portName, result.detail);
@@ -144,7 +147,9 @@ QString portFaultText(const QString& portName, const PortOpenResult& result) {
     case PortFault::BadAddress:
         return QStringLiteral("%1：地址应为 主机:端口").arg(portName);
     case PortFault::Dropped:
-        return QStringLiteral("%1：无法打开（%2）").arg(portName, portLossText({PortLoss::ServerClosed, {}, result.detail}));
+        return result.detail.isEmpty()
+                   ? QStringLiteral("%1：无法打开（服务器连接后立即断开，可能另有客户端占用该线路）").arg(portName)
+                   : QStringLiteral("%1：无法打开（%2）").arg(portName, portLossText({PortLoss::ServerClosed, {}, result.detail}));
     case PortFault::Other:
         break;
     }
