@@ -34,13 +34,6 @@ using namespace winscreen::test;
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out += char(v);
-    return out;
-}
-
 QString tcp(quint16 port) { return QStringLiteral("tcp://127.0.0.1:%1").arg(port); }
 
 // A listening socket on loopback that takes nothing: a receive buffer as
@@ -117,6 +110,19 @@ QByteArray longTextSheet(int count) {
         sheet += QByteArray::number(n) + ',' + QString(QStringLiteral("测试内容")).repeated(12).toUtf8() + '\n';
     return sheet;
 }
+
+// ser2net in front of a screen, with another client holding the line.
+struct BusyServer {
+    SimulatedHall hall{1};
+    Ser2net server;
+    QTcpSocket holder;
+    bool start() {
+        if (!startServer(server, hall.line, hall.sim))
+            return false;
+        holder.connectToHost(QHostAddress::LocalHost, server.rawPort);
+        return holder.waitForConnected(3000) && QTest::qWaitFor([&] { return !server.holdsNoDevice(); }, 5000);
+    }
+};
 
 QString readText(const QString& path) {
     QFile f(path);
@@ -226,13 +232,10 @@ void TestHostileLine::busyServer() {
     QFETCH(QStringList, arguments);
     QFETCH(bool, rfc2217);
     QFETCH(bool, sheet);
-    SimulatedHall hall(1);
-    Ser2net server;
-    QVERIFY2(startServer(server, hall.line, hall.sim), qPrintable(server.error() + server.output()));
-    QTcpSocket holder;
-    holder.connectToHost(QHostAddress::LocalHost, server.rawPort);
-    QVERIFY(holder.waitForConnected(3000));
-    QVERIFY(QTest::qWaitFor([&] { return !server.holdsNoDevice(); }, 5000));
+    BusyServer busy;
+    QVERIFY2(busy.start(), qPrintable(busy.server.error() + busy.server.output()));
+    Ser2net& server = busy.server;
+    const SimulatedHall& hall = busy.hall;
     const QString port = rfc2217 ? server.rfc2217() : server.raw();
     QTemporaryDir dir;
     const CtlRun r = sheet ? runSheet(dir.path(), QStringLiteral("hall.csv"), "address,new-address,upper-stored\n1,5,窗口\n", port)
@@ -251,13 +254,9 @@ void TestHostileLine::busyServer() {
 
 void TestHostileLine::busyServerInWindow() {
     // The same in the window: it never shows an open port that is not.
-    SimulatedHall hall(1);
-    Ser2net server;
-    QVERIFY2(startServer(server, hall.line, hall.sim), qPrintable(server.error() + server.output()));
-    QTcpSocket holder;
-    holder.connectToHost(QHostAddress::LocalHost, server.rawPort);
-    QVERIFY(holder.waitForConnected(3000));
-    QVERIFY(QTest::qWaitFor([&] { return !server.holdsNoDevice(); }, 5000));
+    BusyServer busy;
+    QVERIFY2(busy.start(), qPrintable(busy.server.error() + busy.server.output()));
+    Ser2net& server = busy.server;
     TestWindow w;
     w.openPort(server.raw());
     // Either the open failed (the status bar says so) or the lost-port box came.
@@ -354,8 +353,8 @@ void TestHostileLine::staleAndForeignReplies_data() {
     QTest::addColumn<QByteArray>("onFrame");   // sent back for each parameter frame
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("logged");
-    const QByteArray ours = bytes({0xA0, 0x32, 0xB0, 0x01, 0, 0, 0, 0, 0x07});
-    const QByteArray foreign = bytes({0xA0, 0x32, 0xB0, 0x09, 0, 0, 0, 0, 0x07});
+    const QByteArray ours = QByteArray::fromHex("A0 32 B0 01 00 00 00 00 07");
+    const QByteArray foreign = QByteArray::fromHex("A0 32 B0 09 00 00 00 00 07");
     QTest::newRow("this screen's answer") << QByteArray() << ours << 0 << "answered at try 1";
     QTest::newRow("an old answer replayed on connect")
         << ours << QByteArray() << 3 << "came at once on connecting (what the server's line held): dropped";
@@ -392,7 +391,7 @@ void TestHostileLine::moduleAnswers_data() {
     QTest::newRow("a garbage flood") << QByteArray(2000, char(0x5A)) << 3 << "not a valid answer of the module";
     QTest::newRow("eleven bytes of garbage") << QByteArray(11, char(0x33)) << 3 << "not a valid answer of the module";
     QTest::newRow("a frame with a wrong sum")
-        << bytes({0x6C, 0x08, 0x08, 0x30, 0, 0, 0, 0, 1, 2, 3, 0x00, 0x16}) << 3 << "not a valid answer of the module";
+        << QByteArray::fromHex("6C 08 08 30 00 00 00 00 01 02 03 00 16") << 3 << "not a valid answer of the module";
     QTest::newRow("the line closes") << QByteArray() << 4 << "port " ;
 }
 
