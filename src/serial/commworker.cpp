@@ -71,6 +71,11 @@ qint64 DeliveryQueue::takeDropped() {
     return std::exchange(m_dropped, 0);
 }
 
+void DeliveryQueue::addDropped(qint64 count) {
+    const std::lock_guard lock(m_mutex);
+    m_dropped += count;
+}
+
 void DeliveryQueue::clear() {
     const std::lock_guard lock(m_mutex);
     m_deliveries.clear();
@@ -109,6 +114,7 @@ PortOpenResult CommWorker::open(const LineSettings& settings, int generation) {
     m_gathered.clear();
     m_writes = 0;
     m_staleAtOpen = 0;
+    m_lineDroppedTold = 0;
     m_line = makeTransport(settings.portName);
     m_line->setCancelFlag(m_cancel);
     std::optional<PortLoss> lostWhileOpening;
@@ -212,6 +218,10 @@ void CommWorker::onReadyRead() {
         m_gatheredWriteOffsets.clear();
     }
     m_gathered += m_line->read(m_line->bytesAvailable()); // all that is there: no second signal comes for it
+    if (const qint64 dropped = m_line->droppedBytes() - m_lineDroppedTold; dropped > 0) {
+        m_lineDroppedTold += dropped;
+        m_queue->addDropped(dropped); // told with the next deliveries
+    }
     while (m_gathered.size() >= MaxDelivery) {
         hand(m_gathered.left(MaxDelivery));
         m_gathered.remove(0, MaxDelivery);

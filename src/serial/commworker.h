@@ -57,6 +57,8 @@ public:
     std::deque<Delivery> takeAll();
     // Bytes dropped since the last call.
     qint64 takeDropped();
+    // Bytes dropped before they reached the queue (the line's own bound).
+    void addDropped(qint64 count);
     void clear();
 
 private:
@@ -145,6 +147,7 @@ private:
     qint64 m_droppedDelayed = 0;
     int m_generation = 0;
     qint64 m_staleAtOpen = 0;
+    qint64 m_lineDroppedTold = 0; // the transport's dropped bytes already counted
 };
 
 } // namespace winscreen

@@ -5,7 +5,10 @@
 //  - writeCommData copies the block and queues it, so it returns at once and
 //    the bytes go out even while the main thread is blocked in a pause;
 //  - received bytes come back as receiveData on the main thread, one delivery
-//    per burst that 50 ms of quiet ends (at most 2048 bytes a delivery).
+//    per burst that 50 ms of quiet ends (at most 2048 bytes a delivery). The
+//    deliveries wait in one bounded queue with at most one event for the main
+//    thread, so a flood never piles events up; what does not fit is counted
+//    and told (bytesDropped).
 
 #include "base/platformerror.h"
 #include "serial/commworker.h"
