@@ -590,6 +590,7 @@ void TestHostileLine::windowStatusAfterFault() {
     const QString shown = w.form.StatusBar1->panelText(0);
     QVERIFY2(shown.contains(QChar(0x2026)) && shown.endsWith(QStringLiteral("找不到主机")), qPrintable(shown));
     QVERIFY2(w.form.StatusBar1->panel(0)->toolTip().startsWith(longName), qPrintable(w.form.StatusBar1->panel(0)->toolTip()));
+    w.form.grab().save(outputDir() + QStringLiteral("/window-long-port-fault.png")); // to look at
     // A later open that succeeds drops the fault.
     PtyPair pty;
     w.openPort(pty.slavePath());
