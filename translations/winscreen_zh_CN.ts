@@ -1028,6 +1028,10 @@ interrupted by SIGINT, SIGTERM.
         <source>%1 bytes came at once on connecting (what the server&apos;s line held): dropped</source>
         <translation>连接时立即收到 %1 个字节（服务器线路上留存的数据）：已丢弃</translation>
     </message>
+    <message>
+        <source> … (%1 bytes)</source>
+        <translation> …（共 %1 字节）</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::sim::Sim</name>

@@ -266,7 +266,11 @@ int runRadio(const QStringList& arguments) {
         TrafficLog traffic;
         attachTrafficLog(parser, exchange.observers(), traffic);
         const RadioResult x = exchange.run(v(parser, "port"), setting, masks);
-        const QString replyHex = QString::fromLatin1(x.replyA.toHex(' ').toUpper());
+        // A garbage flood is shown by its head and its size.
+        constexpr qsizetype Shown = 32;
+        QString replyHex = QString::fromLatin1(x.replyA.left(Shown).toHex(' ').toUpper());
+        if (x.replyA.size() > Shown)
+            replyHex += Ctl::tr(" … (%1 bytes)").arg(x.replyA.size());
         switch (x.status) {
         case RadioResult::Status::Done:
             sayOut(Ctl::tr("module's reply: %1").arg(QString::fromLatin1(x.replyC.toHex(' ').toUpper())));
