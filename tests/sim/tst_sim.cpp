@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <fcntl.h>
@@ -494,14 +495,28 @@ void TestSim::faultyLine() {
     faults.seed = 1;
     s.sim.setFaults(faults);
     TForm1& f = s.w.form;
+    // How late this thread runs a 10 ms timer meanwhile: a delivery handled
+    // that late is the machine's delay, not the line's.
+    qint64 worstLateMs = 0;
+    QElapsedTimer lag;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        worstLateMs = std::max(worstLateMs, lag.restart() - 10);
+    });
+    lag.start();
+    probe.start(10);
     TestWindow::type(f.Edit12, QStringLiteral("7"));
     TestWindow::click(f.Button10);
     QTRY_COMPARE(s.w.form.trafficLog().entries().size(), size_t(3)); // the frame out, two pieces in
+    probe.stop();
     QCOMPARE(s.screen().address, 7);
     const auto& entries = s.w.form.trafficLog().entries();
     QCOMPARE(entries[1].direction, Direction::In);
     QCOMPARE(entries[1].bytes + entries[2].bytes, successReply(1, 7));
-    QVERIFY(entries[2].time.msecsTo(entries[1].time) <= -60);
+    QVERIFY2(entries[2].time.msecsTo(entries[1].time) <= -60 + worstLateMs,
+             qPrintable(QStringLiteral("%1 ms apart, this thread up to %2 ms late")
+                            .arg(entries[1].time.msecsTo(entries[2].time)).arg(worstLateMs)));
     QVERIFY(s.w.log.messages.isEmpty());
     QVERIFY(s.logged(QStringLiteral("the rest 80 ms later")));
 
