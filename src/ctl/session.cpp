@@ -216,7 +216,9 @@ void Session::open() {
 }
 
 void Session::take(const Delivery& delivery) {
-    const QByteArray fresh = m_awaitFrom == 0 ? QByteArray() : delivery.after(m_awaitFrom);
+    if (m_awaitFrom == 0)
+        return; // no answer awaited: the bytes are in the log as they came
+    const QByteArray fresh = delivery.after(m_awaitFrom);
     if (const qsizetype stale = delivery.bytes.size() - fresh.size(); stale > 0) {
         if (delivery.writesBefore == 0 && m_awaitFrom <= 1)
             m_traffic.note(Ctl::tr("%1 bytes came before anything was sent (a server replaying what its line held): "
