@@ -619,6 +619,7 @@ void TestHostileLine::windowCloseOnStalledServer() {
     clock.start();
     TestWindow::click(w.form.OpenCom);
     const qint64 closeMs = clock.elapsed();
+    qInfo("closing on a server that takes nothing: %lld ms, %d timer ticks of 50 ms meanwhile", closeMs, ticks);
     QCOMPARE(w.form.OpenCom->text(), OpenPortCaption);
     QVERIFY2(closeMs < CommWorker::FlushMs + 2000, qPrintable(QString::number(closeMs)));
     QVERIFY2(ticks >= int(closeMs / 50) / 2, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(closeMs)));
