@@ -147,6 +147,73 @@
     </message>
 </context>
 <context>
+    <name>winscreen::QtOptions</name>
+    <message>
+        <source>The platform plugin: xcb, wayland, offscreen …</source>
+        <translation>平台插件：xcb、wayland、offscreen 等</translation>
+    </message>
+    <message>
+        <source>The X display (instead of DISPLAY).</source>
+        <translation>X 显示（代替 DISPLAY）。</translation>
+    </message>
+    <message>
+        <source>The widget style (Fusion by default, or QT_STYLE_OVERRIDE).</source>
+        <translation>控件风格（默认 Fusion，或 QT_STYLE_OVERRIDE）。</translation>
+    </message>
+    <message>
+        <source>A style sheet for the application.</source>
+        <translation>程序的样式表。</translation>
+    </message>
+    <message>
+        <source>The platform theme (qt6ct, gtk3 …).</source>
+        <translation>平台主题（qt6ct、gtk3 等）。</translation>
+    </message>
+    <message>
+        <source>Lay the window out from right to left.</source>
+        <translation>窗口从右向左排列。</translation>
+    </message>
+    <message>
+        <source>The first window&apos;s geometry, e.g. 800x600+10+10.</source>
+        <translation>第一个窗口的位置和大小，例如 800x600+10+10。</translation>
+    </message>
+    <message>
+        <source>The first window&apos;s title.</source>
+        <translation>第一个窗口的标题。</translation>
+    </message>
+    <message>
+        <source>The default window icon.</source>
+        <translation>默认的窗口图标。</translation>
+    </message>
+    <message>
+        <source>The session to restore.</source>
+        <translation>要恢复的会话。</translation>
+    </message>
+    <message>
+        <source>An extra plugin to load.</source>
+        <translation>额外加载的插件。</translation>
+    </message>
+    <message>
+        <source>Where platform plugins are found.</source>
+        <translation>平台插件所在的文件夹。</translation>
+    </message>
+    <message>
+        <source>
+Qt&apos;s options, taken as every Qt program takes them:
+</source>
+        <translation>
+Qt 的选项，与每个 Qt 程序一样：
+</translation>
+    </message>
+    <message>
+        <source>no display: DISPLAY is not set (for no window at all: -platform offscreen)</source>
+        <translation>没有显示：未设置 DISPLAY（完全不要窗口时：-platform offscreen）</translation>
+    </message>
+    <message>
+        <source>no display: WAYLAND_DISPLAY is not set (for no window at all: -platform offscreen)</source>
+        <translation>没有显示：未设置 WAYLAND_DISPLAY（完全不要窗口时：-platform offscreen）</translation>
+    </message>
+</context>
+<context>
     <name>winscreen::TLogWindow</name>
     <message>
         <source>Could not write the log file %1 (%2); later entries are not in the file</source>

@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/form1.h"
 #include "base/language.h"
+#include "base/qtoptions.h"
 #include "files/safefile.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@ namespace {
 // The command line, read before any window exists, so that --help, --version
 // and a bad argument need no display. The log file named by --log, when
 // given; nullopt with the exit status set when the program ends here.
-std::optional<QString> readArguments(int argc, char* argv[], int* status) {
+std::optional<QString> readArguments(int argc, char* argv[], int* status, bool* styleGiven) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -37,15 +38,18 @@ std::optional<QString> readArguments(int argc, char* argv[], int* status) {
                                        QStringLiteral("Append every block written and received, decoded, to FILE."),
                                        QStringLiteral("FILE"));
     parser.addOption(logOption);
+    winscreen::acceptQtOptions(parser); // -style, -platform, -reverse … go on to the application object
     *status = 0;
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "winscreen: %s\n", qPrintable(parser.errorText()));
         *status = 2;
         return std::nullopt;
     }
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
+    const bool helpAll = parser.isSet(QStringLiteral("help-all"));
+    if (helpAll || parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
         const QCoreApplication probe(argc, argv); // the help names the program as it was started
-        std::printf("%s", qPrintable(parser.isSet(QStringLiteral("help"))
+        std::printf("%s", qPrintable(helpAll ? parser.helpText() + winscreen::qtOptionsHelp()
+                                     : parser.isSet(QStringLiteral("help"))
                                          ? parser.helpText()
                                          : QStringLiteral("winscreen %1\n").arg(QCoreApplication::applicationVersion())));
         *status = std::fflush(stdout) == 0 ? 0 : 1;
@@ -56,18 +60,26 @@ std::optional<QString> readArguments(int argc, char* argv[], int* status) {
         *status = 2;
         return std::nullopt;
     }
-    if (!parser.isSet(logOption))
-        return QString();
+    *styleGiven = winscreen::styleChosen(parser);
     // A log that cannot be one (a FIFO, a device, no permission) is refused
     // before the window opens.
     winscreen::AppendLog check;
-    if (const winscreen::FileWrite opened = check.open(parser.value(logOption)); !opened.ok) {
+    if (const winscreen::FileWrite opened = parser.isSet(logOption) ? check.open(parser.value(logOption)) : winscreen::FileWrite{};
+        !opened.ok) {
         std::fprintf(stderr, "winscreen: --log: cannot write %s: %s\n", qPrintable(parser.value(logOption)),
                      qPrintable(opened.reason));
         *status = 2;
         return std::nullopt;
     }
-    return parser.value(logOption);
+    if (const QString noDisplay = winscreen::missingDisplay(parser); !noDisplay.isEmpty()) {
+        // Said in the language of the program's own texts, instead of Qt's abort.
+        QCoreApplication probe(argc, argv);
+        winscreen::installTranslations(probe, winscreen::languageOfEnvironment());
+        std::fprintf(stderr, "winscreen: %s\n", qPrintable(winscreen::missingDisplay(parser)));
+        *status = 2;
+        return std::nullopt;
+    }
+    return parser.isSet(logOption) ? parser.value(logOption) : QString();
 }
 
 // fontconfig reads its configuration (some dozens of XML files and the font
@@ -91,7 +103,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("winscreen"));
     QCoreApplication::setApplicationVersion(QStringLiteral(WINSCREEN_VERSION));
     int status = 0;
-    const std::optional<QString> logFile = readArguments(argc, argv, &status);
+    bool styleGiven = false;
+    const std::optional<QString> logFile = readArguments(argc, argv, &status, &styleGiven);
     if (!logFile)
         return status;
     std::thread fontConfiguration = readFontConfigurationAside();
@@ -103,7 +116,8 @@ int main(int argc, char* argv[]) {
     winscreen::installTranslations(app, winscreen::languageOfEnvironment());
     // The name the task bar and the window manager show for the program.
     QApplication::setApplicationDisplayName(winscreen::ApplicationTitle);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    if (!styleGiven) // Fusion unless the operator chose a style (-style, QT_STYLE_OVERRIDE)
+        QApplication::setStyle(QStringLiteral("Fusion"));
     // Read as PNG, told so: a reader that may guess the format first loads
     // every image plugin installed and asks each one.
     QIcon icon;

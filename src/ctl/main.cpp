@@ -71,8 +71,12 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("winscreenctl"));
     winscreen::installTranslations(app, winscreen::languageOfEnvironment());
     QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 2 && (arguments[1] == QLatin1String("--version") || arguments[1] == QLatin1String("-v"))) {
+        std::printf("winscreenctl %s\n", WINSCREEN_VERSION);
+        return standardOutputChecked(0);
+    }
     if (arguments.size() < 2 || arguments[1] == QLatin1String("--help") || arguments[1] == QLatin1String("-h") ||
-        arguments[1] == QLatin1String("help")) {
+        arguments[1] == QLatin1String("--help-all") || arguments[1] == QLatin1String("help")) {
         if (arguments.size() >= 3 && arguments[1] == QLatin1String("help"))
             arguments = {arguments[0], arguments[2], QStringLiteral("--help")};
         else {

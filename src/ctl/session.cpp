@@ -426,7 +426,7 @@ int runCommand(const char* command, QCommandLineParser& parser, const QStringLis
         sayErr(QStringLiteral("winscreenctl %1: %2").arg(QLatin1String(command), parser.errorText()));
         return BadInput;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         std::printf("%s", qPrintable(commandHelp(QString::fromLatin1(command), parser)));
         return Done;
     }

@@ -8,6 +8,7 @@
 #include "sim/simwindow.h"
 
 #include "base/language.h"
+#include "base/qtoptions.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -87,6 +88,7 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
     parser.addOptions({portOption, listenOption, addressOption, lengthOption, radioOption, masksOption, headlessOption,
                        snapshotOption, logOption, layoutOption, noPacingOption, splitOption, dropOption,
                        jitterOption, seedOption});
+    acceptQtOptions(parser); // -style, -platform, -reverse … go on to the application object
     *status = 2;
     const auto refuse = [](const QString& message) {
         say(stderr, message);
@@ -94,8 +96,10 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
     };
     if (!parser.parse(arguments))
         return refuse(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
-        std::printf("%s", qPrintable(parser.isSet(QStringLiteral("help"))
+    const bool helpAll = parser.isSet(QStringLiteral("help-all"));
+    if (helpAll || parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
+        std::printf("%s", qPrintable(helpAll ? parser.helpText() + qtOptionsHelp()
+                                     : parser.isSet(QStringLiteral("help"))
                                          ? parser.helpText()
                                          : QStringLiteral("winscreen-sim %1\n").arg(QCoreApplication::applicationVersion())));
         *status = std::fflush(stdout) == 0 ? 0 : 1;
@@ -173,6 +177,9 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
     }
     o.snapshot = parser.value(snapshotOption);
     o.headless = parser.isSet(headlessOption);
+    // A window needs a display: said in one line instead of Qt's abort.
+    if (const QString noDisplay = missingDisplay(parser); !o.headless && !noDisplay.isEmpty())
+        return refuse(noDisplay);
     o.paced = !parser.isSet(noPacingOption);
     *status = 0;
     return o;
@@ -275,6 +282,7 @@ int main(int argc, char* argv[]) {
         // The options are read before any window can exist: --help, --version
         // and a bad value need no display.
         QCoreApplication probe(argc, argv);
+        installTranslations(probe, languageOfEnvironment()); // help and refusals in the program's language
         options = readOptions(QCoreApplication::arguments(), &status);
     }
     if (!options)

@@ -131,7 +131,14 @@ void TestOutputs::withoutDisplay_data() {
         QTest::addRow("%s --help", qPrintable(name)) << p << QStringLiteral("--help") << 0 << QStringLiteral("Usage: ");
         QTest::addRow("%s --version", qPrintable(name)) << p << QStringLiteral("--version") << 0 << name + QStringLiteral(" 1.");
         QTest::addRow("%s --bogus", qPrintable(name)) << p << QStringLiteral("--bogus") << 2 << QStringLiteral("Unknown option 'bogus'");
+        // Qt's options are told too, and taken as every Qt program takes them.
+        QTest::addRow("%s --help-all", qPrintable(name)) << p << QStringLiteral("--help-all") << 0 << QStringLiteral("-platform <name");
+        // A window without a display is one line and status 2, not Qt's abort.
+        QTest::addRow("%s -reverse, no display", qPrintable(name))
+            << p << QStringLiteral("-reverse") << 2 << QStringLiteral("no display: DISPLAY is not set");
     }
+    QTest::newRow("winscreenctl --version") << Ctl << QStringLiteral("--version") << 0 << QStringLiteral("winscreenctl 1.");
+    QTest::newRow("winscreenctl --help-all") << Ctl << QStringLiteral("--help-all") << 0 << QStringLiteral("Commands:");
     QTest::newRow("winscreen-sim --length 3") << Sim << QStringLiteral("--length=3") << 2 << QStringLiteral("--length: 8 to 2040, not '3'");
     QTest::newRow("winscreen-sim --drop 101") << Sim << QStringLiteral("--drop=101") << 2 << QStringLiteral("--drop: 0 to 100, not '101'");
 }
