@@ -31,6 +31,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,6 +115,13 @@ void TForm1::connectHandlers() {
     // nothing else on the window changes.
     auto* logShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), this);
     connect(logShortcut, &QShortcut::activated, this, &TForm1::showTrafficLog);
+    StatusBar1->setToolTip(QStringLiteral("通讯记录：Ctrl+L，或在状态栏上点右键"));
+    // Escape closes the on-screen keyboard, as its "关闭" key does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (Panel1->isVisible())
+            closeKeyboard();
+    });
     StatusBar1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StatusBar1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
@@ -194,6 +202,18 @@ bool TForm1::event(QEvent* event) {
         return true;
     }
     return QWidget::event(event);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // A focused button that did not take Return or Enter (a push button takes
+    // only Space) is clicked, as on Windows; in a field the keys do nothing.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()); button && button->isEnabled() && isAncestorOf(button)) {
+            button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

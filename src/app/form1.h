@@ -106,6 +106,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Return and Enter click the focused button, as on Windows.
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -115,6 +117,8 @@ private:
     void setPortItems(const QList<PortEntry>& ports);
     void switchBoard(bool fullColour);
     void setIndicator(const QColor& colour);
+    // Hides the on-screen keyboard, as its "关闭" key does.
+    void closeKeyboard();
     void showPortFault(const QString& fault);
     void sendTestText(QLineEdit* field, quint8 command);
     void buildKeys();

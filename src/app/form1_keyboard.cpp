@@ -56,6 +56,12 @@ void TForm1::setOuterHeightCentred(int outerHeight) {
     move((DesktopWidth - outerWidth) / 2, (DesktopHeight - outerHeight) / 2);
 }
 
+void TForm1::closeKeyboard() {
+    Panel1->hide();
+    Panel1->setEnabled(false);
+    setOuterHeightCentred(KeyboardHiddenHeight);
+}
+
 void TForm1::Button5Click(QObject*) {
     setOuterHeightCentred(KeyboardShownHeight);
     Panel1->setGeometry(0, 420, 704, 227);
@@ -88,9 +94,7 @@ void TForm1::TBKeyOnClick(QObject* Sender) {
     } else if (t == LowerLayerCaption) {
         showLayer(LowerKeys);
     } else if (t == CloseCaption) {
-        Panel1->hide();
-        Panel1->setEnabled(false);
-        setOuterHeightCentred(KeyboardHiddenHeight);
+        closeKeyboard();
     } else {
         // A mark of the key notation is typed as itself in braces ("+" is Shift).
         if (t.size() == 1 && QStringLiteral("+^%~{}()").contains(t))

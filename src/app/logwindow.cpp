@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -43,6 +44,9 @@ TLogWindow::TLogWindow(TrafficLog& log, QWidget* parent)
     m_flush->setInterval(40);
     connect(m_flush, &QTimer::timeout, this, &TLogWindow::flush);
     setObjectName(QStringLiteral("LogWindow"));
+    // Escape closes the log window, as it closes a dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     setWindowTitle(tr("Traffic log"));
     m_view->setObjectName(QStringLiteral("LogView"));
     m_view->setReadOnly(true);

@@ -31,7 +31,10 @@ std::optional<QString> readArguments(int argc, char* argv[], int* status, bool* 
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("双行屏测试: set up and test two-line LED window screens."));
+    parser.setApplicationDescription(QStringLiteral(
+        "双行屏测试: set up and test two-line LED window screens.\n"
+        "Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (通讯记录); "
+        "Escape closes the on-screen keyboard and the traffic log."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption logOption(QStringLiteral("log"),
