@@ -320,6 +320,8 @@ void TForm1::refreshPortList() {
 void TForm1::setIndicator(const QColor& colour) {
     Shape1->setBrushColor(colour);
     Shape1->setPenColor(colour);
+    // A screen reader hears the port's state, which the colour shows.
+    Shape1->setAccessibleName(colour == OpenColour ? QStringLiteral("通讯口已打开") : QStringLiteral("通讯口已关闭"));
 }
 
 void TForm1::OpenComClick(QObject*) {

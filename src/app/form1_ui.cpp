@@ -61,6 +61,31 @@ void Ui_Form1::setupUi(QWidget* form) {
     setupParameterGroup(form);
     setupTestGroup(form);
     setupBottomRow(form);
+    nameForScreenReaders();
+}
+
+void Ui_Form1::nameForScreenReaders() {
+    // A screen reader names a field by its caption on the form, without the
+    // range and the colon ("原屏地址(001-255)：" is 原屏地址); a box's current
+    // item is its value, not its name.
+    const std::pair<QWidget*, const char*> names[] = {
+        {Edit11, "原屏地址"}, {Edit12, "新屏地址"}, {ComboBox8, "屏长度"}, {Edit5, "左移速度"},
+        {Edit13, "呼叫内容颜色（汉字）"}, {Edit16, "呼叫内容颜色（字符）"}, {Edit3, "背景显示颜色（窗口）"},
+        {Edit4, "背景显示颜色（内容）"}, {Edit14, "新窗口号"}, {ComboBox3, "窗口号颜色"}, {ComboBox7, "窗口号点阵"},
+        {Edit21, "屏地址"}, {ComboBox5, "窗口号"}, {ComboBox6, "汉字颜色"}, {ComboBox2, "字符颜色"},
+        {Edit20, "上行上电信息（存储）"}, {Edit2, "上行临时信息(宣传)"}, {Edit1, "下行上电信息（存储）"},
+        {Edit22, "下行临时信息（呼叫信息）"}, {ComboBox1, "通讯端口"}, {ComboBox4, "无线信道(PC)"},
+    };
+    for (const auto& [widget, name] : names)
+        widget->setAccessibleName(QString::fromUtf8(name));
+    // On Linux a box's accessible name is its value; its caption reaches the
+    // screen reader as the label that names it (no mnemonic: no "&" in them).
+    const std::pair<QLabel*, QComboBox*> captions[] = {
+        {Label8, ComboBox8}, {Label18, ComboBox3}, {Label5, ComboBox7}, {Label22, ComboBox5},
+        {Label20, ComboBox6}, {Label4, ComboBox2}, {Label0, ComboBox1}, {Label2, ComboBox4},
+    };
+    for (const auto& [caption, box] : captions)
+        caption->setBuddy(box);
 }
 
 QLabel* Ui_Form1::label(QWidget* parent, const char* name, const QString& caption, int x, int y,

@@ -81,6 +81,7 @@ private:
     void setupParameterGroup(QWidget* form);
     void setupTestGroup(QWidget* form);
     void setupBottomRow(QWidget* form);
+    void nameForScreenReaders();
     // One control placed and named; a field's row is 24 pixels high.
     QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, int y,
                   const QFont* font = nullptr) const;

@@ -44,6 +44,7 @@ TLogWindow::TLogWindow(TrafficLog& log, QWidget* parent)
     m_flush->setInterval(40);
     connect(m_flush, &QTimer::timeout, this, &TLogWindow::flush);
     setObjectName(QStringLiteral("LogWindow"));
+    m_view->setAccessibleName(tr("Traffic log"));
     // Escape closes the log window, as it closes a dialog.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);

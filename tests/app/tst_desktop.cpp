@@ -5,6 +5,8 @@
 #include "app/logwindow.h"
 #include "support/testwindow.h"
 
+#include <QAccessible>
+#include <QPlainTextEdit>
 #include <QTest>
 
 using namespace winscreen;
@@ -18,6 +20,7 @@ private slots:
     void returnInAFieldClicksNothing();
     void escapeClosesKeyboardAndLog();
     void ctrlLIsNamed();
+    void namesForAScreenReader();
 };
 
 void TestDesktop::returnClicksTheFocusedButton_data() {
@@ -84,6 +87,62 @@ void TestDesktop::escapeClosesKeyboardAndLog() {
 void TestDesktop::ctrlLIsNamed() {
     TestWindow w;
     QVERIFY2(w.form.StatusBar1->toolTip().contains(QStringLiteral("Ctrl+L")), qPrintable(w.form.StatusBar1->toolTip()));
+}
+
+void TestDesktop::namesForAScreenReader() {
+    // What a screen reader asks of the window: every field and box by its
+    // caption, the port indicator by its state, the log view by its name.
+    // A field's name; a box's (whose name on Linux is its value, as every
+    // toolkit's there) is told by the label that names it.
+    const auto nameOf = [](QWidget* widget) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        if (!a)
+            return QString();
+        if (a->role() == QAccessible::ComboBox)
+            for (const auto& [other, relation] : a->relations(QAccessible::Label))
+                return other->text(QAccessible::Name);
+        return a->text(QAccessible::Name);
+    };
+    PtyPair pty;
+    TestWindow w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    // Fields by their caption, boxes by their label as the form shows it.
+    const QList<QPair<const char*, QString>> expected = {
+        {"Edit11", QStringLiteral("原屏地址")}, {"Edit12", QStringLiteral("新屏地址")}, {"Edit5", QStringLiteral("左移速度")},
+        {"Edit14", QStringLiteral("新窗口号")}, {"Edit21", QStringLiteral("屏地址")},
+        {"Edit20", QStringLiteral("上行上电信息（存储）")}, {"Edit22", QStringLiteral("下行临时信息（呼叫信息）")},
+        {"ComboBox8", QStringLiteral("屏长度(显示点阵数)：")}, {"ComboBox3", QStringLiteral("窗口号颜色:")},
+        {"ComboBox7", QStringLiteral("窗口号点阵：")}, {"ComboBox5", QStringLiteral("窗口号")},
+        {"ComboBox6", QStringLiteral("汉字颜色")}, {"ComboBox2", QStringLiteral("字符颜色")},
+        {"ComboBox1", QStringLiteral("通讯端口：")}, {"ComboBox4", QStringLiteral("无线信道(PC)")},
+    };
+    for (const auto& [objectName, name] : expected) {
+        QWidget* widget = w.form.findChild<QWidget*>(QLatin1String(objectName));
+        QVERIFY2(widget, objectName);
+        QCOMPARE(nameOf(widget), name);
+    }
+    // Every field and box has a name of its own, never its group's title.
+    QSet<QString> names;
+    int fields = 0;
+    for (QWidget* widget : w.form.findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget))
+            continue;
+        if (qobject_cast<QComboBox*>(widget->parentWidget()))
+            continue; // a box's own edit part
+        ++fields;
+        const QString name = nameOf(widget);
+        QVERIFY2(!name.isEmpty() && name != QLatin1String("窗口屏设置") && name != QLatin1String("窗口屏测试"),
+                 qPrintable(widget->objectName() + u' ' + name));
+        names << name;
+    }
+    QCOMPARE(fields, 21); // 13 fields and 8 boxes
+    QCOMPARE(names.size(), fields);
+    QCOMPARE(nameOf(w.form.Shape1), QStringLiteral("通讯口已关闭"));
+    w.openPort(pty.slavePath());
+    QCOMPARE(nameOf(w.form.Shape1), QStringLiteral("通讯口已打开"));
+    w.form.showTrafficLog();
+    QCOMPARE(nameOf(w.form.logWindow()->view()), QStringLiteral("Traffic log"));
 }
 
 QTEST_MAIN(TestDesktop)
