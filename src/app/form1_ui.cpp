@@ -330,6 +330,9 @@ void Ui_Form1::setupBottomRow(QWidget* form) {
         QPalette p = Panel3->palette();
         p.setColor(QPalette::Window, DesktopColour);
         p.setColor(QPalette::WindowText, Qt::white);
+        // The radio buttons' circles as a light palette draws them, on black.
+        p.setColor(QPalette::Base, Qt::white);
+        p.setColor(QPalette::Text, Qt::black);
         Panel3->setPalette(p);
         Panel3->setAutoFillBackground(true);
     }

@@ -47,6 +47,12 @@ TGroupBox::TGroupBox(const QString& title, const QColor& background, const QColo
     , m_captionFont(captionFont) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, background);
+    // The background is fixed, so the colours drawn on it are too, as a light
+    // palette gives them: a dark desktop palette would draw white on the
+    // light group (labels, the check boxes' marks and the fields in it).
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
     setPalette(pal);
     setAutoFillBackground(true);
 }

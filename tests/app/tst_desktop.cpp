@@ -6,8 +6,16 @@
 #include "support/testwindow.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QMap>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace winscreen;
 using namespace winscreen::test;
@@ -21,7 +29,42 @@ private slots:
     void escapeClosesKeyboardAndLog();
     void ctrlLIsNamed();
     void namesForAScreenReader();
+    void darkPaletteKeepsContrast();
 };
+
+namespace {
+
+double luminance(const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Each caption's contrast on what is drawn behind it: the nearest widget
+// that fills its own background.
+QMap<QString, double> captionContrasts(const QWidget& form) {
+    QMap<QString, double> out;
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        // Captions drawn in the palette's text colour (the transparent
+        // buttons draw theirs in a colour of their own).
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w))
+            continue;
+        if (w->objectName().isEmpty() || !w->isVisibleTo(&form))
+            continue;
+        const QWidget* behind = w;
+        while (behind && !behind->autoFillBackground())
+            behind = behind->parentWidget();
+        const QColor background = behind ? behind->palette().color(QPalette::Window) : form.palette().color(QPalette::Window);
+        out[w->objectName()] = contrast(w->palette().color(w->foregroundRole()), background);
+    }
+    return out;
+}
+
+} // namespace
 
 void TestDesktop::returnClicksTheFocusedButton_data() {
     QTest::addColumn<int>("key");
@@ -143,6 +186,43 @@ void TestDesktop::namesForAScreenReader() {
     QCOMPARE(nameOf(w.form.Shape1), QStringLiteral("通讯口已打开"));
     w.form.showTrafficLog();
     QCOMPARE(nameOf(w.form.logWindow()->view()), QStringLiteral("Traffic log"));
+}
+
+void TestDesktop::darkPaletteKeepsContrast() {
+    // Where the form fixes a background it fixes the text on it: a dark
+    // desktop palette leaves every caption as readable as the light one, and
+    // every caption in the default colour at 4.5:1 at least.
+    QMap<QString, double> light;
+    {
+        TestWindow w;
+        light = captionContrasts(w.form);
+        // Under the light palette the fixed colours are the palette's own:
+        // the window is drawn as it always was.
+        for (QWidget* group : {static_cast<QWidget*>(w.form.GroupBox3), static_cast<QWidget*>(w.form.GroupBox1)})
+            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Base, QPalette::Text})
+                QCOMPARE(group->palette().color(role), QApplication::palette().color(role));
+    }
+    QVERIFY(light.size() > 20);
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
+    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+    QApplication::setPalette(dark);
+    QMap<QString, double> inDark;
+    {
+        TestWindow w;
+        inDark = captionContrasts(w.form);
+    }
+    QApplication::setPalette(before);
+    QCOMPARE(inDark.keys(), light.keys());
+    for (auto it = light.cbegin(); it != light.cend(); ++it)
+        QVERIFY2(inDark.value(it.key()) >= std::min(4.5, it.value() - 0.01),
+                 qPrintable(QStringLiteral("%1: %2:1 in a dark palette, %3:1 in the light one")
+                                .arg(it.key()).arg(inDark.value(it.key()), 0, 'f', 1).arg(it.value(), 0, 'f', 1)));
 }
 
 QTEST_MAIN(TestDesktop)
