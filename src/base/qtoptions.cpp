@@ -1,14 +1,20 @@
 #include "base/qtoptions.h"
 
+#include <utility>
+
 namespace winscreen {
 
 namespace {
 
-// QGuiApplication's and QApplication's options, and the X11 platform's.
-const char* const WithValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-                                 "qwindowicon", "qwindowtitle", "session", "style", "stylesheet", "display",
-                                 "geometry", "title", "name", "qmljsdebugger"};
-const char* const WithoutValue[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+// QGuiApplication's and QApplication's options, and the X11 platform's,
+// with whether each takes a value.
+const std::pair<const char*, bool> Options[] = {
+    {"platform", true}, {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true}, {"qwindowtitle", true}, {"session", true},
+    {"style", true}, {"stylesheet", true}, {"display", true}, {"geometry", true}, {"title", true},
+    {"name", true}, {"qmljsdebugger", true}, {"reverse", false}, {"widgetcount", false},
+    {"nograb", false}, {"dograb", false}, {"sync", false},
+};
 
 QString platformOf(const QCommandLineParser& parser) {
     if (parser.isSet(QStringLiteral("platform")))
@@ -20,13 +26,8 @@ QString platformOf(const QCommandLineParser& parser) {
 
 void acceptQtOptions(QCommandLineParser& parser) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const char* name : WithValue) {
-        QCommandLineOption option(QLatin1String(name), QString(), QStringLiteral("value"));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
-    for (const char* name : WithoutValue) {
-        QCommandLineOption option{QLatin1String(name), QString{}};
+    for (const auto& [name, takesValue] : Options) {
+        QCommandLineOption option(QLatin1String(name), QString(), takesValue ? QStringLiteral("value") : QString());
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }

@@ -406,13 +406,14 @@ Reach reachOf(const QString& sheet, const Screen& s) {
     const auto refuse = [&](const QString& why) {
         return Refusal{Ctl::tr("%1, row %2, column %3: %4").arg(sheet).arg(s.row).arg(QStringLiteral("port"), why)};
     };
+    // Worded as the open words them.
     switch (lookup.status()) {
     case HostLookup::Status::Pending:
-        throw refuse(PortWords::tr("%1: timed out looking up %2").arg(s.port, address.host));
+        throw refuse(portFaultWords(s.port, {PortFault::LookupTimedOut, {}}));
     case HostLookup::Status::NoSuchHost:
-        throw refuse(PortWords::tr("%1: no such host").arg(s.port));
+        throw refuse(portFaultWords(s.port, {PortFault::NoHost, {}}));
     case HostLookup::Status::Failed:
-        throw refuse(PortWords::tr("%1: cannot open (%2)").arg(s.port, lookup.failure()));
+        throw refuse(portFaultWords(s.port, {PortFault::Other, lookup.failure()}));
     case HostLookup::Status::Found:
         break;
     }

@@ -41,20 +41,15 @@ QByteArray Delivery::after(quint64 writeNumber) const {
     return bytes.mid(writeOffsets[qsizetype(index)]);
 }
 
-bool DeliveryQueue::add(Delivery delivery, bool& wake) {
+bool DeliveryQueue::add(Delivery delivery) {
     const std::lock_guard lock(m_mutex);
-    wake = false;
     if (m_bytes + delivery.bytes.size() > MaxBytes) {
         m_dropped += delivery.bytes.size();
         return false;
     }
     m_bytes += delivery.bytes.size();
     m_deliveries.push_back(std::move(delivery));
-    if (!m_told) {
-        m_told = true;
-        wake = true;
-    }
-    return true;
+    return !std::exchange(m_told, true);
 }
 
 std::deque<Delivery> DeliveryQueue::takeAll() {
@@ -120,7 +115,7 @@ PortOpenResult CommWorker::open(const LineSettings& settings, int generation) {
     std::optional<PortLoss> lostWhileOpening;
     const QMetaObject::Connection whileOpening =
         connect(m_line.get(), &LineTransport::lost, this, [&](const PortLoss& loss) { lostWhileOpening = loss; });
-    if (const PortOpenResult opened = m_line->open(settings.portName, paramsOf(settings), LineTransport::Wait::Block);
+    if (const PortOpenResult opened = m_line->open(settings.portName, paramsOf(settings));
         !opened.ok()) {
         m_line.reset();
         return opened;
@@ -178,6 +173,7 @@ void CommWorker::write(const QByteArray& block) {
     if (!m_gathered.isEmpty())
         m_gatheredWriteOffsets << m_gathered.size();
 }
+
 void CommWorker::writeAt(const QByteArray& block, std::chrono::steady_clock::time_point due) {
     if (!isOpen())
         return;
@@ -239,27 +235,22 @@ void CommWorker::hand(QByteArray bytes) {
     Delivery delivery;
     delivery.writesBefore = m_gatheredWritesBefore;
     const qsizetype size = bytes.size();
-    for (const qsizetype offset : std::as_const(m_gatheredWriteOffsets))
-        if (offset < size)
-            delivery.writeOffsets << offset;
-    // What is left of the burst after this piece keeps its marks, shifted.
+    // The marks inside this piece go with it; a mark at its very end, and
+    // those past it (shifted), stay with the rest of the burst.
     QList<qsizetype> rest;
     quint64 writesBeforeRest = m_gatheredWritesBefore;
     for (const qsizetype offset : std::as_const(m_gatheredWriteOffsets)) {
+        if (offset < size)
+            delivery.writeOffsets << offset;
         if (offset <= size)
             ++writesBeforeRest;
         else
             rest << offset - size;
     }
-    // A mark at the very end belongs to the next piece's start.
-    if (!delivery.writeOffsets.isEmpty() && delivery.writeOffsets.back() == size)
-        delivery.writeOffsets.removeLast();
     m_gatheredWritesBefore = writesBeforeRest;
     m_gatheredWriteOffsets = rest;
     delivery.bytes = std::move(bytes);
-    bool wake = false;
-    m_queue->add(std::move(delivery), wake);
-    if (wake && m_wake)
+    if (m_queue->add(std::move(delivery)) && m_wake)
         m_wake();
 }
 

@@ -51,9 +51,9 @@ struct Delivery {
 class DeliveryQueue {
 public:
     static constexpr qsizetype MaxBytes = 256 * 1024;
-    // False when the delivery was dropped. wake is true when the taker must
-    // be told (nothing was waiting before).
-    bool add(Delivery delivery, bool& wake);
+    // True when the taker must be told (nothing was waiting before); false
+    // when the delivery was dropped or a telling is on its way already.
+    bool add(Delivery delivery);
     std::deque<Delivery> takeAll();
     // Bytes dropped since the last call.
     qint64 takeDropped();

@@ -48,7 +48,7 @@ PortOpenResult DirectPort::open(const QString& portName, quint32 speed, QChar pa
     params.stopBits = stopBitsOf(stopBitCount);
     m_line = makeTransport(portName);
     m_line->setCancelFlag(m_cancel);
-    if (const PortOpenResult opened = m_line->open(portName, params, LineTransport::Wait::KeepDrawing); !opened.ok()) {
+    if (const PortOpenResult opened = m_line->open(portName, params); !opened.ok()) {
         m_line.reset();
         return opened;
     }

@@ -57,7 +57,7 @@ public:
         : m_telnet(telnet) {}
     ~TcpTransport() override { dropSocket(); }
 
-    PortOpenResult open(const QString& portName, const LineParams& params, Wait) override {
+    PortOpenResult open(const QString& portName, const LineParams& params) override {
         dropSocket();
         const std::optional<NetworkAddress> address = networkAddressOf(portName);
         if (!address)
@@ -67,9 +67,8 @@ public:
         m_lastWords.clear();
         m_out.clear();
         m_decoder = telnet::Decoder();
-        m_answersAsked = false;
         m_params = params;
-        m_lossAtClose.reset();
+        m_loss.reset();
         QElapsedTimer clock;
         clock.start();
 
@@ -181,7 +180,6 @@ public:
         m_params = params;
         if (m_open && m_telnet && m_decoder.comPort() != telnet::ComPortState::Refused) {
             m_decoder.forgetLineAnswers();
-            m_answersAsked = true;
             queue(telnet::lineSettings(params.baudRate, params.dataBits, params.parity, params.stopBits));
         }
     }
@@ -356,7 +354,7 @@ private:
     }
 
     PortOpenResult droppedWhileOpening() {
-        const QString said = m_lossAtClose ? m_lossAtClose->serverSaid : QString();
+        const QString said = m_loss ? m_loss->serverSaid : QString();
         dropSocket();
         return {PortFault::Dropped, said};
     }
@@ -437,7 +435,7 @@ private:
         if (!m_open)
             return;
         m_open = false;
-        m_lossAtClose = loss;
+        m_loss = loss;
         m_reader.reset();
         m_writer.reset();
         m_out.clear();
@@ -461,10 +459,9 @@ private:
     QString m_name;
     std::unique_ptr<QSocketNotifier> m_reader, m_writer;
     telnet::Decoder m_decoder;
-    bool m_answersAsked = false;
     QByteArray m_held, m_out, m_lastWords;
     LineParams m_params;
-    std::optional<PortLoss> m_lossAtClose;
+    std::optional<PortLoss> m_loss; // why the open line went away
     QEventLoop* m_waiting = nullptr;
     std::function<bool()> m_waitDone;
 };

@@ -1,9 +1,9 @@
 #include "serial/transport.h"
 
-
 #include <QElapsedTimer>
-#include <algorithm>
 #include <QThread>
+
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
@@ -36,7 +36,7 @@ public:
         });
     }
 
-    PortOpenResult open(const QString& portName, const LineParams& params, Wait) override {
+    PortOpenResult open(const QString& portName, const LineParams& params) override {
         m_port.setPortName(portName);
         if (const PortOpenResult opened = openExclusive(m_port, QIODevice::ReadWrite); !opened.ok())
             return opened;

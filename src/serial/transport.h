@@ -52,11 +52,6 @@ public:
     // server's end of the connection (and learns whether it threw bytes away).
     static constexpr int CloseHandshakeMs = 1000;
 
-    // How open waits for a network server: blocking its thread (the serial
-    // component's own), or in an event loop of its own that keeps the window
-    // drawn and takes no input (the direct port, on the window's thread).
-    enum class Wait { Block, KeepDrawing };
-
     using QObject::QObject;
 
     // A flag another thread may raise to give up (SIGINT, SIGTERM): every
@@ -66,7 +61,9 @@ public:
     bool cancelled() const { return m_cancel && m_cancel->load(); }
 
     // Opens for this tool alone with the settings; says why when it cannot.
-    virtual PortOpenResult open(const QString& portName, const LineParams& params, Wait wait) = 0;
+    // A network server is waited for in an event loop of the transport's own
+    // that takes no input (on the window's thread the window stays drawn).
+    virtual PortOpenResult open(const QString& portName, const LineParams& params) = 0;
     // As the serial component holds its line: no flow control, DTR and RTS
     // off, nothing old waiting to be read.
     virtual void holdAsComponent() = 0;

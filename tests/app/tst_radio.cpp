@@ -5,6 +5,7 @@
 #include "app/widgets.h"
 #include "serial/directport.h"
 #include "serial/pause.h"
+#include "support/lateness.h"
 #include "support/pty.h"
 #include "support/testwindow.h"
 
@@ -86,18 +87,9 @@ void TestRadio::kind0TwoCommandsApart() {
     QElapsedTimer clock;
     std::atomic<qint64> first{-1}, second{-1};
     QByteArray a, b;
-    // How late a thread of this machine wakes from a 1 ms sleep meanwhile:
-    // the screen's thread may see the first command that late.
-    std::atomic<bool> measuring{true};
-    std::atomic<qint64> worstLateMs{0};
-    std::thread sleeper([&] {
-        while (measuring) {
-            QElapsedTimer slept;
-            slept.start();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            worstLateMs = std::max(worstLateMs.load(), slept.elapsed() - 1);
-        }
-    });
+    // The screen's thread may see the first command as late as a thread of
+    // this machine wakes meanwhile.
+    test::WakeLateness lateness;
     clock.start();
     std::thread screen([&] {
         a = pty.read(7, 3000);
@@ -107,12 +99,11 @@ void TestRadio::kind0TwoCommandsApart() {
     });
     TestWindow::click(w.form.Button13);
     screen.join();
-    measuring = false;
-    sleeper.join();
+    const qint64 worstLateMs = lateness.stop() / 1'000'000;
     QCOMPARE(a.toHex(' '), QByteArray::fromHex("25 5E 43 54 53 0D 0A").toHex(' '));
     QCOMPARE(b.toHex(' '), QByteArray::fromHex("58 44 3A 35 0D 0A").toHex(' '));
     QVERIFY2(first < 200 + worstLateMs, qPrintable(QStringLiteral("%1 ms, a sleeping thread up to %2 ms late")
-                                                        .arg(first.load()).arg(worstLateMs.load()))); // before the pause ended
+                                                        .arg(first.load()).arg(worstLateMs))); // before the pause ended
     QVERIFY2(second >= 200, qPrintable(QString::number(second.load())));
 }
 

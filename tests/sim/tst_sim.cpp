@@ -14,6 +14,7 @@
 #include "sim/line.h"
 #include "sim/render.h"
 #include "sim/simulator.h"
+#include "support/lateness.h"
 #include "support/testwindow.h"
 
 #include <QDir>
@@ -457,23 +458,13 @@ void TestSim::busyMainThreadOpensNoGap() {
             }
         }
     });
-    // How late a thread of this machine wakes from a 1 ms sleep right now: a
-    // gap that wide is the machine's, not the line's.
-    std::atomic<bool> measuring{true};
-    std::atomic<qint64> worstLateNs{0};
-    std::thread sleeper([&] {
-        while (measuring) {
-            QElapsedTimer slept;
-            slept.start();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            worstLateNs = std::max(worstLateNs.load(), slept.nsecsElapsed() - 1'000'000);
-        }
-    });
+    // A gap as wide as a sleeping thread wakes late meanwhile is the
+    // machine's, not the line's.
+    test::WakeLateness lateness;
     line.write(reply);
     QThread::msleep(300); // the main thread does nothing else meanwhile
     reader.join();
-    measuring = false;
-    sleeper.join();
+    const qint64 worstLateNs = lateness.stop();
     ::close(fd);
     QVERIFY(arrivals.size() > 1);
     qint64 widest = 0;
@@ -482,7 +473,7 @@ void TestSim::busyMainThreadOpensNoGap() {
     qInfo("26 paced bytes while the main thread slept: %lld reads, widest gap %.2f ms, all in %.2f ms",
           qint64(arrivals.size()), double(widest) / 1e6, double(arrivals.back() - arrivals.front()) / 1e6);
     QVERIFY2(widest < qint64(CommWorker::QuietMs) * 1'000'000 + worstLateNs,
-             qPrintable(QStringLiteral("widest %1 ns, a sleeping thread woke up to %2 ns late").arg(widest).arg(worstLateNs.load())));
+             qPrintable(QStringLiteral("widest %1 ns, a sleeping thread woke up to %2 ns late").arg(widest).arg(worstLateNs)));
     QVERIFY(arrivals.back() - arrivals.front() >= 20 * PtyLine::NanosecondsPerByte); // still paced
 }
 
