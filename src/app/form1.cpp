@@ -235,7 +235,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormCreate(QObject*) {
     fillPortList();
-    settings = loadSettings(TIniFile(setupIniFile()));
+    settings = loadSettings(TIniFile(m_places.settingsFile()));
     Edit20->setText(settings.ShowString1);
     Edit2->setText(settings.ShowString3);
     Edit1->setText(settings.ShowString2);
@@ -254,7 +254,7 @@ void TForm1::FormCreate(QObject*) {
     Panel1->hide();
     buildKeys();
     const QString version =
-        fileVersionText(m_places.programFile(QStringLiteral("Kivolux.exe")));
+        fileVersionText(m_places.versionFile());
     StatusBar1->setPanelWidth(0, 300);
     StatusBar1->setPanelWidth(1, 200);
     StatusBar1->setPanelWidth(2, 200);
@@ -275,12 +275,19 @@ void TForm1::FormCreate(QObject*) {
     move((DesktopWidth - width()) / 2, (DesktopHeight - height()) / 2);
 }
 
-QString TForm1::setupIniFile() const { return m_places.programFile(QStringLiteral("Setup.ini")); }
-
 void TForm1::SaveParameters() {
-    const QString path = setupIniFile();
-    // The user's configuration folder is made at the first save there.
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString path = m_places.settingsSaveFile();
+    // The user's configuration folder is made at the first save there, and
+    // the first save starts from the site's default file when there is one
+    // (its other keys and comments stay, as in the file itself).
+    if (m_places.isInstalled()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (const QString from = m_places.settingsSaveTemplate(); !from.isEmpty()) {
+            const FileRead site = readRegularFile(from, TIniFile::MaxFileBytes);
+            if (site.ok() && !replaceFile(path, site.bytes, {}).ok)
+                throw IniWriteError(path);
+        }
+    }
     TIniFile file(path);
     saveParameters(file, {Edit11->text(), Edit12->text(), Edit14->text(), ComboBox8->currentText(),
                           CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked()});
@@ -503,8 +510,7 @@ void TForm1::Button4Click(QObject*) {
     const QString sizeText = ComboBox7->currentText();
     // A glyph the working folder lacks comes from the folder installed with the program.
     const LoadedGlyph loaded = ScreenLink::loadGlyph(
-        QStringList{QDir(m_places.workFolder).filePath(QStringLiteral("WinNoPic")), m_places.installedGlyphFolder},
-        glyphSizeOfBox(sizeText), number);
+        m_places.glyphFolders(), glyphSizeOfBox(sizeText), number);
     if (loaded.status == LoadedGlyph::Status::NoFile) {
         m_dialogs->showMessage(QStringLiteral("文件不存在！"));
         return;
@@ -515,7 +521,9 @@ void TForm1::Button4Click(QObject*) {
     const int windowNumber = strToInt(Edit14->text());
     const int colour = strToInt(ComboBox3->currentText().left(1));
     m_link.sendGlyph(low8(address), low8(windowNumber), low8(colour), loaded);
-    const QString copyPath = QDir(m_places.workFolder).filePath(QStringLiteral("test1.bin"));
+    const QString copyPath = m_places.glyphCopyFile();
+    if (m_places.isInstalled())
+        QDir().mkpath(QFileInfo(copyPath).absolutePath());
     if (const FileWrite copied = ScreenLink::writeGlyphCopy(copyPath, loaded); !copied.ok)
         throw IoError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(copyPath), copied.reason));
 

@@ -74,7 +74,6 @@ public:
     // Saves the screen parameters of the left group into "Setup.ini".
     // Throws IniWriteError when the file cannot be written.
     void SaveParameters();
-    QString setupIniFile() const;
 
     // Builds the message frame of a test text and writes it to the port.
     // boardType is a default that the board-type buttons override.

@@ -196,7 +196,7 @@ int runGlyph(const QStringList& arguments) {
         option("window", Ctl::tr("The window number, as the file is named."), "W"),
         option("kind", Ctl::tr("0 16 dots, 1 24 dots, 2 32 round (default), 3 32 square."), "K", QStringLiteral("2")),
         option("window-colour", Ctl::tr("Colour of the number (default 1)."), "C", QStringLiteral("1")),
-        option("folder", Ctl::tr("The glyph folder (default WinNoPic, then the glyphs installed with the program)."), "DIR", QStringLiteral("WinNoPic")),
+        option("folder", Ctl::tr("The glyph folder (default WinNoPic, then the user's and the installed glyphs)."), "DIR", QStringLiteral("WinNoPic")),
     });
     return runCommand("glyph", parser, arguments, [&] {
         const QString number = v(parser, "window");

@@ -416,7 +416,11 @@ QStringList glyphFolders(const QCommandLineParser& parser) {
     const QString folder = parser.value(QStringLiteral("folder"));
     if (parser.isSet(QStringLiteral("folder")))
         return {folder};
-    return {folder, installedGlyphFolder()};
+    QStringList folders{folder};
+    if (const QString user = userGlyphFolder(); !user.isEmpty())
+        folders.append(user);
+    folders.append(installedGlyphFolder());
+    return folders;
 }
 
 int runCommand(const char* command, QCommandLineParser& parser, const QStringList& arguments,

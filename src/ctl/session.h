@@ -197,8 +197,9 @@ WaitOptions waitOptions(const QCommandLineParser& parser);
 void attachTrafficLog(const QCommandLineParser& parser, TrafficObservers& observers, TrafficLog& log);
 
 // Where --folder looks for glyph files: the folder given, or without the
-// option WinNoPic in the working folder and then the glyphs installed with
-// the program.
+// option WinNoPic in the working folder, then (an installed program) the
+// user's own glyph folder, which the window uses, and the glyphs installed
+// with the program.
 QStringList glyphFolders(const QCommandLineParser& parser);
 
 // Runs a command's body: a Refusal becomes one line on standard error and

@@ -572,7 +572,7 @@ int runSite(const QStringList& arguments) {
                        "port went away, 130 or 143 when interrupted (results written in each case)."));
     parser.addPositionalArgument(QStringLiteral("SHEET.csv"), Ctl::tr("The site sheet."));
     addLineOptions(parser);
-    parser.addOption({QStringLiteral("folder"), Ctl::tr("The glyph folder (default WinNoPic, then the glyphs installed with the program)."), QStringLiteral("DIR"), QStringLiteral("WinNoPic")});
+    parser.addOption({QStringLiteral("folder"), Ctl::tr("The glyph folder (default WinNoPic, then the user's and the installed glyphs)."), QStringLiteral("DIR"), QStringLiteral("WinNoPic")});
     addWaitOptions(parser);
     return runCommand("site", parser, arguments, [&] {
         if (parser.positionalArguments().size() != 1)

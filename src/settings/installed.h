@@ -11,4 +11,12 @@ namespace winscreen {
 // program runs from a tree that has none (a build folder).
 QString installedGlyphFolder();
 
+// Whether the running program is an installed one: its folder has
+// share/winscreen beside it (…/bin/../share/winscreen).
+bool isInstalledTree();
+
+// The user's own glyph folder of an installed program
+// ($XDG_DATA_HOME/winscreen/WinNoPic), empty when the program is not installed.
+QString userGlyphFolder();
+
 } // namespace winscreen

@@ -1,14 +1,15 @@
-// Where the window keeps its files when it cannot write its own folder (an
-// installed program in /usr/bin): "Setup.ini" and "Kivolux.exe" in the user's
-// configuration folder, glyphs from the installed glyph folder; and the hint
-// for a user who may open none of the serial ports.
+// Where the window keeps its files. A copy run where it was built keeps them
+// beside itself and in the working folder; an installed copy never writes
+// beside the program, whoever runs it: "Setup.ini" in the user's configuration
+// folder (the site's default read until the user has one), glyphs and the
+// glyph copy in the user's data folder before the installed glyphs. And the
+// hint for a user who may open none of the serial ports.
 
 #include "app/form1.h"
 #include "serial/portopen.h"
 #include "support/pty.h"
 #include "support/recordingdialogs.h"
 #include "support/testwindow.h"
-#include "support/tmpfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <QTest>
 
 #include <memory>
-#include <unistd.h>
 
 using namespace winscreen;
 using winscreen::test::DialogLog;
@@ -27,121 +27,105 @@ using winscreen::test::readFile;
 using winscreen::test::writeFile;
 using winscreen::test::PtyPair;
 using winscreen::test::RecordingDialogs;
-using winscreen::test::SmallDisk;
 using winscreen::test::TestWindow;
 
 namespace {
 
-// A program folder this process may not write: a read-only mount as root,
-// a folder without write permission otherwise.
-class ProgramFolder {
-public:
-    // Files to leave in the folder before it turns read-only.
-    explicit ProgramFolder(const QList<std::pair<QString, QByteArray>>& files = {}) {
-        if (::geteuid() == 0) {
-            m_disk = std::make_unique<SmallDisk>("size=256k");
-            if (!m_disk->isMounted())
-                return;
-            m_path = m_disk->path();
-        } else {
-            m_path = m_dir.path();
-        }
-        for (const auto& [name, bytes] : files)
-            writeFile(QDir(m_path).filePath(name), bytes);
-        m_ready = m_disk ? m_disk->makeReadOnly()
-                         : QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ExeOwner);
-    }
-    ~ProgramFolder() {
-        if (!m_disk)
-            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    bool ready() const { return m_ready; }
-    QString path() const { return m_path; }
-    QString filePath(const QString& name) const { return QDir(m_path).filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<SmallDisk> m_disk;
-    QString m_path;
-    bool m_ready = false;
-};
-
-// The window as installed: its program folder read-only, a working folder, the
-// user's configuration folder and the installed glyph folder of its own.
+// The window as installed, in folders of its own: the program's (writable,
+// as /usr/bin is to root), a working folder, the user's configuration and data
+// folders, the site's default configuration folder and the installed glyphs.
 struct InstalledWindow {
-    ProgramFolder program;
-    QTemporaryDir work, config, glyphs;
+    QTemporaryDir program, work, home, site, glyphs;
     DialogLog log;
     std::unique_ptr<TForm1> form;
 
-    explicit InstalledWindow(const QList<std::pair<QString, QByteArray>>& programFiles = {})
-        : program(programFiles) {}
+    Places places() const {
+        return Places::installed(program.path(), work.path(), home.filePath(QStringLiteral(".config/winscreen")),
+                                 home.filePath(QStringLiteral(".local/share/winscreen")),
+                                 {site.filePath(QStringLiteral("winscreen"))}, glyphs.path());
+    }
     // Starts the window (after the test has put its files in place).
     TForm1& start() {
-        form = std::make_unique<TForm1>(Places{program.path(), work.path(), config.filePath(QStringLiteral("winscreen")),
-                                               glyphs.path()});
+        form = std::make_unique<TForm1>(places());
         form->setDialogs(std::make_unique<RecordingDialogs>(log));
         return *form;
     }
-    QString configFile(const QString& name) const { return config.filePath(QStringLiteral("winscreen/") + name); }
+    QString configFile(const QString& name) const { return home.filePath(QStringLiteral(".config/winscreen/") + name); }
+    QString dataFile(const QString& name) const { return home.filePath(QStringLiteral(".local/share/winscreen/") + name); }
+    QString siteFile() const { return site.filePath(QStringLiteral("winscreen/Setup.ini")); }
 };
 
 const QByteArray Ini = "[SystemSetting]\r\nTelephone=0571-1234\r\n[DefaultValue]\r\nOldLedAddr=7\r\n";
+const QByteArray SiteIni = "; the site's default\r\n[SystemSetting]\r\nTelephone=400-800\r\n[DefaultValue]\r\nOldLedAddr=5\r\n";
 
 } // namespace
 
 class TestPlaces : public QObject {
     Q_OBJECT
 private slots:
-    void programFileChoice_data();
-    void programFileChoice();
+    void placesOfEachCopy_data();
+    void placesOfEachCopy();
     void settingsLiveInTheConfigFolder();
-    void settingsBesideTheProgramStayThere();
+    void nothingBesideAnInstalledProgram();
+    void siteDefaultUntilTheUserSaves();
     void glyphFromTheInstalledFolder_data();
     void glyphFromTheInstalledFolder();
     void noPortMayBeOpened_data();
     void noPortMayBeOpened();
 };
 
-void TestPlaces::programFileChoice_data() {
-    QTest::addColumn<bool>("fileBeside");
-    QTest::addColumn<bool>("folderWritable");
-    QTest::addColumn<bool>("configKnown");
-    QTest::addColumn<bool>("expectBeside");
-    QTest::newRow("a portable copy: folder writable") << false << true << true << true;
-    QTest::newRow("the file already beside a read-only program") << true << false << true << true;
-    QTest::newRow("installed: neither") << false << false << true << false;
-    QTest::newRow("no configuration folder known") << false << false << false << true;
+void TestPlaces::placesOfEachCopy_data() {
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<bool>("userFile");
+    QTest::addColumn<bool>("siteFile");
+    QTest::addColumn<QString>("read");     // the settings file read at start
+    QTest::addColumn<QString>("from");     // what a save starts from ("" none)
+    QTest::addColumn<QString>("glyphs");   // the first glyph folder
+    QTest::addColumn<QString>("copy");     // test1.bin
+    QTest::newRow("as built") << false << false << true << "prog/Setup.ini" << "" << "work/WinNoPic" << "work/test1.bin";
+    QTest::newRow("installed, a new user") << true << false << false << "conf/Setup.ini" << "" << "data/WinNoPic" << "data/test1.bin";
+    QTest::newRow("installed, the site's default") << true << false << true << "site2/Setup.ini" << "site2/Setup.ini"
+                                                   << "data/WinNoPic" << "data/test1.bin";
+    QTest::newRow("installed, the user's own") << true << true << true << "conf/Setup.ini" << "" << "data/WinNoPic"
+                                               << "data/test1.bin";
 }
 
-void TestPlaces::programFileChoice() {
-    QFETCH(bool, fileBeside);
-    QFETCH(bool, folderWritable);
-    QFETCH(bool, configKnown);
-    QFETCH(bool, expectBeside);
-    QTemporaryDir writable;
-    QList<std::pair<QString, QByteArray>> files;
-    if (fileBeside)
-        files.append({QStringLiteral("Setup.ini"), Ini});
-    ProgramFolder readOnly(files);
-    if (!folderWritable && !readOnly.ready())
-        QSKIP("no read-only folder here (needs root for a read-only mount)");
-    const QString folder = folderWritable ? writable.path() : readOnly.path();
-    if (fileBeside && folderWritable)
-        writeFile(QDir(folder).filePath(QStringLiteral("Setup.ini")), Ini);
-    const QString config = configKnown ? QStringLiteral("/home/op/.config/winscreen") : QString();
-    const Places places(folder, QStringLiteral("/work"), config);
-    QCOMPARE(places.programFile(QStringLiteral("Setup.ini")),
-             QDir(expectBeside ? folder : config).filePath(QStringLiteral("Setup.ini")));
-    // No "Kivolux.exe" lies beside: it is beside only where the folder is writable or no other place is known.
-    QCOMPARE(places.programFile(QStringLiteral("Kivolux.exe")),
-             QDir(folderWritable || !configKnown ? folder : config).filePath(QStringLiteral("Kivolux.exe")));
+void TestPlaces::placesOfEachCopy() {
+    QFETCH(bool, installed);
+    QFETCH(bool, userFile);
+    QFETCH(bool, siteFile);
+    QFETCH(QString, read);
+    QFETCH(QString, from);
+    QFETCH(QString, glyphs);
+    QFETCH(QString, copy);
+    QTemporaryDir root;
+    const auto at = [&](const QString& relative) { return relative.isEmpty() ? QString() : root.filePath(relative); };
+    // Every folder a Setup.ini could be read from has one, but the user's and the site's as the row says.
+    QVERIFY(writeFile(at(QStringLiteral("prog/Setup.ini")), Ini));
+    QVERIFY(writeFile(at(QStringLiteral("work/Setup.ini")), Ini));
+    if (userFile)
+        QVERIFY(writeFile(at(QStringLiteral("conf/Setup.ini")), Ini));
+    if (siteFile)
+        QVERIFY(writeFile(at(QStringLiteral("site2/Setup.ini")), SiteIni)); // site1 has none: the first that has one counts
+    const Places places = installed ? Places::installed(at(QStringLiteral("prog")), at(QStringLiteral("work")),
+                                                        at(QStringLiteral("conf")), at(QStringLiteral("data")),
+                                                        {at(QStringLiteral("site1")), at(QStringLiteral("site2"))},
+                                                        at(QStringLiteral("share")))
+                                    : Places(at(QStringLiteral("prog")), at(QStringLiteral("work")));
+    QCOMPARE(places.isInstalled(), installed);
+    QCOMPARE(places.settingsFile(), at(read));
+    QCOMPARE(places.settingsSaveFile(), at(installed ? QStringLiteral("conf/Setup.ini") : QStringLiteral("prog/Setup.ini")));
+    QCOMPARE(places.settingsSaveTemplate(), at(from));
+    QCOMPARE(places.versionFile(), at(installed ? QStringLiteral("conf/Kivolux.exe") : QStringLiteral("prog/Kivolux.exe")));
+    QStringList folders{at(glyphs)};
+    if (installed)
+        folders.append(at(QStringLiteral("share")));
+    QCOMPARE(places.glyphFolders(), folders);
+    QCOMPARE(places.glyphCopyFile(), at(copy));
 }
 
 void TestPlaces::settingsLiveInTheConfigFolder() {
     InstalledWindow w;
-    if (!w.program.ready())
-        QSKIP("no read-only folder here (needs root for a read-only mount)");
     QVERIFY(writeFile(w.configFile(QStringLiteral("Setup.ini")), Ini));
     TForm1& f = w.start();
     QCOMPARE(f.Edit11->text(), QStringLiteral("7"));          // read from the configuration folder
@@ -152,7 +136,7 @@ void TestPlaces::settingsLiveInTheConfigFolder() {
     TestWindow::click(f.Button10); // 修改参数: saved, then the question
     QCOMPARE(w.log.errors, QStringList());
     QCOMPARE(w.log.questions.size(), 1);
-    QVERIFY(!QFile::exists(w.program.filePath(QStringLiteral("Setup.ini"))));
+    QVERIFY(!QFile::exists(QDir(w.program.path()).filePath(QStringLiteral("Setup.ini"))));
     const QByteArray saved = readFile(w.configFile(QStringLiteral("Setup.ini")));
     QVERIFY2(saved.contains("OldLedAddr=9"), saved.constData());
     QVERIFY(saved.contains("Telephone=0571-1234")); // the other keys stay
@@ -166,37 +150,65 @@ void TestPlaces::settingsLiveInTheConfigFolder() {
     QVERIFY(readFile(fresh.configFile(QStringLiteral("Setup.ini"))).contains("OldLedAddr=1"));
 }
 
-void TestPlaces::settingsBesideTheProgramStayThere() {
-    // A read-only program folder that has its own Setup.ini keeps using it:
-    // the file is read, and a save fails loudly instead of going elsewhere.
-    InstalledWindow w({{QStringLiteral("Setup.ini"), Ini}});
-    if (!w.program.ready())
-        QSKIP("no read-only folder here (needs root for a read-only mount)");
+void TestPlaces::nothingBesideAnInstalledProgram() {
+    // A Setup.ini beside an installed program (left there by an older copy run
+    // as root) is neither read nor written, though the folder is writable.
+    InstalledWindow w;
+    const QString beside = QDir(w.program.path()).filePath(QStringLiteral("Setup.ini"));
+    QVERIFY(writeFile(beside, Ini));
     TForm1& f = w.start();
-    QCOMPARE(f.Edit11->text(), QStringLiteral("7"));
+    QCOMPARE(f.Edit11->text(), QStringLiteral("1"));
+    TestWindow::type(f.Edit11, QStringLiteral("3"));
+    w.log.answer = false;
     TestWindow::click(f.Button10);
-    QCOMPARE(w.log.errors.size(), 1);
-    QVERIFY(w.log.errors[0].startsWith(QStringLiteral("Unable to write to ")));
-    QVERIFY(!QFile::exists(w.configFile(QStringLiteral("Setup.ini"))));
+    QCOMPARE(w.log.errors, QStringList());
+    QCOMPARE(readFile(beside), Ini);
+    QVERIFY(readFile(w.configFile(QStringLiteral("Setup.ini"))).contains("OldLedAddr=3"));
+    QVERIFY(!QFile::exists(QDir(w.work.path()).filePath(QStringLiteral("Setup.ini"))));
+}
+
+void TestPlaces::siteDefaultUntilTheUserSaves() {
+    InstalledWindow w;
+    QVERIFY(writeFile(w.siteFile(), SiteIni));
+    TForm1& f = w.start();
+    QCOMPARE(f.Edit11->text(), QStringLiteral("5"));
+    QCOMPARE(f.StatusBar1->panelText(2), QStringLiteral("技术支持：400-800"));
+    TestWindow::type(f.Edit11, QStringLiteral("8"));
+    w.log.answer = false;
+    TestWindow::click(f.Button10);
+    QCOMPARE(w.log.errors, QStringList());
+    // The user's file is the site's with the change; the site's stays as it was.
+    const QByteArray saved = readFile(w.configFile(QStringLiteral("Setup.ini")));
+    QVERIFY2(saved.startsWith("; the site's default\r\n"), saved.constData());
+    QVERIFY(saved.contains("Telephone=400-800"));
+    QVERIFY(saved.contains("OldLedAddr=8"));
+    QCOMPARE(readFile(w.siteFile()), SiteIni);
+
+    // From then on the user's file is read.
+    w.form.reset();
+    TForm1& again = w.start();
+    QCOMPARE(again.Edit11->text(), QStringLiteral("8"));
 }
 
 void TestPlaces::glyphFromTheInstalledFolder_data() {
-    QTest::addColumn<bool>("inWorkFolder");
+    QTest::addColumn<bool>("inDataFolder");
     QTest::addColumn<bool>("inInstalledFolder");
     QTest::addColumn<int>("firstValue"); // 0: "文件不存在！"
     QTest::newRow("only installed") << false << true << 0x40;
-    QTest::newRow("the working folder's own comes first") << true << true << 0x10;
-    QTest::newRow("only the working folder's") << true << false << 0x10;
+    QTest::newRow("the user's own comes first") << true << true << 0x10;
+    QTest::newRow("only the user's") << true << false << 0x10;
     QTest::newRow("neither") << false << false << 0;
 }
 
 void TestPlaces::glyphFromTheInstalledFolder() {
-    QFETCH(bool, inWorkFolder);
+    QFETCH(bool, inDataFolder);
     QFETCH(bool, inInstalledFolder);
     QFETCH(int, firstValue);
     InstalledWindow w;
-    if (inWorkFolder)
-        QVERIFY(writeFile(w.work.filePath(QStringLiteral("WinNoPic/W16-12.Txt")), glyphValues(32, 0x10)));
+    // The working folder's glyph folder is not looked at by an installed copy.
+    QVERIFY(writeFile(w.work.filePath(QStringLiteral("WinNoPic/W16-12.Txt")), glyphValues(32, 0x70)));
+    if (inDataFolder)
+        QVERIFY(writeFile(w.dataFile(QStringLiteral("WinNoPic/W16-12.Txt")), glyphValues(32, 0x10)));
     if (inInstalledFolder)
         QVERIFY(writeFile(w.glyphs.filePath(QStringLiteral("W16-12.Txt")), glyphValues(32, 0x40)));
     TForm1& f = w.start();
@@ -214,8 +226,9 @@ void TestPlaces::glyphFromTheInstalledFolder() {
     }
     const QByteArray expected = QByteArray::fromHex("A0 90 01 A0 0C 01 20") + counting(32, firstValue) + QByteArray(1, 0);
     QCOMPARE(pty.readUntilQuiet().toHex(' '), expected.toHex(' '));
-    // The copy of what was sent goes to the working folder, wherever the glyph came from.
-    QCOMPARE(readFile(w.work.filePath(QStringLiteral("test1.bin"))), counting(32, firstValue) + QByteArray(96, 0));
+    // The copy of what was sent goes to the user's data folder, wherever the glyph came from.
+    QCOMPARE(readFile(w.dataFile(QStringLiteral("test1.bin"))), counting(32, firstValue) + QByteArray(96, 0));
+    QVERIFY(!QFile::exists(w.work.filePath(QStringLiteral("test1.bin"))));
     QCOMPARE(w.log.messages, QStringList());
 }
 

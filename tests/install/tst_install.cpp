@@ -4,7 +4,8 @@
 // the program's folder, on a virtual X server, and worked with the mouse and
 // keyboard through the X server. It saves the parameters (Setup.ini appears in
 // ~/.config/winscreen, not beside the program) and uploads a window-number
-// glyph that only the installed glyph folder has to a pseudo-terminal; the
+// glyph that only the installed glyph folder has to a pseudo-terminal (its
+// copy test1.bin in ~/.local/share/winscreen); the
 // installed winscreenctl finds the same glyph there.
 
 #include "app/form1.h"
@@ -217,7 +218,9 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
     link.sendGlyph(1, 7, 1, glyph); // address 1, window 7, colour 1=红色: the window's start-up values
     QVERIFY(expected.bytes.size() > 128);
     QCOMPARE(sent.toHex(' '), expected.bytes.toHex(' '));
-    QCOMPARE(readFile(work + QStringLiteral("/test1.bin")).size(), 128); // the copy, in the working folder
+    // The copy, in the user's data folder (never at the top of the working or home folder).
+    QCOMPARE(readFile(home + QStringLiteral("/.local/share/winscreen/test1.bin")).size(), 128);
+    QVERIFY(!QFile::exists(work + QStringLiteral("/test1.bin")));
 
     // The installed command line finds the same glyph from the same folder.
     QProcess ctl;
