@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   qt6-qpa-plugins            # offscreen platform for the tests and the benchmark
   fonts-arphic-ukai          # the KaiTi-style face the window is drawn in
+  fonts-wqy-microhei         # the scalable Chinese face the sans texts fall back on
   libfontconfig-dev          # the window reads the font configuration while it connects to the display
   libxtst-dev                # the on-screen keyboard's keys through the X server
   xvfb                       # the X11 keyboard and install tests run on a virtual X server

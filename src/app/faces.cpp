@@ -1,6 +1,9 @@
 #include "app/faces.h"
 
+#include "fonts/hanfallback.h"
+
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace winscreen {
@@ -42,6 +45,11 @@ void installFontSubstitutes() {
         QFont::insertSubstitutions(MsSansSerif, sans);
     g_kaiti = firstInstalled(KaiTi, ukai, installed);
     g_msSansSerif = firstInstalled(MsSansSerif, sans, installed);
+    // The Chinese in the sans texts (the board-type and alignment buttons,
+    // the channel box, the message boxes, the log window) from a scalable face.
+    installHanFallback({g_msSansSerif, QGuiApplication::font().family(), QStringLiteral("Sans Serif"),
+                        QStringLiteral("Sans")},
+                       {QStringLiteral("Monospace"), QStringLiteral("DejaVu Sans Mono")});
 }
 
 QFont kaiti(int pixelSize, bool italic) {

@@ -10,6 +10,8 @@
 #include "base/language.h"
 #include "base/qtoptions.h"
 
+#include "fonts/hanfallback.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -293,5 +295,8 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     installTranslations(app, languageOfEnvironment());
+    // The window's Chinese (its captions, the decoded frames) from a scalable face.
+    installHanFallback({QGuiApplication::font().family(), QStringLiteral("Sans Serif"), QStringLiteral("Sans")},
+                       {QStringLiteral("Monospace"), QStringLiteral("DejaVu Sans Mono")});
     return run(o);
 }

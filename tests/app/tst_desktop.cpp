@@ -5,8 +5,14 @@
 #include "app/logwindow.h"
 #include "support/testwindow.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QLabel>
 #include <QMap>
 #include <QCheckBox>
@@ -30,6 +36,8 @@ private slots:
     void ctrlLIsNamed();
     void namesForAScreenReader();
     void darkPaletteKeepsContrast();
+    void chineseDrawnScalable_data();
+    void chineseDrawnScalable();
 };
 
 namespace {
@@ -62,6 +70,54 @@ QMap<QString, double> captionContrasts(const QWidget& form) {
         out[w->objectName()] = contrast(w->palette().color(w->foregroundRole()), background);
     }
     return out;
+}
+
+bool hasHan(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Han; });
+}
+
+// The faces that draw text in font, enlarged by scale: each run's family,
+// with "(bitmap)" after a face that cannot be drawn at any size.
+QStringList facesDrawing(const QString& text, QFont font, double scale) {
+    if (font.pixelSize() > 0)
+        font.setPixelSize(int(std::lround(font.pixelSize() * scale)));
+    else
+        font.setPointSizeF(font.pointSizeF() * scale);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QString family = run.rawFont().familyName();
+        faces.append(QFontDatabase::isSmoothlyScalable(family) ? family : family + QStringLiteral(" (bitmap)"));
+    }
+    return faces;
+}
+
+// Every Chinese text the window shows with its font: captions, box items,
+// and the texts the message boxes and the log window draw in theirs.
+QList<std::pair<QString, QFont>> chineseTexts(TForm1& form) {
+    QList<std::pair<QString, QFont>> texts;
+    const auto add = [&](const QString& text, const QFont& font) {
+        if (hasHan(text))
+            texts.append({text, font});
+    };
+    for (const QWidget* w : form.findChildren<QWidget*>()) {
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            add(button->text(), button->font());
+        else if (const auto* label = qobject_cast<const QLabel*>(w))
+            add(label->text(), label->font());
+        else if (const auto* box = qobject_cast<const QComboBox*>(w))
+            for (int i = 0; i < box->count(); ++i)
+                add(box->itemText(i), box->font());
+    }
+    add(QStringLiteral("是(Y)"), QApplication::font());                 // a message box's button
+    add(QStringLiteral("您是否要修改窗口屏参数?"), QApplication::font());
+    form.showTrafficLog();
+    if (const TLogWindow* log = form.logWindow())
+        add(QStringLiteral("参数帧：原地址 1 → 新地址 2"), log->view()->font());
+    return texts;
 }
 
 } // namespace
@@ -223,6 +279,30 @@ void TestDesktop::darkPaletteKeepsContrast() {
         QVERIFY2(inDark.value(it.key()) >= std::min(4.5, it.value() - 0.01),
                  qPrintable(QStringLiteral("%1: %2:1 in a dark palette, %3:1 in the light one")
                                 .arg(it.key()).arg(inDark.value(it.key()), 0, 'f', 1).arg(it.value(), 0, 'f', 1)));
+}
+
+void TestDesktop::chineseDrawnScalable_data() {
+    QTest::addColumn<double>("scale");
+    QTest::newRow("1x") << 1.0;
+    QTest::newRow("1.5x") << 1.5;
+    QTest::newRow("2x") << 2.0;
+}
+
+void TestDesktop::chineseDrawnScalable() {
+    // The Chinese in the sans texts ("双基色单元板", "靠左", the channel box,
+    // the message boxes, the log window) comes from a face drawn at every
+    // size, never from the 9-12 pt strikes of a bitmap face.
+    QFETCH(double, scale);
+    TestWindow w;
+    const auto texts = chineseTexts(w.form);
+    QVERIFY(texts.size() > 20);
+    QStringList bitmap;
+    for (const auto& [text, font] : texts) {
+        const QStringList faces = facesDrawing(text, font, scale);
+        if (std::any_of(faces.begin(), faces.end(), [](const QString& f) { return f.endsWith(QStringLiteral("(bitmap)")); }))
+            bitmap.append(text + QStringLiteral(": ") + faces.join(QStringLiteral(", ")));
+    }
+    QVERIFY2(bitmap.isEmpty(), qPrintable(bitmap.join(u'\n')));
 }
 
 QTEST_MAIN(TestDesktop)
