@@ -96,6 +96,7 @@ TForm1::TForm1(const Places& places, QWidget* parent)
     });
     connectHandlers();
     guarded([this] { FormCreate(this); });
+    m_focusRing = new TFocusRing(this);
 }
 
 TForm1::~TForm1() = default;

@@ -26,6 +26,7 @@
 
 namespace winscreen {
 
+class TFocusRing;
 class TLogWindow;
 
 class TForm1 : public QWidget, public Ui_Form1 {
@@ -101,6 +102,8 @@ public:
     TrafficLog& trafficLog() { return m_traffic; }
     void showTrafficLog();
     TLogWindow* logWindow() const { return m_logWindow; }
+    // The frame around the button that has the focus.
+    TFocusRing* focusRing() const { return m_focusRing; }
 
 protected:
     bool event(QEvent* event) override;
@@ -138,6 +141,7 @@ private:
     RadioExchange m_radio{directPort()}; // the radio module of kind 2, on the one direct port
     TrafficLog m_traffic;
     TLogWindow* m_logWindow = nullptr;
+    TFocusRing* m_focusRing = nullptr;
     std::unique_ptr<Dialogs> m_dialogs;
     bool m_exiting = false;
     QString m_portFaultShown; // the port fault panel 0 shows, until an open succeeds

@@ -1,5 +1,6 @@
 #include "app/widgets.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -14,6 +15,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace winscreen {
 
@@ -229,6 +234,96 @@ int typingLimit(const QLineEdit* field) { return field->property(TypingLimitProp
 void TDropDownBox::showPopup() {
     emit aboutToShowPopup();
     QComboBox::showPopup();
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor colourBehind(const QWidget* w) {
+    if (qobject_cast<const QPushButton*>(w))
+        return w->palette().color(QPalette::Button);
+    const QWidget* behind = w;
+    while (behind && !behind->autoFillBackground())
+        behind = behind->parentWidget();
+    return (behind ? behind : w)->palette().color(QPalette::Window);
+}
+
+TFocusRing::TFocusRing(QWidget* window) : QWidget(window) {
+    setObjectName(QStringLiteral("FocusRing"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->focusPolicy() != Qt::NoFocus)
+            b->installEventFilter(this);
+}
+
+bool TFocusRing::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+            showAround(w);
+        break;
+    case QEvent::KeyPress:
+        if (w->hasFocus() && m_target != w)
+            showAround(w);
+        break;
+    case QEvent::FocusOut:
+    case QEvent::Hide:
+        if (w == m_target) {
+            m_target = nullptr;
+            hide();
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (w == m_target)
+            follow();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void TFocusRing::showAround(QWidget* w) {
+    m_target = w;
+    const QColor behind = colourBehind(w);
+    m_colour = Qt::black;
+    for (const QColor& c : {w->palette().color(QPalette::Highlight), QColor(Qt::black), QColor(Qt::white)}) {
+        if (contrastRatio(c, behind) >= 3.0) {
+            m_colour = c;
+            break;
+        }
+    }
+    if (parentWidget() != w->parentWidget())
+        setParent(w->parentWidget());
+    follow();
+    show();
+    raise();
+    update();
+}
+
+void TFocusRing::follow() {
+    if (m_target)
+        setGeometry(m_target->geometry());
+}
+
+void TFocusRing::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(QRect(r.left(), r.top(), r.width(), Width), m_colour);
+    p.fillRect(QRect(r.left(), r.bottom() - Width + 1, r.width(), Width), m_colour);
+    p.fillRect(QRect(r.left(), r.top(), Width, r.height()), m_colour);
+    p.fillRect(QRect(r.right() - Width + 1, r.top(), Width, r.height()), m_colour);
 }
 
 } // namespace winscreen

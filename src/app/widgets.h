@@ -74,6 +74,39 @@ private:
     QList<int> m_widths;
 };
 
+// The WCAG contrast ratio of two colours (1 to 21).
+double contrastRatio(const QColor& a, const QColor& b);
+// What is drawn behind a control: its own face colour for a push button, else
+// the window colour of the nearest control that fills its background.
+QColor colourBehind(const QWidget* w);
+
+// A focus frame that can be seen: a 2 px ring on the edge of the focused
+// button, check box or radio button of a window, in the first of the
+// palette's highlight, black and white that stands out 3:1 from what is
+// drawn behind the control. As Windows shows its keyboard cues, it appears
+// when focus comes by keyboard (Tab, a shortcut) or a key is pressed on the
+// control, not after a mouse click.
+class TFocusRing : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int Width = 2;
+    // Watches every button, check box and radio button in window.
+    explicit TFocusRing(QWidget* window);
+    // The control the ring is drawn around; null while none.
+    QWidget* target() const { return m_target; }
+    QColor colour() const { return m_colour; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void showAround(QWidget* w);
+    void follow();
+    QWidget* m_target = nullptr;
+    QColor m_colour;
+};
+
 // Shows a control's text (a label's, a field's, a button's) in a colour.
 void setTextColour(QWidget* w, const QColor& colour);
 

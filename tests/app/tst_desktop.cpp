@@ -3,6 +3,7 @@
 // traffic log), and Ctrl+L named where the operator looks.
 
 #include "app/logwindow.h"
+#include "app/widgets.h"
 #include "support/testwindow.h"
 
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QRawFont>
+#include <QScopeGuard>
 #include <QTextLayout>
 #include <QLabel>
 #include <QMap>
@@ -36,6 +38,8 @@ private slots:
     void ctrlLIsNamed();
     void namesForAScreenReader();
     void darkPaletteKeepsContrast();
+    void focusFrameCanBeSeen_data();
+    void focusFrameCanBeSeen();
     void chineseDrawnScalable_data();
     void chineseDrawnScalable();
 };
@@ -70,6 +74,19 @@ QMap<QString, double> captionContrasts(const QWidget& form) {
         out[w->objectName()] = contrast(w->palette().color(w->foregroundRole()), background);
     }
     return out;
+}
+
+// A dark desktop palette (as qt6ct or GTK's Adwaita:dark give).
+QPalette darkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
+    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Highlight, QColor(0x30, 0x8C, 0xC6));
+    return dark;
 }
 
 bool hasHan(const QString& text) {
@@ -260,14 +277,7 @@ void TestDesktop::darkPaletteKeepsContrast() {
     }
     QVERIFY(light.size() > 20);
     const QPalette before = QApplication::palette();
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
-    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
-    QApplication::setPalette(dark);
+    QApplication::setPalette(darkPalette());
     QMap<QString, double> inDark;
     {
         TestWindow w;
@@ -279,6 +289,50 @@ void TestDesktop::darkPaletteKeepsContrast() {
         QVERIFY2(inDark.value(it.key()) >= std::min(4.5, it.value() - 0.01),
                  qPrintable(QStringLiteral("%1: %2:1 in a dark palette, %3:1 in the light one")
                                 .arg(it.key()).arg(inDark.value(it.key()), 0, 'f', 1).arg(it.value(), 0, 'f', 1)));
+}
+
+void TestDesktop::focusFrameCanBeSeen_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light palette") << false;
+    QTest::newRow("dark palette") << true;
+}
+
+void TestDesktop::focusFrameCanBeSeen() {
+    // Focus by Tab draws a 2 px ring on the button's edge that stands out 3:1
+    // from the button's face; a mouse click draws none until a key is pressed.
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    if (dark)
+        QApplication::setPalette(darkPalette());
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    TestWindow w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    const TFocusRing* ring = w.form.focusRing();
+    QVERIFY(ring);
+    for (QWidget* control : {static_cast<QWidget*>(w.form.Button10), static_cast<QWidget*>(w.form.CheckBox1),
+                             static_cast<QWidget*>(w.form.RadioButton2)}) {
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(ring->target(), control);
+        QVERIFY(ring->isVisible());
+        const QColor face = colourBehind(control);
+        QVERIFY2(contrastRatio(ring->colour(), face) >= 3.0,
+                 qPrintable(QStringLiteral("%1: %2 on %3").arg(control->objectName(), ring->colour().name(), face.name())));
+        // On the screen: both rows of the top edge and both columns of the left edge in the ring's colour.
+        const QImage shot = w.form.grab().toImage();
+        const QRect r(control->mapTo(&w.form, QPoint(0, 0)), control->size());
+        for (const QPoint& at : {QPoint(r.center().x(), r.top()), QPoint(r.center().x(), r.top() + 1),
+                                 QPoint(r.left(), r.center().y()), QPoint(r.left() + 1, r.center().y()),
+                                 QPoint(r.right(), r.center().y()), QPoint(r.center().x(), r.bottom())})
+            QCOMPARE(QColor(shot.pixel(at)).name(), ring->colour().name());
+    }
+    // A click moves the focus without a ring; a key on the button brings it back.
+    QTest::mouseClick(w.form.Button4, Qt::LeftButton, {}, QPoint(2, 2));
+    QTRY_VERIFY(w.form.Button4->hasFocus());
+    QVERIFY(!ring->isVisible());
+    QTest::keyClick(w.form.Button4, Qt::Key_Shift);
+    QCOMPARE(ring->target(), w.form.Button4);
+    QVERIFY(ring->isVisible());
 }
 
 void TestDesktop::chineseDrawnScalable_data() {
