@@ -37,6 +37,49 @@
     </message>
 </context>
 <context>
+    <name>winscreen::FileWords</name>
+    <message>
+        <source>larger than %1 bytes</source>
+        <translation>大于 %1 字节</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>不是普通文件</translation>
+    </message>
+    <message>
+        <source>cannot read the old contents</source>
+        <translation>无法读取原有内容</translation>
+    </message>
+    <message>
+        <source>a FIFO</source>
+        <translation>是 FIFO</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>是设备</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>是套接字</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>是文件夹</translation>
+    </message>
+    <message>
+        <source>no file name</source>
+        <translation>没有文件名</translation>
+    </message>
+    <message>
+        <source>%1, not a regular file</source>
+        <translation>%1，不是普通文件</translation>
+    </message>
+    <message>
+        <source>nothing written</source>
+        <translation>什么也没有写入</translation>
+    </message>
+</context>
+<context>
     <name>winscreen::LineTransport</name>
     <message>
         <source>serial device %1</source>
@@ -211,6 +254,112 @@ Qt 的选项，与每个 Qt 程序一样：
     <message>
         <source>no display: WAYLAND_DISPLAY is not set (for no window at all: -platform offscreen)</source>
         <translation>没有显示：未设置 WAYLAND_DISPLAY（完全不要窗口时：-platform offscreen）</translation>
+    </message>
+</context>
+<context>
+    <name>winscreen::SystemWords</name>
+    <message>
+        <source>No such file or directory</source>
+        <translation>没有那个文件或目录</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>权限不够</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>不允许的操作</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>只读文件系统</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>设备上没有空间</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <translation>超出磁盘配额</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>是一个目录</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>不是目录</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>文件已存在</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>输入/输出错误</translation>
+    </message>
+    <message>
+        <source>No such device or address</source>
+        <translation>没有那个设备或地址</translation>
+    </message>
+    <message>
+        <source>No such device</source>
+        <translation>没有那个设备</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <translation>设备或资源忙</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>文件名过长</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>符号链接的层数过多</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>文件过大</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>打开的文件过多</translation>
+    </message>
+    <message>
+        <source>Connection refused</source>
+        <translation>拒绝连接</translation>
+    </message>
+    <message>
+        <source>Connection reset by peer</source>
+        <translation>连接被对方重置</translation>
+    </message>
+    <message>
+        <source>Connection timed out</source>
+        <translation>连接超时</translation>
+    </message>
+    <message>
+        <source>No route to host</source>
+        <translation>没有到主机的路由</translation>
+    </message>
+    <message>
+        <source>Network is unreachable</source>
+        <translation>网络不可达</translation>
+    </message>
+    <message>
+        <source>Broken pipe</source>
+        <translation>断开的管道</translation>
+    </message>
+</context>
+<context>
+    <name>winscreen::TForm1</name>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
     </message>
 </context>
 <context>
@@ -448,14 +597,39 @@ Qt 的选项，与每个 Qt 程序一样：
     </message>
 </context>
 <context>
+    <name>winscreen::Window</name>
+    <message>
+        <source>Append every block written and received, decoded, to FILE.</source>
+        <translation>把发送和收到的每一块数据连同解读追加到文件 FILE。</translation>
+    </message>
+    <message>
+        <source>FILE</source>
+        <translation>FILE</translation>
+    </message>
+    <message>
+        <source>双行屏测试: set up and test two-line LED window screens.
+Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (通讯记录); Escape closes the on-screen keyboard and the traffic log.</source>
+        <translation>双行屏测试：双行 LED 窗口屏的设置与测试。
+按键：回车键（含小键盘的 Enter）按下有焦点的按钮；Ctrl+L 打开通讯记录；Esc 关闭屏幕键盘和通讯记录。</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1: unexpected &apos;%2&apos;</source>
+        <translation>%1：多余的参数“%2”</translation>
+    </message>
+    <message>
+        <source>%1: --log: cannot write %2: %3</source>
+        <translation>%1：--log：无法写入 %2：%3</translation>
+    </message>
+</context>
+<context>
     <name>winscreen::ctl::Ctl</name>
     <message>
         <source>--line: upper-stored, upper-temporary, lower-stored or lower-call, not &apos;%1&apos;</source>
         <translation>--line：应为 upper-stored、upper-temporary、lower-stored 或 lower-call，而不是“%1”</translation>
-    </message>
-    <message>
-        <source>Lists the serial ports, with the USB adapter&apos;s description where there is one.</source>
-        <translation>列出串口；USB 转换器有说明的，一并列出。</translation>
     </message>
     <message>
         <source>Sends a test text to one line of a screen (commands A2-A5), as &quot;发送测试数据&quot; does. In a lower-call text &quot;@X&quot; becomes the call number (A001 for 1).</source>
@@ -596,10 +770,6 @@ Qt 的选项，与每个 Qt 程序一样：
     <message>
         <source>Colour of the number (default 1).</source>
         <translation>窗口号颜色（默认 1）。</translation>
-    </message>
-    <message>
-        <source>The glyph folder (default WinNoPic, then the glyphs installed with the program).</source>
-        <translation>字模文件夹（默认 WinNoPic，其次是随程序安装的字模）。</translation>
     </message>
     <message>
         <source>--window is required</source>
@@ -1099,6 +1269,22 @@ interrupted by SIGINT, SIGTERM.
         <source> … (%1 bytes)</source>
         <translation> …（共 %1 字节）</translation>
     </message>
+    <message>
+        <source>Lists the serial ports, with the USB adapter&apos;s description where there is one, and the simulated screens&apos; ports with their addresses and process.</source>
+        <translation>列出串口（有 USB 转换器说明时一并列出），以及模拟屏的端口及其地址和进程。</translation>
+    </message>
+    <message>
+        <source>simulated screen (winscreen-sim), process %1</source>
+        <translation>模拟屏（winscreen-sim），进程 %1</translation>
+    </message>
+    <message>
+        <source>simulated screen (winscreen-sim), addresses %1, process %2</source>
+        <translation>模拟屏（winscreen-sim），地址 %1，进程 %2</translation>
+    </message>
+    <message>
+        <source>The glyph folder (default WinNoPic, then the user&apos;s and the installed glyphs).</source>
+        <translation>点阵文件目录（默认 WinNoPic，其次是用户的和随程序安装的点阵文件）。</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::sim::Sim</name>
@@ -1377,6 +1563,10 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>connection from %1</source>
         <translation>来自 %1 的连接</translation>
+    </message>
+    <message>
+        <source>winscreen-sim: %1</source>
+        <translation>winscreen-sim：%1</translation>
     </message>
 </context>
 </TS>

@@ -299,8 +299,14 @@ void TForm1::setPortItems(const QList<PortEntry>& ports) {
     for (const PortEntry& port : ports) {
         ComboBox1->addItem(port.name);
         // The adapter's own words (the USB bridge's product) show as the item's tip.
-        if (!port.description.isEmpty())
-            ComboBox1->setItemData(ComboBox1->count() - 1, port.description, Qt::ToolTipRole);
+        // A simulated screen's port says whose it is: its addresses and process.
+        QString tip = port.description;
+        if (port.simulatorProcess != 0)
+            tip = port.simulatedAddresses.isEmpty()
+                      ? QStringLiteral("模拟屏 winscreen-sim（进程 %1）").arg(port.simulatorProcess)
+                      : QStringLiteral("模拟屏 winscreen-sim：地址 %1（进程 %2）").arg(port.simulatedAddresses).arg(port.simulatorProcess);
+        if (!tip.isEmpty())
+            ComboBox1->setItemData(ComboBox1->count() - 1, tip, Qt::ToolTipRole);
     }
 }
 
@@ -517,7 +523,7 @@ void TForm1::Button4Click(QObject*) {
         return;
     }
     if (loaded.status == LoadedGlyph::Status::Unreadable)
-        throw IoError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(loaded.path), loaded.reason));
+        throw IoError(tr("Cannot read %1: %2").arg(QDir::toNativeSeparators(loaded.path), loaded.reason));
     const int address = strToInt(Edit11->text());
     const int windowNumber = strToInt(Edit14->text());
     const int colour = strToInt(ComboBox3->currentText().left(1));
@@ -526,7 +532,7 @@ void TForm1::Button4Click(QObject*) {
     if (m_places.isInstalled())
         QDir().mkpath(QFileInfo(copyPath).absolutePath());
     if (const FileWrite copied = ScreenLink::writeGlyphCopy(copyPath, loaded); !copied.ok)
-        throw IoError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(copyPath), copied.reason));
+        throw IoError(tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(copyPath), copied.reason));
 
     // The test sends keep room for the number just uploaded: item d + 1 of the
     // window-number box, d the glyph-size code (no such item clears it).

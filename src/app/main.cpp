@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
@@ -23,66 +24,109 @@
 
 namespace {
 
+struct Window {
+    Q_DECLARE_TR_FUNCTIONS(winscreen::Window)
+};
+
+// The program's options; its texts in the language of the translations
+// installed when it is made.
+struct Options {
+    QCommandLineParser parser;
+    QCommandLineOption log{QStringLiteral("log"), Window::tr("Append every block written and received, decoded, to FILE."),
+                           Window::tr("FILE")};
+    Options() {
+        parser.setApplicationDescription(
+            Window::tr("双行屏测试: set up and test two-line LED window screens.\n"
+                       "Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (通讯记录); "
+                       "Escape closes the on-screen keyboard and the traffic log."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(log);
+        winscreen::acceptQtOptions(parser); // -style, -platform, -reverse … go on to the application object
+    }
+};
+
+// What the command line asks before any window exists; the text to print
+// and the exit status when the program ends there.
+struct Reading {
+    std::optional<QString> logFile; // set: go on (empty: no log)
+    QString out, err;
+    int status = 0;
+    bool styleGiven = false;
+};
+
+Reading readWith(Options& o, const QStringList& arguments) {
+    Reading r;
+    QCommandLineParser& parser = o.parser;
+    const QString name = QStringLiteral("winscreen");
+    if (!parser.parse(arguments)) {
+        r.err = Window::tr("%1: %2").arg(name, parser.errorText());
+        r.status = 2;
+        return r;
+    }
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        r.out = parser.helpText() + winscreen::qtOptionsHelp();
+        return r;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        r.out = parser.helpText();
+        return r;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        r.out = QStringLiteral("winscreen %1\n").arg(QCoreApplication::applicationVersion());
+        return r;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        r.err = Window::tr("%1: unexpected '%2'").arg(name, parser.positionalArguments().front());
+        r.status = 2;
+        return r;
+    }
+    // A log that cannot be one (a FIFO, a device, no permission) is refused
+    // before the window opens.
+    winscreen::AppendLog check;
+    if (const winscreen::FileWrite opened = parser.isSet(o.log) ? check.open(parser.value(o.log)) : winscreen::FileWrite{};
+        !opened.ok) {
+        r.err = Window::tr("%1: --log: cannot write %2: %3").arg(name, parser.value(o.log), opened.reason);
+        r.status = 2;
+        return r;
+    }
+    if (const QString noDisplay = winscreen::missingDisplay(parser); !noDisplay.isEmpty()) {
+        r.err = Window::tr("%1: %2").arg(name, noDisplay); // instead of Qt's abort
+        r.status = 2;
+        return r;
+    }
+    r.styleGiven = winscreen::styleChosen(parser);
+    r.logFile = parser.isSet(o.log) ? parser.value(o.log) : QString();
+    return r;
+}
+
 // The command line, read before any window exists, so that --help, --version
 // and a bad argument need no display. The log file named by --log, when
-// given; nullopt with the exit status set when the program ends here.
+// given; nullopt with the exit status set when the program ends here. What
+// is printed is in the locale's language: the catalogue is loaded only then,
+// so a start that prints nothing pays nothing for it.
 std::optional<QString> readArguments(int argc, char* argv[], int* status, bool* styleGiven) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "双行屏测试: set up and test two-line LED window screens.\n"
-        "Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (通讯记录); "
-        "Escape closes the on-screen keyboard and the traffic log."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption logOption(QStringLiteral("log"),
-                                       QStringLiteral("Append every block written and received, decoded, to FILE."),
-                                       QStringLiteral("FILE"));
-    parser.addOption(logOption);
-    winscreen::acceptQtOptions(parser); // -style, -platform, -reverse … go on to the application object
-    *status = 0;
-    if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "winscreen: %s\n", qPrintable(parser.errorText()));
-        *status = 2;
-        return std::nullopt;
+    {
+        Options o;
+        const Reading r = readWith(o, arguments);
+        if (r.logFile) {
+            *status = 0;
+            *styleGiven = r.styleGiven;
+            return r.logFile;
+        }
     }
-    const bool helpAll = parser.isSet(QStringLiteral("help-all"));
-    if (helpAll || parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
-        const QCoreApplication probe(argc, argv); // the help names the program as it was started
-        std::printf("%s", qPrintable(helpAll ? parser.helpText() + winscreen::qtOptionsHelp()
-                                     : parser.isSet(QStringLiteral("help"))
-                                         ? parser.helpText()
-                                         : QStringLiteral("winscreen %1\n").arg(QCoreApplication::applicationVersion())));
-        *status = std::fflush(stdout) == 0 ? 0 : 1;
-        return std::nullopt;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "winscreen: unexpected '%s'\n", qPrintable(parser.positionalArguments().front()));
-        *status = 2;
-        return std::nullopt;
-    }
-    *styleGiven = winscreen::styleChosen(parser);
-    // A log that cannot be one (a FIFO, a device, no permission) is refused
-    // before the window opens.
-    winscreen::AppendLog check;
-    if (const winscreen::FileWrite opened = parser.isSet(logOption) ? check.open(parser.value(logOption)) : winscreen::FileWrite{};
-        !opened.ok) {
-        std::fprintf(stderr, "winscreen: --log: cannot write %s: %s\n", qPrintable(parser.value(logOption)),
-                     qPrintable(opened.reason));
-        *status = 2;
-        return std::nullopt;
-    }
-    if (const QString noDisplay = winscreen::missingDisplay(parser); !noDisplay.isEmpty()) {
-        // Said in the language of the program's own texts, instead of Qt's abort.
-        QCoreApplication probe(argc, argv);
-        winscreen::installTranslations(probe, winscreen::languageOfEnvironment());
-        std::fprintf(stderr, "winscreen: %s\n", qPrintable(winscreen::missingDisplay(parser)));
-        *status = 2;
-        return std::nullopt;
-    }
-    return parser.isSet(logOption) ? parser.value(logOption) : QString();
+    QCoreApplication probe(argc, argv); // the help names the program as it was started
+    winscreen::installTranslations(probe, winscreen::languageOfEnvironment());
+    Options o;
+    const Reading r = readWith(o, arguments);
+    if (!r.err.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(r.err));
+    std::printf("%s", qPrintable(r.out));
+    *status = r.status != 0 ? r.status : std::fflush(stdout) == 0 ? 0 : 1;
+    return std::nullopt;
 }
 
 // fontconfig reads its configuration (some dozens of XML files and the font
@@ -133,7 +177,8 @@ int main(int argc, char* argv[]) {
     winscreen::TForm1 form;
     if (!logFile->isEmpty()) {
         if (const winscreen::FileWrite opened = form.trafficLog().setLogFile(*logFile); !opened.ok) {
-            std::fprintf(stderr, "winscreen: --log: cannot write %s: %s\n", qPrintable(*logFile), qPrintable(opened.reason));
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(Window::tr("%1: --log: cannot write %2: %3").arg(QStringLiteral("winscreen"), *logFile, opened.reason)));
             return 2;
         }
     }

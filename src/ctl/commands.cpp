@@ -86,11 +86,20 @@ template <class F> auto checked(F&& f) {
 
 int runPorts(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(Ctl::tr("Lists the serial ports, with the USB adapter's description where there is one."));
+    parser.setApplicationDescription(Ctl::tr("Lists the serial ports, with the USB adapter's description where there is one, "
+                                             "and the simulated screens' ports with their addresses and process."));
     return runCommand("ports", parser, arguments, [&] {
-        for (const PortEntry& port : availablePorts())
-            std::printf("%s%s%s\n", qPrintable(escapedControls(port.name)), port.description.isEmpty() ? "" : "\t",
-                        qPrintable(escapedControls(port.description)));
+        for (const PortEntry& port : availablePorts()) {
+            QString about = port.description;
+            if (port.simulatorProcess != 0)
+                about = port.simulatedAddresses.isEmpty()
+                            ? Ctl::tr("simulated screen (winscreen-sim), process %1").arg(port.simulatorProcess)
+                            : Ctl::tr("simulated screen (winscreen-sim), addresses %1, process %2")
+                                  .arg(port.simulatedAddresses)
+                                  .arg(port.simulatorProcess);
+            std::printf("%s%s%s\n", qPrintable(escapedControls(port.name)), about.isEmpty() ? "" : "\t",
+                        qPrintable(escapedControls(about)));
+        }
         return Done;
     });
 }

@@ -1,6 +1,7 @@
 // winscreenctl: the window screens' operations from the command line.
 //   winscreenctl <command> [options]     winscreenctl <command> --help
 
+#include "base/systemerror.h"
 #include "ctl/commands.h"
 #include "ctl/glyphs.h"
 #include "ctl/session.h"
@@ -50,7 +51,7 @@ int standardOutputChecked(int status) {
         return status;
     const int error = errno;
     winscreen::ctl::sayErr(winscreen::ctl::Ctl::tr("winscreenctl: cannot write to standard output: %1")
-                               .arg(QString::fromLocal8Bit(std::strerror(error))));
+                               .arg(winscreen::systemErrorText(error)));
     return status == 0 ? 1 : status;
 }
 

@@ -8,11 +8,17 @@
 //    synced and read back before the temporary file takes the old one's place.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 class QFile;
 
 namespace winscreen {
+
+// The words of the reasons below, in the program's language.
+struct FileWords {
+    Q_DECLARE_TR_FUNCTIONS(winscreen::FileWords)
+};
 
 struct FileRead {
     enum class Status {

@@ -1,5 +1,7 @@
 #include "files/safefile.h"
 
+#include "base/systemerror.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,10 +17,10 @@ namespace winscreen {
 
 namespace {
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemReason(int error) { return systemErrorText(error); }
 
 QString tooLarge(qint64 maxBytes) {
-    return QStringLiteral("larger than %1 bytes").arg(maxBytes);
+    return FileWords::tr("larger than %1 bytes").arg(maxBytes);
 }
 
 // Opens for reading without blocking (a FIFO opens at once) and checks what it is.
@@ -36,7 +38,7 @@ int openChecked(const QString& path, qint64 maxBytes, FileRead* result) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         result->status = FileRead::Status::Refused;
-        result->reason = QStringLiteral("not a regular file");
+        result->reason = FileWords::tr("not a regular file");
         return -1;
     }
     if (st.st_size > maxBytes) {
@@ -103,12 +105,12 @@ FileWrite replaceInPlace(const QByteArray& name, const QByteArray& bytes) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return failure(QStringLiteral("not a regular file"));
+        return failure(FileWords::tr("not a regular file"));
     }
     QByteArray old;
     if (!readBack(fd, static_cast<qsizetype>(st.st_size), &old)) {
         ::close(fd);
-        return failure(QStringLiteral("cannot read the old contents"));
+        return failure(FileWords::tr("cannot read the old contents"));
     }
     // Reserve the space first: a full disk then fails before any byte changes.
     if (bytes.size() > old.size()) {
@@ -196,7 +198,7 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const WriteO
     }
     bool exists = ::lstat(name.constData(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode) && !(S_ISLNK(st.st_mode) && !options.followLinks))
-        return failure(QStringLiteral("not a regular file"));
+        return failure(FileWords::tr("not a regular file"));
     const bool regular = exists && S_ISREG(st.st_mode);
 
     const QString folder = QFileInfo(target).absolutePath();
@@ -244,14 +246,14 @@ namespace {
 
 QString kindOf(mode_t mode) {
     if (S_ISFIFO(mode))
-        return QStringLiteral("a FIFO");
+        return FileWords::tr("a FIFO");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
+        return FileWords::tr("a device");
     if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
+        return FileWords::tr("a socket");
     if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    return QStringLiteral("not a regular file");
+        return FileWords::tr("a folder");
+    return FileWords::tr("not a regular file");
 }
 
 } // namespace
@@ -269,7 +271,7 @@ FileWrite AppendLog::open(const QString& path) {
     m_path = path;
     m_failure.clear();
     if (path.isEmpty())
-        return {false, QStringLiteral("no file name")};
+        return {false, FileWords::tr("no file name")};
     // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
     // waiting for one; whatever opens is then looked at before it is used.
     const QByteArray name = QFile::encodeName(path);
@@ -278,14 +280,14 @@ FileWrite AppendLog::open(const QString& path) {
         const int error = errno;
         struct stat st {};
         if ((error == ENXIO || error == EWOULDBLOCK) && ::stat(name.constData(), &st) == 0)
-            return {false, QStringLiteral("%1, not a regular file").arg(kindOf(st.st_mode))};
+            return {false, FileWords::tr("%1, not a regular file").arg(kindOf(st.st_mode))};
         return {false, systemReason(error)};
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const mode_t mode = st.st_mode;
         ::close(fd);
-        return {false, S_ISREG(mode) ? systemReason(errno) : QStringLiteral("%1, not a regular file").arg(kindOf(mode))};
+        return {false, S_ISREG(mode) ? systemReason(errno) : FileWords::tr("%1, not a regular file").arg(kindOf(mode))};
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_fd = fd;
@@ -307,7 +309,7 @@ bool AppendLog::append(const QByteArray& bytes) {
         }
         if (n < 0 && errno == EINTR)
             continue;
-        m_failure = n < 0 ? systemReason(errno) : QStringLiteral("nothing written");
+        m_failure = n < 0 ? systemReason(errno) : FileWords::tr("nothing written");
         // A line cut short is taken back, so the file ends with a whole line.
         if (before >= 0)
             truncateBestEffort(m_fd, before);

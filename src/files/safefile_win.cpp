@@ -1,4 +1,5 @@
 #include "files/safefile.h"
+#include "base/systemerror.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,10 +21,10 @@ FileRead openRegularFile(QFile& file, const QString& path, qint64 maxBytes) {
         status = FileRead::Status::Missing;
     } else if (!info.isFile()) {
         status = FileRead::Status::Refused;
-        why = QStringLiteral("not a regular file");
+        why = FileWords::tr("not a regular file");
     } else if (info.size() > maxBytes) {
         status = FileRead::Status::Refused;
-        why = QStringLiteral("larger than %1 bytes").arg(maxBytes);
+        why = FileWords::tr("larger than %1 bytes").arg(maxBytes);
     } else {
         file.setFileName(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -49,7 +50,7 @@ FileRead readRegularFile(const QString& path, qint64 maxBytes) {
         result.reason = file.errorString();
     } else if (bytes.size() > maxBytes) {
         result.status = FileRead::Status::Refused;
-        result.reason = QStringLiteral("larger than %1 bytes").arg(maxBytes);
+        result.reason = FileWords::tr("larger than %1 bytes").arg(maxBytes);
     } else {
         result.bytes = bytes;
     }
@@ -59,7 +60,7 @@ FileRead readRegularFile(const QString& path, qint64 maxBytes) {
 FileWrite replaceFile(const QString& path, const QByteArray& bytes, const WriteOptions& options) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        return {false, QStringLiteral("not a regular file")};
+        return {false, FileWords::tr("not a regular file")};
     // Unbuffered, so that every write reports its own failure before the commit.
     QSaveFile file(options.followLinks && info.isSymLink() ? info.symLinkTarget() : path);
     file.setDirectWriteFallback(false);
@@ -89,11 +90,11 @@ FileWrite AppendLog::open(const QString& path) {
     m_failure.clear();
     const QFileInfo info(path);
     if (path.isEmpty() || (info.exists() && !info.isFile()))
-        return {false, QStringLiteral("not a regular file")};
+        return {false, FileWords::tr("not a regular file")};
     m_fd = ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY,
                     _S_IREAD | _S_IWRITE);
     if (m_fd < 0)
-        return {false, QString::fromLocal8Bit(std::strerror(errno))};
+        return {false, systemErrorText(errno)};
     return {};
 }
 
@@ -101,7 +102,7 @@ bool AppendLog::append(const QByteArray& bytes) {
     if (m_fd < 0 || !m_failure.isEmpty())
         return false;
     if (::_write(m_fd, bytes.constData(), unsigned(bytes.size())) != bytes.size()) {
-        m_failure = QString::fromLocal8Bit(std::strerror(errno));
+        m_failure = systemErrorText(errno);
         close();
         return false;
     }

@@ -52,6 +52,13 @@ QString simulatorPortFolder() {
     return QDir(runtime).filePath(QStringLiteral("winscreen"));
 }
 
+QString simulatorLinkName(qint64 pid, const QList<int>& addresses) {
+    QStringList shown;
+    for (int a : addresses)
+        shown << QString::number(a);
+    return QStringLiteral("sim-%1-%2").arg(pid).arg(shown.join(u','));
+}
+
 bool naturalLess(const QString& a, const QString& b) {
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {

@@ -13,7 +13,16 @@ namespace winscreen {
 struct PortEntry {
     QString name;        // as the port field shows it: "ttyUSB0", "COM3", a path
     QString description; // the adapter's own words ("CP2102 USB to UART Bridge Controller"), or empty
+    // A running simulated screen's port: the simulator's process (0: not a
+    // simulator) and the addresses it answers ("1,2,3"; empty when its link
+    // does not say).
+    qint64 simulatorProcess = 0;
+    QString simulatedAddresses;
 };
+
+// The name of the link a simulated screen of process pid answering addresses
+// leaves in simulatorPortFolder(): "sim-<pid>-<addresses>", e.g. "sim-4242-1,2,3".
+QString simulatorLinkName(qint64 pid, const QList<int>& addresses);
 
 // The serial ports present, in the order the port field lists them.
 // Linux: the ports the system reports (ttyS0, ttyUSB0, ttyACM0 ...) in natural

@@ -9,7 +9,7 @@ namespace winscreen {
 QList<PortEntry> availablePorts() {
     QList<PortEntry> present;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        present.append({info.portName().toUpper(), portDescription(info)});
+        present.append({info.portName().toUpper(), portDescription(info), 0, {}});
     QList<PortEntry> ports;
     for (int n = 1; n <= 10; ++n) {
         const QString name = QStringLiteral("COM%1").arg(n);

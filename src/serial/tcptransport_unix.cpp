@@ -4,6 +4,7 @@
 // send queue), whether the server closed the connection in order or reset it
 // (and so threw away what it had not read), and waits that a signal can end.
 
+#include "base/systemerror.h"
 #include "serial/hostlookup.h"
 #include "serial/telnet.h"
 #include "serial/transport.h"
@@ -49,7 +50,7 @@ PortFault faultOfErrno(int error) {
     }
 }
 
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString errnoText(int error) { return systemErrorText(error); }
 
 class TcpTransport : public LineTransport {
 public:

@@ -1,4 +1,5 @@
 #include "sim/line.h"
+#include "base/systemerror.h"
 #include "sim/screenstate.h"
 
 #include "serial/portopen.h"
@@ -119,7 +120,7 @@ TcpLine::TcpLine(const QString& address, quint16 port, QObject* parent)
     socklen_t length = sizeof where;
     if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
         ::listen(m_listener, 4) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_error = systemErrorText(errno);
         if (m_listener >= 0)
             ::close(m_listener);
         m_listener = -1;

@@ -32,7 +32,7 @@ namespace {
 
 // One line of the simulator's on a stream, named as its own.
 void say(FILE* to, const QString& line) {
-    std::fprintf(to, "winscreen-sim: %s\n", line.toLocal8Bit().constData());
+    std::fprintf(to, "%s\n", Sim::tr("winscreen-sim: %1").arg(line).toLocal8Bit().constData());
 }
 
 int signalPipe[2] = {-1, -1};
@@ -236,7 +236,7 @@ int run(const SimOptions& o) {
     QString link;
     if (o.port.isEmpty() && !o.listen) {
         QDir().mkpath(simulatorPortFolder());
-        link = QDir(simulatorPortFolder()).filePath(QStringLiteral("sim-%1").arg(QCoreApplication::applicationPid()));
+        link = QDir(simulatorPortFolder()).filePath(simulatorLinkName(QCoreApplication::applicationPid(), o.addresses));
         QFile::remove(link);
         QFile::link(line->portPath(), link);
     }

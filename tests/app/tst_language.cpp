@@ -15,9 +15,14 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+
+#include <algorithm>
+#include <sys/stat.h>
 
 using namespace winscreen;
 using namespace winscreen::test;
@@ -50,13 +55,17 @@ QStringList confirmButtons() {
     return texts;
 }
 
-// Runs winscreenctl under the locale given (LC_ALL, which comes first).
-CtlRun ctlUnder(const QString& locale, const QStringList& arguments, const QString& folder = {}) {
+// Runs a program under the locale given (LC_ALL, which comes first).
+CtlRun programUnder(const QString& program, const QString& locale, const QStringList& arguments, const QString& folder = {}) {
     const QByteArray before = qgetenv("LC_ALL");
     qputenv("LC_ALL", locale.toUtf8());
-    const CtlRun r = winscreenctl(arguments, folder);
+    const CtlRun r = runProgram(program, arguments, folder);
     qputenv("LC_ALL", before);
     return r;
+}
+
+CtlRun ctlUnder(const QString& locale, const QStringList& arguments, const QString& folder = {}) {
+    return programUnder(QStringLiteral(WINSCREENCTL_PATH), locale, arguments, folder);
 }
 
 void removeTranslators() {
@@ -78,6 +87,9 @@ private slots:
     void commandLine_data();
     void commandLine();
     void sheetAndSimulatorInChinese();
+    void windowAndSimulatorSpeakTheLocale_data();
+    void windowAndSimulatorSpeakTheLocale();
+    void portListNamesTheSimulator();
     void cleanupTestCase() { removeTranslators(); }
 };
 
@@ -219,6 +231,94 @@ void TestLanguage::sheetAndSimulatorInChinese() {
     QVERIFY2(log.contains(QStringLiteral("上行存储信息，发往 7：“业务一")) && log.contains(QStringLiteral("-> 已存储并显示在上行")),
              qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("-> 已接受：地址 1 的屏现在是地址 7")), qPrintable(log));
+}
+
+void TestLanguage::windowAndSimulatorSpeakTheLocale_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("arguments"); // "FIFO" stands for a FIFO's path
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said"); // the end of a line of the output or of standard error
+    const QString window = QStringLiteral(WINSCREEN_PATH);
+    const QString sim = QStringLiteral(WINSCREEN_SIM_PATH);
+    const QString zh = QStringLiteral("zh_CN.UTF-8");
+    const QString c = QStringLiteral("C.UTF-8");
+    const QStringList help{QStringLiteral("--help")};
+    const QStringList fifoLog{QStringLiteral("--log"), QStringLiteral("FIFO")};
+    const QStringList missingLog{QStringLiteral("--log"), QStringLiteral("/nonexistent-folder/x.log")};
+    QTest::newRow("window help, C") << window << c << help << 0 << "Keys: Return or Enter clicks the focused button; "
+                                                                   "Ctrl+L opens the traffic log (通讯记录); Escape closes "
+                                                                   "the on-screen keyboard and the traffic log.";
+    QTest::newRow("window help, zh_CN") << window << zh << help << 0
+                                        << "按键：回车键（含小键盘的 Enter）按下有焦点的按钮；Ctrl+L 打开通讯记录；"
+                                           "Esc 关闭屏幕键盘和通讯记录。";
+    QTest::newRow("window help usage, zh_CN") << window << zh << help << 0 << "[选项]";
+    QTest::newRow("window unknown option, zh_CN") << window << zh << QStringList{QStringLiteral("--bogus")} << 2
+                                                  << "winscreen：未知选项“bogus”。";
+    QTest::newRow("window FIFO log, C") << window << c << fifoLog << 2 << ": a FIFO, not a regular file";
+    QTest::newRow("window FIFO log, zh_CN") << window << zh << fifoLog << 2 << "：是 FIFO，不是普通文件";
+    QTest::newRow("window missing folder, zh_CN") << window << zh << missingLog << 2
+                                                  << "winscreen：--log：无法写入 /nonexistent-folder/x.log：没有那个文件或目录";
+    QTest::newRow("simulator help, zh_CN") << sim << zh << help << 0 << "串口线路上的模拟两行 LED 窗口屏。";
+    QTest::newRow("simulator FIFO log, zh_CN") << sim << zh << fifoLog << 2 << "winscreen-sim：--log：无法写入 FIFO：是 FIFO，不是普通文件";
+    QTest::newRow("simulator FIFO log, C") << sim << c << fifoLog << 2 << "winscreen-sim: --log: cannot write FIFO: a FIFO, not a regular file";
+    QTest::newRow("command line FIFO log, zh_CN")
+        << QStringLiteral(WINSCREENCTL_PATH) << zh
+        << QStringList{QStringLiteral("send"), QStringLiteral("--dry-run"), QStringLiteral("--log"), QStringLiteral("FIFO"),
+                       QStringLiteral("--address"), QStringLiteral("1"), QStringLiteral("--line"), QStringLiteral("upper-stored"),
+                       QStringLiteral("--text"), QStringLiteral("x")}
+        << 2 << "：是 FIFO，不是普通文件";
+}
+
+void TestLanguage::windowAndSimulatorSpeakTheLocale() {
+    // Help and refusals of every program in the locale's language, the
+    // system's reasons inside them too: no English inside a Chinese sentence.
+    QFETCH(QString, program);
+    QFETCH(QString, locale);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("log.fifo"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^FIFO$")), fifo);
+    said.replace(QStringLiteral("FIFO："), fifo + QStringLiteral("：")).replace(QStringLiteral("FIFO: "), fifo + QStringLiteral(": "));
+    const CtlRun r = programUnder(program, locale, arguments);
+    QCOMPARE(r.status, status);
+    const QStringList lines = (r.err + r.out).split(u'\n');
+    QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.endsWith(said); }),
+             qPrintable(r.err + r.out));
+}
+
+void TestLanguage::portListNamesTheSimulator() {
+    // A running simulated screen's port names its addresses and its process:
+    // in the window's list (the item's tip) and in winscreenctl ports, in
+    // the locale's language there.
+    QProcess sim;
+    sim.start(QStringLiteral(WINSCREEN_SIM_PATH), {QStringLiteral("--headless"), QStringLiteral("--address"), QStringLiteral("3,4")});
+    QVERIFY(sim.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        sim.terminate();
+        sim.waitForFinished(5000);
+    });
+    QVERIFY(sim.waitForReadyRead(10000));
+    const QString first = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    const QString port = first.section(QStringLiteral(" on "), -1);
+    QVERIFY2(port.startsWith(QStringLiteral("/dev/")), qPrintable(first));
+    const QString pid = QString::number(sim.processId());
+
+    TestWindow w;
+    const int item = w.form.ComboBox1->findText(port);
+    QVERIFY2(item >= 0, qPrintable(port));
+    QCOMPARE(w.form.ComboBox1->itemData(item, Qt::ToolTipRole).toString(),
+             QStringLiteral("模拟屏 winscreen-sim：地址 3,4（进程 %1）").arg(pid));
+
+    const CtlRun inC = ctlUnder(QStringLiteral("C.UTF-8"), {QStringLiteral("ports")});
+    QVERIFY2(inC.out.split(u'\n').contains(port + QStringLiteral("\tsimulated screen (winscreen-sim), addresses 3,4, process ") + pid),
+             qPrintable(inC.out));
+    const CtlRun inChinese = ctlUnder(QStringLiteral("zh_CN.UTF-8"), {QStringLiteral("ports")});
+    QVERIFY2(inChinese.out.split(u'\n').contains(port + QStringLiteral("\t模拟屏（winscreen-sim），地址 3,4，进程 ") + pid),
+             qPrintable(inChinese.out));
 }
 
 QTEST_MAIN(TestLanguage)

@@ -103,7 +103,10 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
         QVERIFY2(QFileInfo(bin + u'/' + QLatin1String(name)).isExecutable(), name);
     QCOMPARE(QDir(glyphFolder).entryList(QDir::Files).size(), 600);
     QVERIFY(QFile::exists(root + QStringLiteral("/usr/share/applications/winscreen.desktop")));
-    QVERIFY(QFile::exists(root + QStringLiteral("/usr/share/man/man1/winscreenctl.1.gz")));
+    for (const char* page : {"winscreen", "winscreenctl", "winscreen-sim"}) {
+        QVERIFY(QFile::exists(root + QStringLiteral("/usr/share/man/man1/%1.1.gz").arg(QLatin1String(page))));
+        QVERIFY(QFile::exists(root + QStringLiteral("/usr/share/man/zh_CN/man1/%1.1.gz").arg(QLatin1String(page))));
+    }
     QVERIFY(QFile::exists(root + QStringLiteral("/usr/share/icons/hicolor/scalable/apps/winscreen.svg")));
     if (const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")); !validate.isEmpty()) {
         const Ran checked = run(validate, {root + QStringLiteral("/usr/share/applications/winscreen.desktop")});

@@ -17,15 +17,16 @@ struct CtlRun {
     qint64 ms = 0;
 };
 
-// duringRun, when given, is called once the process has started, with it.
-inline CtlRun winscreenctl(const QStringList& arguments, const QString& workFolder = {},
-                           const std::function<void(QProcess&)>& duringRun = {}) {
+// Runs program with arguments; duringRun, when given, is called once the
+// process has started, with it.
+inline CtlRun runProgram(const QString& program, const QStringList& arguments, const QString& workFolder = {},
+                         const std::function<void(QProcess&)>& duringRun = {}) {
     QProcess p;
     if (!workFolder.isEmpty())
         p.setWorkingDirectory(workFolder);
     QElapsedTimer clock;
     clock.start();
-    p.start(QStringLiteral(WINSCREENCTL_PATH), arguments);
+    p.start(program, arguments);
     CtlRun r;
     if (!p.waitForStarted(10000))
         return r;
@@ -39,6 +40,13 @@ inline CtlRun winscreenctl(const QStringList& arguments, const QString& workFold
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
 }
+
+#ifdef WINSCREENCTL_PATH
+inline CtlRun winscreenctl(const QStringList& arguments, const QString& workFolder = {},
+                           const std::function<void(QProcess&)>& duringRun = {}) {
+    return runProgram(QStringLiteral(WINSCREENCTL_PATH), arguments, workFolder, duringRun);
+}
+#endif
 
 // Writes the sheet into folder and runs "winscreenctl site NAME --port PORT"
 // there with the further arguments.
