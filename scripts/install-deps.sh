@@ -15,6 +15,7 @@ packages=(
   xvfb                       # the X11 keyboard and install tests run on a virtual X server
   xdotool                    # the install test clicks and types in the installed window
   desktop-file-utils         # desktop-file-validate checks the menu entry
+  appstream                  # appstreamcli validates the software centres' description
   zlib1g-dev                 # winscreenctl reads the gzip-compressed bitmap fonts
   xfonts-terminus xfonts-base  # bitmap fonts for the window-number glyphs
   xfonts-wqy                 # the simulated screen's 16 x 16 Chinese bitmap face

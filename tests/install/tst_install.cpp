@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -71,13 +72,101 @@ struct Written : TrafficObserver {
     }
 };
 
+// The build tree installed with prefix /usr into root (DESTDIR).
+Ran stagedInstall(const QString& root) {
+    QProcessEnvironment installEnv = QProcessEnvironment::systemEnvironment();
+    installEnv.insert(QStringLiteral("DESTDIR"), root);
+    return run(QStringLiteral(CMAKE_COMMAND_PATH),
+               {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"), QStringLiteral("/usr")},
+               installEnv);
+}
+
+// What bash offers for the words typed so far (the last one being completed)
+// with the installed completion script, the installed winscreenctl first on PATH.
+QStringList completions(const QString& script, const QString& bin, const QStringList& words) {
+    QStringList quoted;
+    for (const QString& w : words)
+        quoted << QStringLiteral("'%1'").arg(w);
+    const QString program = QStringLiteral(
+        "shopt -s extglob; source '%1'; COMP_WORDS=(%2); COMP_CWORD=%3; COMPREPLY=(); _winscreenctl; "
+        "printf '%s\\n' \"${COMPREPLY[@]}\"").arg(script, quoted.join(u' ')).arg(words.size() - 1);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
+    const Ran r = run(QStringLiteral("bash"), {QStringLiteral("-c"), program}, env, 30000);
+    QStringList out = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+    out.sort();
+    return out;
+}
+
 } // namespace
 
 class TestInstall : public QObject {
     Q_OBJECT
 private slots:
     void installedProgramKeepsItsFilesInTheUsersFolders();
+    void desktopPackageFiles();
 };
+
+void TestInstall::desktopPackageFiles() {
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString root = scratch.filePath(QStringLiteral("root"));
+    const Ran installed = stagedInstall(root);
+    QVERIFY2(installed.ok(), installed.err.constData());
+    const QString share = root + QStringLiteral("/usr/share");
+    const QString bin = root + QStringLiteral("/usr/bin");
+
+    // The software centres' description validates.
+    const QString metainfo = share + QStringLiteral("/metainfo/org.example.winscreen.metainfo.xml");
+    QVERIFY(QFile::exists(metainfo));
+    if (const QString cli = QStandardPaths::findExecutable(QStringLiteral("appstreamcli")); !cli.isEmpty()) {
+        const Ran valid = run(cli, {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"), metainfo});
+        QVERIFY2(valid.ok(), (valid.out + valid.err).constData());
+    } else {
+        qWarning("appstreamcli (Debian package appstream) missing: the metainfo was not validated");
+    }
+
+    // The 16 px icon is drawn for 16 px: its lit dots are whole pixels of the
+    // screen's own green and red, not blurred by scaling down the large one.
+    const QImage icon(share + QStringLiteral("/icons/hicolor/16x16/apps/winscreen.png"));
+    QCOMPARE(icon.size(), QSize(16, 16));
+    int green = 0, red = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const QRgb p = icon.pixel(x, y);
+            green += (p & 0xFFFFFF) == 0x2FE05A && qAlpha(p) == 255;
+            red += (p & 0xFFFFFF) == 0xFF3B2F && qAlpha(p) == 255;
+        }
+    QVERIFY2(green >= 12 && red >= 12, qPrintable(QStringLiteral("green %1, red %2").arg(green).arg(red)));
+
+    // bash completion: commands, each command's options from its help, the
+    // ports present with the network forms, sheets for "site".
+    const QString script = share + QStringLiteral("/bash-completion/completions/winscreenctl");
+    QVERIFY(QFile::exists(script));
+    if (QStandardPaths::findExecutable(QStringLiteral("bash")).isEmpty())
+        QSKIP("no bash");
+    QCOMPARE(completions(script, bin, {QStringLiteral("winscreenctl"), QStringLiteral("s")}),
+             (QStringList{QStringLiteral("send"), QStringLiteral("set"), QStringLiteral("site")}));
+    const QStringList siteOptions = completions(script, bin, {QStringLiteral("winscreenctl"), QStringLiteral("site"), QStringLiteral("--")});
+    for (const char* o : {"--port=", "--dry-run", "--folder=", "--timeout=", "--retries=", "--log=", "--verbose"})
+        QVERIFY2(siteOptions.contains(QLatin1String(o)), qPrintable(siteOptions.join(u' ')));
+    QCOMPARE(completions(script, bin, {QStringLiteral("winscreenctl"), QStringLiteral("send"), QStringLiteral("--li")}),
+             QStringList{QStringLiteral("--line=")});
+    QStringList ports{QStringLiteral("rfc2217://"), QStringLiteral("tcp://")};
+    const Ran listed = run(bin + QStringLiteral("/winscreenctl"), {QStringLiteral("ports")});
+    for (const QByteArray& line : listed.out.split('\n'))
+        if (!line.isEmpty())
+            ports << QString::fromUtf8(line.split('\t').front());
+    ports.sort();
+    QCOMPARE(completions(script, bin, {QStringLiteral("winscreenctl"), QStringLiteral("site"), QStringLiteral("--port"), QString()}), ports);
+    QCOMPARE(completions(script, bin, {QStringLiteral("winscreenctl"), QStringLiteral("set"), QStringLiteral("--port=rf")}),
+             QStringList{QStringLiteral("rfc2217://")});
+    QTemporaryDir sheets;
+    for (const char* name : {"hall.csv", "hall.results.txt", "notes.md"})
+        QVERIFY(QFile(sheets.filePath(QLatin1String(name))).open(QIODevice::WriteOnly));
+    QCOMPARE(completions(script, bin, {QStringLiteral("winscreenctl"), QStringLiteral("site"), sheets.path() + QStringLiteral("/")}),
+             (QStringList{sheets.filePath(QStringLiteral("hall.csv")), sheets.filePath(QStringLiteral("hall.results.txt"))}));
+}
 
 void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -91,11 +180,7 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
     QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                               QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     const QString root = scratch.filePath(QStringLiteral("root"));
-    QProcessEnvironment installEnv = QProcessEnvironment::systemEnvironment();
-    installEnv.insert(QStringLiteral("DESTDIR"), root);
-    const Ran installed = run(QStringLiteral(CMAKE_COMMAND_PATH),
-                              {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"), QStringLiteral("/usr")},
-                              installEnv);
+    const Ran installed = stagedInstall(root);
     QVERIFY2(installed.ok(), installed.err.constData());
     const QString bin = root + QStringLiteral("/usr/bin");
     const QString glyphFolder = root + QStringLiteral("/usr/share/winscreen/WinNoPic");
