@@ -272,8 +272,11 @@ void TForm1::FormCreate(QObject*) {
     RadioButton3->setChecked(true); // runs the dual-colour board switch
     setIndicator(ClosedColour);
     CallNumber = 1;
-    // Shown centred on the display.
-    move((DesktopWidth - width()) / 2, (DesktopHeight - height()) / 2);
+    // Shown centred on the work area (the display less its panels and docks),
+    // where the whole window can be seen.
+    const QRect work = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                        : QRect(0, 0, DesktopWidth, DesktopHeight);
+    move(work.left() + (work.width() - width()) / 2, work.top() + (work.height() - height()) / 2);
 }
 
 void TForm1::SaveParameters() {

@@ -2,9 +2,11 @@
 
 #include "app/dialogs.h"
 #include "app/form1.h"
+#include "app/placement.h"
 #include "base/language.h"
 #include "base/qtoptions.h"
 #include "files/safefile.h"
+#include "serial/portlist.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,6 +14,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
+#include <QScreen>
 
 #include <cstdio>
 #include <optional>
@@ -182,6 +185,10 @@ int main(int argc, char* argv[]) {
             return 2;
         }
     }
+    // A second copy's window opens beside the first, not over it.
+    winscreen::WindowRegistry windows(winscreen::simulatorPortFolder());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        new winscreen::WindowTracker(&form, windows, screen->availableGeometry());
     form.show();
     return QApplication::exec();
 }

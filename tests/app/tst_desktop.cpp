@@ -3,7 +3,9 @@
 // traffic log), and Ctrl+L named where the operator looks.
 
 #include "app/logwindow.h"
+#include "app/placement.h"
 #include "app/widgets.h"
+#include "support/files.h"
 #include "support/testwindow.h"
 
 #include <QAbstractButton>
@@ -20,6 +22,8 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -40,6 +44,9 @@ private slots:
     void darkPaletteKeepsContrast();
     void focusFrameCanBeSeen_data();
     void focusFrameCanBeSeen();
+    void secondWindowBesideTheFirst_data();
+    void secondWindowBesideTheFirst();
+    void registryOfRunningCopies();
     void chineseDrawnScalable_data();
     void chineseDrawnScalable();
 };
@@ -333,6 +340,74 @@ void TestDesktop::focusFrameCanBeSeen() {
     QTest::keyClick(w.form.Button4, Qt::Key_Shift);
     QCOMPARE(ring->target(), w.form.Button4);
     QVERIFY(ring->isVisible());
+}
+
+void TestDesktop::secondWindowBesideTheFirst_data() {
+    QTest::addColumn<QRect>("work");
+    QTest::addColumn<QList<QRect>>("others");
+    QTest::addColumn<QPoint>("expected");
+    const QSize window(705, 460);
+    const QRect wide(0, 0, 1920, 1050);   // a panel of 30 px at the bottom
+    const QRect narrow(0, 27, 1280, 873); // a panel of 27 px at the top
+    QTest::newRow("alone: centred on the work area") << wide << QList<QRect>{} << QPoint(607, 295);
+    QTest::newRow("alone, panel on top") << narrow << QList<QRect>{} << QPoint(287, 233);
+    QTest::newRow("second on a wide screen: at the right edge")
+        << wide << QList<QRect>{QRect(QPoint(607, 295), window)} << QPoint(1215, 295);
+    QTest::newRow("third: at the left edge") << wide << QList<QRect>{QRect(QPoint(607, 295), window), QRect(QPoint(1215, 295), window)}
+                                             << QPoint(0, 295);
+    // Too narrow for two side by side: down and right, as far as the work area lets it.
+    QTest::newRow("second on a narrow screen") << narrow << QList<QRect>{QRect(QPoint(287, 233), window)} << QPoint(543, 440);
+    QTest::newRow("the first moved out of the way: centred") << wide << QList<QRect>{QRect(0, 0, 500, 250)} << QPoint(607, 295);
+}
+
+void TestDesktop::secondWindowBesideTheFirst() {
+    QFETCH(QRect, work);
+    QFETCH(QList<QRect>, others);
+    QFETCH(QPoint, expected);
+    const QSize window(705, 460);
+    const QPoint at = placeAmong(work, window, others);
+    QCOMPARE(at, expected);
+    QVERIFY(work.contains(QRect(at, window)));
+    for (const QRect& other : others)
+        QVERIFY(other.topLeft() != at);
+}
+
+void TestDesktop::registryOfRunningCopies() {
+    // Another copy's window, told through the registry, moves this copy's
+    // window beside it; the record of a copy that has ended is dropped.
+    QTemporaryDir folder;
+    QProcess other; // a running process standing for the other copy
+    other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(other.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        other.kill();
+        other.waitForFinished();
+    });
+    TestWindow w;
+    const QRect work(0, 0, 1920, 1050);
+    const QPoint alone = placeAmong(work, w.form.frameGeometry().size(), {});
+    const QString otherFile = folder.filePath(QStringLiteral("window-%1").arg(other.processId()));
+    QVERIFY(writeFile(otherFile, QStringLiteral("%1 %2 %3 %4\n").arg(alone.x()).arg(alone.y())
+                                     .arg(w.form.frameGeometry().width()).arg(w.form.frameGeometry().height()).toLatin1()));
+    const QString endedFile = folder.filePath(QStringLiteral("window-999999999"));
+    QVERIFY(writeFile(endedFile, "0 0 100 100\n"));
+    {
+        WindowRegistry registry(folder.path());
+        QCOMPARE(registry.others().size(), 1);
+        QVERIFY(!QFile::exists(endedFile));
+        w.form.move(alone);
+        new WindowTracker(&w.form, registry, work);
+        QVERIFY(w.form.pos() != alone);
+        QCOMPARE(w.form.pos(), placeAmong(work, w.form.frameGeometry().size(), registry.others()));
+        // Shown, it tells the next copy where it is.
+        w.form.show();
+        const QString own = folder.filePath(QStringLiteral("window-%1").arg(QCoreApplication::applicationPid()));
+        QTRY_VERIFY(QFile::exists(own));
+        QVERIFY(readFile(own).startsWith(QStringLiteral("%1 %2 ").arg(w.form.frameGeometry().x()).arg(w.form.frameGeometry().y()).toLatin1()));
+        w.form.hide();
+    }
+    // Its record goes with it.
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("window-%1").arg(QCoreApplication::applicationPid()))));
 }
 
 void TestDesktop::chineseDrawnScalable_data() {

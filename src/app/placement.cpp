@@ -1,0 +1,133 @@
+#include "app/placement.h"
+
+#include "files/safefile.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <csignal>
+#include <cerrno>
+
+namespace winscreen {
+
+namespace {
+
+qint64 coveredArea(const QRect& window, const QList<QRect>& others) {
+    qint64 area = 0;
+    for (const QRect& other : others) {
+        const QRect both = window.intersected(other);
+        if (!both.isEmpty())
+            area += qint64(both.width()) * both.height();
+    }
+    return area;
+}
+
+bool sameCorner(const QPoint& at, const QList<QRect>& others) {
+    return std::any_of(others.begin(), others.end(), [&](const QRect& r) { return r.topLeft() == at; });
+}
+
+bool processRunning(qint64 pid) {
+#ifdef Q_OS_UNIX
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+#else
+    return pid > 0;
+#endif
+}
+
+} // namespace
+
+QPoint placeAmong(const QRect& workArea, const QSize& size, const QList<QRect>& others) {
+    const QPoint centred(workArea.left() + (workArea.width() - size.width()) / 2,
+                         workArea.top() + (workArea.height() - size.height()) / 2);
+    if (others.isEmpty())
+        return centred;
+    // Kept inside the work area where it fits; a window larger than the
+    // work area keeps its top-left corner on it.
+    const auto inside = [&](QPoint at) {
+        at.setX(std::max(workArea.left(), std::min(at.x(), workArea.right() + 1 - size.width())));
+        at.setY(std::max(workArea.top(), std::min(at.y(), workArea.bottom() + 1 - size.height())));
+        return at;
+    };
+    QList<QPoint> candidates{centred, inside({workArea.right() + 1 - size.width(), centred.y()}),
+                             inside({workArea.left(), centred.y()})};
+    for (int step = 1; step <= 8; ++step)
+        candidates.append(inside(centred + QPoint(32 * step, 32 * step)));
+    QPoint best = centred;
+    qint64 bestArea = -1;
+    for (const QPoint& at : candidates) {
+        if (sameCorner(at, others))
+            continue;
+        const qint64 area = coveredArea(QRect(at, size), others);
+        if (bestArea < 0 || area < bestArea) {
+            best = at;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+WindowRegistry::WindowRegistry(QString folder) : m_folder(std::move(folder)) {
+    m_own = QDir(m_folder).filePath(QStringLiteral("window-%1").arg(QCoreApplication::applicationPid()));
+}
+
+WindowRegistry::~WindowRegistry() {
+    if (!m_own.isEmpty())
+        QFile::remove(m_own);
+}
+
+QList<QRect> WindowRegistry::others() const {
+    QList<QRect> windows;
+    const QDir folder(m_folder);
+    for (const QString& name : folder.entryList({QStringLiteral("window-*")}, QDir::Files)) {
+        bool number = false;
+        const qint64 pid = name.mid(7).toLongLong(&number);
+        if (!number || pid == QCoreApplication::applicationPid())
+            continue;
+        if (!processRunning(pid)) {
+            QFile::remove(folder.filePath(name));
+            continue;
+        }
+        const FileRead read = readRegularFile(folder.filePath(name), 256);
+        const QList<QByteArray> fields = read.bytes.trimmed().split(' ');
+        if (!read.ok() || fields.size() != 4)
+            continue;
+        int v[4];
+        bool ok = true;
+        for (int i = 0; i < 4 && ok; ++i)
+            v[i] = fields[i].toInt(&ok);
+        if (ok && v[2] > 0 && v[3] > 0)
+            windows.append(QRect(v[0], v[1], v[2], v[3]));
+    }
+    return windows;
+}
+
+void WindowRegistry::publish(const QRect& window) {
+    if (!QDir().mkpath(m_folder))
+        return;
+    // Best effort: a copy that cannot tell the others only makes the next
+    // window open where it would have anyway.
+    replaceFile(m_own, QStringLiteral("%1 %2 %3 %4\n").arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height()).toLatin1(),
+                {false, false});
+}
+
+WindowTracker::WindowTracker(QWidget* window, WindowRegistry& registry, const QRect& workArea)
+    : QObject(window), m_window(window), m_registry(registry) {
+    if (const QList<QRect> others = registry.others(); !others.isEmpty())
+        window->move(placeAmong(workArea, window->frameGeometry().size(), others));
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(250);
+    connect(&m_settle, &QTimer::timeout, this, [this] { m_registry.publish(m_window->frameGeometry()); });
+    window->installEventFilter(this);
+}
+
+bool WindowTracker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        m_settle.start();
+    return false;
+}
+
+} // namespace winscreen

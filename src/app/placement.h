@@ -1,0 +1,61 @@
+#pragma once
+// Where a window goes when another copy of the program already has one on
+// the desktop: not exactly over it (the operator would take the two for
+// one), but beside it, both wholly in the work area (the screen without the
+// panels and docks).
+
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+
+class QWidget;
+
+namespace winscreen {
+
+// The top-left corner for a window of size in workArea: centred when no
+// other window is in the way; else, of the centred place, the places at the
+// work area's right and left edges and steps down and right of the centre,
+// the one that covers least of the others' windows (the first on a tie).
+QPoint placeAmong(const QRect& workArea, const QSize& size, const QList<QRect>& others);
+
+// The windows of the program's running copies, one small file each in the
+// user's runtime folder ("window-<process id>": left top width height), so
+// that the next copy can place its window beside them. Files of processes
+// that have ended are ignored and removed.
+class WindowRegistry {
+public:
+    explicit WindowRegistry(QString folder);
+    ~WindowRegistry();
+    WindowRegistry(const WindowRegistry&) = delete;
+    WindowRegistry& operator=(const WindowRegistry&) = delete;
+
+    // The other running copies' windows.
+    QList<QRect> others() const;
+    // Tells the others where this copy's window is now.
+    void publish(const QRect& window);
+
+private:
+    QString m_folder;
+    QString m_own;
+};
+
+// Places a program's main window among the other copies' windows before it
+// is first shown, and keeps the registry told where it is (when shown, and
+// a moment after it was moved).
+class WindowTracker : public QObject {
+    Q_OBJECT
+public:
+    WindowTracker(QWidget* window, WindowRegistry& registry, const QRect& workArea);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_window;
+    WindowRegistry& m_registry;
+    QTimer m_settle;
+};
+
+} // namespace winscreen
