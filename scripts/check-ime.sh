@@ -5,6 +5,7 @@
 # window and reads the upper stored text back; exits 0 only when it holds 你.
 #   scripts/check-ime.sh [BUILD]    BUILD: the build folder (default build);
 #                                   its tests are built when the probe is missing
+#   WINSCREEN_IME_PICTURE=FILE.png  also saves the field with 你 in it (docs/ime-ni.png)
 # Installs what it needs first (Debian 12, through apt-get; sudo when not root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -70,6 +71,7 @@ for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_IM_MODULE=fcitx QT_QPA_PLATFORM=xcb
+[ -n "${WINSCREEN_IME_PICTURE:-}" ] && export WINSCREEN_IME_PICTURE="$(realpath -m "$WINSCREEN_IME_PICTURE")"
 unset WAYLAND_DISPLAY
 # The session bus's own complaints go to its log; the check speaks on fd 3.
 exec 3>&2

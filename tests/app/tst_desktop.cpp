@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QTextLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMap>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -136,8 +137,12 @@ QList<std::pair<QString, QFont>> chineseTexts(TForm1& form) {
             for (int i = 0; i < box->count(); ++i)
                 add(box->itemText(i), box->font());
     }
-    add(QStringLiteral("是(Y)"), QApplication::font());                 // a message box's button
-    add(QStringLiteral("您是否要修改窗口屏参数?"), QApplication::font());
+    // A question box as the window asks it (owned by the window), and one of Qt's own without an owner.
+    const QMessageBox owned(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No, &form);
+    for (const QFont& boxFont : {owned.font(), QApplication::font()}) {
+        add(QStringLiteral("是(Y)"), boxFont);
+        add(QStringLiteral("您是否要修改窗口屏参数?"), boxFont);
+    }
     form.showTrafficLog();
     if (const TLogWindow* log = form.logWindow())
         add(QStringLiteral("参数帧：原地址 1 → 新地址 2"), log->view()->font());

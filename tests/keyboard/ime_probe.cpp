@@ -56,5 +56,10 @@ int main(int argc, char* argv[]) {
     const QString expected = QStringLiteral("你");
     (void)QTest::qWaitFor([&] { return w.form.Edit20->text() == expected; }, 5000);
     std::printf("%s\n", w.form.Edit20->text().toUtf8().constData());
+    // The field and what is around it, for the documents (scripts/screenshots.sh).
+    if (const QByteArray picture = qgetenv("WINSCREEN_IME_PICTURE"); !picture.isEmpty()) {
+        const QPoint at = w.form.Edit20->mapTo(&w.form, QPoint(0, 0));
+        w.form.grab(QRect(at.x() - 4, at.y() - 30, 430, 80)).save(QString::fromLocal8Bit(picture), "PNG");
+    }
     return pressed && w.form.Edit20->text() == expected ? 0 : 1;
 }
