@@ -46,10 +46,14 @@ void installFontSubstitutes() {
     g_kaiti = firstInstalled(KaiTi, ukai, installed);
     g_msSansSerif = firstInstalled(MsSansSerif, sans, installed);
     // The Chinese in the sans texts (the board-type and alignment buttons,
-    // the channel box, the message boxes, the log window) from a scalable face.
+    // the channel box, Qt's own boxes) from a scalable face: the window's own
+    // KaiTi face, which is loaded for its captions anyway (a face of its own
+    // would cost the window's start some 1.5 MiB); the log window's view,
+    // opened later, from a monospace Chinese face where one is installed.
     installHanFallback({g_msSansSerif, QGuiApplication::font().family(), QStringLiteral("Sans Serif"),
                         QStringLiteral("Sans")},
-                       {QStringLiteral("Monospace"), QStringLiteral("DejaVu Sans Mono")});
+                       {QStringLiteral("Monospace"), QStringLiteral("DejaVu Sans Mono")},
+                       QStringList{g_kaiti} + hanSansFaces());
 }
 
 QFont kaiti(int pixelSize, bool italic) {

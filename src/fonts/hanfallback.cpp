@@ -28,11 +28,11 @@ QString firstInstalled(const QStringList& faces, const QStringList& installed) {
 
 } // namespace
 
-QString installHanFallback(const QStringList& sansFamilies, const QStringList& monoFamilies) {
+QString installHanFallback(const QStringList& sansFamilies, const QStringList& monoFamilies, const QStringList& sansFaces) {
     // The installed families from the list the font database keeps (hasFamily
     // would ask fontconfig to resolve each name as an alias first).
     const QStringList installed = QFontDatabase::families();
-    const QString sans = firstInstalled(hanSansFaces(), installed);
+    const QString sans = firstInstalled(sansFaces, installed);
     const QString mono = firstInstalled(hanMonoFaces(), installed);
     if (!sans.isEmpty())
         for (const QString& family : sansFamilies)

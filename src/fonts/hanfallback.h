@@ -14,14 +14,14 @@
 namespace winscreen {
 
 // The scalable Chinese faces tried for sans texts, the first installed first
-// (WenQuanYi Micro Hei is what the package depends on; AR PL UKai, the
-// window's own face, is always there).
+// (the package depends on WenQuanYi Micro Hei and AR PL UKai).
 QStringList hanSansFaces();
 QStringList hanMonoFaces();
 
-// Makes the first installed face of hanSansFaces() (hanMonoFaces() for a
+// Makes the first installed face of sansFaces (hanMonoFaces() for a
 // monospace family) the Han fallback of each family; returns the face chosen
 // for sans texts, empty when none is installed.
-QString installHanFallback(const QStringList& sansFamilies, const QStringList& monoFamilies);
+QString installHanFallback(const QStringList& sansFamilies, const QStringList& monoFamilies,
+                           const QStringList& sansFaces = hanSansFaces());
 
 } // namespace winscreen
