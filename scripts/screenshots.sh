@@ -29,14 +29,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=""
-for n in $(seq 140 170); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-[ -n "$display" ] || { echo "screenshots: no free X display" >&2; exit 2; }
-Xvfb "$display" -screen 0 1800x1400x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+. scripts/xserver.sh
+start_xvfb screenshots 140 170 1800x1400x24 "$work/xvfb.log"
+pids+=("$xvfb_pid")
 
 mkdir -p "$work/home" "$work/runtime" "$work/run"
 chmod 700 "$work/runtime"
