@@ -1,7 +1,7 @@
 // The test-send path with arbitrary field texts: every frame it builds is
 // whole, at most 262 bytes, with a length byte and XOR check that hold.
-#include "protocol/conversion.h"
-#include "protocol/gbk.h"
+#include "text/conversion.h"
+#include "text/gbk.h"
 #include "protocol/messageframe.h"
 
 #include <QStringList>
@@ -32,9 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r.command = command;
     r.boardType = (flags & 1) ? 3 : 2;
     r.alignment = (flags & 2) ? Alignment::Centre : Alignment::Left;
-    r.chineseColour = colourCodeOf(f[2]);
-    r.asciiColour = colourCodeOf(f[3]);
-    r.reserved = reservedCells(f[4], command);
+    // A colour code and a window-number size from the first character of
+    // their lines: every value the fields can give, and the codes beyond.
+    const auto code = [](const QString& line) { return line.isEmpty() ? 0 : int(line.front().unicode() % 8); };
+    r.chineseColour = code(f[2]);
+    r.asciiColour = code(f[3]);
+    r.reserved = reservedCells(WindowNumberSize(code(f[4]) % 5), command);
     r.text = toGbk(fillCallTemplate(f[5], int(flags) * 997));
     const MessageFrame m = buildMessageFrame(r);
     if (m.status != MessageFrame::Status::Ok) {

@@ -35,6 +35,14 @@
         <source>%1 holds %2 values, the glyph needs %3</source>
         <translation>%1 只有 %2 个数值，字模需要 %3 个</translation>
     </message>
+    <message>
+        <source>no glyph file %1 in %2</source>
+        <translation>%2 中没有字模文件 %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::FileWords</name>
@@ -780,18 +788,6 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
         <translation>--window：窗口号 0 不需要字模</translation>
     </message>
     <message>
-        <source>--window: no file %1 in %2</source>
-        <translation>--window：%2 中没有文件 %1</translation>
-    </message>
-    <message>
-        <source>--window: cannot read %1: %2</source>
-        <translation>--window：无法读取 %1：%2</translation>
-    </message>
-    <message>
-        <source>--window: %1</source>
-        <translation>--window：%1</translation>
-    </message>
-    <message>
         <source>Programs the radio module on the port, as &quot;写无线信道&quot; does: kind 0 and 1 the channel, kind 2 the setting after the module&apos;s challenge. A dry run of kind 2 shows the query and the setting; the answer between them depends on the module&apos;s challenge.</source>
         <translation>设置串口上的无线模块，与“写无线信道”相同：0 型和 1 型写信道，2 型在模块的询问之后写设置。2 型的试运行只显示查询和设置；两者之间的应答取决于模块的询问。</translation>
     </message>
@@ -1002,22 +998,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>--%1：应为用逗号分隔的三个数，而不是“%2”</translation>
     </message>
     <message>
-        <source>answered at try %1, %2 ms</source>
-        <translation>第 %1 次尝试得到应答，%2 毫秒</translation>
-    </message>
-    <message>
-        <source>no confirmation in %1 tries, %2 ms</source>
-        <translation>%1 次尝试都没有确认，%2 毫秒</translation>
-    </message>
-    <message>
-        <source>port lost at try %1, %2 ms</source>
-        <translation>第 %1 次尝试时串口断开，%2 毫秒</translation>
-    </message>
-    <message>
-        <source>interrupted at try %1, %2 ms</source>
-        <translation>第 %1 次尝试时被中断，%2 毫秒</translation>
-    </message>
-    <message>
         <source>The port: a serial device&apos;s name (ttyUSB0) or path, or a network serial server, tcp://HOST:PORT (raw) or rfc2217://HOST:PORT.</source>
         <translation>串口：串口设备的名称（ttyUSB0）或路径，或网络串口服务器，tcp://主机:端口（原始 TCP）或 rfc2217://主机:端口。</translation>
     </message>
@@ -1046,84 +1026,12 @@ interrupted by SIGINT, SIGTERM.
         <translation>--%1：应为 %2 到 %3，而不是 %4</translation>
     </message>
     <message>
-        <source>--log: cannot write %1: %2</source>
-        <translation>--log：无法写入 %1：%2</translation>
-    </message>
-    <message>
-        <source>winscreenctl: --log: cannot write %1: %2; the log is incomplete from here</source>
-        <translation>winscreenctl：--log：无法写入 %1：%2；此后的记录不完整</translation>
-    </message>
-    <message>
-        <source>port %1 lost: %2</source>
-        <translation>串口 %1 断开：%2</translation>
-    </message>
-    <message>
-        <source>interrupted (SIGINT)</source>
-        <translation>被中断（SIGINT）</translation>
-    </message>
-    <message>
-        <source>interrupted (SIGTERM)</source>
-        <translation>被中断（SIGTERM）</translation>
-    </message>
-    <message>
-        <source>interrupted (signal %1)</source>
-        <translation>被中断（信号 %1）</translation>
-    </message>
-    <message>
-        <source>parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms</source>
-        <translation>参数，第 %1 次尝试（共 %2 次），发往 %3（%4地址），等待 %5 毫秒</translation>
-    </message>
-    <message>
-        <source>parameters for %1 -&gt; %2: %3</source>
-        <translation>参数 %1 -&gt; %2：%3</translation>
-    </message>
-    <message>
         <source>winscreenctl %1: unexpected &apos;%2&apos;</source>
         <translation>winscreenctl %1：多余的“%2”</translation>
     </message>
     <message>
-        <source>no glyph file %1 in %2</source>
-        <translation>%2 中没有字模文件 %1</translation>
-    </message>
-    <message>
-        <source>cannot read %1: %2</source>
-        <translation>无法读取 %1：%2</translation>
-    </message>
-    <message>
-        <source>%1, row %2, column %3: %4</source>
-        <translation>%1，第 %2 行，%3 列：%4</translation>
-    </message>
-    <message>
-        <source>%1: rows %2 and %3 both name the screen at %4 (%5 in row %2, %6 in row %3)</source>
-        <translation>%1：第 %2 行和第 %3 行都指向地址 %4 的屏（第 %2 行 %5，第 %3 行 %6）</translation>
-    </message>
-    <message>
-        <source>dry run</source>
-        <translation>试运行</translation>
-    </message>
-    <message>
-        <source>; glyph and texts not sent</source>
-        <translation>；字模和内容未发送</translation>
-    </message>
-    <message>
         <source>row %1: screen %2: %3 (%4)</source>
         <translation>第 %1 行：屏 %2：%3（%4）</translation>
-    </message>
-    <message>
-        <source>address %1 -&gt; %2, %3</source>
-        <translation>地址 %1 -&gt; %2，%3</translation>
-    </message>
-    <message>
-        <source>glyph %1</source>
-        <translation>字模 %1</translation>
-    </message>
-    <message>
-        <source>%1 text(s)</source>
-        <translation>%1 条内容</translation>
-    </message>
-    <message>
-        <source> not sent</source>
-        <translation>未发送</translation>
     </message>
     <message>
         <source>row</source>
@@ -1158,10 +1066,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>winscreenctl site：无法写入 %1：%2</translation>
     </message>
     <message>
-        <source>%1, row %2: no port (a port column or --port)</source>
-        <translation>%1，第 %2 行：没有串口（port 列或 --port）</translation>
-    </message>
-    <message>
         <source>Sets up a hall&apos;s screens from a sheet (CSV, UTF-8, a header row naming the columns). Each row is a screen: parameters (waiting for its confirmation), glyph, test texts. Columns: </source>
         <translation>按表格设置大厅里的屏（CSV，UTF-8，首行为列名）。每行一块屏：参数（等待确认）、字模、测试内容。列：</translation>
     </message>
@@ -1178,22 +1082,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>请只给一个表格：winscreenctl site SHEET.csv --port P</translation>
     </message>
     <message>
-        <source>no such file</source>
-        <translation>文件不存在</translation>
-    </message>
-    <message>
-        <source>%1: empty</source>
-        <translation>%1：为空</translation>
-    </message>
-    <message>
-        <source>%1, row 1: no column &apos;%2&apos; (the columns are: %3)</source>
-        <translation>%1，第 1 行：没有“%2”列（可用的列：%3）</translation>
-    </message>
-    <message>
-        <source>%1, row 1: the column &apos;address&apos; is needed</source>
-        <translation>%1，第 1 行：需要“address”列</translation>
-    </message>
-    <message>
         <source> (the fonts come from the Debian packages xfonts-terminus and xfonts-base)</source>
         <translation>（字体来自 Debian 软件包 xfonts-terminus 和 xfonts-base）</translation>
     </message>
@@ -1206,64 +1094,12 @@ interrupted by SIGINT, SIGTERM.
         <translation>没有字体能把 %1 位数字放进 %2 型字模</translation>
     </message>
     <message>
-        <source>%1 received bytes dropped: they came faster than they could be taken</source>
-        <translation>丢弃了 %1 个收到的字节：来得比处理得快</translation>
-    </message>
-    <message>
-        <source>%1 bytes came before anything was sent (a server replaying what its line held): not taken as an answer</source>
-        <translation>%1 个字节在发送任何数据之前到达（服务器重放了线路上留存的数据）：不作为应答</translation>
-    </message>
-    <message>
-        <source>%1 bytes came before the frame awaited: not taken as its answer</source>
-        <translation>%1 个字节在所等待的帧之前到达：不作为它的应答</translation>
-    </message>
-    <message>
-        <source>%1 bytes still queued after %2 s: the server takes nothing</source>
-        <translation>%2 秒后仍有 %1 个字节在排队：服务器不接收数据</translation>
-    </message>
-    <message>
-        <source>%1 bytes still queued after %2 s: the line takes nothing</source>
-        <translation>%2 秒后仍有 %1 个字节在排队：线路不接收数据</translation>
-    </message>
-    <message>
-        <source>closed: %1 bytes never left</source>
-        <translation>已关闭：%1 个字节未能发出</translation>
-    </message>
-    <message>
-        <source>closed: %1; what it had not read is lost</source>
-        <translation>已关闭：%1；它未读取的数据已丢失</translation>
-    </message>
-    <message>
-        <source>a success reply of the screen at %1 (now at %2) is not this change&apos;s answer: ignored</source>
-        <translation>地址 %1 的屏（现为 %2）的修改成功应答不是本次修改的应答：已忽略</translation>
-    </message>
-    <message>
-        <source>what was written did not all leave</source>
-        <translation>已写入的数据未全部发出</translation>
-    </message>
-    <message>
-        <source>; the server reset the connection at the end: it may not have read them</source>
-        <translation>；服务器在结束时重置了连接：可能未读取这些数据</translation>
-    </message>
-    <message>
         <source>winscreenctl radio: not a valid answer of the module (its form or sum): %1</source>
         <translation>winscreenctl radio：不是无线模块的有效应答（格式或校验和不对）：%1</translation>
     </message>
     <message>
         <source>winscreenctl radio: port %1 lost: %2</source>
         <translation>winscreenctl radio：串口 %1 断开：%2</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is not a server: tcp://HOST:PORT or rfc2217://HOST:PORT, the port 1-65535 in plain digits</source>
-        <translation>“%1”不是服务器：应为 tcp://主机:端口 或 rfc2217://主机:端口，端口为 1-65535 的纯数字</translation>
-    </message>
-    <message>
-        <source>%1, rows %2 and %3: %4 and %5 reach the same server in two ways</source>
-        <translation>%1，第 %2 行和第 %3 行：%4 和 %5 以两种方式连到同一台服务器</translation>
-    </message>
-    <message>
-        <source>%1 bytes came at once on connecting (what the server&apos;s line held): dropped</source>
-        <translation>连接时立即收到 %1 个字节（服务器线路上留存的数据）：已丢弃</translation>
     </message>
     <message>
         <source> … (%1 bytes)</source>
@@ -1284,6 +1120,10 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>The glyph folder (default WinNoPic, then the user&apos;s and the installed glyphs).</source>
         <translation>点阵文件目录（默认 WinNoPic，其次是用户的和随程序安装的点阵文件）。</translation>
+    </message>
+    <message>
+        <source>winscreenctl: --log: cannot write %1: %2; the log is incomplete from here</source>
+        <translation>winscreenctl：--log：无法写入 %1：%2；此后的记录不完整</translation>
     </message>
 </context>
 <context>
@@ -1567,6 +1407,161 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>winscreen-sim: %1</source>
         <translation>winscreen-sim：%1</translation>
+    </message>
+</context>
+<context>
+    <name>winscreen::site::Site</name>
+    <message>
+        <source>interrupted (SIGINT)</source>
+        <translation>被中断（SIGINT）</translation>
+    </message>
+    <message>
+        <source>interrupted (SIGTERM)</source>
+        <translation>被中断（SIGTERM）</translation>
+    </message>
+    <message>
+        <source>interrupted (signal %1)</source>
+        <translation>被中断（信号 %1）</translation>
+    </message>
+    <message>
+        <source>answered at try %1, %2 ms</source>
+        <translation>第 %1 次尝试得到应答，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>no confirmation in %1 tries, %2 ms</source>
+        <translation>%1 次尝试都没有确认，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>port lost at try %1, %2 ms</source>
+        <translation>第 %1 次尝试时串口断开，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>interrupted at try %1, %2 ms</source>
+        <translation>第 %1 次尝试时被中断，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>--log: cannot write %1: %2</source>
+        <translation>--log：无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 received bytes dropped: they came faster than they could be taken</source>
+        <translation>丢弃了 %1 个收到的字节：来得比处理得快</translation>
+    </message>
+    <message>
+        <source>no port given (or --dry-run)</source>
+        <translation>没有指定串口（或用 --dry-run）</translation>
+    </message>
+    <message>
+        <source>%1 bytes came at once on connecting (what the server&apos;s line held): dropped</source>
+        <translation>连接时立即收到 %1 个字节（服务器线路上留存的数据）：已丢弃</translation>
+    </message>
+    <message>
+        <source>%1 bytes came before anything was sent (a server replaying what its line held): not taken as an answer</source>
+        <translation>%1 个字节在发送任何数据之前到达（服务器重放了线路上留存的数据）：不作为应答</translation>
+    </message>
+    <message>
+        <source>%1 bytes came before the frame awaited: not taken as its answer</source>
+        <translation>%1 个字节在所等待的帧之前到达：不作为它的应答</translation>
+    </message>
+    <message>
+        <source>port %1 lost: %2</source>
+        <translation>串口 %1 断开：%2</translation>
+    </message>
+    <message>
+        <source>%1 bytes still queued after %2 s: the server takes nothing</source>
+        <translation>%2 秒后仍有 %1 个字节在排队：服务器不接收数据</translation>
+    </message>
+    <message>
+        <source>%1 bytes still queued after %2 s: the line takes nothing</source>
+        <translation>%2 秒后仍有 %1 个字节在排队：线路不接收数据</translation>
+    </message>
+    <message>
+        <source>closed: %1 bytes never left</source>
+        <translation>已关闭：%1 个字节未能发出</translation>
+    </message>
+    <message>
+        <source>closed: %1; what it had not read is lost</source>
+        <translation>已关闭：%1；它未读取的数据已丢失</translation>
+    </message>
+    <message>
+        <source>parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms</source>
+        <translation>参数，第 %1 次尝试（共 %2 次），发往 %3（%4地址），等待 %5 毫秒</translation>
+    </message>
+    <message>
+        <source>a success reply of the screen at %1 (now at %2) is not this change&apos;s answer: ignored</source>
+        <translation>地址 %1 的屏（现为 %2）的修改成功应答不是本次修改的应答：已忽略</translation>
+    </message>
+    <message>
+        <source>parameters for %1 -&gt; %2: %3</source>
+        <translation>参数 %1 -&gt; %2：%3</translation>
+    </message>
+    <message>
+        <source>%1, row %2, column %3: %4</source>
+        <translation>%1，第 %2 行，%3 列：%4</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a server: tcp://HOST:PORT or rfc2217://HOST:PORT, the port 1-65535 in plain digits</source>
+        <translation>“%1”不是服务器：应为 tcp://主机:端口 或 rfc2217://主机:端口，端口为 1-65535 的纯数字</translation>
+    </message>
+    <message>
+        <source>%1: rows %2 and %3 both name the screen at %4 (%5 in row %2, %6 in row %3)</source>
+        <translation>%1：第 %2 行和第 %3 行都指向地址 %4 的屏（第 %2 行 %5，第 %3 行 %6）</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>文件不存在</translation>
+    </message>
+    <message>
+        <source>%1: empty</source>
+        <translation>%1：为空</translation>
+    </message>
+    <message>
+        <source>%1, row 1: no column &apos;%2&apos; (the columns are: %3)</source>
+        <translation>%1，第 1 行：没有“%2”列（可用的列：%3）</translation>
+    </message>
+    <message>
+        <source>%1, row 1: the column &apos;address&apos; is needed</source>
+        <translation>%1，第 1 行：需要“address”列</translation>
+    </message>
+    <message>
+        <source>%1, row %2: no port (a port column or --port)</source>
+        <translation>%1，第 %2 行：没有串口（port 列或 --port）</translation>
+    </message>
+    <message>
+        <source>%1, rows %2 and %3: %4 and %5 reach the same server in two ways</source>
+        <translation>%1，第 %2 行和第 %3 行：%4 和 %5 以两种方式连到同一台服务器</translation>
+    </message>
+    <message>
+        <source>dry run</source>
+        <translation>试运行</translation>
+    </message>
+    <message>
+        <source>; glyph and texts not sent</source>
+        <translation>；字模和内容未发送</translation>
+    </message>
+    <message>
+        <source>address %1 -&gt; %2, %3</source>
+        <translation>地址 %1 -&gt; %2，%3</translation>
+    </message>
+    <message>
+        <source>glyph %1</source>
+        <translation>字模 %1</translation>
+    </message>
+    <message>
+        <source>%1 text(s)</source>
+        <translation>%1 条内容</translation>
+    </message>
+    <message>
+        <source>what was written did not all leave</source>
+        <translation>已写入的数据未全部发出</translation>
+    </message>
+    <message>
+        <source> not sent</source>
+        <translation>未发送</translation>
+    </message>
+    <message>
+        <source>; the server reset the connection at the end: it may not have read them</source>
+        <translation>；服务器在结束时重置了连接：可能未读取这些数据</translation>
     </message>
 </context>
 </TS>

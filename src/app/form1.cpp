@@ -4,7 +4,7 @@
 #include "app/logwindow.h"
 #include "app/widgets.h"
 #include "link/fields.h"
-#include "protocol/gbk.h"
+#include "text/gbk.h"
 #include "protocol/glyph.h"
 #include "protocol/messageframe.h"
 #include "protocol/parameterframe.h"

@@ -10,7 +10,7 @@
 #include "link/radioexchange.h"
 #include "link/screenlink.h"
 #include "link/trafficlog.h"
-#include "protocol/conversion.h"
+#include "text/conversion.h"
 #include "protocol/reply.h"
 #include "serial/directport.h"
 #include "serial/portlist.h"

@@ -1,33 +1,16 @@
 #include "ctl/commands.h"
 
-#include "ctl/session.h"
-#include "link/fields.h"
+#include "base/signalwatch.h"
+#include "ctl/frame.h"
 #include "link/radioexchange.h"
-#include "protocol/conversion.h"
-#include "protocol/parameterframe.h"
 #include "protocol/radiocommands.h"
 #include "protocol/screenframe.h"
+#include "rules/requests.h"
 #include "serial/portlist.h"
-
-#include <QDir>
-#include <QElapsedTimer>
 
 #include <cstdio>
 
 namespace winscreen::ctl {
-
-QString commandHelp(const QString& command, const QCommandLineParser& parser) {
-    QString text = parser.helpText();
-    const QStringList app = QCoreApplication::arguments();
-    // Qt's help names the program by the path it was started with, on its
-    // first line (in Qt's words, which follow the language); the command's
-    // name is more use.
-    const QString used = app.isEmpty() ? QString() : app.first();
-    const qsizetype at = used.isEmpty() ? -1 : text.indexOf(used);
-    if (at >= 0 && at < text.indexOf(u'\n'))
-        text.replace(at, used.size(), QStringLiteral("winscreenctl ") + command);
-    return text;
-}
 
 namespace {
 
@@ -39,47 +22,26 @@ QCommandLineOption option(const char* name, const QString& help, const char* val
 
 QString v(const QCommandLineParser& p, const char* name) { return p.value(QLatin1String(name)); }
 
-struct LineName {
-    const char* name;
-    quint8 command;
-};
-constexpr LineName Lines[] = {{"upper-stored", frame::UpperStored},
-                              {"upper-temporary", frame::UpperTemporary},
-                              {"lower-stored", frame::LowerStored},
-                              {"lower-call", frame::LowerTemporary}};
-
-// A test text's options (also the site sheet's columns).
-MessageOptions messageOptions(const QCommandLineParser& p) {
-    MessageOptions o;
-    o.address = v(p, "address");
-    const QString line = v(p, "line");
-    bool known = false;
-    for (const LineName& l : Lines)
-        if (line == QLatin1String(l.name)) {
-            o.command = l.command;
-            known = true;
-        }
-    if (!known)
-        throw Refusal{Ctl::tr("--line: upper-stored, upper-temporary, lower-stored or lower-call, not '%1'").arg(line)};
-    o.board = v(p, "board");
-    o.length = v(p, "length");
-    o.chineseColour = v(p, "chinese-colour");
-    o.asciiColour = v(p, "ascii-colour");
-    o.windowKind = v(p, "window-kind");
-    o.centred = p.isSet(QStringLiteral("centred"));
-    o.textField = QStringLiteral("text");
-    o.text = v(p, "text");
-    o.callNumber = v(p, "call-number");
-    return o;
+// The values of a command's options by name: an option given (even empty)
+// or its default, a flag "1" when set.
+GivenValues optionValues(const QCommandLineParser& p) {
+    return [&p](const QString& name) -> std::optional<QString> {
+        if (name == QLatin1String("centred") || name == QLatin1String("oe") || name == QLatin1String("data-polarity") ||
+            name == QLatin1String("latch"))
+            return p.isSet(name) ? std::optional(QStringLiteral("1")) : std::nullopt;
+        if (!p.isSet(name) && p.value(name).isEmpty())
+            return std::nullopt;
+        return p.value(name);
+    };
 }
 
-// The option rules' refusal as the command line's.
-template <class F> auto checked(F&& f) {
-    try {
-        return f();
-    } catch (const FieldRefusal& r) {
-        throw Refusal{QStringLiteral("--%1: %2").arg(r.field, r.message)};
-    }
+// The line a test text goes to, by its name.
+quint8 lineOption(const QCommandLineParser& p) {
+    const QString line = v(p, "line");
+    for (const TextLine& l : TextLines)
+        if (line == QLatin1String(l.name))
+            return l.command;
+    throw Refusal{Ctl::tr("--line: upper-stored, upper-temporary, lower-stored or lower-call, not '%1'").arg(line)};
 }
 
 } // namespace
@@ -126,10 +88,11 @@ int runSend(const QStringList& arguments) {
             throw Refusal{Ctl::tr("--line is required")};
         if (!parser.isSet(QStringLiteral("text")))
             throw Refusal{Ctl::tr("--text is required")};
-        const MessageRequest request = checked([&] { return checkedMessage(messageOptions(parser)); });
-        Session session(parser);
-        session.link().sendMessage(request);
-        return session.finish("send"); // the frame leaves before the port closes
+        const TextToSend text{lineOption(parser), QStringLiteral("text"), v(parser, "text")};
+        const MessageFrame frame = checked([&] { return checkedMessage(text, optionValues(parser)); });
+        const auto session = openSession(parser);
+        session->link().sendMessageFrame(frame);
+        return finish(*session, "send"); // the frame leaves before the port closes
     });
 }
 
@@ -156,38 +119,28 @@ int runSet(const QStringList& arguments) {
     });
     addWaitOptions(parser);
     return runCommand("set", parser, arguments, [&] {
-        ParameterFields f;
-        f.address = v(parser, "address");
-        f.newAddress = v(parser, "new-address");
-        f.window = v(parser, "window");
-        f.length = v(parser, "length");
-        f.colours = {v(parser, "window-colour"), v(parser, "chinese-call-colour"), v(parser, "ascii-call-colour"),
-                     v(parser, "window-background"), v(parser, "content-background")};
-        f.speed = v(parser, "speed");
-        f.oe = parser.isSet(QStringLiteral("oe"));
-        f.dataPolarity = parser.isSet(QStringLiteral("data-polarity"));
-        f.latch = parser.isSet(QStringLiteral("latch"));
-        const ParameterValues values = checked([&] { return checkedParameters(f); });
+        const ParameterValues values = checked([&] { return checkedParameters(optionValues(parser)); });
         const WaitOptions wait = waitOptions(parser);
-        Session session(parser);
-        const ParameterOutcome outcome = session.changeParameters(values, wait.retries, wait.timeoutMs);
+        const auto opened = openSession(parser);
+        Session& session = *opened;
+        const site::ParameterOutcome outcome = session.changeParameters(values, wait);
         if (session.dryRun())
             return Done;
         session.close(); // a server that reset the connection at the end is a lost port
         const int from = values.address, to = values.newAddress;
-        ParameterOutcome::Status status = outcome.status;
-        if (status == ParameterOutcome::Status::NoReply && session.mustStop())
-            status = ParameterOutcome::Status::PortLost;
+        site::ParameterOutcome::Status status = outcome.status;
+        if (status == site::ParameterOutcome::Status::NoReply && session.mustStop())
+            status = site::ParameterOutcome::Status::PortLost;
         switch (status) {
-        case ParameterOutcome::Status::Confirmed:
+        case site::ParameterOutcome::Status::Confirmed:
             sayOut(Ctl::tr("confirmed: the screen at %1 is now at %2 (%3)").arg(from).arg(to).arg(outcome.describe()));
             return Done;
-        case ParameterOutcome::Status::NoReply:
+        case site::ParameterOutcome::Status::NoReply:
             sayErr(Ctl::tr("winscreenctl set: no confirmation from the screen at %1 (or at %2): %3")
                        .arg(from).arg(to).arg(outcome.describe()));
             return NoAnswer;
-        case ParameterOutcome::Status::PortLost:
-        case ParameterOutcome::Status::Interrupted:
+        case site::ParameterOutcome::Status::PortLost:
+        case site::ParameterOutcome::Status::Interrupted:
             break;
         }
         sayErr(Ctl::tr("winscreenctl set: %1; the screen at %2 did not confirm %3")
@@ -217,16 +170,10 @@ int runGlyph(const QStringList& arguments) {
         const int window = checked([&] { return checkedInteger(QStringLiteral("window"), number, {1, WindowNumberRange.high}); });
         const int kind = checked([&] { return checkedCode(QStringLiteral("kind"), v(parser, "kind"), GlyphKindRange); });
         const int colour = checked([&] { return checkedCode(QStringLiteral("window-colour"), v(parser, "window-colour"), ColourRange); });
-        const LoadedGlyph loaded = ScreenLink::loadGlyph(glyphFolders(parser), glyphSizeOfBox(QString::number(kind)), number);
-        if (loaded.status == LoadedGlyph::Status::NoFile)
-            throw Refusal{Ctl::tr("--window: no file %1 in %2").arg(loaded.kind.fileName, v(parser, "folder"))};
-        if (loaded.status == LoadedGlyph::Status::Unreadable)
-            throw Refusal{Ctl::tr("--window: cannot read %1: %2").arg(loaded.path, loaded.reason)};
-        if (const std::optional<QString> shortBy = glyphShortfall(loaded))
-            throw Refusal{Ctl::tr("--window: %1").arg(*shortBy)};
-        Session session(parser);
-        session.link().sendGlyph(quint8(address), quint8(window), quint8(colour), loaded);
-        return session.finish("glyph");
+        const LoadedGlyph loaded = checked([&] { return checkedGlyphFile(glyphFolders(parser), kind, number); });
+        const auto session = openSession(parser);
+        session->link().sendGlyph(quint8(address), quint8(window), quint8(colour), loaded);
+        return finish(*session, "glyph");
     });
 }
 
@@ -251,12 +198,12 @@ int runRadio(const QStringList& arguments) {
         const std::array<quint8, 3> masks = masksOption(parser, QStringLiteral("masks"));
         const auto channelChar = static_cast<quint8>('0' + channel);
         if (kind != QLatin1String("2")) {
-            Session session(parser);
+            const auto session = openSession(parser);
             if (kind == QLatin1String("0"))
-                session.link().programKind0(channelChar);
+                session->link().programKind0(channelChar);
             else
-                session.link().programKind1(channelChar);
-            return session.finish("radio");
+                session->link().programKind1(channelChar);
+            return finish(*session, "radio");
         }
         if (parser.isSet(QStringLiteral("dry-run"))) {
             HexPrinter printer;
@@ -273,7 +220,7 @@ int runRadio(const QStringList& arguments) {
         const SignalWatch watch([](int) {});
         exchange.setCancelFlag(SignalWatch::caughtFlag());
         TrafficLog traffic;
-        attachTrafficLog(parser, exchange.observers(), traffic);
+        site::attachTrafficLog(sessionOptions(parser), exchange.observers(), traffic);
         const RadioResult x = exchange.run(v(parser, "port"), setting, masks);
         // A garbage flood is shown by its head and its size.
         constexpr qsizetype Shown = 32;
@@ -300,7 +247,7 @@ int runRadio(const QStringList& arguments) {
             return LostPort;
         case RadioResult::Status::Interrupted: {
             const int signal = SignalWatch::lastSignal();
-            sayErr(QStringLiteral("winscreenctl radio: %1").arg(interruptedWords(signal)));
+            sayErr(QStringLiteral("winscreenctl radio: %1").arg(site::interruptedWords(signal)));
             return 128 + signal;
         }
         }

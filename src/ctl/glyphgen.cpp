@@ -1,5 +1,5 @@
 #include "ctl/glyphgen.h"
-#include "ctl/session.h"
+#include "ctl/frame.h"
 
 #include "protocol/glyph.h"
 
@@ -180,7 +180,7 @@ GlyphBitmap GlyphMaker::draw(int kind, int number) const {
 }
 
 QString glyphFileName(int kind, int number) {
-    return glyphKind(QString::number(kind), QString::number(number)).fileName;
+    return glyphKind(GlyphSize(kind), QString::number(number)).fileName;
 }
 
 QByteArray glyphFileText(const QByteArray& bytes) {

@@ -2,7 +2,7 @@
 
 #include "ctl/commands.h"
 #include "ctl/glyphgen.h"
-#include "ctl/session.h"
+#include "ctl/frame.h"
 #include "files/safefile.h"
 
 #include <QBuffer>

@@ -4,7 +4,7 @@
 #include "base/systemerror.h"
 #include "ctl/commands.h"
 #include "ctl/glyphs.h"
-#include "ctl/session.h"
+#include "ctl/frame.h"
 #include "base/language.h"
 
 #include <QCoreApplication>

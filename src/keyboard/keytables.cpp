@@ -1,6 +1,6 @@
 #include "keyboard/keytables.h"
 
-#include "protocol/gbk.h"
+#include "text/gbk.h"
 
 namespace winscreen {
 

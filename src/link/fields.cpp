@@ -1,11 +1,54 @@
 #include "link/fields.h"
 
-#include "protocol/conversion.h"
-#include "protocol/gbk.h"
+#include "text/conversion.h"
+#include "text/gbk.h"
 #include "protocol/screenframe.h"
 #include "protocol/messageframe.h"
 
 namespace winscreen {
+
+int colourCodeOf(const QString& boxText) {
+    if (boxText.isEmpty())
+        return 1;
+    const char16_t c = boxText.front().unicode();
+    return (c >= u'1' && c <= u'7') ? c - u'0' : 1;
+}
+
+WindowNumberSize windowNumberSizeOfBox(const QString& boxText) {
+    switch (boxText.isEmpty() ? u'\0' : boxText.front().unicode()) {
+    case u'1': return WindowNumberSize::Dots16;
+    case u'2': return WindowNumberSize::Dots24;
+    case u'3': return WindowNumberSize::Round32;
+    case u'4': return WindowNumberSize::Square32;
+    default: return WindowNumberSize::None;
+    }
+}
+
+int reservedCellsOfBox(const QString& windowNumberBoxText, quint8 command) {
+    return reservedCells(windowNumberSizeOfBox(windowNumberBoxText), command);
+}
+
+GlyphSize glyphSizeOfBox(const QString& sizeBoxText) {
+    switch (sizeBoxText.isEmpty() ? u'\0' : sizeBoxText.front().unicode()) {
+    case u'0': return GlyphSize::Dots16;
+    case u'1': return GlyphSize::Dots24;
+    case u'2': return GlyphSize::Round32;
+    case u'3': return GlyphSize::Square32;
+    default: return GlyphSize::Other;
+    }
+}
+
+GlyphKind glyphKindOfBox(const QString& sizeBoxText, const QString& windowNumberText) {
+    return glyphKind(glyphSizeOfBox(sizeBoxText), windowNumberText);
+}
+
+std::optional<quint8> fieldDigit(const QString& text) {
+    if (text.isEmpty())
+        return std::nullopt;
+    // The field's first byte in the window's code page.
+    const QByteArray bytes = toGbk(text.left(text.front().isHighSurrogate() ? 2 : 1));
+    return static_cast<quint8>(static_cast<quint8>(bytes.at(0)) - '0');
+}
 
 const std::array<QString, 5> ColourFieldNames = {
     QStringLiteral("窗口号颜色"), QStringLiteral("呼叫内容颜色（汉字）"), QStringLiteral("呼叫内容颜色（字符）"),
@@ -19,7 +62,7 @@ MessageRequest messageRequestOf(const MessageFields& f) {
     r.textCells = frame::cellsOfDots(strToInt(f.length));
     r.chineseColour = colourCodeOf(f.chineseColour);
     r.asciiColour = colourCodeOf(f.asciiColour);
-    r.reserved = reservedCells(f.windowKind, f.command);
+    r.reserved = reservedCellsOfBox(f.windowKind, f.command);
     r.alignment = f.alignment;
     r.text = toGbk(f.text);
     return r;
@@ -48,89 +91,6 @@ ParameterResult parameterValuesOf(const ParameterFields& f) {
     v.setColours({digits[0], digits[1], digits[2], digits[3], digits[4]});
     v.speed = strToInt(f.speed);
     return result;
-}
-
-int checkedInteger(const QString& field, const QString& text, FieldRange range) {
-    int value = 0;
-    try {
-        value = strToInt(text);
-    } catch (const ConversionError&) {
-        throw FieldRefusal{field, FieldWords::tr("'%1' is not a valid integer value").arg(text)};
-    }
-    if (value < range.low || value > range.high)
-        throw FieldRefusal{field, FieldWords::tr("%1 to %2, not %3").arg(range.low).arg(range.high).arg(value)};
-    return value;
-}
-
-int checkedCode(const QString& field, const QString& text, FieldRange range, QChar separator) {
-    const QString t = text.trimmed();
-    const bool digitFirst = !t.isEmpty() && t[0] >= u'0' && t[0] <= u'9';
-    if (t.isEmpty())
-        throw FieldRefusal{field, FieldWords::tr("empty")};
-    if (!digitFirst || (t.size() > 1 && t[1] != separator))
-        throw FieldRefusal{field, FieldWords::tr("a digit %1 to %2 (or \"%1%3...\"), not '%4'")
-                                      .arg(range.low).arg(range.high).arg(separator).arg(t)};
-    const int code = t[0].unicode() - u'0';
-    if (code < range.low || code > range.high)
-        throw FieldRefusal{field, FieldWords::tr("%1 to %2, not %3").arg(range.low).arg(range.high).arg(code)};
-    return code;
-}
-
-int checkedBoard(const QString& field, const QString& text) {
-    if (text == QLatin1String("dual"))
-        return 2;
-    if (text == QLatin1String("full"))
-        return 3;
-    throw FieldRefusal{field, FieldWords::tr("dual or full, not '%1'").arg(text)};
-}
-
-QString checkedText(const QString& field, const QString& text) {
-    if (const QString missing = notInGbk(text); !missing.isEmpty())
-        throw FieldRefusal{field, FieldWords::tr("the screens' code page (GBK) has no '%1'").arg(missing)};
-    return text;
-}
-
-MessageRequest checkedMessage(const MessageOptions& o) {
-    MessageFields f;
-    f.address = quint8(checkedInteger(QStringLiteral("address"), o.address, AddressRange));
-    f.command = o.command;
-    f.boardType = checkedBoard(QStringLiteral("board"), o.board);
-    const FieldRange colours = f.boardType == 2 ? DualColourRange : ColourRange;
-    f.length = QString::number(checkedInteger(QStringLiteral("length"), o.length, LengthRange));
-    f.chineseColour = QString::number(checkedCode(QStringLiteral("chinese-colour"), o.chineseColour, colours));
-    f.asciiColour = QString::number(checkedCode(QStringLiteral("ascii-colour"), o.asciiColour, colours));
-    f.windowKind = QString::number(checkedCode(QStringLiteral("window-kind"), o.windowKind, WindowKindRange));
-    f.alignment = o.centred ? Alignment::Centre : Alignment::Left;
-    f.text = checkedText(o.textField, o.text);
-    if (o.command == frame::LowerTemporary)
-        f.text = fillCallTemplate(f.text, checkedInteger(QStringLiteral("call-number"), o.callNumber, CallNumberRange));
-    const MessageRequest request = messageRequestOf(f);
-    const MessageFrame built = buildMessageFrame(request);
-    if (built.status == MessageFrame::Status::TooLong)
-        throw FieldRefusal{o.textField, FieldWords::tr("too long for a frame: %1 data bytes, at most %2")
-                                            .arg(built.dataLength).arg(frame::MaxData)};
-    return request;
-}
-
-std::optional<QString> glyphShortfall(const LoadedGlyph& loaded) {
-    const int have = loaded.glyph.valuesParsed(), need = loaded.kind.count;
-    if (have >= need)
-        return std::nullopt;
-    return FieldWords::tr("%1 holds %2 values, the glyph needs %3").arg(loaded.path).arg(have).arg(need);
-}
-
-ParameterValues checkedParameters(const ParameterFields& f) {
-    // Each option on its own first, so that a refusal names it.
-    checkedInteger(QStringLiteral("address"), f.address, AddressRange);
-    checkedInteger(QStringLiteral("new-address"), f.newAddress, AddressRange);
-    checkedInteger(QStringLiteral("window"), f.window, WindowNumberRange);
-    checkedInteger(QStringLiteral("length"), f.length, LengthRange);
-    checkedInteger(QStringLiteral("speed"), f.speed, SpeedRange);
-    static const char* const Names[] = {"window-colour", "chinese-call-colour", "ascii-call-colour",
-                                        "window-background", "content-background"};
-    for (int i = 0; i < 5; ++i)
-        checkedCode(QLatin1String(Names[i]), f.colours[size_t(i)], i < 3 ? ColourRange : BackgroundRange);
-    return parameterValuesOf(f).values;
 }
 
 } // namespace winscreen

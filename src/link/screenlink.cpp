@@ -48,9 +48,13 @@ void ScreenLink::write(const QByteArray& bytes) {
 
 MessageFrame ScreenLink::sendMessage(const MessageRequest& request) {
     const MessageFrame frame = buildMessageFrame(request);
+    sendMessageFrame(frame);
+    return frame;
+}
+
+void ScreenLink::sendMessageFrame(const MessageFrame& frame) {
     if (frame.status == MessageFrame::Status::Ok)
         write(frame.bytes);
-    return frame;
 }
 
 QByteArray ScreenLink::sendParameters(const ParameterValues& values) {

@@ -53,6 +53,8 @@ public:
 
     // A test text: the frame is written when it could be built (status Ok).
     MessageFrame sendMessage(const MessageRequest& request);
+    // A test text's frame built earlier: written when its status is Ok.
+    void sendMessageFrame(const MessageFrame& frame);
     // The parameter frame; the screen's success reply comes back as a delivery.
     QByteArray sendParameters(const ParameterValues& values);
 

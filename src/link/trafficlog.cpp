@@ -1,6 +1,8 @@
 #include "link/trafficlog.h"
 
-#include "protocol/gbk.h"
+#include "text/csv.h"
+
+#include "text/gbk.h"
 #include "protocol/radiocommands.h"
 #include "protocol/recognise.h"
 #include "protocol/screenframe.h"
@@ -89,8 +91,9 @@ QString radioCommand(const QByteArray& b) {
     if (data.isEmpty())
         return TrafficLog::tr("radio kind 2 frame: sum or form WRONG");
     const quint8 what = static_cast<quint8>(data[0]);
-    const QString name = what == 0x30 ? TrafficLog::tr("query") : what == 0x31 ? TrafficLog::tr("answer")
-                         : what == 0x02 ? TrafficLog::tr("setting") : TrafficLog::tr("command %1").arg(what, 2, 16, QChar(u'0'));
+    const QString name = what == radio::Kind2QueryCode    ? TrafficLog::tr("query")
+                         : what == radio::Kind2AnswerCode  ? TrafficLog::tr("answer")
+                         : what == radio::Kind2SettingCode ? TrafficLog::tr("setting") : TrafficLog::tr("command %1").arg(what, 2, 16, QChar(u'0'));
     return TrafficLog::tr("radio kind 2 %1: %2, sum OK").arg(name, hex(data));
 }
 
@@ -127,12 +130,6 @@ QString replies(const QByteArray& d, TrafficKind* kind) {
     if (parts.size() > 1)
         return TrafficLog::tr("%1 replies: ").arg(parts.size()) + parts.join(QStringLiteral("; "));
     return parts.value(0, TrafficLog::tr("empty"));
-}
-
-QString csv(const QString& s) {
-    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n'))
-        return s;
-    return u'"' + QString(s).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
 }
 
 } // namespace
@@ -247,7 +244,7 @@ QString TrafficEntry::csvRow() const {
     return QStringList{time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
                        direction == Direction::Out ? QStringLiteral("out") : QStringLiteral("in"),
                        channel == Channel::Direct ? QStringLiteral("direct") : QStringLiteral("component"),
-                       trafficKindName(kind), hex(bytes), csv(decoded)}
+                       trafficKindName(kind), hex(bytes), csvCell(decoded)}
         .join(u',');
 }
 

@@ -6,16 +6,6 @@
 
 namespace winscreen {
 
-GlyphSize glyphSizeOfBox(const QString& sizeBoxText) {
-    switch (sizeBoxText.isEmpty() ? u'\0' : sizeBoxText.front().unicode()) {
-    case u'0': return GlyphSize::Dots16;
-    case u'1': return GlyphSize::Dots24;
-    case u'2': return GlyphSize::Round32;
-    case u'3': return GlyphSize::Square32;
-    default: return GlyphSize::Other;
-    }
-}
-
 WindowNumberSize windowNumberSizeOf(GlyphSize size) {
     switch (size) {
     case GlyphSize::Dots16: return WindowNumberSize::Dots16;
@@ -37,8 +27,6 @@ GlyphKind glyphKind(GlyphSize size, const QString& n) {
     }
     return {128, n + QStringLiteral(".Txt")};
 }
-
-GlyphKind glyphKind(const QString& sizeBoxText, const QString& n) { return glyphKind(glyphSizeOfBox(sizeBoxText), n); }
 
 std::optional<GlyphHeader> readGlyphHeader(QByteArrayView h) {
     if (h.size() < GlyphHeaderSize)

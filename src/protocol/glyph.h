@@ -14,11 +14,9 @@
 
 namespace winscreen {
 
-// The glyph sizes of the box "窗口号点阵": '0' 16 dots, '1' 24 dots, '2' 32
-// dots round, '3' 32 dots square; any other first character (or none) is
+// The glyph sizes: 16 dots, 24 dots, 32 dots round, 32 dots square, and
 // Other, a 128-byte glyph named after the window number alone.
 enum class GlyphSize { Dots16, Dots24, Round32, Square32, Other };
-GlyphSize glyphSizeOfBox(const QString& sizeBoxText);
 // The window number a glyph of this size shows at the head of the lines
 // (None for Other).
 WindowNumberSize windowNumberSizeOf(GlyphSize size);
@@ -30,7 +28,6 @@ struct GlyphKind {
 
 // The glyph file of a size and the window-number text as typed.
 GlyphKind glyphKind(GlyphSize size, const QString& windowNumberText);
-GlyphKind glyphKind(const QString& sizeBoxText, const QString& windowNumberText);
 
 // The glyph upload: a 7-byte header, count glyph bytes, and one byte more.
 constexpr int GlyphHeaderSize = 7;

@@ -7,25 +7,6 @@
 
 namespace winscreen {
 
-int colourCodeOf(const QString& boxText) {
-    if (boxText.isEmpty())
-        return 1;
-    const char16_t c = boxText.front().unicode();
-    return (c >= u'1' && c <= u'7') ? c - u'0' : 1;
-}
-
-WindowNumberSize windowNumberSizeOfBox(const QString& boxText) {
-    if (boxText.isEmpty())
-        return WindowNumberSize::None;
-    switch (boxText.front().unicode()) {
-    case u'1': return WindowNumberSize::Dots16;
-    case u'2': return WindowNumberSize::Dots24;
-    case u'3': return WindowNumberSize::Round32;
-    case u'4': return WindowNumberSize::Square32;
-    default: return WindowNumberSize::None;
-    }
-}
-
 int reservedCells(WindowNumberSize size, quint8 command) {
     switch (size) {
     case WindowNumberSize::Dots16:
@@ -39,10 +20,6 @@ int reservedCells(WindowNumberSize size, quint8 command) {
         break;
     }
     return 0;
-}
-
-int reservedCells(const QString& windowNumberBoxText, quint8 command) {
-    return reservedCells(windowNumberSizeOfBox(windowNumberBoxText), command);
 }
 
 quint8 attributeByte(int boardType, int chineseColour, int asciiColour) {

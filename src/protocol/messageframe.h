@@ -12,24 +12,14 @@ namespace winscreen {
 
 enum class Alignment { Left, Centre, None };
 
-// Colour code 1..7 from the first character of a colour box ("2=绿色" gives 2);
-// an empty text or any other first character counts as 1 (red).
-int colourCodeOf(const QString& boxText);
-
-// The window number shown at the head of a line, as the box "窗口号" numbers
-// it: '0' none, '1' 16 dots (upper line only), '2' 24 dots, '3' 32 dots round,
-// '4' 32 dots square. Any other first character, or none, is None.
+// The window number shown at the head of a line: none, 16 dots (upper line
+// only), 24 dots, 32 dots round, 32 dots square.
 enum class WindowNumberSize { None, Dots16, Dots24, Round32, Square32 };
-WindowNumberSize windowNumberSizeOfBox(const QString& boxText);
-// The box's item index for a size (0 none ... 4 square).
-constexpr int boxIndexOf(WindowNumberSize size) { return static_cast<int>(size); }
 
 // Cells kept free at the head of the line for the window number: a 16-dot one
 // (drawn on the upper line only) keeps 2 cells on the upper line, the larger
 // ones 4 cells on both lines.
 int reservedCells(WindowNumberSize size, quint8 command);
-// The same from the window-number box's text.
-int reservedCells(const QString& windowNumberBoxText, quint8 command);
 
 // The attribute byte: board type in bits 7-6, Chinese colour in 5-3, ASCII colour in 2-0.
 quint8 attributeByte(int boardType, int chineseColour, int asciiColour);

@@ -1,7 +1,6 @@
 #include "protocol/parameterframe.h"
 
-#include "protocol/conversion.h"
-#include "protocol/gbk.h"
+#include "text/conversion.h"
 #include "protocol/screenframe.h"
 
 namespace winscreen {
@@ -62,14 +61,6 @@ std::optional<ParameterValues> readParameterFrame(const QByteArray& f) {
     v.speed = at(13);
     v.latch = at(14) != 0;
     return v;
-}
-
-std::optional<quint8> fieldDigit(const QString& text) {
-    if (text.isEmpty())
-        return std::nullopt;
-    // The field's first byte in the window's code page.
-    const QByteArray bytes = toGbk(text.left(text.front().isHighSurrogate() ? 2 : 1));
-    return static_cast<quint8>(static_cast<quint8>(bytes.at(0)) - '0');
 }
 
 } // namespace winscreen

@@ -48,8 +48,5 @@ quint8 parameterCheck(const QByteArray& frameWithoutCheck);
 // A parameter frame as a screen reads it: the 17 bytes with a true sum.
 std::optional<ParameterValues> readParameterFrame(const QByteArray& frame);
 
-// The digit of a one-character field: its first character's code minus '0',
-// on 8 bits ('A' gives 17). nullopt for an empty text.
-std::optional<quint8> fieldDigit(const QString& text);
 
 } // namespace winscreen

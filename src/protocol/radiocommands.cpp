@@ -52,4 +52,20 @@ QByteArray kind2Setting(quint8 settingDigit) {
     return kind2Frame(QByteArray::fromHex("0223") + static_cast<char>(settingDigit));
 }
 
+bool isKind2AnswerData(const QByteArray& data) { return data.size() == 8 && quint8(data[0]) == Kind2AnswerCode; }
+
+bool isKind2SettingData(const QByteArray& data) {
+    return data.size() == 3 && quint8(data[0]) == Kind2SettingCode && quint8(data[1]) == 0x23;
+}
+
+QByteArray kind2QueryReply(const QByteArray& challenge) {
+    return kind2Frame(QByteArray::fromHex("3000000000") + challenge.left(3));
+}
+
+QByteArray kind2AnswerReply(bool accepted) { return kind2Frame(QByteArray::fromHex(accepted ? "3100" : "3101")); }
+
+QByteArray kind2SettingReply(quint8 settingDigit) {
+    return kind2Frame(QByteArray::fromHex("0200") + static_cast<char>(settingDigit));
+}
+
 } // namespace winscreen::radio

@@ -30,4 +30,15 @@ QByteArray kind2Query();
 QByteArray kind2Answer(const QByteArray& replyA, const std::array<quint8, 3>& masks);
 QByteArray kind2Setting(quint8 settingDigit);
 
+// The first data byte of a kind 2 command and of its reply: what it is.
+constexpr quint8 Kind2QueryCode = 0x30, Kind2AnswerCode = 0x31, Kind2SettingCode = 0x02;
+// The data of the commands as a module reads them.
+bool isKind2AnswerData(const QByteArray& data);  // 31 03 and six bytes
+bool isKind2SettingData(const QByteArray& data); // 02 23 and the digit
+// The module's replies: to the query, with its three-byte challenge; to the
+// answer, accepted or not; to the setting, with the digit taken.
+QByteArray kind2QueryReply(const QByteArray& challenge);
+QByteArray kind2AnswerReply(bool accepted);
+QByteArray kind2SettingReply(quint8 settingDigit);
+
 } // namespace winscreen::radio

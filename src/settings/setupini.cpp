@@ -1,6 +1,6 @@
 #include "settings/setupini.h"
 
-#include "protocol/gbk.h"
+#include "text/gbk.h"
 
 namespace winscreen {
 

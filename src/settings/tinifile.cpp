@@ -1,6 +1,6 @@
 #include "settings/tinifile.h"
 
-#include "protocol/conversion.h"
+#include "text/conversion.h"
 
 #include <QDir>
 #include <QFile>

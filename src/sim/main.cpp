@@ -1,7 +1,7 @@
 // winscreen-sim: a two-line LED window screen on a serial line, for working,
 // training and testing without hardware.
 
-#include "protocol/conversion.h"
+#include "text/conversion.h"
 #include "serial/portlist.h"
 #include "sim/line.h"
 #include "sim/simulator.h"
@@ -9,6 +9,7 @@
 
 #include "base/language.h"
 #include "base/qtoptions.h"
+#include "base/signalwatch.h"
 
 #include "fonts/hanfallback.h"
 
@@ -17,13 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSocketNotifier>
 
 #include <optional>
 #include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace winscreen;
 using namespace winscreen::sim;
@@ -33,12 +31,6 @@ namespace {
 // One line of the simulator's on a stream, named as its own.
 void say(FILE* to, const QString& line) {
     std::fprintf(to, "%s\n", Sim::tr("winscreen-sim: %1").arg(line).toLocal8Bit().constData());
-}
-
-int signalPipe[2] = {-1, -1};
-void onSignal(int) {
-    const char b = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &b, 1);
 }
 
 // A number option: decimal or "0x" hexadecimal, as the tool reads numbers.
@@ -253,14 +245,8 @@ int run(const SimOptions& o) {
                         .arg(o.faults.splitGapMs).arg(o.faults.dropPercent).arg(o.faults.jitterMs).arg(o.faults.seed));
     std::fflush(stdout);
 
-    // Ctrl+C and kill end it cleanly, so the link goes away.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
-        std::signal(SIGHUP, onSignal);
-    }
+    // Ctrl+C, kill and a closed terminal end it cleanly, so the link goes away.
+    const SignalWatch watch([](int) { QCoreApplication::quit(); }, {SIGHUP});
 
     std::unique_ptr<SimWindow> window;
     if (!o.headless) {

@@ -1,7 +1,7 @@
 #include "sim/render.h"
 
 #include "fonts/pcffont.h"
-#include "protocol/gbk.h"
+#include "text/gbk.h"
 #include "protocol/glyphlayout.h"
 #include "protocol/messageframe.h"
 #include "protocol/screenframe.h"

@@ -1,6 +1,6 @@
 #include "sim/screenstate.h"
 
-#include "protocol/gbk.h"
+#include "text/gbk.h"
 #include "protocol/glyph.h"
 #include "protocol/glyphlayout.h"
 #include "protocol/messageframe.h"
@@ -101,18 +101,17 @@ Handled radioKind2(const QByteArray& bytes, RadioModule& r) {
         QByteArray challenge(3, '\0');
         for (char& c : challenge)
             c = static_cast<char>(QRandomGenerator::global()->bounded(256));
-        r.lastReplyA = radio::kind2Frame(QByteArray::fromHex("3000000000") + challenge);
+        r.lastReplyA = radio::kind2QueryReply(challenge);
         return {Sim::tr("query; challenge %1").arg(hex(challenge)), r.lastReplyA, false};
     }
-    if (data.size() == 8 && quint8(data[0]) == 0x31) {
+    if (radio::isKind2AnswerData(data)) {
         const bool right = r.lastReplyA.size() >= radio::ChallengeEnd &&
                            bytes == radio::kind2Answer(r.lastReplyA, r.masks);
         return {right ? Sim::tr("answer accepted") : Sim::tr("answer WRONG for the masks"),
-                radio::kind2Frame(QByteArray::fromHex(right ? "3100" : "3101")), false};
+                radio::kind2AnswerReply(right), false};
     }
-    if (data.size() == 3 && quint8(data[0]) == 0x02 && quint8(data[1]) == 0x23)
-        return {Sim::tr("setting %1 taken").arg(quint8(data[2])),
-                radio::kind2Frame(QByteArray::fromHex("0200") + data.right(1)), false};
+    if (radio::isKind2SettingData(data))
+        return {Sim::tr("setting %1 taken").arg(quint8(data[2])), radio::kind2SettingReply(quint8(data[2])), false};
     return {Sim::tr("not understood"), {}, false};
 }
 

@@ -4,7 +4,7 @@
 
 #include "app/form1.h"
 #include "ctl/glyphgen.h"
-#include "protocol/gbk.h"
+#include "text/gbk.h"
 #include "protocol/glyphlayout.h"
 #include "sim/line.h"
 #include "sim/simulator.h"

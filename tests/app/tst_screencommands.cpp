@@ -3,7 +3,7 @@
 
 #include "app/form1.h"
 #include "app/widgets.h"
-#include "protocol/gbk.h"
+#include "text/gbk.h"
 #include "support/procstatus.h"
 #include "support/pty.h"
 #include "support/testwindow.h"

@@ -3,7 +3,7 @@
 
 #include "app/form1.h"
 #include "app/widgets.h"
-#include "protocol/gbk.h"
+#include "text/gbk.h"
 #include "support/pebuilder.h"
 #include "support/recordingdialogs.h"
 

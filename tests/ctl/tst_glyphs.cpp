@@ -127,7 +127,7 @@ void TestGlyphs::roundTrip() {
     QCOMPARE(parsed.valuesParsed(), count);
     const QByteArray bytes(reinterpret_cast<const char*>(parsed.bytes().data()), count);
     QCOMPARE(unpackGlyph(bytes, glyphSide(kind), layout), drawn);
-    QCOMPARE(glyphKind(QString::number(kind), QString::number(number)).count, count);
+    QCOMPARE(glyphKind(GlyphSize(kind), QString::number(number)).count, count);
 }
 
 void TestGlyphs::distinctAndInside() {

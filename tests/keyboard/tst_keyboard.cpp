@@ -4,7 +4,7 @@
 #include "app/form1.h"
 #include "app/widgets.h"
 #include "keyboard/keytables.h"
-#include "protocol/gbk.h"
+#include "text/gbk.h"
 #include "keyboard/sendkeys.h"
 #include "support/testwindow.h"
 

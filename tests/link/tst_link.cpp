@@ -5,7 +5,7 @@
 
 #include "link/radioexchange.h"
 #include "link/screenlink.h"
-#include "protocol/gbk.h"
+#include "text/gbk.h"
 #include "protocol/screenframe.h"
 #include "serial/directport.h"
 #include "serial/tcomm.h"

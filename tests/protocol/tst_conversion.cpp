@@ -1,6 +1,6 @@
 // Integer conversion of field texts.
 
-#include "protocol/conversion.h"
+#include "text/conversion.h"
 
 #include <QTest>
 

@@ -1,6 +1,7 @@
 // The message frame builder against frames worked out by hand.
 
-#include "protocol/gbk.h"
+#include "text/gbk.h"
+#include "link/fields.h"
 #include "protocol/messageframe.h"
 #include "protocol/screenframe.h"
 
@@ -197,9 +198,9 @@ void TestMessageFrame::reservation_data() {
 void TestMessageFrame::reservation() {
     QFETCH(QString, box);
     QFETCH(QList<int>, cells);
-    const quint8 commands[] = {0xA2, 0xA3, 0xA4, 0xA5};
+    const quint8 commands[] = {frame::UpperStored, frame::UpperTemporary, frame::LowerStored, frame::LowerTemporary};
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(reservedCells(box, commands[i]), cells[i]);
+        QCOMPARE(reservedCellsOfBox(box, commands[i]), cells[i]);
 }
 
 void TestMessageFrame::colourCodes_data() {

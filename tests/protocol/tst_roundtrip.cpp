@@ -1,7 +1,7 @@
 // Every frame kind built and read back by its own decoder: what the tool puts
 // on the line is what a screen (or the simulated one) takes from it.
 
-#include "protocol/gbk.h"
+#include "text/gbk.h"
 #include "protocol/glyph.h"
 #include "protocol/messageframe.h"
 #include "protocol/parameterframe.h"

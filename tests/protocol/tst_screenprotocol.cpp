@@ -1,7 +1,8 @@
 // The parameter frame, the glyph file parser and the reply rules against bytes
 // worked out by hand.
 
-#include "protocol/gbk.h"
+#include "text/gbk.h"
+#include "link/fields.h"
 #include "protocol/glyph.h"
 #include "protocol/parameterframe.h"
 #include "protocol/radiocommands.h"
@@ -119,7 +120,7 @@ void TestScreenProtocol::glyphKinds() {
     QFETCH(QString, number);
     QFETCH(int, count);
     QFETCH(QString, file);
-    const GlyphKind k = glyphKind(box, number);
+    const GlyphKind k = glyphKindOfBox(box, number);
     QCOMPARE(k.count, count);
     QCOMPARE(k.fileName, file);
 }

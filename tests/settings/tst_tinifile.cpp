@@ -1,7 +1,7 @@
 // The profile file against files written by hand: reads, writes that keep every
 // other byte, and failures to write.
 
-#include "protocol/gbk.h"
+#include "text/gbk.h"
 #include "settings/tinifile.h"
 
 #include <QDir>

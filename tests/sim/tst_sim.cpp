@@ -4,7 +4,7 @@
 #include "app/form1.h"
 #include "ctl/glyphgen.h"
 #include "app/widgets.h"
-#include "protocol/gbk.h"
+#include "text/gbk.h"
 #include "protocol/glyphlayout.h"
 #include "protocol/messageframe.h"
 #include "protocol/parameterframe.h"

@@ -1,4 +1,4 @@
-#include "protocol/gbk.h"
+#include "text/gbk.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

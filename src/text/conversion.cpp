@@ -1,4 +1,4 @@
-#include "protocol/conversion.h"
+#include "text/conversion.h"
 
 #include <limits>
 

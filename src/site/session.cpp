@@ -1,0 +1,245 @@
+#include "site/session.h"
+
+#include "rules/fieldrules.h"
+#include "serial/transport.h"
+#include "text/conversion.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <csignal>
+
+namespace winscreen::site {
+
+QString interruptedWords(int signal) {
+    if (signal == SIGINT)
+        return Site::tr("interrupted (SIGINT)");
+    if (signal == SIGTERM)
+        return Site::tr("interrupted (SIGTERM)");
+    return Site::tr("interrupted (signal %1)").arg(signal);
+}
+
+QString ParameterOutcome::describe() const {
+    switch (status) {
+    case Status::Confirmed:
+        return Site::tr("answered at try %1, %2 ms").arg(confirmedTry).arg(ms);
+    case Status::NoReply:
+        return Site::tr("no confirmation in %1 tries, %2 ms").arg(tries).arg(ms);
+    case Status::PortLost:
+        return Site::tr("port lost at try %1, %2 ms").arg(tries).arg(ms);
+    case Status::Interrupted:
+        return Site::tr("interrupted at try %1, %2 ms").arg(tries).arg(ms);
+    }
+    return {};
+}
+
+void attachTrafficLog(const SessionOptions& options, TrafficObservers& observers, TrafficLog& log) {
+    if (!options.logFile.isEmpty())
+        if (const FileWrite opened = log.setLogFile(options.logFile); !opened.ok)
+            throw Refusal{Site::tr("--log: cannot write %1: %2").arg(options.logFile, opened.reason)};
+    if (options.logFailed)
+        QObject::connect(&log, &TrafficLog::logFileFailed, &log, [&log, failed = options.logFailed](const QString& reason) {
+            failed(log.logFilePath(), reason);
+        });
+    log.setEcho(options.echo);
+    if (!options.logFile.isEmpty() || options.echo)
+        observers.add(&log);
+}
+
+Session::Session(const SessionOptions& options, const QString& portName, Signals signalHandling)
+    : m_dryRun(options.dryRun)
+    , m_portName(portName) {
+    attachTrafficLog(options, link().observers(), m_traffic);
+    if (m_dryRun) {
+        link().setDryRun(true);
+        if (options.dryRunOut)
+            link().addObserver(options.dryRunOut);
+        return;
+    }
+    QObject::connect(&m_port, &ScreenPort::delivered, this, &Session::take);
+    QObject::connect(&m_port, &ScreenPort::lost, this, [this](const QString& reason) {
+        if (m_lostReason.isEmpty())
+            m_lostReason = reason;
+        quitWaiting();
+    });
+    QObject::connect(&m_port, &ScreenPort::bytesDropped, this, [this](qint64 count) {
+        m_traffic.note(Site::tr("%1 received bytes dropped: they came faster than they could be taken").arg(count));
+    });
+    // The watch comes before the open: a signal while a server is looked up
+    // or connected to ends the run too.
+    if (signalHandling == Signals::Watched)
+        m_watch = std::make_unique<SignalWatch>([this](int signal) { interrupt(signal); });
+}
+
+Outcome<void> Session::open() {
+    if (m_dryRun)
+        return {};
+    if (m_portName.isEmpty())
+        return Outcome<void>::failure(Site::tr("no port given (or --dry-run)"));
+    if (m_signal != 0)
+        return {};
+    if (const Outcome<void> opened = m_port.open(m_portName); !opened) {
+        if (m_signal != 0)
+            return {}; // given up: the run ends as interrupted
+        return opened;
+    }
+    if (isNetworkPort(m_portName))
+        m_traffic.setLineDescription(m_port.lineDescription());
+    if (const qint64 stale = m_port.staleAtOpen(); stale > 0)
+        m_traffic.note(Site::tr("%1 bytes came at once on connecting (what the server's line held): dropped").arg(stale));
+    return {};
+}
+
+void Session::take(const Delivery& delivery) {
+    if (m_awaitFrom == 0)
+        return; // no answer awaited: the bytes are in the log as they came
+    const QByteArray fresh = delivery.after(m_awaitFrom);
+    if (const qsizetype stale = delivery.bytes.size() - fresh.size(); stale > 0) {
+        if (delivery.writesBefore == 0 && m_awaitFrom <= 1)
+            m_traffic.note(Site::tr("%1 bytes came before anything was sent (a server replaying what its line held): "
+                                    "not taken as an answer").arg(stale));
+        else
+            m_traffic.note(Site::tr("%1 bytes came before the frame awaited: not taken as its answer").arg(stale));
+    }
+    m_replies.add(fresh);
+    quitWaiting();
+}
+
+void Session::quitWaiting() {
+    if (m_waiting)
+        m_waiting->quit();
+}
+
+Session::~Session() = default;
+
+void Session::interrupt(int signal) {
+    int none = 0;
+    m_signal.compare_exchange_strong(none, signal);
+    m_port.cancel(); // a wait of the line ends within 50 ms
+    QMetaObject::invokeMethod(this, [this] { quitWaiting(); }, Qt::QueuedConnection);
+}
+
+QString Session::stopReason() const {
+    if (!m_lostReason.isEmpty())
+        return Site::tr("port %1 lost: %2").arg(m_portName, m_lostReason);
+    return m_signal ? interruptedWords(m_signal) : QString();
+}
+
+int Session::stopStatus() const {
+    if (!m_lostReason.isEmpty())
+        return LostPort;
+    return m_signal ? 128 + m_signal.load() : Done;
+}
+
+void Session::waitUntil(qint64 deadlineMs) {
+    if (mustStop())
+        return;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(int(std::max<qint64>(deadlineMs, 0)));
+    m_waiting = &loop;
+    if (!mustStop())
+        loop.exec();
+    m_waiting = nullptr;
+}
+
+bool Session::settle() {
+    if (!m_dryRun && !mustStop()) {
+        const CommWorker::Drained drained = m_port.drain(DrainMs);
+        m_allLeft = drained.open && drained.left == 0;
+        if (drained.open && drained.left > 0 && m_signal == 0 && m_lostReason.isEmpty()) {
+            m_lostReason = isNetworkPort(m_portName)
+                               ? Site::tr("%1 bytes still queued after %2 s: the server takes nothing").arg(drained.left).arg(DrainMs / 1000)
+                               : Site::tr("%1 bytes still queued after %2 s: the line takes nothing").arg(drained.left).arg(DrainMs / 1000);
+            m_traffic.note(m_lostReason);
+        }
+    }
+    // A loss or a signal that happened meanwhile is queued: take it in.
+    QCoreApplication::processEvents();
+    return !mustStop();
+}
+
+void Session::close() {
+    if (m_dryRun || !m_port.isOpen())
+        return;
+    // What is queued leaves first, unless the line already took nothing or
+    // the run was interrupted: then it is reset at once.
+    const LineTransport::Closed closed = m_port.close(mustStop() ? 0 : CommWorker::FlushMs);
+    if (closed.neverLeft > 0)
+        m_traffic.note(Site::tr("closed: %1 bytes never left").arg(closed.neverLeft));
+    if (closed.loss) {
+        m_resetAtClose = true;
+        m_traffic.note(Site::tr("closed: %1; what it had not read is lost").arg(portLossWords(*closed.loss)));
+        if (m_lostReason.isEmpty())
+            m_lostReason = portLossWords(*closed.loss);
+    }
+}
+
+ParameterOutcome Session::changeParameters(const ParameterValues& values, const WaitOptions& wait) {
+    ParameterOutcome outcome;
+    QElapsedTimer clock;
+    clock.start();
+    if (m_dryRun) {
+        link().sendParameters(values);
+        outcome.tries = 1;
+        return outcome;
+    }
+    const quint8 newAddress = low8(values.newAddress);
+    const quint8 oldAddress = low8(values.address);
+    // Only what comes after this change's first frame can answer it.
+    m_replies.clear();
+    m_awaitFrom = m_port.lastWrite() + 1;
+    QList<quint8> sentTo; // the addresses the tries went to: a reply names one of them
+    const int tries = 1 + std::max(wait.retries, 0);
+    for (int t = 0; t < tries && !mustStop(); ++t) {
+        // Odd tries (the 2nd, 4th ...) go to the new address.
+        ParameterValues thisTry = values;
+        const bool toNew = t % 2 == 1 && newAddress != oldAddress;
+        if (toNew)
+            thisTry.address = newAddress;
+        m_traffic.note(Site::tr("parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms")
+                           .arg(t + 1).arg(tries).arg(toNew ? newAddress : oldAddress)
+                           .arg(toNew ? QStringLiteral("new") : QStringLiteral("old")).arg(wait.timeoutMs));
+        if (!sentTo.contains(quint8(thisTry.address)))
+            sentTo << quint8(thisTry.address);
+        link().sendParameters(thisTry);
+        outcome.tries = t + 1;
+        const qint64 deadline = clock.elapsed() + wait.timeoutMs;
+        // A reply to any earlier try counts as well: it names the new address too.
+        bool confirmed = false;
+        for (;;) {
+            while (const std::optional<SuccessReply> r = m_replies.takeNextSuccess()) {
+                if (r->newAddress == newAddress && sentTo.contains(r->oldAddress)) {
+                    confirmed = true;
+                    break;
+                }
+                m_traffic.note(Site::tr("a success reply of the screen at %1 (now at %2) is not this change's answer: ignored")
+                                   .arg(r->oldAddress).arg(r->newAddress));
+            }
+            if (confirmed || mustStop() || clock.elapsed() >= deadline)
+                break;
+            waitUntil(deadline - clock.elapsed());
+        }
+        if (confirmed) {
+            outcome.status = ParameterOutcome::Status::Confirmed;
+            outcome.confirmedTry = t + 1;
+            break;
+        }
+    }
+    m_awaitFrom = 0;
+    outcome.ms = clock.elapsed();
+    if (outcome.status != ParameterOutcome::Status::Confirmed) {
+        if (!m_lostReason.isEmpty())
+            outcome.status = ParameterOutcome::Status::PortLost;
+        else if (m_signal)
+            outcome.status = ParameterOutcome::Status::Interrupted;
+    }
+    m_traffic.note(Site::tr("parameters for %1 -> %2: %3").arg(oldAddress).arg(newAddress).arg(outcome.describe()));
+    return outcome;
+}
+
+} // namespace winscreen::site

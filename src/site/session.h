@@ -1,0 +1,154 @@
+#pragma once
+// One line of a run: the port opened (or a dry run), the link over it, and
+// waiting for a screen on a real line (replies in pieces, replies lost, a
+// port that goes away, a stop asked for by a signal or the operator).
+
+#include "base/outcome.h"
+#include "base/signalwatch.h"
+#include "link/screenport.h"
+#include "link/trafficlog.h"
+#include "protocol/parameterframe.h"
+#include "protocol/reply.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QEventLoop;
+
+namespace winscreen::site {
+
+// The site library's own texts: English, or Chinese under a Chinese locale.
+// The machine words (result words, CSV headers) stay as they are.
+struct Site {
+    Q_DECLARE_TR_FUNCTIONS(winscreen::site::Site)
+};
+
+// Exit statuses of a run, which the command line gives back.
+constexpr int Done = 0;
+constexpr int Failed = 1;      // a file or the line failed
+constexpr int BadInput = 2;    // refused before anything was written
+constexpr int NoAnswer = 3;    // the screen or module did not confirm in time
+constexpr int LostPort = 4;    // the port went away during the run
+// A run ended by SIGINT or SIGTERM exits 128 + the signal's number (130, 143).
+
+// "interrupted (SIGTERM)": how a run stopped by a signal says so.
+QString interruptedWords(int signal);
+
+// How a line is run.
+struct SessionOptions {
+    bool dryRun = false;             // open no port: the frames go to dryRunOut alone
+    TrafficObserver* dryRunOut = nullptr;
+    QString logFile;                 // every block appended here, decoded
+    bool echo = false;               // every block on standard error, decoded
+    // Told (on the line's thread) that the log file stopped taking lines.
+    std::function<void(const QString& path, const QString& reason)> logFailed;
+};
+
+// How long a parameter change waits, and how often it tries again.
+struct WaitOptions {
+    int retries = 3;
+    int timeoutMs = 3000;
+};
+
+// How a parameter change ended.
+struct ParameterOutcome {
+    enum class Status {
+        Confirmed,   // a success reply named the new address
+        NoReply,     // no try was confirmed
+        PortLost,    // the port went away while waiting
+        Interrupted, // stopped by a signal or the operator while waiting
+    };
+    Status status = Status::NoReply;
+    int tries = 0;        // frames sent
+    int confirmedTry = 0; // which one was answered (1 the first)
+    qint64 ms = 0;        // from the first frame to the end
+    // "answered at try 2, 11 ms" for -v and the results' detail.
+    QString describe() const;
+};
+
+class Session : public QObject {
+public:
+    // Who takes SIGINT and SIGTERM: the session itself, or a caller that
+    // hands them on with interrupt() (several lines at once, a window).
+    enum class Signals { Watched, Forwarded };
+    // A session on the port named, not open yet; throws Refusal when the
+    // log file cannot be written.
+    Session(const SessionOptions& options, const QString& portName, Signals signalHandling);
+    ~Session() override;
+    // Opens the port, or for a dry run nothing; the reason when it will not
+    // open. A signal while it opens ends the run (mustStop), not the open.
+    Outcome<void> open();
+    // Ends the run after the frame in flight, as the signal would; gives up
+    // a wait of the line at once. Callable from any thread.
+    void interrupt(int signal);
+    // The name the line's entries carry in a shared log ("tcp://host:4001"),
+    // when a run has more than one line.
+    void nameLineInLog(const QString& name) { m_traffic.setLineName(name); }
+    ScreenLink& link() { return m_port.link(); }
+    bool dryRun() const { return m_dryRun; }
+    QString portName() const { return m_portName; }
+    TrafficLog& traffic() { return m_traffic; }
+
+    // Sends the parameter frame and waits up to timeoutMs for the success
+    // reply naming the new address, gathered across deliveries. Without one
+    // it tries again, up to retries more times, alternating between the new
+    // address and the old one: a screen that took the change but whose reply
+    // was lost answers only at its new address, one whose frame was lost only
+    // at its old one. Each try is a note in the traffic log. A dry run sends
+    // the frame once and waits for nothing.
+    ParameterOutcome changeParameters(const ParameterValues& values, const WaitOptions& wait);
+
+    // Lets the frames written so far leave (at most DrainMs), then takes in
+    // what happened meanwhile (a lost port, a signal). False when the run
+    // must stop; a line that takes nothing stops it too.
+    bool settle();
+    // Whether every frame written had left at the last settle (a dry run: yes).
+    bool allLeft() const { return m_allLeft; }
+    // Whether the close found the server had reset the connection: what it
+    // had not read of the frames that left is lost.
+    bool resetAtClose() const { return m_resetAtClose; }
+    // Why the run must stop, if it must: the lost port's reason or the signal.
+    bool mustStop() const { return !m_lostReason.isEmpty() || m_signal != 0; }
+    // How long settle waits for the frames written to leave.
+    static constexpr int DrainMs = 3000;
+    QString stopReason() const;
+    // The exit status that goes with the stop: LostPort or 128 + signal.
+    int stopStatus() const;
+    // Closes the port after what is queued has left; a server that reset
+    // the connection at the close (it had stopped reading) is a lost port.
+    void close();
+
+private:
+    // Runs the event loop until a delivery, a lost port or a signal, or until
+    // deadlineMs on the clock of the run.
+    void waitUntil(qint64 deadlineMs);
+
+    // A delivery: the bytes after the frame awaited go to the replies; those
+    // from before it are noted in the log and dropped.
+    void take(const Delivery& delivery);
+    void quitWaiting();
+
+    // The log outlives the port, whose link tells it of every block.
+    TrafficLog m_traffic;
+    ScreenPort m_port;
+    ReplyGatherer m_replies;
+    quint64 m_awaitFrom = 0; // the number of the first block whose answer is awaited; 0 none
+    bool m_dryRun = false;
+    bool m_allLeft = true;
+    bool m_resetAtClose = false;
+    QString m_portName;
+    QString m_lostReason;
+    std::atomic<int> m_signal{0};
+    std::unique_ptr<SignalWatch> m_watch;
+    QEventLoop* m_waiting = nullptr;
+};
+
+// Attaches the traffic log that the options ask for to a source of blocks;
+// throws Refusal when its file cannot be written.
+void attachTrafficLog(const SessionOptions& options, TrafficObservers& observers, TrafficLog& log);
+
+} // namespace winscreen::site

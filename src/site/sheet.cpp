@@ -1,0 +1,244 @@
+#include "site/sheet.h"
+
+#include "files/safefile.h"
+#include "link/fields.h"
+#include "rules/requests.h"
+#include "serial/hostlookup.h"
+#include "serial/portopen.h"
+#include "serial/transport.h"
+#include "text/csv.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QHostAddress>
+#include <QThread>
+
+namespace winscreen::site {
+
+const QStringList SheetColumns = {
+    QStringLiteral("port"), QStringLiteral("address"), QStringLiteral("new-address"), QStringLiteral("window"), QStringLiteral("length"),
+    QStringLiteral("speed"), QStringLiteral("window-colour"), QStringLiteral("chinese-call-colour"),
+    QStringLiteral("ascii-call-colour"), QStringLiteral("window-background"), QStringLiteral("content-background"),
+    QStringLiteral("oe"), QStringLiteral("data-polarity"), QStringLiteral("latch"), QStringLiteral("glyph-kind"),
+    QStringLiteral("upper-stored"), QStringLiteral("upper-temporary"), QStringLiteral("lower-stored"),
+    QStringLiteral("lower-call"), QStringLiteral("chinese-colour"), QStringLiteral("ascii-colour"),
+    QStringLiteral("window-kind"), QStringLiteral("board"), QStringLiteral("centred"), QStringLiteral("call-number"),
+};
+
+namespace {
+
+Refusal cellRefusal(const QString& sheet, int row, const QString& column, const QString& why) {
+    return Refusal{Site::tr("%1, row %2, column %3: %4").arg(sheet).arg(row).arg(column, why)};
+}
+
+// A row of the sheet as a screen to set up.
+Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStringList& folders) {
+    const auto cell = [&](const QString& name) { return cells.value(name).trimmed(); };
+    Screen s;
+    s.row = rowNumber;
+    s.port = cell(QStringLiteral("port"));
+    if (isNetworkPort(s.port) && !networkAddressOf(s.port))
+        throw FieldRefusal{QStringLiteral("port"),
+                           Site::tr("'%1' is not a server: tcp://HOST:PORT or rfc2217://HOST:PORT, the port 1-65535 in plain digits")
+                               .arg(s.port)};
+    s.address = cell(QStringLiteral("address"));
+    if (s.address.isEmpty())
+        throw FieldRefusal{QStringLiteral("address"), QStringLiteral("empty")};
+    s.addressValue = checkedInteger(QStringLiteral("address"), s.address, AddressRange);
+    s.newAddress = cell(QStringLiteral("new-address"));
+    const bool newAddressGiven = !s.newAddress.isEmpty();
+    if (!newAddressGiven)
+        s.newAddress = s.address;
+    // Where the glyph and the texts go.
+    s.targetValue = checkedInteger(QStringLiteral("new-address"), s.newAddress, AddressRange);
+    // An empty cell gives the rule's default.
+    const auto given = [&](const QString& name) -> std::optional<QString> {
+        const QString value = cell(name);
+        return value.isEmpty() ? std::nullopt : std::optional(value);
+    };
+    if (newAddressGiven)
+        s.parameters = checkedParameters(given);
+
+    const QString window = cell(QStringLiteral("window"));
+    const QString glyphKind = cell(QStringLiteral("glyph-kind"));
+    WindowNumberSize uploaded = WindowNumberSize::None;
+    if (!glyphKind.isEmpty() && !window.isEmpty() && window != QLatin1String("0")) {
+        const int kind = checkedCode(QStringLiteral("glyph-kind"), glyphKind, GlyphKindRange);
+        const int number = checkedInteger(QStringLiteral("window"), window, {1, WindowNumberRange.high});
+        s.glyph = checkedGlyphFile(folders, kind, window);
+        s.glyphAddress = quint8(s.targetValue);
+        s.glyphWindow = quint8(number);
+        const QString colour = cell(QStringLiteral("window-colour"));
+        s.glyphColour = quint8(checkedCode(QStringLiteral("window-colour"), colour.isEmpty() ? QStringLiteral("1") : colour, ColourRange));
+        uploaded = windowNumberSizeOf(GlyphSize(kind));
+    }
+    for (const TextLine& column : TextLines) {
+        const QString text = cells.value(QLatin1String(column.name));
+        if (text.isEmpty())
+            continue;
+        // The texts go to the new address; after a glyph upload the window
+        // keeps room for it, as the window does.
+        const GivenValues textGiven = [&](const QString& name) -> std::optional<QString> {
+            if (name == QLatin1String("address"))
+                return QString::number(s.targetValue);
+            if (name == QLatin1String("window-kind") && cell(name).isEmpty())
+                return QString::number(boxIndexOf(uploaded));
+            return given(name);
+        };
+        s.texts << checkedMessage(TextToSend{column.command, QLatin1String(column.name), text}, textGiven);
+    }
+    return s;
+}
+
+// A screen is named once: two rows for one address, or a new address that
+// another row's screen has or gets, would set up one screen twice.
+void refuseRepeatedScreens(const QString& sheet, const QList<Screen*>& screens) {
+    struct Claim {
+        int value, row;
+        const char* what;
+    };
+    QList<Claim> claims;
+    for (const Screen* screen : screens) {
+        const Screen& s = *screen;
+        const int address = s.addressValue, target = s.targetValue;
+        for (const Claim& c : claims) {
+            const bool same = c.value == address || (c.value == target && target != address);
+            if (same)
+                throw Refusal{Site::tr("%1: rows %2 and %3 both name the screen at %4 (%5 in row %2, %6 in row %3)")
+                                  .arg(sheet).arg(c.row).arg(s.row).arg(c.value)
+                                  .arg(QLatin1String(c.what),
+                                       c.value == address ? QStringLiteral("address") : QStringLiteral("new-address"))};
+        }
+        claims << Claim{address, s.row, "address"};
+        if (target != address)
+            claims << Claim{target, s.row, "new-address"};
+    }
+}
+
+// What a port reaches, so that two spellings of one line are one line: a
+// device by its real path (a link followed, "ttyUSB0" is /dev/ttyUSB0), a
+// server by its port and the addresses its name has (looked up once, before
+// anything is sent: "localhost" and "127.0.0.1" are one server).
+struct Reach {
+    QString device;                // a device's real path; empty for a server
+    QList<QHostAddress> addresses; // a server's
+    quint16 serverPort = 0;
+    bool sameAs(const Reach& other) const {
+        if (!device.isEmpty() || !other.device.isEmpty())
+            return device == other.device;
+        if (serverPort != other.serverPort)
+            return false;
+        for (const QHostAddress& a : addresses)
+            for (const QHostAddress& b : other.addresses)
+                if (a.isEqual(b, QHostAddress::TolerantConversion))
+                    return true;
+        return false;
+    }
+};
+
+// Where a row's port leads; a name that cannot be looked up is refused naming the row.
+Reach reachOf(const QString& sheet, const Screen& s) {
+    Reach reach;
+    if (!isNetworkPort(s.port)) {
+        const QString path = portDevicePath(s.port);
+        const QString real = QFileInfo(path).canonicalFilePath();
+        reach.device = real.isEmpty() ? path : real;
+        return reach;
+    }
+    const NetworkAddress address = *networkAddressOf(s.port); // checked with the row
+    reach.serverPort = address.port;
+    if (const QHostAddress literal(address.host); !literal.isNull()) {
+        reach.addresses << literal;
+        return reach;
+    }
+    const HostLookup lookup(address.host);
+    QElapsedTimer waited;
+    waited.start();
+    while (lookup.status() == HostLookup::Status::Pending && waited.elapsed() < LineTransport::ConnectMs)
+        QThread::msleep(10);
+    // Worded as the open words them.
+    const QString column = QStringLiteral("port");
+    switch (lookup.status()) {
+    case HostLookup::Status::Pending:
+        throw cellRefusal(sheet, s.row, column, portFaultWords(s.port, {PortFault::LookupTimedOut, {}}));
+    case HostLookup::Status::NoSuchHost:
+        throw cellRefusal(sheet, s.row, column, portFaultWords(s.port, {PortFault::NoHost, {}}));
+    case HostLookup::Status::Failed:
+        throw cellRefusal(sheet, s.row, column, portFaultWords(s.port, {PortFault::Other, lookup.failure()}));
+    case HostLookup::Status::Found:
+        break;
+    }
+    reach.addresses = lookup.addresses();
+    return reach;
+}
+
+} // namespace
+
+QList<Screen> readSheet(const QString& sheet, const QStringList& folders) {
+    const FileRead file = readRegularFile(sheet, MaxSheetBytes);
+    if (!file.ok())
+        throw Refusal{QStringLiteral("%1: %2").arg(sheet, file.status == FileRead::Status::Missing ? Site::tr("no such file") : file.reason)};
+    QList<QStringList> rows = parseCsv(QString::fromUtf8(file.bytes));
+    if (rows.isEmpty())
+        throw Refusal{Site::tr("%1: empty").arg(sheet)};
+    QStringList header;
+    for (const QString& h : rows.takeFirst())
+        header << h.trimmed().toLower();
+    for (const QString& h : header)
+        if (!SheetColumns.contains(h))
+            throw Refusal{Site::tr("%1, row 1: no column '%2' (the columns are: %3)").arg(sheet, h, SheetColumns.join(QStringLiteral(", ")))};
+    if (!header.contains(QStringLiteral("address")))
+        throw Refusal{Site::tr("%1, row 1: the column 'address' is needed").arg(sheet)};
+
+    // Every row is checked before anything is sent.
+    QList<Screen> screens;
+    for (int i = 0; i < rows.size(); ++i) {
+        QHash<QString, QString> cells;
+        for (int c = 0; c < header.size(); ++c)
+            cells.insert(header[c], rows[i].value(c));
+        const int rowNumber = i + 2;
+        try {
+            screens << screenOf(rowNumber, cells, folders);
+        } catch (const FieldRefusal& r) {
+            throw cellRefusal(sheet, rowNumber, r.field, r.message);
+        }
+    }
+    return screens;
+}
+
+QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString& defaultPort, bool dryRun) {
+    QList<Line> lines;
+    QList<Reach> reaches; // each line's
+    for (Screen& s : screens) {
+        if (s.port.isEmpty())
+            s.port = defaultPort;
+        if (s.port.isEmpty() && !dryRun)
+            throw Refusal{Site::tr("%1, row %2: no port (a port column or --port)").arg(sheet).arg(s.row)};
+        qsizetype at = dryRun && !lines.isEmpty() ? 0 : -1; // a dry run has one line, whatever the ports
+        if (!dryRun) {
+            const Reach reach = reachOf(sheet, s);
+            for (qsizetype i = 0; i < lines.size() && at < 0; ++i)
+                if (reaches[i].sameAs(reach))
+                    at = i;
+            if (at >= 0 && lineKindOf(lines[at].port) != lineKindOf(s.port))
+                throw Refusal{Site::tr("%1, rows %2 and %3: %4 and %5 reach the same server in two ways")
+                                  .arg(sheet).arg(lines[at].screens.front()->row).arg(s.row).arg(lines[at].port, s.port)};
+            if (at < 0)
+                reaches << reach;
+        }
+        if (at < 0) {
+            at = lines.size();
+            lines.append(Line{s.port, {}, {}, {}});
+        }
+        lines[at].screens << &s;
+    }
+    // A screen is named once on its line; the same address on two lines is two screens.
+    for (const Line& line : lines)
+        refuseRepeatedScreens(sheet, line.screens);
+    if (lines.isEmpty()) // a sheet of no rows still opens the port, as a command does
+        lines.append(Line{defaultPort, {}, {}, {}});
+    return lines;
+}
+
+} // namespace winscreen::site

@@ -1,0 +1,72 @@
+#pragma once
+// A site sheet: one row a screen (its parameters, its glyph, its texts), each
+// row checked and every frame built before anything is sent, and the rows
+// sorted onto the lines they hang on.
+
+#include "link/screenlink.h"
+#include "protocol/messageframe.h"
+#include "protocol/parameterframe.h"
+#include "site/session.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace winscreen::site {
+
+// The columns a sheet may have; address is the one it must have.
+extern const QStringList SheetColumns;
+// A sheet is read only up to this size.
+constexpr qint64 MaxSheetBytes = 1024 * 1024;
+
+// The result words of the results file and the summary; the same in every
+// run and every language.
+inline constexpr char ResultConfirmed[] = "confirmed"; // a success reply came
+inline constexpr char ResultSent[] = "sent";           // written; the protocol has no reply for it
+inline constexpr char ResultNoReply[] = "no reply";    // a parameter frame that no try confirmed
+inline constexpr char ResultNotSent[] = "not sent";    // the run stopped before this row
+
+// One screen of the sheet.
+struct Screen {
+    int row = 0;                  // in the sheet, the header being row 1
+    QString port;                 // the line it hangs on: the row's port, or the run's
+    QString address, newAddress;  // as the cells give them
+    int addressValue = 0, targetValue = 0; // as checked; glyph and texts go to the target
+    std::optional<ParameterValues> parameters;
+    std::optional<LoadedGlyph> glyph;
+    quint8 glyphAddress = 0, glyphWindow = 0, glyphColour = 0;
+    QList<MessageFrame> texts;
+    // The outcome: one of the result words, and what was done.
+    QString result, detail;
+};
+
+// The screens of the sheet at path; glyph files from the first of the
+// folders that has them. Throws Refusal naming the sheet, and where a cell
+// is at fault its row and column.
+QList<Screen> readSheet(const QString& path, const QStringList& glyphFolders);
+
+// Why a line's run stopped before its end, if it did, and the exit status
+// that goes with it.
+struct Stop {
+    QString reason; // empty: it did not stop
+    int status = Done;
+};
+
+// One line of the sheet: a port and its rows in sheet order.
+struct Line {
+    QString port;
+    QList<Screen*> screens;
+    Stop stop;         // how its run ended
+    QString openFault; // the port would not open
+};
+
+// The sheet's rows by line, in the order each line first appears; a row
+// without a port takes defaultPort. Two spellings of one line are one line
+// (a device by its real path, a server by its port and the addresses its
+// name has, looked up now); a screen is named once on its line. A dry run
+// has one line, whatever the ports. Throws Refusal.
+QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString& defaultPort, bool dryRun);
+
+} // namespace winscreen::site

@@ -1,0 +1,281 @@
+#include "site/siterun.h"
+
+#include "text/csv.h"
+#include "text/escape.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QDir>
+#include <QThread>
+#include <QTimer>
+
+#include <future>
+#include <latch>
+#include <memory>
+
+namespace winscreen::site {
+
+namespace {
+
+// One row: the parameters with their confirmation, then the glyph, then the
+// texts. A stop (lost port, signal) ends the row after the frame in flight.
+// False for a dry run's row, which has no result.
+bool runScreen(Session& session, Screen& s, const WaitOptions& wait) {
+    QStringList done;
+    if (s.parameters) {
+        const ParameterOutcome o = session.changeParameters(*s.parameters, wait);
+        if (session.dryRun()) {
+            s.result = Site::tr("dry run");
+        } else if (o.status != ParameterOutcome::Status::Confirmed) {
+            s.result = QLatin1String(ResultNoReply);
+            s.detail = o.describe();
+            if (s.glyph || !s.texts.isEmpty())
+                s.detail += Site::tr("; glyph and texts not sent");
+            if (session.mustStop())
+                s.detail += QStringLiteral("; ") + session.stopReason();
+            return true;
+        } else {
+            s.result = QLatin1String(ResultConfirmed);
+            done << Site::tr("address %1 -> %2, %3").arg(s.address, s.newAddress, o.describe());
+        }
+    }
+    // Each frame only while the run goes on; what was written is known only
+    // once it has left (settle), which is also when a lost port shows.
+    QStringList left;
+    int written = 0;
+    if (s.glyph) {
+        if (session.settle()) {
+            session.link().sendGlyph(s.glyphAddress, s.glyphWindow, s.glyphColour, *s.glyph);
+            ++written;
+            done << Site::tr("glyph %1").arg(s.glyph->kind.fileName);
+        } else {
+            left << QStringLiteral("glyph");
+        }
+    }
+    int texts = 0;
+    for (const MessageFrame& text : s.texts) {
+        if (!session.settle())
+            break;
+        session.link().sendMessageFrame(text);
+        ++texts;
+        ++written;
+    }
+    if (texts > 0)
+        done << Site::tr("%1 text(s)").arg(texts);
+    if (texts < s.texts.size())
+        left << Site::tr("%1 text(s)").arg(s.texts.size() - texts);
+    const bool stopped = !session.settle();
+    if (session.dryRun())
+        return false;
+    // Sent only when every frame written has left (a signal after that
+    // changes nothing); a frame still queued, or a line lost before the
+    // frames were known to have left, leaves the row not sent.
+    const bool leftWhole = written > 0 && session.allLeft();
+    if (written > 0 && !leftWhole)
+        left.prepend(Site::tr("what was written did not all leave"));
+    if (s.result.isEmpty())
+        s.result = QLatin1String(leftWhole ? ResultSent : ResultNotSent);
+    if (!left.isEmpty())
+        done << left.join(QStringLiteral(", ")) +
+                    (stopped ? QStringLiteral(": ") + session.stopReason() : Site::tr(" not sent"));
+    s.detail = done.join(QStringLiteral("; "));
+    return true;
+}
+
+} // namespace
+
+SiteRun::SiteRun(SessionOptions options, WaitOptions wait, RowDone rowDone)
+    : m_options(std::move(options))
+    , m_wait(wait)
+    , m_rowDone(std::move(rowDone)) {}
+
+void SiteRun::interrupt(int signal) {
+    m_caught = signal;
+    const QMutexLocker lock(&m_liveMutex);
+    for (Session* s : m_live)
+        s->interrupt(signal);
+}
+
+void SiteRun::enlist(Session* session, bool present) {
+    {
+        const QMutexLocker lock(&m_liveMutex);
+        if (present)
+            m_live.push_back(session);
+        else
+            std::erase(m_live, session);
+    }
+    if (const int signal = m_caught.load(); present && signal)
+        session->interrupt(signal); // came before the line was listed
+}
+
+// The rows of a line in order, then what a stop left unsent.
+void SiteRun::runLine(Line& line, Session& session) {
+    for (Screen* s : line.screens) {
+        if (!session.settle())
+            break;
+        if (runScreen(session, *s, m_wait) && m_rowDone)
+            m_rowDone(*s);
+    }
+    session.close();
+    if (session.resetAtClose()) {
+        // The server threw away what it had not read: rows only known to have
+        // left its TCP may never have reached the line.
+        for (Screen* s : line.screens)
+            if (s->result == QLatin1String(ResultSent)) {
+                s->result = QLatin1String(ResultNotSent);
+                s->detail += Site::tr("; the server reset the connection at the end: it may not have read them");
+            }
+    }
+    if (session.mustStop())
+        line.stop = {session.stopReason(), session.stopStatus()};
+}
+
+void SiteRun::run(QList<Line>& lines, Session::Signals signalHandling) {
+    if (lines.size() == 1) {
+        // One line (a dry run has one, whatever the ports): on this thread,
+        // as every other command runs.
+        Line& line = lines.front();
+        Session session(m_options, line.port, signalHandling);
+        enlist(&session, true);
+        const Outcome<void> opened = session.open();
+        if (!opened) {
+            enlist(&session, false);
+            throw Refusal{QStringLiteral("port: %1").arg(opened.reason())};
+        }
+        runLine(line, session);
+        enlist(&session, false);
+    } else {
+        std::unique_ptr<SignalWatch> watch;
+        if (signalHandling == Session::Signals::Watched)
+            watch = std::make_unique<SignalWatch>([this](int signal) { interrupt(signal); });
+        runLinesAtOnce(lines);
+    }
+    for (Line& line : lines)
+        for (Screen* s : line.screens)
+            if (s->result.isEmpty() && !m_options.dryRun) {
+                s->result = QLatin1String(ResultNotSent);
+                s->detail = line.stop.status >= 128 ? QStringLiteral("interrupted") : line.stop.reason;
+            }
+}
+
+// Several lines at once, each on a thread of its own with its own session;
+// a stop is handed to every line, also while its port opens. A port that
+// will not open refuses the whole run before anything is sent.
+void SiteRun::runLinesAtOnce(QList<Line>& lines) {
+    const auto count = static_cast<std::ptrdiff_t>(lines.size());
+    std::latch opened(count);
+    std::promise<bool> go;
+    const std::shared_future<bool> going = go.get_future().share();
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            Line& line = lines[i];
+            std::unique_ptr<Session> session;
+            try {
+                session = std::make_unique<Session>(m_options, line.port, Session::Signals::Forwarded);
+                session->nameLineInLog(line.port);
+                enlist(session.get(), true);
+                if (const Outcome<void> open = session->open(); !open)
+                    line.openFault = QStringLiteral("port: %1").arg(open.reason());
+            } catch (const Refusal& r) {
+                line.openFault = r.message;
+            }
+            opened.count_down();
+            if (going.get() && line.openFault.isEmpty())
+                runLine(line, *session);
+            if (session)
+                enlist(session.get(), false);
+        }));
+    }
+    // Each thread has its line before it starts; every end is counted once,
+    // by the loop that waits for them all.
+    QEventLoop loop;
+    std::atomic<int> running{int(count)};
+    for (auto& t : threads)
+        QObject::connect(t.get(), &QThread::finished, &loop, [&] {
+            if (--running == 0)
+                loop.quit();
+        }, Qt::QueuedConnection);
+    for (auto& t : threads)
+        t->start();
+    // Waiting for the opens in an event loop keeps a signal watch awake.
+    {
+        QEventLoop opening;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &opening, [&] {
+            if (opened.try_wait())
+                opening.quit();
+        });
+        tick.start(20);
+        if (!opened.try_wait())
+            opening.exec();
+    }
+    QString fault;
+    for (const Line& line : lines)
+        if (fault.isEmpty() && !line.openFault.isEmpty())
+            fault = line.openFault;
+    go.set_value(fault.isEmpty());
+    if (running > 0)
+        loop.exec();
+    for (auto& t : threads)
+        t->wait();
+    if (const int signal = m_caught.load()) {
+        // A line that a signal stopped before it ran says so too.
+        for (Line& line : lines)
+            if (line.stop.reason.isEmpty())
+                line.stop = {interruptedWords(signal), 128 + signal};
+        return;
+    }
+    if (!fault.isEmpty())
+        throw Refusal{fault};
+}
+
+Stop stopOf(const QList<Line>& lines) {
+    Stop stop;
+    QStringList lost;
+    for (const Line& line : lines) {
+        if (line.stop.reason.isEmpty())
+            continue;
+        if (line.stop.status != LostPort)
+            return line.stop;
+        lost << line.stop.reason;
+    }
+    if (!lost.isEmpty())
+        stop = {lost.join(QStringLiteral("; ")), LostPort};
+    return stop;
+}
+
+ResultCounts countsOf(const QList<Screen>& screens) {
+    ResultCounts counts;
+    for (const Screen& s : screens) {
+        if (s.result == QLatin1String(ResultConfirmed))
+            ++counts.confirmed;
+        else if (s.result == QLatin1String(ResultSent))
+            ++counts.sent;
+        else if (s.result == QLatin1String(ResultNoReply))
+            ++counts.noReply;
+        else if (s.result == QLatin1String(ResultNotSent))
+            ++counts.notSent;
+    }
+    return counts;
+}
+
+QString resultsPathOf(const QString& sheet) {
+    const QFileInfo info(sheet);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".results.csv"));
+}
+
+QByteArray resultsCsv(const QList<Screen>& screens) {
+    QByteArray csv = "row,address,new-address,result,detail\r\n";
+    for (const Screen& s : screens)
+        csv += QStringLiteral("%1,%2,%3,%4,%5\r\n").arg(s.row).arg(csvCell(escapedControls(s.address)),
+                                                          csvCell(escapedControls(s.newAddress)), csvCell(s.result),
+                                                          csvCell(escapedControls(s.detail))).toUtf8();
+    return csv;
+}
+
+FileWrite writeResults(const QString& path, const QList<Screen>& screens) {
+    return replaceFile(path, resultsCsv(screens), WriteOptions{});
+}
+
+} // namespace winscreen::site
