@@ -174,7 +174,7 @@
     </message>
     <message>
         <source>%1, saying &quot;%2&quot;; another client may hold the line</source>
-        <translation>%1，并说“%2”；可能另有客户端占用该线路</translation>
+        <translation>%1：“%2”，可能另有客户端占用该线路</translation>
     </message>
     <message>
         <source>the server reset the connection</source>
@@ -182,7 +182,7 @@
     </message>
     <message>
         <source>%1: no such host</source>
-        <translation>%1：没有这个主机</translation>
+        <translation>%1：找不到主机</translation>
     </message>
     <message>
         <source>%1: timed out looking up %2</source>

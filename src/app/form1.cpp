@@ -2,8 +2,10 @@
 
 #include "app/faces.h"
 #include "app/logwindow.h"
+#include "app/portfaults.h"
 #include "app/widgets.h"
 #include "link/fields.h"
+#include "link/portwords.h"
 #include "text/gbk.h"
 #include "protocol/glyph.h"
 #include "protocol/messageframe.h"
@@ -359,7 +361,7 @@ void TForm1::OpenComClick(QObject*) {
     ComPort->setCommName(ComboBox1->currentText());
     ComPort->setBaudRate(9600);
     try {
-        ComPort->startComm();
+        startComm(*ComPort);
     } catch (const CommError& error) {
         // The port stays closed and the operator may simply try again; the
         // status bar says why, without a box.
@@ -664,7 +666,7 @@ void TForm1::Button13Click(QObject*) {
                                          low8(settings.WirelessMask3)};
     // The component lets go of the port for the exchange and takes it back
     // after the result is shown (a failure to start again shows in the error box).
-    m_radio.run(portName, *setting, masks, ComPort, [&](const RadioResult& x) {
+    const RadioResult done = m_radio.run(portName, *setting, masks, ComPort, [&](const RadioResult& x) {
         if (x.status != RadioResult::Status::NoPort)
             StatusBar1->setPanelText(0, replyText(x.lastReply()));
         switch (x.status) {
@@ -688,6 +690,8 @@ void TForm1::Button13Click(QObject*) {
             break; // only an exchange that checks answers or can be cancelled ends so; the window's does neither
         }
     });
+    if (done.takeBackFault)
+        throw CommError(ComPort->commName(), *done.takeBackFault);
 }
 
 } // namespace winscreen

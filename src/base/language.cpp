@@ -34,4 +34,17 @@ Installed installTranslations(QCoreApplication& app, Language language) {
     return installed;
 }
 
+QString chineseText(const char* context, const char* source) {
+    static const auto* const catalogue = [] {
+        auto* translator = new QTranslator; // lives as long as the program
+        if (!translator->load(QStringLiteral(":/i18n/winscreen_zh_CN.qm"))) {
+            delete translator;
+            return static_cast<QTranslator*>(nullptr);
+        }
+        return translator;
+    }();
+    const QString text = catalogue ? catalogue->translate(context, source) : QString();
+    return text.isEmpty() ? QString::fromUtf8(source) : text;
+}
+
 } // namespace winscreen

@@ -25,4 +25,9 @@ struct Installed {
 };
 Installed installTranslations(QCoreApplication& app, Language language);
 
+// A text of this tool's catalogue in Chinese, whatever the language installed
+// (the window speaks Chinese in every locale); the source itself when the
+// catalogue has none.
+QString chineseText(const char* context, const char* source);
+
 } // namespace winscreen

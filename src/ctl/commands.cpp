@@ -6,6 +6,7 @@
 #include "protocol/radiocommands.h"
 #include "protocol/screenframe.h"
 #include "rules/requests.h"
+#include "link/portwords.h"
 #include "serial/portlist.h"
 
 #include <cstdio>

@@ -2,6 +2,7 @@
 
 #include "protocol/radiocommands.h"
 #include "serial/directport.h"
+#include "link/portwords.h"
 #include "serial/portopen.h"
 #include "serial/pause.h"
 #include "serial/tcomm.h"
@@ -25,11 +26,12 @@ RadioResult RadioExchange::run(const QString& portName, quint8 setting, const st
     const bool componentHeld = component && component->isStarted();
     if (componentHeld)
         component->stopComm();
-    const RadioResult result = exchange(portName, setting, masks);
+    RadioResult result = exchange(portName, setting, masks);
     if (beforeTakeBack)
         beforeTakeBack(result);
     if (componentHeld)
-        component->startComm();
+        if (const PortOpenResult reopened = component->openComm(); !reopened.ok())
+            result.takeBackFault = reopened;
     return result;
 }
 

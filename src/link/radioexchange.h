@@ -36,6 +36,8 @@ struct RadioResult {
     QByteArray replyA, replyC;
     QString portFault;
     std::optional<PortLoss> loss;
+    // The component lent to the exchange would not open again afterwards.
+    std::optional<PortOpenResult> takeBackFault;
     // The reply shown afterwards: reply C, or reply A when the exchange stopped there.
     QByteArray lastReply() const { return status == Status::Done ? replyC : replyA; }
 };
@@ -64,7 +66,7 @@ public:
     // The whole sequence on portName at 9600 8N1. component, when given and
     // started, is stopped first and started again at the end, after
     // beforeTakeBack has seen the result (the window shows it there); a
-    // component that will not start again throws its CommError.
+    // component that will not open again says why in takeBackFault.
     RadioResult run(const QString& portName, quint8 setting, const std::array<quint8, 3>& masks,
                     TComm* component = nullptr, const std::function<void(const RadioResult&)>& beforeTakeBack = {});
 

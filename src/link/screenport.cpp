@@ -1,5 +1,7 @@
 #include "link/screenport.h"
 
+#include "link/portwords.h"
+
 namespace winscreen {
 
 ScreenPort::ScreenPort(QObject* parent)
@@ -15,11 +17,8 @@ ScreenPort::ScreenPort(QObject* parent)
 Outcome<void> ScreenPort::open(const QString& portName) {
     m_port.setCommName(portName);
     m_port.setBaudRate(9600);
-    try {
-        m_port.startComm();
-    } catch (const CommError& e) {
-        return Outcome<void>::failure(portFaultWords(portName, e.result()));
-    }
+    if (const PortOpenResult opened = m_port.openComm(); !opened.ok())
+        return Outcome<void>::failure(portFaultWords(portName, opened));
     m_port.setParity(0);
     return {};
 }

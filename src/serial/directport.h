@@ -36,7 +36,7 @@ public:
 
     // Opens the port exclusively with the settings (closing one still open
     // first). The fault says why it could not: missing, held by another
-    // program or by the serial component (portFaultText words it).
+    // program or by the serial component (portFaultWords words it).
     PortOpenResult open(const QString& portName, quint32 speed, QChar parityLetter, quint8 dataBits,
                         quint8 stopBitCount);
     void close();

@@ -8,7 +8,6 @@
 // programs that use it (pyserial with exclusive=True, for one). Neither stops a
 // program that takes no lock; TIOCEXCL, which Qt also sets, is ignored for root.
 
-#include <QCoreApplication>
 #include <QSerialPort>
 #include <QString>
 #include <QStringList>
@@ -65,32 +64,12 @@ struct PortLoss {
 QString serverTextOf(const QByteArray& bytes);
 PortLoss portLossOf(QSerialPort::SerialPortError error, bool deviceStillThere);
 
-// The window's words, Chinese whatever the locale (the window has one
-// language): the reason in one short line for the status bar, naming the
-// port ("ttyUSB0：设备不存在"), and why a port went away ("设备已移除").
-QString portFaultText(const QString& portName, const PortOpenResult& result);
-QString portLossText(const PortLoss& loss);
-QString portLostReason(QSerialPort::SerialPortError error, bool deviceStillThere);
-
-// The same in the language of the program's own texts, for winscreenctl and
-// the simulator: "ttyUSB0: no such device" in English, the window's words in
-// Chinese.
-struct PortWords {
-    Q_DECLARE_TR_FUNCTIONS(winscreen::PortWords)
-};
-QString portFaultWords(const QString& portName, const PortOpenResult& result);
-QString portLossWords(const PortLoss& loss);
-
 // Whether the port's device file is there.
 bool portDeviceExists(const QString& portName);
 
 // Whether this user's rights allow opening the port's device (on Linux, read
 // and write access to it: the "dialout" group's on most systems).
 bool portMayBeOpened(const QString& portName);
-
-// The start-up hint for a user who may open none of the ports present: the
-// reason for panel 0, or empty when there are no ports or one may be opened.
-QString noPortAccessHint(const QStringList& portNames, bool (*mayBeOpened)(const QString&) = portMayBeOpened);
 
 // Classifies a failed open from what the system says of the device, for the
 // platform files: whether the device exists and may be read and written, and

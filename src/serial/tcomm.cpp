@@ -20,7 +20,7 @@ TComm::TComm(QObject* parent)
         if (generation != m_generation)
             return; // a late word of an earlier start
         if (!m_started) {
-            // Lost while startComm still waits for the open: the open failed.
+            // Lost while openComm still waits for the open: the open failed.
             m_lostWhileStarting = loss;
             return;
         }
@@ -102,7 +102,7 @@ void TComm::setParity(int code) {
         QMetaObject::invokeMethod(m_worker, [w = m_worker, s = m_settings] { w->apply(s); });
 }
 
-void TComm::startComm() {
+PortOpenResult TComm::openComm() {
     if (m_started)
         stopComm();
     const int generation = ++m_generation;
@@ -128,9 +128,8 @@ void TComm::startComm() {
         opened = {PortFault::Dropped, m_lostWhileStarting->serverSaid};
         m_lostWhileStarting.reset();
     }
-    if (!opened.ok())
-        throw CommError(m_settings.portName, opened);
-    m_started = true;
+    m_started = opened.ok();
+    return opened;
 }
 
 LineTransport::Closed TComm::stopComm(int flushMs) { return closeLine(isNetworkPort(m_settings.portName), flushMs); }

@@ -1,7 +1,7 @@
 #pragma once
 // The serial component of the window (instance ComPort). The port itself lives
 // in a worker thread; this object is the main thread's side of it:
-//  - startComm / stopComm are synchronous and report failure;
+//  - openComm / stopComm are synchronous and report failure;
 //  - writeCommData copies the block and queues it, so it returns at once and
 //    the bytes go out even while the main thread is blocked in a pause;
 //  - received bytes come back as receiveData on the main thread, one delivery
@@ -10,7 +10,6 @@
 //    thread, so a flood never piles events up; what does not fit is counted
 //    and told (bytesDropped).
 
-#include "base/platformerror.h"
 #include "serial/commworker.h"
 
 #include <QElapsedTimer>
@@ -24,25 +23,13 @@
 
 namespace winscreen {
 
-// Starting the port failed; the message says why in one line naming the port.
-class CommError : public PlatformError {
-public:
-    CommError(const QString& portName, const PortOpenResult& result)
-        : PlatformError(portFaultText(portName, result))
-        , m_result(result) {}
-    const PortOpenResult& result() const { return m_result; }
-
-private:
-    PortOpenResult m_result;
-};
-
 class TComm : public QObject {
     Q_OBJECT
 public:
     explicit TComm(QObject* parent = nullptr);
     ~TComm() override;
 
-    // The port opened by the next startComm: a name the system lists
+    // The port opened by the next openComm: a name the system lists
     // ("ttyUSB0", "COM3"), a full device path ("/dev/pts/5"), or a network
     // serial server ("tcp://HOST:PORT", "rfc2217://HOST:PORT").
     void setCommName(const QString& name) { m_settings.portName = name; }
@@ -56,14 +43,14 @@ public:
     int parity() const { return m_settings.parity; }
 
     // Opens the port for exclusive use, 8 data bits, 1 stop bit, no flow
-    // control, DTR and RTS off. Throws CommError when it cannot. A network
-    // server is connected to in the port's thread, within a few seconds,
-    // while this thread keeps drawing (it takes no input meanwhile).
-    void startComm();
-    // The line the last startComm opened, in one line for the traffic log
+    // control, DTR and RTS off; the fault when it cannot. A network server
+    // is connected to in the port's thread, within a few seconds, while this
+    // thread keeps drawing (it takes no input meanwhile).
+    PortOpenResult openComm();
+    // The line the last openComm opened, in one line for the traffic log
     // ("tcp://host:4001: raw TCP; …").
     QString lineDescription() const { return m_lineDescription; }
-    // The bytes a network server sent as soon as the last startComm connected,
+    // The bytes a network server sent as soon as the last openComm connected,
     // before anything was written (what its line held): dropped, counted here.
     qint64 staleAtOpen() const { return m_staleAtOpen; }
     // Closes the port after the bytes already written have left (at most
@@ -78,7 +65,7 @@ public:
     // when the port is not open or went away; a loss is then reported by portLost.
     CommWorker::Drained drainFor(int ms);
     // Gives up the wait in progress and those to come (connecting, a drain,
-    // a close) until the next startComm; callable from any thread.
+    // a close) until the next openComm; callable from any thread.
     void cancel() { m_cancel = true; }
     // Blocks handed to the line since the port was started (the last one's
     // number, 1 the first): what a delivery's after() takes.
@@ -103,8 +90,7 @@ signals:
     // earlier ones (a flood): their count since the last telling, at most
     // once a second.
     void bytesDropped(qint64 count);
-    // The started port went away; the component is stopped. portLossText
-    // words the cause for the window, portLossWords for the other programs.
+    // The started port went away; the component is stopped.
     void portLost(const winscreen::PortLoss& loss);
 
 private:

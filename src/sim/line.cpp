@@ -1,5 +1,6 @@
 #include "sim/line.h"
 #include "base/systemerror.h"
+#include "link/portwords.h"
 #include "sim/screenstate.h"
 
 #include "serial/portopen.h"

@@ -1,6 +1,7 @@
 #include "site/session.h"
 
 #include "rules/fieldrules.h"
+#include "link/portwords.h"
 #include "serial/transport.h"
 #include "text/conversion.h"
 

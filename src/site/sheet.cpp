@@ -3,6 +3,7 @@
 #include "files/safefile.h"
 #include "link/fields.h"
 #include "rules/requests.h"
+#include "link/portwords.h"
 #include "serial/hostlookup.h"
 #include "serial/portopen.h"
 #include "serial/transport.h"

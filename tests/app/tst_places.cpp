@@ -6,6 +6,7 @@
 // hint for a user who may open none of the serial ports.
 
 #include "app/form1.h"
+#include "app/portfaults.h"
 #include "serial/portopen.h"
 #include "support/pty.h"
 #include "support/recordingdialogs.h"

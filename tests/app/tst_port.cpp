@@ -4,6 +4,7 @@
 #include "app/form1.h"
 #include "app/widgets.h"
 #include "serial/portlist.h"
+#include "app/portfaults.h"
 #include "serial/portopen.h"
 #include "support/pty.h"
 #include "support/testwindow.h"

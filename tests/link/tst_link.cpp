@@ -39,7 +39,7 @@ struct Line {
     Recorder recorder;
     Line() {
         port.setCommName(pty.slavePath());
-        port.startComm();
+        QVERIFY(port.openComm().ok());
         link.addObserver(&recorder);
     }
 };

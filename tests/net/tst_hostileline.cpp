@@ -527,7 +527,7 @@ void TestHostileLine::floodSaysWhatItDrops() {
     ScriptedServer server;
     TComm port;
     port.setCommName(server.port());
-    port.startComm();
+    QVERIFY(port.openComm().ok());
     qint64 received = 0, dropped = 0;
     int deliveries = 0;
     connect(&port, &TComm::receiveData, this, [&](const QByteArray& b) {

@@ -36,10 +36,10 @@ private slots:
 void TestTComm::startFailsForMissingPort() {
     TComm comm;
     comm.setCommName(QStringLiteral("/dev/winscreen-no-such-port"));
-    QVERIFY_THROWS_EXCEPTION(CommError, comm.startComm());
+    QVERIFY(!comm.openComm().ok());
     QVERIFY(!comm.isStarted());
     comm.setCommName(QString());
-    QVERIFY_THROWS_EXCEPTION(CommError, comm.startComm());
+    QVERIFY(!comm.openComm().ok());
     QVERIFY(!comm.isStarted());
 }
 
@@ -49,7 +49,7 @@ void TestTComm::writeNeedsStartedPortAndBytes() {
     TComm comm;
     QVERIFY(!comm.writeCommData("\x01\x02", 2));
     comm.setCommName(pty.slavePath());
-    comm.startComm();
+    QVERIFY(comm.openComm().ok());
     QVERIFY(comm.isStarted());
     QVERIFY(!comm.writeCommData("\x01", 0));
     QVERIFY(comm.writeCommData("\x01\x02", 2));
@@ -64,7 +64,7 @@ void TestTComm::burstIsOneDelivery() {
     PtyPair pty;
     TComm comm;
     comm.setCommName(pty.slavePath());
-    comm.startComm();
+    QVERIFY(comm.openComm().ok());
     QSignalSpy spy(&comm, &TComm::receiveData);
     const QByteArray reply = QByteArray::fromHex("A0 32 B0 00 00 00 00 05");
     pty.write(reply);
@@ -78,7 +78,7 @@ void TestTComm::burstsApartAreSeparateDeliveries() {
     PtyPair pty;
     TComm comm;
     comm.setCommName(pty.slavePath());
-    comm.startComm();
+    QVERIFY(comm.openComm().ok());
     QSignalSpy spy(&comm, &TComm::receiveData);
     // Written from another thread so that the gap is exact however busy the main thread is.
     std::thread writer([&] {
@@ -98,7 +98,7 @@ void TestTComm::longBurstSplitAt2048() {
     PtyPair pty;
     TComm comm;
     comm.setCommName(pty.slavePath());
-    comm.startComm();
+    QVERIFY(comm.openComm().ok());
     QSignalSpy spy(&comm, &TComm::receiveData);
     QByteArray burst(3000, Qt::Uninitialized);
     for (int i = 0; i < burst.size(); ++i)
@@ -113,7 +113,7 @@ void TestTComm::blocksKeepTheirOrder() {
     PtyPair pty;
     TComm comm;
     comm.setCommName(pty.slavePath());
-    comm.startComm();
+    QVERIFY(comm.openComm().ok());
     QByteArray expected;
     for (int i = 0; i < 200; ++i) {
         QByteArray block(1 + i % 17, static_cast<char>(i));
@@ -128,7 +128,7 @@ void TestTComm::writesLeaveWhileMainThreadIsBlocked() {
     PtyPair pty;
     TComm comm;
     comm.setCommName(pty.slavePath());
-    comm.startComm();
+    QVERIFY(comm.openComm().ok());
     std::atomic<qint64> arrivedAt{-1};
     QElapsedTimer clock;
     clock.start();
@@ -149,7 +149,7 @@ void TestTComm::stopSendsQueuedBytesFirst() {
     PtyPair pty;
     TComm comm;
     comm.setCommName(pty.slavePath());
-    comm.startComm();
+    QVERIFY(comm.openComm().ok());
     const QByteArray block(200, 'x');
     comm.writeCommData(block);
     comm.stopComm();
@@ -161,10 +161,10 @@ void TestTComm::portIsExclusive() {
     TComm first, second;
     first.setCommName(pty.slavePath());
     second.setCommName(pty.slavePath());
-    first.startComm();
-    QVERIFY_THROWS_EXCEPTION(CommError, second.startComm());
+    QVERIFY(first.openComm().ok());
+    QCOMPARE(second.openComm().fault, PortFault::InUse);
     first.stopComm();
-    second.startComm(); // free again once stopped
+    QVERIFY(second.openComm().ok()); // free again once stopped
     QVERIFY(second.isStarted());
 }
 
