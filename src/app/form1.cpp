@@ -379,8 +379,9 @@ void TForm1::OpenComClick(QObject*) {
     // A network line says in the traffic log what it is and who sets its
     // speed; its name, longer than the box, is whole in the box's tip.
     const bool network = isNetworkPort(ComPort->commName());
-    m_traffic.setLineDescription(network ? ComPort->lineDescription() : QString());
-    ComboBox1->setToolTip(network ? ComPort->lineDescription() : QString());
+    const QString line = network ? lineDescriptionWords(ComPort->lineDescription()) : QString();
+    m_traffic.setLineDescription(line);
+    ComboBox1->setToolTip(line);
 }
 
 void TForm1::showPortFault(const QString& fault) {

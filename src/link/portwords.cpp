@@ -76,4 +76,32 @@ QString portFaultWords(const QString& portName, const PortOpenResult& result, co
     return say(language, QT_TRANSLATE_NOOP("winscreen::PortWords", "%1: cannot open (%2)")).arg(portName, result.detail);
 }
 
+QString lineDescriptionWords(const LineDescription& line) {
+    const auto words = [](const char* source) { return QCoreApplication::translate("winscreen::LineTransport", source); };
+    using Kind = LineDescription::Kind;
+    switch (line.kind) {
+    case Kind::None: return {};
+    case Kind::SerialDevice: return words(QT_TRANSLATE_NOOP("winscreen::LineTransport", "serial device %1")).arg(line.name);
+    case Kind::RawTcp:
+        return words(QT_TRANSLATE_NOOP("winscreen::LineTransport",
+                                       "%1: raw TCP; the line's speed and parity are the server's, the tool cannot set them"))
+            .arg(line.name);
+    case Kind::Rfc2217Set:
+        return words(QT_TRANSLATE_NOOP("winscreen::LineTransport", "%1: RFC 2217; the server set %2")).arg(line.name, line.serverSet);
+    case Kind::Rfc2217Unconfirmed:
+        return words(QT_TRANSLATE_NOOP("winscreen::LineTransport", "%1: RFC 2217; the tool asked for %2 baud, the server did not confirm it"))
+            .arg(line.name)
+            .arg(line.askedBaud);
+    case Kind::TelnetRefused:
+        return words(QT_TRANSLATE_NOOP("winscreen::LineTransport",
+                                       "%1: Telnet; the server refused the COM-PORT option, the line's settings are the server's"))
+            .arg(line.name);
+    case Kind::Rfc2217Unanswered:
+        break;
+    }
+    return words(QT_TRANSLATE_NOOP("winscreen::LineTransport",
+                                   "%1: RFC 2217; the server did not answer the COM-PORT option, the settings were sent anyway"))
+        .arg(line.name);
+}
+
 } // namespace winscreen

@@ -5,6 +5,7 @@
 // window speaks Chinese whatever the locale). Each text stands here once.
 
 #include "serial/portopen.h"
+#include "serial/transport.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -22,5 +23,9 @@ using PortWordsLanguage = std::function<QString(const char* source)>;
 
 QString portFaultWords(const QString& portName, const PortOpenResult& result, const PortWordsLanguage& language = {});
 QString portLossWords(const PortLoss& loss, const PortWordsLanguage& language = {});
+
+// A line in one line of words, in the program's language: the transport and
+// who sets the line ("tcp://host:4001: raw TCP; …").
+QString lineDescriptionWords(const LineDescription& line);
 
 } // namespace winscreen

@@ -23,6 +23,8 @@ Outcome<void> ScreenPort::open(const QString& portName) {
     return {};
 }
 
+QString ScreenPort::lineDescription() const { return lineDescriptionWords(m_port.lineDescription()); }
+
 CommWorker::Drained ScreenPort::drain(int ms) {
     return m_port.drainFor(ms);
 }

@@ -24,7 +24,8 @@ public:
     Outcome<void> open(const QString& portName);
     bool isOpen() const { return m_port.isStarted(); }
     // The open line in one line for the traffic log.
-    QString lineDescription() const { return m_port.lineDescription(); }
+    // The line open, in words for the traffic log.
+    QString lineDescription() const;
     // The bytes a network server sent at once on connecting: old, dropped.
     qint64 staleAtOpen() const { return m_port.staleAtOpen(); }
     // Waits at most ms until what was written has left the machine; open is

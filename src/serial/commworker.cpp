@@ -141,8 +141,8 @@ PortOpenResult CommWorker::open(const LineSettings& settings, int generation) {
     return {};
 }
 
-QString CommWorker::lineDescription() const {
-    return m_line ? m_line->description() : QString();
+LineDescription CommWorker::lineDescription() const {
+    return m_line ? m_line->description() : LineDescription{};
 }
 
 LineTransport::Closed CommWorker::close(int flushMs) {

@@ -99,7 +99,7 @@ public:
     // The bytes the open took in and dropped (a server's buffer replayed).
     qint64 staleAtOpen() const { return m_staleAtOpen; }
     // The open line's transport in one line for the traffic log.
-    QString lineDescription() const;
+    LineDescription lineDescription() const;
     // Lets what is queued leave (at most FlushMs), then closes. Does nothing
     // when closed.
     LineTransport::Closed close(int flushMs = FlushMs);

@@ -87,8 +87,8 @@ QByteArray DirectPort::read(int maxBytes) {
     return m_line->read(maxBytes);
 }
 
-QString DirectPort::lineDescription() const {
-    return m_line ? m_line->description() : QString();
+LineDescription DirectPort::lineDescription() const {
+    return m_line ? m_line->description() : LineDescription{};
 }
 
 QSerialPort* DirectPort::serialDevice() {

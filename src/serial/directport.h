@@ -6,6 +6,7 @@
 // connection is waited for in an event loop that keeps the window drawn.
 
 #include "serial/portopen.h"
+#include "serial/transport.h"
 
 #include <QByteArray>
 #include <QSerialPort>
@@ -22,7 +23,6 @@ QSerialPort::Parity parityOfLetter(QChar letter); // E M N O S (either case), el
 QSerialPort::DataBits dataBitsOf(quint8 bits);     // 5-8 as given, 4 as 5, else 8
 QSerialPort::StopBits stopBitsOf(quint8 count);    // 2 gives two, else one
 
-class LineTransport;
 
 class DirectPort {
 public:
@@ -54,7 +54,7 @@ public:
     void setCancelFlag(const std::atomic<bool>* flag) { m_cancel = flag; }
 
     // The open line in one line for the traffic log.
-    QString lineDescription() const;
+    LineDescription lineDescription() const;
     // The serial device underneath, when the port is one.
     QSerialPort* serialDevice();
 

@@ -111,7 +111,7 @@ PortOpenResult TComm::openComm() {
     m_deliveries.clear();
     m_writesQueued = 0;
     PortOpenResult opened;
-    QString description;
+    LineDescription description;
     qint64 stale = 0;
     // A network server may take seconds to answer: the connection is made in
     // the port's thread while this one goes on drawing, taking no input.

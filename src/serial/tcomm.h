@@ -47,9 +47,8 @@ public:
     // is connected to in the port's thread, within a few seconds, while this
     // thread keeps drawing (it takes no input meanwhile).
     PortOpenResult openComm();
-    // The line the last openComm opened, in one line for the traffic log
-    // ("tcp://host:4001: raw TCP; …").
-    QString lineDescription() const { return m_lineDescription; }
+    // The line the last openComm opened, for the traffic log.
+    LineDescription lineDescription() const { return m_lineDescription; }
     // The bytes a network server sent as soon as the last openComm connected,
     // before anything was written (what its line held): dropped, counted here.
     qint64 staleAtOpen() const { return m_staleAtOpen; }
@@ -112,7 +111,7 @@ private:
     QElapsedTimer m_lastDropTold;
     QTimer m_dropTimer;
     LineSettings m_settings;
-    QString m_lineDescription;
+    LineDescription m_lineDescription;
     bool m_started = false;
     int m_generation = 0; // counts the starts, so a late loss of an earlier one is ignored
 };

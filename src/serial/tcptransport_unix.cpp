@@ -216,24 +216,23 @@ public:
         return out;
     }
 
-    QString description() const override {
+    LineDescription description() const override {
+        using Kind = LineDescription::Kind;
         if (!m_telnet)
-            return LineTransport::tr("%1: raw TCP; the line's speed and parity are the server's, the tool cannot set them").arg(m_name);
+            return {Kind::RawTcp, m_name, {}, 0};
         switch (m_decoder.comPort()) {
         case telnet::ComPortState::Accepted: {
             const telnet::LineAnswers& answers = m_decoder.lineAnswers();
             if (answers.complete())
-                return LineTransport::tr("%1: RFC 2217; the server set %2").arg(m_name, answers.text());
-            return LineTransport::tr("%1: RFC 2217; the tool asked for %2 baud, the server did not confirm it")
-                .arg(m_name)
-                .arg(m_params.baudRate);
+                return {Kind::Rfc2217Set, m_name, answers.text(), 0};
+            return {Kind::Rfc2217Unconfirmed, m_name, {}, m_params.baudRate};
         }
         case telnet::ComPortState::Refused:
-            return LineTransport::tr("%1: Telnet; the server refused the COM-PORT option, the line's settings are the server's").arg(m_name);
+            return {Kind::TelnetRefused, m_name, {}, 0};
         case telnet::ComPortState::Asked:
             break;
         }
-        return LineTransport::tr("%1: RFC 2217; the server did not answer the COM-PORT option, the settings were sent anyway").arg(m_name);
+        return {Kind::Rfc2217Unanswered, m_name, {}, 0};
     }
 
 protected:

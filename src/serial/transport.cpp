@@ -88,7 +88,9 @@ public:
     void takeWaiting(int ms) override { m_port.waitForReadyRead(ms); }
     qint64 bytesAvailable() const override { return m_port.bytesAvailable(); }
     QByteArray read(qint64 maxBytes) override { return m_port.read(maxBytes); }
-    QString description() const override { return LineTransport::tr("serial device %1").arg(m_port.portName()); }
+    LineDescription description() const override {
+        return {LineDescription::Kind::SerialDevice, m_port.portName(), {}, 0};
+    }
     QSerialPort* serialDevice() override { return &m_port; }
 
 protected:

@@ -39,6 +39,24 @@ struct LineParams {
     QSerialPort::StopBits stopBits = QSerialPort::OneStop;
 };
 
+// What a line is, and who sets its speed and parity: the tool (a serial
+// device), or the network server, as far as the server agreed.
+struct LineDescription {
+    enum class Kind {
+        None,              // no line open
+        SerialDevice,      // a device on this machine
+        RawTcp,            // raw TCP: the server's settings, the tool cannot set them
+        Rfc2217Set,        // RFC 2217: the server set serverSet
+        Rfc2217Unconfirmed, // RFC 2217: askedBaud asked for, not confirmed
+        TelnetRefused,     // Telnet: the server refused the COM-PORT option
+        Rfc2217Unanswered, // RFC 2217: no answer to the COM-PORT option; settings sent anyway
+    };
+    Kind kind = Kind::None;
+    QString name;         // the port as named ("tcp://host:4001", "/dev/ttyUSB0")
+    QString serverSet;    // Rfc2217Set: "9600 8N1"
+    qint32 askedBaud = 0; // Rfc2217Unconfirmed
+};
+
 class LineTransport : public QObject {
     Q_OBJECT
 public:
@@ -96,8 +114,8 @@ public:
     // Received bytes dropped so far because MaxHeld were waiting.
     qint64 droppedBytes() const { return m_dropped; }
 
-    // One line for the traffic log: the transport and who sets the line.
-    virtual QString description() const = 0;
+    // What the line is and who sets it, for the traffic log.
+    virtual LineDescription description() const = 0;
     // The serial device underneath, when it is one.
     virtual QSerialPort* serialDevice() { return nullptr; }
 
