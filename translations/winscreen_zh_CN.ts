@@ -454,7 +454,7 @@ Qt 的选项，与每个 Qt 程序一样：
     </message>
 </context>
 <context>
-    <name>winscreen::TrafficLog</name>
+    <name>winscreen::TrafficDecoder</name>
     <message>
         <source>upper line, stored</source>
         <translation>上行存储信息</translation>
@@ -591,6 +591,9 @@ Qt 的选项，与每个 Qt 程序一样：
         <source>unknown block</source>
         <translation>未知数据块</translation>
     </message>
+</context>
+<context>
+    <name>winscreen::TrafficLog</name>
     <message>
         <source>%1 received bytes dropped: they came faster than the window could take them</source>
         <translation>丢弃了 %1 个收到的字节：来得比窗口处理得快</translation>

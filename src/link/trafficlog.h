@@ -1,12 +1,11 @@
 #pragma once
 // The conversation on the line, decoded: every block written and every
 // delivery received, with its time, direction, bytes and one line saying what
-// it is by the protocol's own decoders (frame kind, address, line, text,
-// colours, window number, the check byte's verdict; replies: success with the
-// new address, the 0x68 echo, anything else as unknown).
+// it is (the traffic decoder's), kept in bounds and appended to a log file.
 
-#include "link/screenlink.h"
 #include "files/safefile.h"
+#include "link/observers.h"
+#include "link/trafficdecoder.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -17,40 +16,6 @@
 #include <optional>
 
 namespace winscreen {
-
-// What a block is, for the log's filter.
-enum class TrafficKind { Message, Parameters, Glyph, Radio, Reply, Echo, Unknown };
-QString trafficKindName(TrafficKind kind);
-
-struct TrafficEntry {
-    QDateTime time;
-    Direction direction = Direction::Out;
-    Channel channel = Channel::Component;
-    QByteArray bytes;
-    TrafficKind kind = TrafficKind::Unknown;
-    QString decoded;
-    // "12:00:01.234  OUT  A0 90 ...  | message ..." : the log file's line, every byte.
-    QString line() const;
-    // The same with a block longer than ShownBytes cut to its first ShownBytes
-    // and "… (N bytes)": the window's line.
-    QString shownLine() const;
-    static constexpr qsizetype ShownBytes = 256;
-    // The CSV row: time, direction, channel, kind, hex, decoded.
-    QString csvRow() const;
-};
-
-// Decodes blocks one after another: a glyph block is known by the header
-// before it.
-class TrafficDecoder {
-public:
-    // From the tool's side, what goes out is a frame or a command and what
-    // comes in are replies; a screen's side (the simulator) sees it the other
-    // way round.
-    TrafficEntry decode(Direction direction, Channel channel, const QByteArray& bytes, bool screenSide = false);
-
-private:
-    std::optional<int> m_glyphBlockExpected; // the count + 1 bytes announced by the last glyph header
-};
 
 // Keeps the latest entries (at most MaxEntries), appends each line to a log
 // file when one is set, and tells of each new entry.

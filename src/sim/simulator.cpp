@@ -81,7 +81,7 @@ void ScreenSimulator::setFaults(const LineFaults& faults) {
 }
 
 void ScreenSimulator::reply(const QByteArray& bytes) {
-    const QString decoded = m_decoder.decode(Direction::Out, Channel::Component, bytes, true).line().mid(14);
+    const QString decoded = m_decoder.decode(Direction::Out, Channel::Component, bytes, true).text();
     // The draws are made in a fixed order, each only when its fault is on, so
     // that one seed gives one sequence of faults.
     if (m_faults.dropPercent > 0 && int(m_random.bounded(100)) < m_faults.dropPercent) {
@@ -123,7 +123,7 @@ void ScreenSimulator::onReceived(const QByteArray& bytes) {
         // The line as the tool's traffic log writes it, then what the screen made of it.
         const TrafficEntry in = m_decoder.decode(Direction::In, Channel::Component, frame.bytes, true);
         const QString handled = QStringLiteral("  -> ") + h.log;
-        addLog(in.shownLine().mid(14) + handled, in.line().mid(14) + handled);
+        addLog(in.shownText() + handled, in.text() + handled);
         if (!h.reply.isEmpty())
             reply(h.reply);
         if (h.changed)

@@ -5,7 +5,7 @@
 #include "sim/framereader.h"
 #include "sim/line.h"
 #include "sim/screenstate.h"
-#include "link/trafficlog.h"
+#include "link/trafficdecoder.h"
 #include "files/safefile.h"
 
 #include <QFile>

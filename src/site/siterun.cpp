@@ -1,5 +1,6 @@
 #include "site/siterun.h"
 
+#include "rules/fieldrules.h"
 #include "text/csv.h"
 #include "text/escape.h"
 
