@@ -633,8 +633,6 @@ void TForm1::TransparentButton2Click(QObject*) {
 // ---- Radio module on the PC's port. ----
 
 
-void TForm1::Gets(QByteArray& Reply) { Reply = m_radio.pollReply(); }
-
 void TForm1::Button13Click(QObject*) {
     const QString portName = ComboBox1->currentText();
     const QString channelText = ComboBox4->currentText();

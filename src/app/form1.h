@@ -62,9 +62,6 @@ public:
     void Button5Click(QObject* Sender);
     void Button13Click(QObject* Sender);
 
-    // The direct port: write synchronously, and poll for a reply in at most
-    // seven passes of 200 ms (returns after the first pass that found bytes).
-    void Gets(QByteArray& Reply);
     void TBKeyOnClick(QObject* Sender);
     void Button10Click(QObject* Sender);
     void Button4Click(QObject* Sender);
@@ -137,9 +134,11 @@ private:
     // The ports present, read beside the window's construction; taken once,
     // by the first fill of the port field.
     std::future<QList<PortEntry>> m_firstPorts;
-    ScreenLink m_link{*ComPort};
-    RadioExchange m_radio{directPort()}; // the radio module of kind 2, on the one direct port
+    // The log outlives the link and the exchange, which tell it of every block.
     TrafficLog m_traffic;
+    ScreenLink m_link{*ComPort};
+    DirectPort m_directPort; // the radio module's kind 2 speaks here, not through ComPort
+    RadioExchange m_radio{m_directPort};
     TLogWindow* m_logWindow = nullptr;
     TFocusRing* m_focusRing = nullptr;
     std::unique_ptr<Dialogs> m_dialogs;

@@ -71,7 +71,7 @@ RadioResult RadioExchange::exchange(const QString& portName, quint8 setting, con
     // Where the exchange ends early: the line lost, given up, or an answer
     // that does not do.
     const auto stopped = [&](const QByteArray& reply, bool wantChallenge) {
-        if (m_checked && !m_port.PortIsOpen && m_port.loss()) {
+        if (m_checked && !m_port.isOpen() && m_port.loss()) {
             x.status = RadioResult::Status::Lost;
             x.loss = m_port.loss();
         } else if (cancelled()) {
@@ -125,7 +125,7 @@ QByteArray RadioExchange::pollReply() {
         if (!reply.isEmpty() && reply.front() != '\0')
             break;
         pause(200);
-        if (cancelled() || (m_checked && !m_port.PortIsOpen))
+        if (cancelled() || (m_checked && !m_port.isOpen()))
             break;
         if (m_port.inQueueCount() > 0) {
             const QByteArray got = m_port.read(DirectPort::ReadLimit);

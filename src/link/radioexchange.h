@@ -46,7 +46,7 @@ class RadioExchange {
 public:
     // The exchange on a direct port of its own.
     RadioExchange();
-    // The exchange on port (the window's one unit-level direct port), which
+    // The exchange on port (the window's direct port), which
     // outlives it.
     explicit RadioExchange(DirectPort& port);
     ~RadioExchange();

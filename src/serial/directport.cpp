@@ -53,11 +53,11 @@ PortOpenResult DirectPort::open(const QString& portName, quint32 speed, QChar pa
         return opened;
     }
     QObject::connect(m_line.get(), &LineTransport::lost, m_line.get(), [this](const PortLoss& loss) {
-        PortIsOpen = false;
+        m_open = false;
         m_loss = loss;
     });
     m_loss.reset();
-    PortIsOpen = true;
+    m_open = true;
     return {};
 }
 
@@ -65,24 +65,24 @@ void DirectPort::close() {
     if (m_line)
         m_line->close(0);
     m_line.reset();
-    PortIsOpen = false;
+    m_open = false;
 }
 
 int DirectPort::inQueueCount() {
-    if (!PortIsOpen)
+    if (!m_open)
         return 0;
     m_line->takeWaiting(0); // takes in what the system holds, without waiting
     return static_cast<int>(m_line->bytesAvailable());
 }
 
 bool DirectPort::send(const QByteArray& bytes) {
-    if (!PortIsOpen || !m_line->write(bytes))
+    if (!m_open || !m_line->write(bytes))
         return false;
-    return m_line->drain(2000) == 0 && PortIsOpen;
+    return m_line->drain(2000) == 0 && m_open;
 }
 
 QByteArray DirectPort::read(int maxBytes) {
-    if (!PortIsOpen)
+    if (!m_open)
         return {};
     return m_line->read(maxBytes);
 }
@@ -94,19 +94,5 @@ LineDescription DirectPort::lineDescription() const {
 QSerialPort* DirectPort::serialDevice() {
     return m_line ? m_line->serialDevice() : nullptr;
 }
-
-DirectPort& directPort() {
-    // Made on first use, after the application object, and kept to the end.
-    static DirectPort* const port = new DirectPort;
-    return *port;
-}
-
-void OpenPort(const QString& portName, quint32 speed, QChar parityLetter, quint8 dataBits,
-              quint8 stopBitCount) {
-    directPort().open(portName, speed, parityLetter, dataBits, stopBitCount);
-}
-
-void ClosePort() { directPort().close(); }
-
 
 } // namespace winscreen

@@ -32,14 +32,15 @@ public:
     // The bytes one read takes at most.
     static constexpr int ReadLimit = 256;
 
-    bool PortIsOpen = false;
-
     // Opens the port exclusively with the settings (closing one still open
     // first). The fault says why it could not: missing, held by another
     // program or by the serial component (portFaultWords words it).
     PortOpenResult open(const QString& portName, quint32 speed, QChar parityLetter, quint8 dataBits,
                         quint8 stopBitCount);
     void close();
+    // Whether the port is open: false after a failed open, a close, or the
+    // line going away.
+    bool isOpen() const { return m_open; }
     // Received bytes waiting to be read; 0 when closed.
     int inQueueCount();
     // Writes the bytes and waits until they have been handed to the system.
@@ -62,13 +63,7 @@ private:
     std::unique_ptr<LineTransport> m_line;
     std::optional<PortLoss> m_loss;
     const std::atomic<bool>* m_cancel = nullptr;
+    bool m_open = false;
 };
-
-// The one direct port, with the routines its users call.
-DirectPort& directPort();
-// Opens the named port; directPort().PortIsOpen tells the outcome.
-void OpenPort(const QString& portName, quint32 speed, QChar parityLetter, quint8 dataBits,
-              quint8 stopBitCount);
-void ClosePort();
 
 } // namespace winscreen

@@ -3,6 +3,7 @@
 
 #include "app/form1.h"
 #include "app/widgets.h"
+#include "link/radioexchange.h"
 #include "serial/directport.h"
 #include "serial/pause.h"
 #include "support/lateness.h"
@@ -176,7 +177,7 @@ void TestRadio::kind2() {
     QCOMPARE(module.commandC.toHex(' '), QByteArray::fromHex("6C 03 08 02 23 03 9F 16").toHex(' '));
     QCOMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("回码：6C 01 08 02 77 16 "));
     QVERIFY(w.nothingShown());
-    QVERIFY(!directPort().PortIsOpen);
+    QCOMPARE(pty.toolOpens(), w.form.ComPort->isStarted() ? 1 : 0); // the direct port is closed
     QCOMPARE(w.form.ComPort->isStarted(), componentOpen);
     QCOMPARE(w.form.OpenCom->text(), componentOpen ? QStringLiteral("关闭通讯口") : QStringLiteral("打开通讯口"));
     if (componentOpen) { // and it works again
@@ -199,7 +200,7 @@ void TestRadio::kind2SilentModule() {
     QCOMPARE(w.log.messages, QStringList{QStringLiteral("无线模块没有应答，请检查通讯端口和无线模块！")});
     QCOMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("回码："));
     QVERIFY(w.form.ComPort->isStarted());
-    QVERIFY(!directPort().PortIsOpen);
+    QCOMPARE(pty.toolOpens(), 1); // the component's: the direct port is closed
 }
 
 void TestRadio::kind2IncompleteReply() {
@@ -217,7 +218,7 @@ void TestRadio::kind2IncompleteReply() {
              QStringList{QStringLiteral("无线模块应答不完整（6C 08 08 30 00），请检查通讯端口和无线模块！")});
     QCOMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("回码：6C 08 08 30 00 "));
     QVERIFY(pty.readUntilQuiet(200).isEmpty());
-    QVERIFY(!directPort().PortIsOpen);
+    QCOMPARE(pty.toolOpens(), 0); // the direct port is closed
 }
 
 void TestRadio::kind2PortCannotOpen() {
@@ -246,9 +247,11 @@ void TestRadio::kind2RestartFails() {
 
 void TestRadio::getsOneFullPass() {
     PtyPair pty;
-    TestWindow w;
-    OpenPort(pty.slavePath(), 9600, u'n', 8, 1);
-    QVERIFY(directPort().PortIsOpen);
+    DirectPort port;
+    RadioExchange radio(port);
+    port.open(pty.slavePath(), 9600, u'n', 8, 1);
+    QVERIFY(port.isOpen());
+    QCOMPARE(pty.toolOpens(), 1); // what the window's radio tests count: an open direct port is seen
     pty.write(QByteArray::fromHex("01 02 03 04 05 06 07"));
     // One pass is a 200 ms pause as this machine gives it now: measured, so
     // that a busy machine's longer pauses count as one pass, not two.
@@ -257,19 +260,19 @@ void TestRadio::getsOneFullPass() {
     blockingPause(200);
     const qint64 onePass = clock.elapsed();
     clock.restart();
-    QByteArray reply;
-    w.form.Gets(reply);
+    const QByteArray reply = radio.pollReply();
     const qint64 took = clock.elapsed();
     QCOMPARE(reply, QByteArray::fromHex("01 02 03 04 05 06 07"));
     QVERIFY2(took >= 200 && took < std::max<qint64>(400, onePass + 200),
              qPrintable(QStringLiteral("%1 ms, one pass %2 ms").arg(took).arg(onePass)));
-    ClosePort();
+    port.close();
 }
 
 void TestRadio::getsGoesOnAfterZeroByte() {
     PtyPair pty;
-    TestWindow w;
-    OpenPort(pty.slavePath(), 9600, u'n', 8, 1);
+    DirectPort port;
+    RadioExchange radio(port);
+    port.open(pty.slavePath(), 9600, u'n', 8, 1);
     std::thread module([&] {
         pty.write(QByteArray(1, '\0'));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -277,32 +280,28 @@ void TestRadio::getsGoesOnAfterZeroByte() {
     });
     QElapsedTimer clock;
     clock.start();
-    QByteArray reply;
-    w.form.Gets(reply);
+    const QByteArray reply = radio.pollReply();
     const qint64 took = clock.elapsed();
     module.join();
     QCOMPARE(reply, QByteArray("\0AB", 3));
     QVERIFY2(took >= 1400, qPrintable(QString::number(took))); // a zero first byte never ends it
-    ClosePort();
+    port.close();
 }
 
 void TestRadio::getsTakes256AtATime() {
     PtyPair pty;
-    TestWindow w;
-    OpenPort(pty.slavePath(), 9600, u'n', 8, 1);
+    DirectPort port;
+    RadioExchange radio(port);
+    port.open(pty.slavePath(), 9600, u'n', 8, 1);
     QByteArray waiting;
     for (int i = 0; i < 300; ++i)
         waiting += char(1 + i % 200);
     pty.write(waiting);
-    QByteArray reply;
-    w.form.Gets(reply);
-    QCOMPARE(reply, waiting.left(256));
-    w.form.Gets(reply);
-    QCOMPARE(reply, waiting.mid(256));
-    ClosePort();
-    QByteArray none;
-    QVERIFY(!directPort().PortIsOpen);
-    w.form.Gets(none); // no port: seven empty passes
+    QCOMPARE(radio.pollReply(), waiting.left(256));
+    QCOMPARE(radio.pollReply(), waiting.mid(256));
+    port.close();
+    QVERIFY(!port.isOpen());
+    const QByteArray none = radio.pollReply(); // no port: seven empty passes
     QVERIFY(none.isEmpty());
 }
 

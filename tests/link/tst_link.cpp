@@ -178,7 +178,7 @@ void TestLink::radioKind2Exchange() {
     QCOMPARE(b.toHex(' '), QByteArray::fromHex("6C 08 08 31 03 4B 87 CC 11 22 33 B4 16").toHex(' '));
     QCOMPARE(c.toHex(' '), QByteArray::fromHex("6C 03 08 02 23 03 9F 16").toHex(' '));
     QCOMPARE(x.replyC.toHex(' '), QByteArray::fromHex("6C 01 08 02 77 16").toHex(' '));
-    QVERIFY(!port.PortIsOpen);
+    QVERIFY(!port.isOpen());
     QCOMPARE(recorder.seen.size(), 6); // three commands out, three replies in
     for (const auto& [direction, channel, bytes] : recorder.seen)
         QCOMPARE(channel, Channel::Direct);
@@ -191,7 +191,7 @@ void TestLink::radioKind2SilentModule() {
     const RadioResult x = exchange.run(module.slavePath(), 3, {0, 0, 0});
     QCOMPARE(x.status, RadioResult::Status::Silent);
     QCOMPARE(module.readUntilQuiet(200).toHex(' '), QByteArray::fromHex("6C 02 08 30 01 A7 16").toHex(' '));
-    QVERIFY(!port.PortIsOpen);
+    QVERIFY(!port.isOpen());
     const RadioResult none = exchange.run(QStringLiteral("/dev/winscreen-no-such-port"), 3, {0, 0, 0});
     QCOMPARE(none.status, RadioResult::Status::NoPort);
     QVERIFY2(none.portFault.contains(QStringLiteral("no such device")), qPrintable(none.portFault));

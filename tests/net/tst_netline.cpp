@@ -364,7 +364,7 @@ void TestNetLine::directPortOverTcp() {
     DirectPort port;
     const QString name = QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.serverPort());
     QVERIFY(port.open(name, 9600, u'n', 8, 1).ok());
-    QVERIFY(port.PortIsOpen);
+    QVERIFY(port.isOpen());
     QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 3000));
     std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
     const QByteArray query = bytes({0x68, 0x01, 0xFF, 0x16});
@@ -385,7 +385,7 @@ void TestNetLine::directPortOverTcp() {
     peer->close();
     QVERIFY(QTest::qWaitFor([&] {
         port.inQueueCount();
-        return !port.PortIsOpen;
+        return !port.isOpen();
     }, 3000));
     QVERIFY(!port.send(query));
 }

@@ -59,19 +59,19 @@ void TestDirectPort::lineSettings() {
     PtyPair pty;
     DirectPort port;
     QVERIFY(port.open(pty.slavePath(), 4800, parity, quint8(dataBits), quint8(stopBits)).ok());
-    QVERIFY(port.PortIsOpen);
+    QVERIFY(port.isOpen());
     termios tio{};
     QCOMPARE(tcgetattr(static_cast<int>(port.serialDevice()->handle()), &tio), 0);
     QCOMPARE((tio.c_cflag & CSTOPB) ? 2 : 1, expectedStop);
     QCOMPARE(cfgetospeed(&tio), speed_t(B4800));
     port.close();
-    QVERIFY(!port.PortIsOpen);
+    QVERIFY(!port.isOpen());
 }
 
 void TestDirectPort::missingPort() {
     DirectPort port;
     QCOMPARE(port.open(QStringLiteral("/dev/winscreen-no-such-port"), 9600, u'n', 8, 1).fault, PortFault::NoSuchDevice);
-    QVERIFY(!port.PortIsOpen);
+    QVERIFY(!port.isOpen());
     QCOMPARE(port.inQueueCount(), 0);
     QVERIFY(!port.send("abc"));
     QVERIFY(port.read(10).isEmpty());

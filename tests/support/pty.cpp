@@ -1,6 +1,8 @@
 #include "support/pty.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -36,6 +38,15 @@ PtyPair::PtyPair() {
 }
 
 PtyPair::~PtyPair() { closeMaster(); }
+
+int PtyPair::toolOpens() const {
+    int opens = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == m_slavePath)
+            ++opens;
+    return opens - (m_slave >= 0 ? 1 : 0);
+}
 
 void PtyPair::closeMaster() {
     if (m_slave >= 0)

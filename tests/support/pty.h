@@ -27,6 +27,9 @@ public:
     void write(const QByteArray& bytes);
     // Ends the line: the slave's device disappears, as a pulled USB adapter does.
     void closeMaster();
+    // How many times this process holds the slave's device open, the pair's
+    // own descriptor aside: what the tool has open on it.
+    int toolOpens() const;
 
 private:
     int m_master = -1;
