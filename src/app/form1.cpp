@@ -492,13 +492,13 @@ void TForm1::Button10Click(QObject*) {
     fields.dataPolarity = CheckBox2->isChecked();
     fields.latch = CheckBox3->isChecked();
     const ParameterResult result = parameterValuesOf(fields);
-    const ParameterValues& v = result.values;
-    settings.OldLedAddr = v.address;
-    settings.NewLedAddr = v.newAddress;
-    settings.WindowNo = v.windowNumber;
-    settings.OEFlag = v.oePolarity ? 1 : 0;
-    settings.DTFlag = v.dataPolarity ? 1 : 0;
-    settings.STFlag = v.latch ? 1 : 0;
+    const ParameterValues& values = result.values;
+    settings.OldLedAddr = values.address;
+    settings.NewLedAddr = values.newAddress;
+    settings.WindowNo = values.windowNumber;
+    settings.OEFlag = values.oePolarity ? 1 : 0;
+    settings.DTFlag = values.dataPolarity ? 1 : 0;
+    settings.STFlag = values.latch ? 1 : 0;
     if (result.emptyColour) {
         m_dialogs->showMessage(
             QStringLiteral("“%1”是空的，请填写后再修改参数！").arg(ColourFieldNames[size_t(*result.emptyColour)]));
@@ -508,7 +508,7 @@ void TForm1::Button10Click(QObject*) {
     SaveParameters(); // saved even when the operator then answers No
     if (!m_dialogs->confirm(QStringLiteral("您是否要修改窗口屏参数?")))
         return;
-    m_link.sendParameters(v);
+    m_link.sendParameters(values);
     Edit21->setText(Edit12->text()); // the test sends follow the new address
 }
 
@@ -615,19 +615,19 @@ void TForm1::Edit13Change(QObject*) { checkDigit(Edit13, Label11); }
 void TForm1::Edit16Change(QObject*) { checkDigit(Edit16, Label26); }
 
 void TForm1::TransparentButton1Click(QObject*) {
-    qint64 v = qint64(strToInt(Edit12->text())) + 1;
-    if (v > 254)
-        v = 254;
-    Edit12->setText(QString::number(v));
+    qint64 address = qint64(strToInt(Edit12->text())) + 1;
+    if (address > 254)
+        address = 254;
+    Edit12->setText(QString::number(address));
 }
 
 void TForm1::TransparentButton2Click(QObject*) {
-    qint64 v = qint64(strToInt(Edit12->text())) - 1;
-    if (v == 0)
-        v = 1;
+    qint64 address = qint64(strToInt(Edit12->text())) - 1;
+    if (address == 0)
+        address = 1;
     // The field holds 32-bit numbers: the smallest one steps no further.
-    v = std::max<qint64>(v, std::numeric_limits<int>::min());
-    Edit12->setText(QString::number(v));
+    address = std::max<qint64>(address, std::numeric_limits<int>::min());
+    Edit12->setText(QString::number(address));
 }
 
 // ---- Radio module on the PC's port. ----
@@ -665,10 +665,10 @@ void TForm1::Button13Click(QObject*) {
                                          low8(settings.WirelessMask3)};
     // The component lets go of the port for the exchange and takes it back
     // after the result is shown (a failure to start again shows in the error box).
-    const RadioResult done = m_radio.run(portName, *setting, masks, ComPort, [&](const RadioResult& x) {
-        if (x.status != RadioResult::Status::NoPort)
-            StatusBar1->setPanelText(0, replyText(x.lastReply()));
-        switch (x.status) {
+    const RadioResult done = m_radio.run(portName, *setting, masks, ComPort, [&](const RadioResult& result) {
+        if (result.status != RadioResult::Status::NoPort)
+            StatusBar1->setPanelText(0, replyText(result.lastReply()));
+        switch (result.status) {
         case RadioResult::Status::Done:
             break;
         case RadioResult::Status::NoPort:
@@ -681,7 +681,7 @@ void TForm1::Button13Click(QObject*) {
             // A reply too short to hold the challenge (cut off, or split so that
             // its end came too late) is not the same fault as silence.
             m_dialogs->showMessage(QStringLiteral("无线模块应答不完整（%1），请检查通讯端口和无线模块！")
-                                       .arg(QString::fromLatin1(x.replyA.toHex(' ').toUpper())));
+                                       .arg(QString::fromLatin1(result.replyA.toHex(' ').toUpper())));
             break;
         case RadioResult::Status::Invalid:
         case RadioResult::Status::Lost:

@@ -21,7 +21,7 @@ QCommandLineOption option(const char* name, const QString& help, const char* val
                  : QCommandLineOption(QLatin1String(name), help);
 }
 
-QString v(const QCommandLineParser& p, const char* name) { return p.value(QLatin1String(name)); }
+QString valueOf(const QCommandLineParser& p, const char* name) { return p.value(QLatin1String(name)); }
 
 // The values of a command's options by name: an option given (even empty)
 // or its default, a flag "1" when set.
@@ -38,7 +38,7 @@ GivenValues optionValues(const QCommandLineParser& p) {
 
 // The line a test text goes to, by its name.
 quint8 lineOption(const QCommandLineParser& p) {
-    const QString line = v(p, "line");
+    const QString line = valueOf(p, "line");
     for (const TextLine& l : TextLines)
         if (line == QLatin1String(l.name))
             return l.command;
@@ -89,7 +89,7 @@ int runSend(const QStringList& arguments) {
             throw Refusal{Ctl::tr("--line is required")};
         if (!parser.isSet(QStringLiteral("text")))
             throw Refusal{Ctl::tr("--text is required")};
-        const TextToSend text{lineOption(parser), QStringLiteral("text"), v(parser, "text")};
+        const TextToSend text{lineOption(parser), QStringLiteral("text"), valueOf(parser, "text")};
         const MessageFrame frame = checked([&] { return checkedMessage(text, optionValues(parser)); });
         const auto session = openSession(parser);
         session->link().sendMessageFrame(frame);
@@ -162,15 +162,15 @@ int runGlyph(const QStringList& arguments) {
         option("folder", Ctl::tr("The glyph folder (default WinNoPic, then the user's and the installed glyphs)."), "DIR", QStringLiteral("WinNoPic")),
     });
     return runCommand("glyph", parser, arguments, [&] {
-        const QString number = v(parser, "window");
+        const QString number = valueOf(parser, "window");
         if (number.isEmpty())
             throw Refusal{Ctl::tr("--window is required")};
         if (number == QLatin1String("0"))
             throw Refusal{Ctl::tr("--window: window number 0 needs no glyph")};
-        const int address = checked([&] { return checkedInteger(QStringLiteral("address"), v(parser, "address"), AddressRange); });
+        const int address = checked([&] { return checkedInteger(QStringLiteral("address"), valueOf(parser, "address"), AddressRange); });
         const int window = checked([&] { return checkedInteger(QStringLiteral("window"), number, {1, WindowNumberRange.high}); });
-        const int kind = checked([&] { return checkedCode(QStringLiteral("kind"), v(parser, "kind"), GlyphKindRange); });
-        const int colour = checked([&] { return checkedCode(QStringLiteral("window-colour"), v(parser, "window-colour"), ColourRange); });
+        const int kind = checked([&] { return checkedCode(QStringLiteral("kind"), valueOf(parser, "kind"), GlyphKindRange); });
+        const int colour = checked([&] { return checkedCode(QStringLiteral("window-colour"), valueOf(parser, "window-colour"), ColourRange); });
         const LoadedGlyph loaded = checked([&] { return checkedGlyphFile(glyphFolders(parser), kind, number); });
         const auto session = openSession(parser);
         session->link().sendGlyph(quint8(address), quint8(window), quint8(colour), loaded);
@@ -191,11 +191,11 @@ int runRadio(const QStringList& arguments) {
         option("masks", Ctl::tr("Kind 2: the three masks of the answer (default 0,0,0)."), "A,B,C", QStringLiteral("0,0,0")),
     });
     return runCommand("radio", parser, arguments, [&] {
-        const QString kind = v(parser, "kind");
+        const QString kind = valueOf(parser, "kind");
         if (kind != QLatin1String("0") && kind != QLatin1String("1") && kind != QLatin1String("2"))
             throw Refusal{Ctl::tr("--kind: 0, 1 or 2, not '%1'").arg(kind)};
-        const int channel = checked([&] { return checkedCode(QStringLiteral("channel"), v(parser, "channel"), ChannelRange, u'-'); });
-        const auto setting = quint8(checked([&] { return checkedCode(QStringLiteral("setting"), v(parser, "setting"), ColourRange); }));
+        const int channel = checked([&] { return checkedCode(QStringLiteral("channel"), valueOf(parser, "channel"), ChannelRange, u'-'); });
+        const auto setting = quint8(checked([&] { return checkedCode(QStringLiteral("setting"), valueOf(parser, "setting"), ColourRange); }));
         const std::array<quint8, 3> masks = masksOption(parser, QStringLiteral("masks"));
         const auto channelChar = static_cast<quint8>('0' + channel);
         if (kind != QLatin1String("2")) {
@@ -212,7 +212,7 @@ int runRadio(const QStringList& arguments) {
             printer.traffic(Direction::Out, Channel::Direct, radio::kind2Setting(setting));
             return Done;
         }
-        if (v(parser, "port").isEmpty())
+        if (valueOf(parser, "port").isEmpty())
             throw Refusal{Ctl::tr("--port: no port given (or --dry-run)")};
         RadioExchange exchange;
         // Each answer of the module is checked before the next command goes,
@@ -222,18 +222,18 @@ int runRadio(const QStringList& arguments) {
         exchange.setCancelFlag(SignalWatch::caughtFlag());
         TrafficLog traffic;
         site::attachTrafficLog(sessionOptions(parser), exchange.observers(), traffic);
-        const RadioResult x = exchange.run(v(parser, "port"), setting, masks);
+        const RadioResult exchanged = exchange.run(valueOf(parser, "port"), setting, masks);
         // A garbage flood is shown by its head and its size.
         constexpr qsizetype Shown = 32;
-        QString replyHex = QString::fromLatin1(x.replyA.left(Shown).toHex(' ').toUpper());
-        if (x.replyA.size() > Shown)
-            replyHex += Ctl::tr(" … (%1 bytes)").arg(x.replyA.size());
-        switch (x.status) {
+        QString replyHex = QString::fromLatin1(exchanged.replyA.left(Shown).toHex(' ').toUpper());
+        if (exchanged.replyA.size() > Shown)
+            replyHex += Ctl::tr(" … (%1 bytes)").arg(exchanged.replyA.size());
+        switch (exchanged.status) {
         case RadioResult::Status::Done:
-            sayOut(Ctl::tr("module's reply: %1").arg(QString::fromLatin1(x.replyC.toHex(' ').toUpper())));
+            sayOut(Ctl::tr("module's reply: %1").arg(QString::fromLatin1(exchanged.replyC.toHex(' ').toUpper())));
             return Done;
         case RadioResult::Status::NoPort:
-            throw Refusal{Ctl::tr("--port: %1").arg(x.portFault)};
+            throw Refusal{Ctl::tr("--port: %1").arg(exchanged.portFault)};
         case RadioResult::Status::Silent:
             sayErr(Ctl::tr("winscreenctl radio: the module did not answer"));
             return NoAnswer;
@@ -244,7 +244,7 @@ int runRadio(const QStringList& arguments) {
             sayErr(Ctl::tr("winscreenctl radio: not a valid answer of the module (its form or sum): %1").arg(replyHex));
             return NoAnswer;
         case RadioResult::Status::Lost:
-            sayErr(Ctl::tr("winscreenctl radio: port %1 lost: %2").arg(v(parser, "port"), portLossWords(*x.loss)));
+            sayErr(Ctl::tr("winscreenctl radio: port %1 lost: %2").arg(valueOf(parser, "port"), portLossWords(*exchanged.loss)));
             return LostPort;
         case RadioResult::Status::Interrupted: {
             const int signal = SignalWatch::lastSignal();

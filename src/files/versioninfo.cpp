@@ -185,21 +185,21 @@ private:
 std::optional<FileVersion> readFileVersion(QByteArrayView image) { return PeImage(image).version(); }
 
 QString fileVersionText(const QString& path) {
-    std::optional<FileVersion> v;
+    std::optional<FileVersion> version;
     QFile f;
     // Only a regular file is looked at: a FIFO in its place would block for ever.
     if (openRegularFile(f, path, MaxImageBytes).ok()) {
         // Mapped, not read, so a large file costs no memory.
         if (const uchar* mapped = f.size() > 0 ? f.map(0, f.size()) : nullptr) {
-            v = readFileVersion(QByteArrayView(mapped, f.size()));
+            version = readFileVersion(QByteArrayView(mapped, f.size()));
             f.unmap(const_cast<uchar*>(mapped));
         } else {
-            v = readFileVersion(f.read(64 * 1024 * 1024));
+            version = readFileVersion(f.read(64 * 1024 * 1024));
         }
     }
-    if (!v)
+    if (!version)
         return QStringLiteral("1.0.0.0");
-    return QStringLiteral("%1.%2.%3.%4").arg((*v)[0]).arg((*v)[1]).arg((*v)[2]).arg((*v)[3]);
+    return QStringLiteral("%1.%2.%3.%4").arg((*version)[0]).arg((*version)[1]).arg((*version)[2]).arg((*version)[3]);
 }
 
 } // namespace winscreen

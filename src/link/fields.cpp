@@ -71,14 +71,14 @@ MessageRequest messageRequestOf(const MessageFields& f) {
 ParameterResult parameterValuesOf(const ParameterFields& f) {
     // Every field is converted before anything is sent, in the window's order.
     ParameterResult result;
-    ParameterValues& v = result.values;
-    v.address = strToInt(f.address);
-    v.newAddress = strToInt(f.newAddress);
-    v.windowNumber = strToInt(f.window);
-    v.textCells = frame::cellsOfDots(strToInt(f.length));
-    v.oePolarity = f.oe;
-    v.dataPolarity = f.dataPolarity;
-    v.latch = f.latch;
+    ParameterValues& values = result.values;
+    values.address = strToInt(f.address);
+    values.newAddress = strToInt(f.newAddress);
+    values.windowNumber = strToInt(f.window);
+    values.textCells = frame::cellsOfDots(strToInt(f.length));
+    values.oePolarity = f.oe;
+    values.dataPolarity = f.dataPolarity;
+    values.latch = f.latch;
     std::array<quint8, 5> digits{};
     for (int i = 0; i < 5; ++i) {
         const std::optional<quint8> digit = fieldDigit(f.colours[size_t(i)]);
@@ -88,8 +88,8 @@ ParameterResult parameterValuesOf(const ParameterFields& f) {
         }
         digits[size_t(i)] = *digit;
     }
-    v.setColours({digits[0], digits[1], digits[2], digits[3], digits[4]});
-    v.speed = strToInt(f.speed);
+    values.setColours({digits[0], digits[1], digits[2], digits[3], digits[4]});
+    values.speed = strToInt(f.speed);
     return result;
 }
 

@@ -146,14 +146,14 @@ QString trafficKindName(TrafficKind kind) {
     return QStringLiteral("unknown");
 }
 
-TrafficEntry TrafficDecoder::decode(Direction direction, Channel channel, const QByteArray& bytes, bool screenSide) {
+TrafficEntry TrafficDecoder::decode(Direction direction, Channel channel, const QByteArray& bytes, Side side) {
     TrafficEntry e;
     e.time = QDateTime::currentDateTime();
     e.direction = direction;
     e.channel = channel;
     e.bytes = bytes;
     const auto at = [&](int i) { return static_cast<quint8>(bytes[i]); };
-    if ((direction == Direction::In) != screenSide) {
+    if ((direction == Direction::In) != (side == Side::Screen)) {
         e.decoded = replies(bytes, &e.kind);
         return e;
     }

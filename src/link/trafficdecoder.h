@@ -49,7 +49,8 @@ public:
     // From the tool's side, what goes out is a frame or a command and what
     // comes in are replies; a screen's side (the simulator) sees it the other
     // way round.
-    TrafficEntry decode(Direction direction, Channel channel, const QByteArray& bytes, bool screenSide = false);
+    enum class Side { Tool, Screen };
+    TrafficEntry decode(Direction direction, Channel channel, const QByteArray& bytes, Side side = Side::Tool);
 
 private:
     std::optional<int> m_glyphBlockExpected; // the count + 1 bytes announced by the last glyph header

@@ -5,23 +5,23 @@
 
 namespace winscreen {
 
-QByteArray buildParameterFrame(const ParameterValues& v) {
+QByteArray buildParameterFrame(const ParameterValues& values) {
     const quint8 bytes[ParameterFrameSize - 1] = {
         frame::Header0,
         frame::Header1,
-        low8(v.address),
+        low8(values.address),
         frame::ParametersCommand,
         0x00,
         0x0A, // ten data bytes follow
-        low8(v.newAddress),
-        low8(v.textCells),
-        low8(v.windowNumber),
-        v.windowColour,
-        static_cast<quint8>((v.oePolarity ? 0x10 : 0) + (v.dataPolarity ? 0x01 : 0)),
-        v.backgrounds,
-        v.contentColours,
-        low8(v.speed),
-        static_cast<quint8>(v.latch ? 1 : 0),
+        low8(values.newAddress),
+        low8(values.textCells),
+        low8(values.windowNumber),
+        values.windowColour,
+        static_cast<quint8>((values.oePolarity ? 0x10 : 0) + (values.dataPolarity ? 0x01 : 0)),
+        values.backgrounds,
+        values.contentColours,
+        low8(values.speed),
+        static_cast<quint8>(values.latch ? 1 : 0),
         0x10,
     };
     QByteArray f(reinterpret_cast<const char*>(bytes), sizeof bytes);
@@ -48,19 +48,19 @@ std::optional<ParameterValues> readParameterFrame(const QByteArray& f) {
         parameterCheck(f.left(ParameterFrameSize - 1)) != static_cast<quint8>(f[16]))
         return std::nullopt;
     auto at = [&](int i) { return static_cast<quint8>(f[i]); };
-    ParameterValues v;
-    v.address = at(2);
-    v.newAddress = at(6);
-    v.textCells = at(7);
-    v.windowNumber = at(8);
-    v.windowColour = at(9);
-    v.oePolarity = at(10) & 0x10;
-    v.dataPolarity = at(10) & 0x01;
-    v.backgrounds = at(11);
-    v.contentColours = at(12);
-    v.speed = at(13);
-    v.latch = at(14) != 0;
-    return v;
+    ParameterValues values;
+    values.address = at(2);
+    values.newAddress = at(6);
+    values.textCells = at(7);
+    values.windowNumber = at(8);
+    values.windowColour = at(9);
+    values.oePolarity = at(10) & 0x10;
+    values.dataPolarity = at(10) & 0x01;
+    values.backgrounds = at(11);
+    values.contentColours = at(12);
+    values.speed = at(13);
+    values.latch = at(14) != 0;
+    return values;
 }
 
 } // namespace winscreen

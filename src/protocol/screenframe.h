@@ -43,10 +43,10 @@ constexpr quint8 sum8(QByteArrayView bytes) {
     return sum;
 }
 constexpr quint8 xor8(QByteArrayView bytes) {
-    quint8 x = 0;
+    quint8 check = 0;
     for (const char b : bytes)
-        x = static_cast<quint8>(x ^ static_cast<quint8>(b));
-    return x;
+        check = static_cast<quint8>(check ^ static_cast<quint8>(b));
+    return check;
 }
 
 } // namespace winscreen::frame

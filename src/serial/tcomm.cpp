@@ -33,7 +33,7 @@ TComm::TComm(QObject* parent)
 }
 
 TComm::~TComm() {
-    closeLine(false, CommWorker::FlushMs); // no event loop inside a destructor
+    closeLine(Wait::Blocked, CommWorker::FlushMs); // no event loop inside a destructor
 
     m_thread.quit();
     m_thread.wait();
@@ -61,8 +61,12 @@ void TComm::tellDropped(qint64 count) {
     emit bytesDropped(std::exchange(m_droppedUntold, 0));
 }
 
-void TComm::onWorker(const std::function<void()>& job, bool keepDrawing) {
-    if (!keepDrawing) {
+// A network server may take seconds: the window goes on drawing meanwhile. A
+// device answers at once.
+TComm::Wait TComm::waitFor(const QString& portName) { return isNetworkPort(portName) ? Wait::Drawing : Wait::Blocked; }
+
+void TComm::onWorker(const std::function<void()>& job, Wait wait) {
+    if (wait == Wait::Blocked) {
         QMetaObject::invokeMethod(m_worker, job, Qt::BlockingQueuedConnection);
         return;
     }
@@ -86,18 +90,15 @@ void TComm::onWorker(const std::function<void()>& job, bool keepDrawing) {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TComm::setBaudRate(qint32 rate) {
-    if (rate == m_settings.baudRate)
+void TComm::setBaudRate(qint32 rate) { setLine(rate, m_settings.parity); }
+
+void TComm::setParity(int code) { setLine(m_settings.baudRate, code); }
+
+void TComm::setLine(qint32 rate, int parityCode) {
+    if (rate == m_settings.baudRate && parityCode == m_settings.parity)
         return;
     m_settings.baudRate = rate;
-    if (m_started)
-        QMetaObject::invokeMethod(m_worker, [w = m_worker, s = m_settings] { w->apply(s); });
-}
-
-void TComm::setParity(int code) {
-    if (code == m_settings.parity)
-        return;
-    m_settings.parity = code;
+    m_settings.parity = parityCode;
     if (m_started)
         QMetaObject::invokeMethod(m_worker, [w = m_worker, s = m_settings] { w->apply(s); });
 }
@@ -119,7 +120,7 @@ PortOpenResult TComm::openComm() {
         opened = w->open(s, generation);
         description = w->lineDescription();
         stale = w->staleAtOpen();
-    }, isNetworkPort(m_settings.portName));
+    }, waitFor(m_settings.portName));
     m_lineDescription = description;
     m_staleAtOpen = stale;
     if (opened.ok() && m_lostWhileStarting) {
@@ -132,14 +133,14 @@ PortOpenResult TComm::openComm() {
     return opened;
 }
 
-LineTransport::Closed TComm::stopComm(int flushMs) { return closeLine(isNetworkPort(m_settings.portName), flushMs); }
+LineTransport::Closed TComm::stopComm(int flushMs) { return closeLine(waitFor(m_settings.portName), flushMs); }
 
-LineTransport::Closed TComm::closeLine(bool keepDrawing, int flushMs) {
+LineTransport::Closed TComm::closeLine(Wait wait, int flushMs) {
     if (!m_started)
         return {};
     m_started = false;
     LineTransport::Closed closed;
-    onWorker([&, w = m_worker, flushMs] { closed = w->close(flushMs); }, keepDrawing);
+    onWorker([&, w = m_worker, flushMs] { closed = w->close(flushMs); }, wait);
     return closed;
 }
 
@@ -147,7 +148,7 @@ CommWorker::Drained TComm::drainFor(int ms) {
     if (!m_started)
         return {};
     CommWorker::Drained drained;
-    onWorker([&, w = m_worker] { drained = w->drain(ms); }, true);
+    onWorker([&, w = m_worker] { drained = w->drain(ms); }, Wait::Drawing);
     return drained;
 }
 

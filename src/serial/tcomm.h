@@ -41,6 +41,8 @@ public:
     // Parity code 0 none, 1 odd, 2 even, 3 mark, 4 space; applied like the rate.
     void setParity(int code);
     int parity() const { return m_settings.parity; }
+    // Both at once: stored, and applied at once when they changed and the port is open.
+    void setLine(qint32 rate, int parityCode);
 
     // Opens the port for exclusive use, 8 data bits, 1 stop bit, no flow
     // control, DTR and RTS off; the fault when it cannot. A network server
@@ -94,11 +96,14 @@ signals:
 
 private:
     void takeDeliveries();
-    LineTransport::Closed closeLine(bool keepDrawing, int flushMs);
+    // How this thread waits for a job on the port's thread: blocked, or in
+    // an event loop that keeps it drawing (no input).
+    enum class Wait { Blocked, Drawing };
+    static Wait waitFor(const QString& portName);
+    LineTransport::Closed closeLine(Wait wait, int flushMs);
     void tellDropped(qint64 count);
-    // Runs job on the port's thread and waits for it: blocking this thread,
-    // or in an event loop that keeps it drawing (no input).
-    void onWorker(const std::function<void()>& job, bool keepDrawing);
+    // Runs job on the port's thread and waits for it.
+    void onWorker(const std::function<void()>& job, Wait wait);
 
     std::atomic<bool> m_cancel{false};
     DeliveryQueue m_deliveries;

@@ -468,6 +468,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<LineTransport> makeTcpTransport(bool telnet) { return std::make_unique<TcpTransport>(telnet); }
+std::unique_ptr<LineTransport> makeTcpTransport(TcpProtocol protocol) {
+    return std::make_unique<TcpTransport>(protocol == TcpProtocol::Telnet);
+}
 
 } // namespace winscreen

@@ -1,5 +1,5 @@
 #pragma once
-// Telnet with the COM-PORT option (RFC 2854 framing, RFC 2217 control): what a
+// Telnet with the COM-PORT option (RFC 854 framing, RFC 2217 control): what a
 // network serial server speaks when the client sets the line. The codec is
 // pure: bytes in, the line's data and the answers to send back out.
 

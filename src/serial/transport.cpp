@@ -153,9 +153,9 @@ std::optional<NetworkAddress> networkAddressOf(const QString& portName) {
 std::unique_ptr<LineTransport> makeTransport(const QString& portName) {
     switch (lineKindOf(portName)) {
     case LineKind::RawTcp:
-        return makeTcpTransport(false);
+        return makeTcpTransport(TcpProtocol::Raw);
     case LineKind::Rfc2217:
-        return makeTcpTransport(true);
+        return makeTcpTransport(TcpProtocol::Telnet);
     case LineKind::Device:
         break;
     }

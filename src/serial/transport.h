@@ -140,6 +140,7 @@ private:
 std::unique_ptr<LineTransport> makeTransport(const QString& portName);
 // A network serial server's transport: raw TCP, or Telnet with the COM-PORT
 // option.
-std::unique_ptr<LineTransport> makeTcpTransport(bool telnet);
+enum class TcpProtocol { Raw, Telnet };
+std::unique_ptr<LineTransport> makeTcpTransport(TcpProtocol protocol);
 
 } // namespace winscreen

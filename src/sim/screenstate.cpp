@@ -41,21 +41,21 @@ Handled message(const QByteArray& bytes, ScreenState& s) {
 }
 
 Handled parameters(const QByteArray& bytes, ScreenState& s) {
-    const std::optional<ParameterValues> v = readParameterFrame(bytes);
-    if (!v)
+    const std::optional<ParameterValues> values = readParameterFrame(bytes);
+    if (!values)
         return {Sim::tr("REJECTED: wrong sum, nothing changed"), {}, false};
-    if (v->address != s.address)
+    if (values->address != s.address)
         return {ignored(s.address), {}, false};
     const int old = s.address;
-    s.address = quint8(v->newAddress);
-    s.lengthDots = frame::dotsOfCells(quint8(v->textCells));
-    s.windowNumber = quint8(v->windowNumber);
-    s.colours = v->colours();
+    s.address = quint8(values->newAddress);
+    s.lengthDots = frame::dotsOfCells(quint8(values->textCells));
+    s.windowNumber = quint8(values->windowNumber);
+    s.colours = values->colours();
     s.windowColour = s.colours.window;
-    s.speed = quint8(v->speed);
-    s.oePolarity = v->oePolarity;
-    s.dataPolarity = v->dataPolarity;
-    s.latch = v->latch;
+    s.speed = quint8(values->speed);
+    s.oePolarity = values->oePolarity;
+    s.dataPolarity = values->dataPolarity;
+    s.latch = values->latch;
     return {Sim::tr("taken: the screen at %1 is now at %2, %3 dots long; success reply").arg(old).arg(s.address)
                 .arg(s.lengthDots),
             successReply(quint8(old), quint8(s.address)), true};

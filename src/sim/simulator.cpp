@@ -81,7 +81,7 @@ void ScreenSimulator::setFaults(const LineFaults& faults) {
 }
 
 void ScreenSimulator::reply(const QByteArray& bytes) {
-    const QString decoded = m_decoder.decode(Direction::Out, Channel::Component, bytes, true).text();
+    const QString decoded = m_decoder.decode(Direction::Out, Channel::Component, bytes, TrafficDecoder::Side::Screen).text();
     // The draws are made in a fixed order, each only when its fault is on, so
     // that one seed gives one sequence of faults.
     if (m_faults.dropPercent > 0 && int(m_random.bounded(100)) < m_faults.dropPercent) {
@@ -121,7 +121,7 @@ void ScreenSimulator::onReceived(const QByteArray& bytes) {
         }
         const Handled h = handleFrame(frame, *to, m_module);
         // The line as the tool's traffic log writes it, then what the screen made of it.
-        const TrafficEntry in = m_decoder.decode(Direction::In, Channel::Component, frame.bytes, true);
+        const TrafficEntry in = m_decoder.decode(Direction::In, Channel::Component, frame.bytes, TrafficDecoder::Side::Screen);
         const QString handled = QStringLiteral("  -> ") + h.log;
         addLog(in.shownText() + handled, in.text() + handled);
         if (!h.reply.isEmpty())

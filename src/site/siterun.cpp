@@ -97,16 +97,18 @@ void SiteRun::interrupt(int signal) {
         s->interrupt(signal);
 }
 
-void SiteRun::enlist(Session* session, bool present) {
+void SiteRun::enlist(Session* session) {
     {
         const QMutexLocker lock(&m_liveMutex);
-        if (present)
-            m_live.push_back(session);
-        else
-            std::erase(m_live, session);
+        m_live.push_back(session);
     }
-    if (const int signal = m_caught.load(); present && signal)
+    if (const int signal = m_caught.load())
         session->interrupt(signal); // came before the line was listed
+}
+
+void SiteRun::delist(Session* session) {
+    const QMutexLocker lock(&m_liveMutex);
+    std::erase(m_live, session);
 }
 
 // The rows of a line in order, then what a stop left unsent.
@@ -137,14 +139,14 @@ void SiteRun::run(QList<Line>& lines, Session::Signals signalHandling) {
         // as every other command runs.
         Line& line = lines.front();
         Session session(m_options, line.port, signalHandling);
-        enlist(&session, true);
+        enlist(&session);
         const Outcome<void> opened = session.open();
         if (!opened) {
-            enlist(&session, false);
+            delist(&session);
             throw Refusal{QStringLiteral("port: %1").arg(opened.reason())};
         }
         runLine(line, session);
-        enlist(&session, false);
+        delist(&session);
     } else {
         std::unique_ptr<SignalWatch> watch;
         if (signalHandling == Session::Signals::Watched)
@@ -175,7 +177,7 @@ void SiteRun::runLinesAtOnce(QList<Line>& lines) {
             try {
                 session = std::make_unique<Session>(m_options, line.port, Session::Signals::Forwarded);
                 session->nameLineInLog(line.port);
-                enlist(session.get(), true);
+                enlist(session.get());
                 if (const Outcome<void> open = session->open(); !open)
                     line.openFault = QStringLiteral("port: %1").arg(open.reason());
             } catch (const Refusal& r) {
@@ -185,7 +187,7 @@ void SiteRun::runLinesAtOnce(QList<Line>& lines) {
             if (going.get() && line.openFault.isEmpty())
                 runLine(line, *session);
             if (session)
-                enlist(session.get(), false);
+                delist(session.get());
         }));
     }
     // Each thread has its line before it starts; every end is counted once,

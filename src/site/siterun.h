@@ -36,7 +36,9 @@ public:
 private:
     void runLine(Line& line, Session& session);
     void runLinesAtOnce(QList<Line>& lines);
-    void enlist(Session* session, bool present);
+    // A line's session listed to take a stop, and taken off the list.
+    void enlist(Session* session);
+    void delist(Session* session);
 
     SessionOptions m_options;
     WaitOptions m_wait;

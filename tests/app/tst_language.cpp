@@ -35,7 +35,7 @@ const QByteArray UpperStoredFrame = QByteArray::fromHex(
 
 QString decodedUpperStored() {
     TrafficDecoder decoder;
-    return decoder.decode(Direction::Out, Channel::Component, UpperStoredFrame, false).decoded;
+    return decoder.decode(Direction::Out, Channel::Component, UpperStoredFrame).decoded;
 }
 
 // The texts of the buttons of the question box the window asks with, answered No.
@@ -149,7 +149,7 @@ void TestLanguage::chinese() {
     QCOMPARE(window.windowTitle(), QStringLiteral("通讯记录"));
     // A success reply, decoded in the protocol's own words.
     TrafficDecoder decoder;
-    QCOMPARE(decoder.decode(Direction::In, Channel::Component, QByteArray::fromHex("A032B0010000000002"), false).decoded,
+    QCOMPARE(decoder.decode(Direction::In, Channel::Component, QByteArray::fromHex("A032B0010000000002")).decoded,
              QStringLiteral("修改成功：地址 1 的屏现为地址 2"));
     // The specified window keeps its texts.
     TestWindow w;
