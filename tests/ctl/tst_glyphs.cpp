@@ -3,6 +3,7 @@
 // them, and the winscreenctl command that writes them.
 
 #include "ctl/glyphgen.h"
+#include "support/program.h"
 #include "protocol/glyph.h"
 #include "protocol/glyphlayout.h"
 
@@ -37,15 +38,8 @@ struct Run {
 };
 
 Run winscreenctl(const QStringList& arguments) {
-    QProcess p;
-    p.start(QStringLiteral(WINSCREENCTL_PATH), arguments);
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
+    const winscreen::test::ProgramRun r = winscreen::test::runProgram(QStringLiteral(WINSCREENCTL_PATH), arguments);
+    return {r.status, QString::fromLocal8Bit(r.out), QString::fromLocal8Bit(r.err)};
 }
 
 QByteArray fileBytes(const QString& path) {

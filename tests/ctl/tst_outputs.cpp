@@ -27,37 +27,13 @@ QStringList args(std::initializer_list<const char*> list) {
     return out;
 }
 
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-    bool finished = false;
-};
+using Run = winscreen::test::ProgramRun;
 
 // Runs a program with arguments, standard output to outFile when given, in an
 // environment without the variables named in unset; gives up after 10 s.
 Run run(const QString& program, const QStringList& arguments, const QStringList& unset = {},
         const QString& outFile = {}, const QString& folder = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : unset)
-        env.remove(name);
-    p.setProcessEnvironment(env);
-    if (!outFile.isEmpty())
-        p.setStandardOutputFile(outFile);
-    if (!folder.isEmpty())
-        p.setWorkingDirectory(folder);
-    p.start(program, arguments);
-    Run r;
-    r.finished = p.waitForStarted(5000) && p.waitForFinished(10000);
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished(2000);
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return winscreen::test::runProgram(program, arguments, {folder, {}, unset, outFile, 10000, {}});
 }
 
 const QString Ctl = QStringLiteral(WINSCREENCTL_PATH);

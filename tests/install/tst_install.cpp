@@ -12,6 +12,7 @@
 #include "link/screenlink.h"
 #include "protocol/glyph.h"
 #include "support/files.h"
+#include "support/program.h"
 #include "support/pty.h"
 
 #include <QComboBox>
@@ -35,27 +36,13 @@ using winscreen::test::readFile;
 
 namespace {
 
-struct Ran {
-    int exitCode = -1;
-    QByteArray out, err;
-    bool ok() const { return exitCode == 0; }
-};
+using Ran = winscreen::test::ProgramRun;
 
 Ran run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
         int timeoutMs = 120000) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
-    Ran r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
+    Ran r = winscreen::test::runProgram(program, arguments, {{}, env, {}, {}, timeoutMs, {}});
+    if (!r.finished)
         r.err = "timed out";
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
     return r;
 }
 

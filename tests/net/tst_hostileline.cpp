@@ -490,24 +490,21 @@ void TestHostileLine::nameServerSilent() {
                            QStringLiteral("mount --bind '%1' /etc/resolv.conf && exec '%2' %3")
                                .arg(resolv, QStringLiteral(WINSCREENCTL_PATH), quoted.join(u' '))};
     };
+    // How long it took, from the signal when one is sent 800 ms in.
     const auto run = [&](const QStringList& arguments, int signal) {
-        QProcess p;
-        p.start(QStringLiteral("unshare"), inNamespace(arguments));
-        CtlRun r;
-        if (!p.waitForStarted(5000))
-            return r;
         QElapsedTimer clock;
         clock.start();
-        if (signal) {
-            QTest::qWait(800);
-            clock.restart();
-            ::kill(pid_t(p.processId()), signal);
-        }
-        p.waitForFinished(20000);
-        r.ms = clock.elapsed();
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        qint64 signalled = 0;
+        ProgramOptions options;
+        options.timeoutMs = 20000;
+        if (signal)
+            options.duringRun = [&](QProcess& p) {
+                QTest::qWait(800);
+                signalled = clock.elapsed();
+                ::kill(pid_t(p.processId()), signal);
+            };
+        const ProgramRun ran = runProgram(QStringLiteral("unshare"), inNamespace(arguments), options);
+        return CtlRun{ran.status, QString::fromUtf8(ran.out), QString::fromUtf8(ran.err), clock.elapsed() - signalled};
     };
     const CtlRun timedOut = run(setArguments(QStringLiteral("tcp://hall-server.example:4001")), 0);
     if (timedOut.err.contains(QLatin1String("mount")))

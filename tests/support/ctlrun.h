@@ -1,11 +1,10 @@
 #pragma once
 // Runs winscreenctl as its own process while this process's event loop keeps
-// running (simulated screens and scripted lines live here).
+// running (simulated screens and scripted lines live here), its output as text.
 
-#include <QElapsedTimer>
+#include "support/program.h"
+
 #include <QFile>
-#include <QProcess>
-#include <QTest>
 
 #include <functional>
 
@@ -17,28 +16,11 @@ struct CtlRun {
     qint64 ms = 0;
 };
 
-// Runs program with arguments; duringRun, when given, is called once the
-// process has started, with it.
-inline CtlRun runProgram(const QString& program, const QStringList& arguments, const QString& workFolder = {},
+// A program's run with its output as text (UTF-8).
+inline CtlRun runProgram(const QString& program, const QStringList& arguments, const QString& workFolder,
                          const std::function<void(QProcess&)>& duringRun = {}) {
-    QProcess p;
-    if (!workFolder.isEmpty())
-        p.setWorkingDirectory(workFolder);
-    QElapsedTimer clock;
-    clock.start();
-    p.start(program, arguments);
-    CtlRun r;
-    if (!p.waitForStarted(10000))
-        return r;
-    if (duringRun)
-        duringRun(p);
-    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 60000))
-        p.kill();
-    r.ms = clock.elapsed();
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    const ProgramRun run = runProgram(program, arguments, ProgramOptions{workFolder, {}, {}, {}, 60000, duringRun});
+    return {run.status, QString::fromUtf8(run.out), QString::fromUtf8(run.err), run.ms};
 }
 
 #ifdef WINSCREENCTL_PATH
