@@ -196,6 +196,10 @@
         <source>%1: cannot open (the server closed the connection at once; another client may hold the line)</source>
         <translation>%1：无法打开（服务器连接后立即断开，可能另有客户端占用该线路）</translation>
     </message>
+    <message>
+        <source>%1: network serial servers cannot be reached from this build</source>
+        <translation>%1：此版本无法连接网络串口服务器</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::QtOptions</name>

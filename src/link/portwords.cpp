@@ -61,6 +61,8 @@ QString portFaultWords(const QString& portName, const PortOpenResult& result, co
         return say(language, QT_TRANSLATE_NOOP("winscreen::PortWords", "%1: timed out looking up %2"))
             .arg(portName, networkHostOf(portName));
     case PortFault::Interrupted: return words(QT_TRANSLATE_NOOP("winscreen::PortWords", "%1: the open was interrupted"));
+    case PortFault::NoNetworkLines:
+        return words(QT_TRANSLATE_NOOP("winscreen::PortWords", "%1: network serial servers cannot be reached from this build"));
     case PortFault::Unreachable: return words(QT_TRANSLATE_NOOP("winscreen::PortWords", "%1: network unreachable"));
     case PortFault::TimedOut: return words(QT_TRANSLATE_NOOP("winscreen::PortWords", "%1: connection timed out"));
     case PortFault::BadAddress: return words(QT_TRANSLATE_NOOP("winscreen::PortWords", "%1: the address must be HOST:PORT"));

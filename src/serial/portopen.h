@@ -27,6 +27,7 @@ enum class PortFault {
     BadAddress,   // not HOST:PORT after tcp:// or rfc2217://
     Dropped,      // the server closed the connection while it was being set up
     Interrupted,  // the open was given up (SIGINT or SIGTERM) before it ended
+    NoNetworkLines, // this build has no transport for network serial servers
     Other,        // anything else; the detail says what
 };
 
