@@ -22,6 +22,7 @@ packages=(
   ser2net                    # the network serial tests run the tool through a real server
   qt6-translations-l10n      # Qt's own texts in Chinese (message-box buttons, file dialogs)
   qt6-l10n-tools qt6-tools-dev  # lupdate and lrelease: the tool's Chinese catalogue
+  libreoffice-calc-nogui python3-openpyxl  # the sheet tests: spreadsheets made and read by real spreadsheet programs
   "$@"
 )
 

@@ -1073,10 +1073,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>winscreenctl site：无法写入 %1：%2</translation>
     </message>
     <message>
-        <source>Sets up a hall&apos;s screens from a sheet (CSV, UTF-8, a header row naming the columns). Each row is a screen: parameters (waiting for its confirmation), glyph, test texts. Columns: </source>
-        <translation>按表格设置大厅里的屏（CSV，UTF-8，首行为列名）。每行一块屏：参数（等待确认）、字模、测试内容。列：</translation>
-    </message>
-    <message>
         <source>. Only address is needed; new-address sends the parameters; window with glyph-kind uploads the glyph from --folder. Results go to &lt;sheet&gt;.results.csv, each row confirmed, sent, no reply or not sent. Exit status 0 when no row lacks a reply, 3 when one does, 4 when the port went away, 130 or 143 when interrupted (results written in each case).</source>
         <translation>。只有 address 是必需的；有 new-address 就发送参数；window 和 glyph-kind 一起时从 --folder 上传字模。结果写入 &lt;表格&gt;.results.csv，每行为 confirmed（已确认）、sent（已发送）、no reply（无应答）或 not sent（未发送）。退出码：没有行缺应答为 0，有为 3，串口断开为 4，被中断为 130 或 143（各种情况下都写结果）。</translation>
     </message>
@@ -1131,6 +1127,14 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>winscreenctl: --log: cannot write %1: %2; the log is incomplete from here</source>
         <translation>winscreenctl：--log：无法写入 %1：%2；此后的记录不完整</translation>
+    </message>
+    <message>
+        <source>Sets up a hall&apos;s screens from a sheet (CSV or tab-separated text as a spreadsheet saves it: UTF-8, GB18030/GBK or UTF-16; a header row naming the columns). Each row is a screen: parameters (waiting for its confirmation), glyph, test texts. Columns: </source>
+        <translation>按表格设置大厅里的屏（电子表格保存的 CSV 或制表符分隔的文本：UTF-8、GB18030/GBK 或 UTF-16；首行为列名）。每行一块屏：参数（等待确认）、字模、测试内容。列：</translation>
+    </message>
+    <message>
+        <source>winscreenctl site: %1: %2</source>
+        <translation>winscreenctl site：%1：%2</translation>
     </message>
 </context>
 <context>
@@ -1569,6 +1573,34 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>; the server reset the connection at the end: it may not have read them</source>
         <translation>；服务器在结束时重置了连接：可能未读取这些数据</translation>
+    </message>
+    <message>
+        <source>UTF-8</source>
+        <translation>UTF-8</translation>
+    </message>
+    <message>
+        <source>UTF-8 with a byte-order mark</source>
+        <translation>带字节顺序标记（BOM）的 UTF-8</translation>
+    </message>
+    <message>
+        <source>UTF-16 (little-endian, with a byte-order mark)</source>
+        <translation>UTF-16（小端序，带字节顺序标记）</translation>
+    </message>
+    <message>
+        <source>UTF-16 (big-endian, with a byte-order mark)</source>
+        <translation>UTF-16（大端序，带字节顺序标记）</translation>
+    </message>
+    <message>
+        <source>GB18030 (not UTF-8, no byte-order mark)</source>
+        <translation>GB18030（不是 UTF-8，没有字节顺序标记）</translation>
+    </message>
+    <message>
+        <source>%1, cells separated by tabs</source>
+        <translation>%1，单元格以制表符分隔</translation>
+    </message>
+    <message>
+        <source>%1, cells separated by commas</source>
+        <translation>%1，单元格以逗号分隔</translation>
     </message>
 </context>
 </TS>

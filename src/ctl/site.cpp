@@ -45,7 +45,8 @@ int report(const QString& sheet, const QList<Screen>& screens, const site::Stop&
 
 int runSite(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(Ctl::tr("Sets up a hall's screens from a sheet (CSV, UTF-8, a header row naming the columns). Each row "
+    parser.setApplicationDescription(Ctl::tr("Sets up a hall's screens from a sheet (CSV or tab-separated text as a spreadsheet saves it: UTF-8, "
+        "GB18030/GBK or UTF-16; a header row naming the columns). Each row "
         "is a screen: parameters (waiting for its confirmation), glyph, test texts. Columns: ") +
         site::SheetColumns.join(QStringLiteral(", ")) +
         Ctl::tr(". Only address is needed; new-address sends the parameters; window with glyph-kind "
@@ -60,7 +61,10 @@ int runSite(const QStringList& arguments) {
         if (parser.positionalArguments().size() != 1)
             throw Refusal{Ctl::tr("one sheet, please: winscreenctl site SHEET.csv --port P")};
         const QString sheet = parser.positionalArguments().front();
-        QList<Screen> screens = site::readSheet(sheet, glyphFolders(parser));
+        site::Sheet read = site::readSheet(sheet, glyphFolders(parser));
+        if (parser.isSet(QStringLiteral("verbose")))
+            sayErr(Ctl::tr("winscreenctl site: %1: %2").arg(sheet, read.formWords()));
+        QList<Screen>& screens = read.screens;
         const WaitOptions wait = waitOptions(parser);
         const site::SessionOptions options = sessionOptions(parser);
         QList<site::Line> lines = site::linesOf(sheet, screens, parser.value(QStringLiteral("port")), options.dryRun);

@@ -176,11 +176,25 @@ Reach reachOf(const QString& sheet, const Screen& s) {
 
 } // namespace
 
-QList<Screen> readSheet(const QString& sheet, const QStringList& folders) {
+QString Sheet::formWords() const {
+    QString encodingWords;
+    switch (encoding) {
+    case SheetText::Encoding::Utf8: encodingWords = Site::tr("UTF-8"); break;
+    case SheetText::Encoding::Utf8WithMark: encodingWords = Site::tr("UTF-8 with a byte-order mark"); break;
+    case SheetText::Encoding::Utf16LeWithMark: encodingWords = Site::tr("UTF-16 (little-endian, with a byte-order mark)"); break;
+    case SheetText::Encoding::Utf16BeWithMark: encodingWords = Site::tr("UTF-16 (big-endian, with a byte-order mark)"); break;
+    case SheetText::Encoding::Gb18030: encodingWords = Site::tr("GB18030 (not UTF-8, no byte-order mark)"); break;
+    }
+    return separator == u'\t' ? Site::tr("%1, cells separated by tabs").arg(encodingWords)
+                               : Site::tr("%1, cells separated by commas").arg(encodingWords);
+}
+
+Sheet readSheet(const QString& sheet, const QStringList& folders) {
     const FileRead file = readRegularFile(sheet, MaxSheetBytes);
     if (!file.ok())
         throw Refusal{QStringLiteral("%1: %2").arg(sheet, file.status == FileRead::Status::Missing ? Site::tr("no such file") : file.reason)};
-    QList<QStringList> rows = parseCsv(QString::fromUtf8(file.bytes));
+    const SheetText text = readSheetText(file.bytes);
+    QList<QStringList> rows = parseCsv(text.text, text.separator);
     if (rows.isEmpty())
         throw Refusal{Site::tr("%1: empty").arg(sheet)};
     QStringList header;
@@ -193,7 +207,10 @@ QList<Screen> readSheet(const QString& sheet, const QStringList& folders) {
         throw Refusal{Site::tr("%1, row 1: the column 'address' is needed").arg(sheet)};
 
     // Every row is checked before anything is sent.
-    QList<Screen> screens;
+    Sheet read;
+    read.encoding = text.encoding;
+    read.separator = text.separator;
+    QList<Screen>& screens = read.screens;
     for (int i = 0; i < rows.size(); ++i) {
         QHash<QString, QString> cells;
         for (int c = 0; c < header.size(); ++c)
@@ -205,7 +222,7 @@ QList<Screen> readSheet(const QString& sheet, const QStringList& folders) {
             throw cellRefusal(sheet, rowNumber, r.field, r.message);
         }
     }
-    return screens;
+    return read;
 }
 
 QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString& defaultPort, bool dryRun) {

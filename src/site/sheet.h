@@ -7,6 +7,7 @@
 #include "protocol/messageframe.h"
 #include "protocol/parameterframe.h"
 #include "site/session.h"
+#include "text/sheettext.h"
 
 #include <QList>
 #include <QString>
@@ -42,10 +43,21 @@ struct Screen {
     QString result, detail;
 };
 
-// The screens of the sheet at path; glyph files from the first of the
-// folders that has them. Throws Refusal naming the sheet, and where a cell
-// is at fault its row and column.
-QList<Screen> readSheet(const QString& path, const QStringList& glyphFolders);
+// A sheet read: its screens, and the text form it was found in.
+struct Sheet {
+    QList<Screen> screens;
+    SheetText::Encoding encoding = SheetText::Encoding::Utf8;
+    QChar separator = u',';
+    // "GB18030 (not UTF-8, no mark), cells separated by commas", in the
+    // program's language.
+    QString formWords() const;
+};
+
+// The sheet at path, in any text form a spreadsheet saves; glyph files from
+// the first of the folders that has them. Throws Refusal naming the sheet,
+// and where a cell is at fault its row and column (the cell as the sheet
+// means it).
+Sheet readSheet(const QString& path, const QStringList& glyphFolders);
 
 // Why a line's run stopped before its end, if it did, and the exit status
 // that goes with it.

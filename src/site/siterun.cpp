@@ -3,6 +3,7 @@
 #include "rules/fieldrules.h"
 #include "text/csv.h"
 #include "text/escape.h"
+#include "text/sheettext.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -269,7 +270,8 @@ QString resultsPathOf(const QString& sheet) {
 }
 
 QByteArray resultsCsv(const QList<Screen>& screens) {
-    QByteArray csv = "row,address,new-address,result,detail\r\n";
+    // The mark makes Excel on a Chinese desktop read the file as UTF-8.
+    QByteArray csv = QByteArray(Utf8Mark) + "row,address,new-address,result,detail\r\n";
     for (const Screen& s : screens)
         csv += QStringLiteral("%1,%2,%3,%4,%5\r\n").arg(s.row).arg(csvCell(escapedControls(s.address)),
                                                           csvCell(escapedControls(s.newAddress)), csvCell(s.result),

@@ -57,7 +57,8 @@ struct ResultCounts {
 ResultCounts countsOf(const QList<Screen>& screens);
 // NAME.results.csv beside the sheet NAME.csv.
 QString resultsPathOf(const QString& sheet);
-// The results file: a header, then row, address, new-address, result, detail.
+// The results file: UTF-8 with a byte-order mark, a header, then row,
+// address, new-address, result, detail.
 QByteArray resultsCsv(const QList<Screen>& screens);
 FileWrite writeResults(const QString& path, const QList<Screen>& screens);
 

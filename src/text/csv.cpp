@@ -8,7 +8,7 @@ QString csvCell(const QString& text) {
     return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
 }
 
-QList<QStringList> parseCsv(const QString& text) {
+QList<QStringList> parseCsv(const QString& text, QChar separator) {
     QList<QStringList> rows;
     QStringList row;
     QString cell;
@@ -27,7 +27,7 @@ QList<QStringList> parseCsv(const QString& text) {
         } else if (c == u'"') {
             quoted = true;
             any = true;
-        } else if (c == u',') {
+        } else if (c == separator) {
             row << cell;
             cell.clear();
             any = true;

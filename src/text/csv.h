@@ -14,7 +14,8 @@ namespace winscreen {
 QString csvCell(const QString& text);
 
 // The rows of a text, each a list of cells; CR LF, LF and CR end a row, an
-// empty line is no row.
-QList<QStringList> parseCsv(const QString& text);
+// empty line is no row. The cells are separated by commas, or by tabs (a
+// spreadsheet's "text" form), quoted the same way.
+QList<QStringList> parseCsv(const QString& text, QChar separator = u',');
 
 } // namespace winscreen

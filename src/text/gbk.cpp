@@ -46,4 +46,9 @@ QString fromGbk(const QByteArray& bytes) {
     return decoder.decode(bytes);
 }
 
+QString fromGb18030(const QByteArray& bytes) {
+    QStringDecoder decoder("GB18030");
+    return decoder.decode(bytes);
+}
+
 } // namespace winscreen

@@ -16,5 +16,8 @@ QString notInGbk(const QString& text);
 
 // Unicode text of GBK bytes.
 QString fromGbk(const QByteArray& bytes);
+// Unicode text of GB18030 bytes (GBK's superset, the Chinese desktops' code
+// page for files).
+QString fromGb18030(const QByteArray& bytes);
 
 } // namespace winscreen

@@ -223,7 +223,7 @@ void TestLanguage::sheetAndSimulatorInChinese() {
     QFile results(dir.filePath(QStringLiteral("hall.results.csv")));
     QVERIFY(results.open(QIODevice::ReadOnly));
     const QList<QByteArray> rows = results.readAll().split('\n');
-    QCOMPARE(rows.value(0), QByteArray("row,address,new-address,result,detail\r"));
+    QCOMPARE(rows.value(0), QByteArray("\xEF\xBB\xBFrow,address,new-address,result,detail\r")); // UTF-8, marked for Excel
     QVERIFY2(rows.value(1).startsWith("2,1,7,confirmed,"), rows.value(1).constData());
     QVERIFY2(QString::fromUtf8(rows.value(1)).contains(QStringLiteral("第 1 次尝试得到应答")), rows.value(1).constData());
     // The simulator's log: the traffic log's decode, then what the screen did, both in Chinese.

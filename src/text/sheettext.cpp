@@ -1,0 +1,52 @@
+#include "text/sheettext.h"
+
+#include "text/gbk.h"
+
+namespace winscreen {
+
+namespace {
+
+QChar separatorOf(const QString& text) {
+    const QStringView firstLine = QStringView(text).left(text.indexOf(u'\n') < 0 ? text.size() : text.indexOf(u'\n'));
+    return firstLine.contains(u'\t') && !firstLine.contains(u',') ? QChar(u'\t') : QChar(u',');
+}
+
+enum class ByteOrder { LittleEndian, BigEndian };
+
+// UTF-16 code units of the given order, an odd last byte dropped.
+QString fromUtf16(QByteArrayView bytes, ByteOrder order) {
+    const bool bigEndian = order == ByteOrder::BigEndian;
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = quint8(bytes[i]), second = quint8(bytes[i + 1]);
+        text[i / 2] = QChar(char16_t(bigEndian ? (first << 8) | second : (second << 8) | first));
+    }
+    return text;
+}
+
+} // namespace
+
+SheetText readSheetText(const QByteArray& bytes) {
+    SheetText sheet;
+    const QByteArrayView view(bytes);
+    if (bytes.startsWith(Utf8Mark)) {
+        sheet.encoding = SheetText::Encoding::Utf8WithMark;
+        sheet.text = QString::fromUtf8(view.sliced(3));
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        sheet.encoding = SheetText::Encoding::Utf16LeWithMark;
+        sheet.text = fromUtf16(view.sliced(2), ByteOrder::LittleEndian);
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        sheet.encoding = SheetText::Encoding::Utf16BeWithMark;
+        sheet.text = fromUtf16(view.sliced(2), ByteOrder::BigEndian);
+    } else if (view.isValidUtf8()) {
+        sheet.text = QString::fromUtf8(bytes);
+    } else {
+        // Not UTF-8: the Chinese desktop's code page. GB18030 holds GBK.
+        sheet.encoding = SheetText::Encoding::Gb18030;
+        sheet.text = fromGb18030(bytes);
+    }
+    sheet.separator = separatorOf(sheet.text);
+    return sheet;
+}
+
+} // namespace winscreen

@@ -1,0 +1,137 @@
+// Site sheets as spreadsheets save them: the same hall in every text form
+// (made by LibreOffice and by openpyxl with Python's csv writer, see
+// tests/fixtures/sheets/make.sh) gives the same frames as the UTF-8 CSV
+// written by hand; a refused cell is named as the sheet means it; the
+// results file is read back by LibreOffice and openpyxl.
+
+#include "support/ctlrun.h"
+#include "support/files.h"
+#include "support/pty.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace winscreen::test;
+
+namespace {
+
+const QString Fixtures = QStringLiteral(SHEET_FIXTURES);
+
+QString fixture(const char* name) { return Fixtures + u'/' + QLatin1String(name); }
+
+// The frames of a dry run, one line of hexadecimal a frame.
+QStringList framesOf(const CtlRun& run) {
+    QStringList frames;
+    for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts))
+        if (!line.startsWith(QLatin1String("row ")))
+            frames << line;
+    return frames;
+}
+
+} // namespace
+
+class TestSheetForms : public QObject {
+    Q_OBJECT
+private slots:
+    void sameFramesInEveryForm_data();
+    void sameFramesInEveryForm();
+    void refusalNamesTheCellAsMeant_data();
+    void refusalNamesTheCellAsMeant();
+    void resultsOpenInASpreadsheet();
+};
+
+void TestSheetForms::sameFramesInEveryForm_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("form"); // what -v says
+    QTest::newRow("UTF-8, LibreOffice") << fixture("lo-hall-utf8.csv") << QStringLiteral("UTF-8, cells separated by commas");
+    QTest::newRow("UTF-8 with a mark, CR LF, openpyxl") << fixture("py-hall-utf8bom.csv")
+                                                        << QStringLiteral("UTF-8 with a byte-order mark, cells separated by commas");
+    QTest::newRow("GB18030, LibreOffice") << fixture("lo-hall-gb18030.csv")
+                                          << QStringLiteral("GB18030 (not UTF-8, no byte-order mark), cells separated by commas");
+    QTest::newRow("UTF-16 text, tabs, LibreOffice") << fixture("lo-hall-utf16.txt")
+                                                    << QStringLiteral("UTF-16 (little-endian, with a byte-order mark), cells separated by tabs");
+}
+
+void TestSheetForms::sameFramesInEveryForm() {
+    QFETCH(QString, sheet);
+    QFETCH(QString, form);
+    const CtlRun reference = winscreenctl({QStringLiteral("site"), fixture("hall.csv"), QStringLiteral("--dry-run")});
+    QCOMPARE(reference.status, 0);
+    const QStringList expected = framesOf(reference);
+    QCOMPARE(expected.size(), 9); // three screens: parameters and two texts each
+    const CtlRun run = winscreenctl({QStringLiteral("site"), sheet, QStringLiteral("--dry-run"), QStringLiteral("-v")});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(framesOf(run), expected);
+    QVERIFY2(run.err.contains(QStringLiteral("winscreenctl site: %1: %2").arg(sheet, form)), qPrintable(run.err));
+}
+
+void TestSheetForms::refusalNamesTheCellAsMeant_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("UTF-8, by hand") << fixture("refused.csv");
+    QTest::newRow("UTF-8, LibreOffice") << fixture("lo-refused-utf8.csv");
+    QTest::newRow("UTF-8 with a mark, openpyxl") << fixture("py-refused-utf8bom.csv");
+    QTest::newRow("GB18030, LibreOffice") << fixture("lo-refused-gb18030.csv");
+    QTest::newRow("UTF-16 text, LibreOffice") << fixture("lo-refused-utf16.txt");
+}
+
+void TestSheetForms::refusalNamesTheCellAsMeant() {
+    // "笑😀": GB18030 and UTF-16 hold the face, the screens' GBK does not.
+    QFETCH(QString, sheet);
+    const CtlRun run = winscreenctl({QStringLiteral("site"), sheet, QStringLiteral("--dry-run")});
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("%1, row 3, column upper-stored: the screens' code page (GBK) has no '😀'").arg(sheet)),
+             qPrintable(run.err));
+    QVERIFY2(run.out.isEmpty(), qPrintable(run.out)); // nothing sent
+}
+
+void TestSheetForms::resultsOpenInASpreadsheet() {
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    QVERIFY2(!soffice.isEmpty(), "LibreOffice (libreoffice-calc-nogui) is needed");
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    QTemporaryDir dir;
+    QFile sheet(dir.filePath(QStringLiteral("hall.csv")));
+    QVERIFY(sheet.open(QIODevice::WriteOnly));
+    sheet.write("address,upper-stored\n5,业务一\n");
+    sheet.close();
+    // In Chinese, so that the results hold more than ASCII.
+    QProcessEnvironment chinese = QProcessEnvironment::systemEnvironment();
+    chinese.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
+    const ProgramRun site = runProgram(QStringLiteral(WINSCREENCTL_PATH),
+                                       {QStringLiteral("site"), QStringLiteral("hall.csv"), QStringLiteral("--port"), pty.slavePath()},
+                                       {dir.path(), chinese, {}, {}, 60000, {}});
+    QVERIFY2(site.status == 0, site.err.constData());
+    const QByteArray results = readFile(dir.filePath(QStringLiteral("hall.results.csv")));
+    QVERIFY2(results.startsWith("\xEF\xBB\xBFrow,address,new-address,result,detail\r\n"), results.constData());
+    const QString detail = QString::fromUtf8(results).split(QStringLiteral("\r\n")).value(1).section(u',', 4);
+    QVERIFY2(detail.contains(QChar(0x6761)), qPrintable(detail)); // "1 条文字"
+
+    // LibreOffice takes the file as a spreadsheet takes a UTF-8 CSV: the mark
+    // is no part of the first cell; openpyxl reads what it saved.
+    QProcessEnvironment office = QProcessEnvironment::systemEnvironment();
+    office.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("office-profile")));
+    const ProgramRun converted = runProgram(soffice,
+                                            {QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76,1"),
+                                             QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"),
+                                             dir.path(), dir.filePath(QStringLiteral("hall.results.csv"))},
+                                            {dir.path(), office, {}, {}, 180000, {}});
+    QVERIFY2(converted.ok() && QFile::exists(dir.filePath(QStringLiteral("hall.results.xlsx"))), converted.err.constData());
+    QProcessEnvironment utf8 = QProcessEnvironment::systemEnvironment();
+    utf8.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+    const ProgramRun read = runProgram(QStringLiteral("/usr/bin/python3"),
+                                       {QStringLiteral("-c"),
+                                        QStringLiteral("import json, sys, openpyxl\n"
+                                                       "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                                       "print(json.dumps([[c.value for c in row] for row in sheet.iter_rows()], ensure_ascii=False))"),
+                                        dir.filePath(QStringLiteral("hall.results.xlsx"))},
+                                       {{}, utf8, {}, {}, 60000, {}});
+    QVERIFY2(read.ok(), read.err.constData());
+    const QString cells = QString::fromUtf8(read.out).trimmed();
+    QCOMPARE(cells, QStringLiteral("[[\"row\", \"address\", \"new-address\", \"result\", \"detail\"], [2, 5, 5, \"sent\", \"%1\"]]").arg(detail));
+}
+
+QTEST_MAIN(TestSheetForms)
+#include "tst_sheetforms.moc"
