@@ -31,7 +31,7 @@ run_target() {
 }
 mkdir -p build-fuzz/logs
 jobs_at_once="$(nproc)"
-for target in glyph inifile reply messageframe versioninfo pcffont telnet sheettext; do
+for target in glyph inifile reply messageframe versioninfo pcffont telnet sheettext xlsx; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs_at_once" ]; do wait -n || true; done
   run_target "$target" &
 done

@@ -17,6 +17,7 @@ packages=(
   desktop-file-utils         # desktop-file-validate checks the menu entry
   appstream                  # appstreamcli validates the software centres' description
   zlib1g-dev                 # winscreenctl reads the gzip-compressed bitmap fonts
+  libquazip1-qt6-dev         # winscreenctl reads .xlsx workbooks (zip archives of XML)
   xfonts-terminus xfonts-base  # bitmap fonts for the window-number glyphs
   xfonts-wqy                 # the simulated screen's 16 x 16 Chinese bitmap face
   ser2net                    # the network serial tests run the tool through a real server

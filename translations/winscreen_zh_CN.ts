@@ -641,6 +641,69 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
     </message>
 </context>
 <context>
+    <name>winscreen::XlsxWords</name>
+    <message>
+        <source>the workbook has no %1</source>
+        <translation>工作簿里没有 %1</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 MiB</source>
+        <translation>%1 大于 %2 MiB</translation>
+    </message>
+    <message>
+        <source>%1 cannot be unpacked</source>
+        <translation>%1 无法解压</translation>
+    </message>
+    <message>
+        <source>not a workbook (.xlsx): not a zip archive</source>
+        <translation>不是工作簿（.xlsx）：不是 zip 压缩包</translation>
+    </message>
+    <message>
+        <source>the workbook has no sheet</source>
+        <translation>工作簿里没有工作表</translation>
+    </message>
+    <message>
+        <source>the workbook has no sheet &apos;%1&apos; (it has: %2)</source>
+        <translation>工作簿里没有工作表“%1”（有：%2）</translation>
+    </message>
+    <message>
+        <source>the workbook does not say where sheet &apos;%1&apos; is</source>
+        <translation>工作簿没有说明工作表“%1”在哪里</translation>
+    </message>
+    <message>
+        <source>more than %1 rows</source>
+        <translation>超过 %1 行</translation>
+    </message>
+    <message>
+        <source>a cell out of place (%1)</source>
+        <translation>单元格位置不对（%1）</translation>
+    </message>
+    <message>
+        <source>a formula, not a value: type the value itself</source>
+        <translation>是公式，不是数值：请直接输入数值</translation>
+    </message>
+    <message>
+        <source>cell %1%2 names a text the workbook does not have</source>
+        <translation>单元格 %1%2 引用了工作簿里没有的文字</translation>
+    </message>
+    <message>
+        <source>an error value (%1)</source>
+        <translation>是错误值（%1）</translation>
+    </message>
+    <message>
+        <source>a date or time, not a number or text: format the column as text</source>
+        <translation>是日期或时间，不是数字或文字：请把该列设为文本格式</translation>
+    </message>
+    <message>
+        <source>more than %1 columns</source>
+        <translation>超过 %1 列</translation>
+    </message>
+    <message>
+        <source>%1 is not well-formed XML: %2</source>
+        <translation>%1 不是格式正确的 XML：%2</translation>
+    </message>
+</context>
+<context>
     <name>winscreen::ctl::Ctl</name>
     <message>
         <source>--line: upper-stored, upper-temporary, lower-stored or lower-call, not &apos;%1&apos;</source>
@@ -1077,10 +1140,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>。只有 address 是必需的；有 new-address 就发送参数；window 和 glyph-kind 一起时从 --folder 上传字模。结果写入 &lt;表格&gt;.results.csv，每行为 confirmed（已确认）、sent（已发送）、no reply（无应答）或 not sent（未发送）。退出码：没有行缺应答为 0，有为 3，串口断开为 4，被中断为 130 或 143（各种情况下都写结果）。</translation>
     </message>
     <message>
-        <source>The site sheet.</source>
-        <translation>现场表格。</translation>
-    </message>
-    <message>
         <source>one sheet, please: winscreenctl site SHEET.csv --port P</source>
         <translation>请只给一个表格：winscreenctl site SHEET.csv --port P</translation>
     </message>
@@ -1129,12 +1188,20 @@ interrupted by SIGINT, SIGTERM.
         <translation>winscreenctl：--log：无法写入 %1：%2；此后的记录不完整</translation>
     </message>
     <message>
-        <source>Sets up a hall&apos;s screens from a sheet (CSV or tab-separated text as a spreadsheet saves it: UTF-8, GB18030/GBK or UTF-16; a header row naming the columns). Each row is a screen: parameters (waiting for its confirmation), glyph, test texts. Columns: </source>
-        <translation>按表格设置大厅里的屏（电子表格保存的 CSV 或制表符分隔的文本：UTF-8、GB18030/GBK 或 UTF-16；首行为列名）。每行一块屏：参数（等待确认）、字模、测试内容。列：</translation>
-    </message>
-    <message>
         <source>winscreenctl site: %1: %2</source>
         <translation>winscreenctl site：%1：%2</translation>
+    </message>
+    <message>
+        <source>Sets up a hall&apos;s screens from a sheet (an .xlsx workbook, or CSV or tab-separated text as a spreadsheet saves it: UTF-8, GB18030/GBK or UTF-16; a header row naming the columns). Each row is a screen: parameters (waiting for its confirmation), glyph, test texts. Columns: </source>
+        <translation>按表格设置大厅里的屏（.xlsx 工作簿，或电子表格保存的 CSV、制表符分隔的文本：UTF-8、GB18030/GBK 或 UTF-16；首行为列名）。每行一块屏：参数（等待确认）、字模、测试内容。列：</translation>
+    </message>
+    <message>
+        <source>The site sheet (.csv, .txt or .xlsx).</source>
+        <translation>现场表（.csv、.txt 或 .xlsx）。</translation>
+    </message>
+    <message>
+        <source>The sheet of an .xlsx workbook to read (default the first).</source>
+        <translation>要读取的 .xlsx 工作簿中的工作表（默认第一张）。</translation>
     </message>
 </context>
 <context>
@@ -1601,6 +1668,14 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>%1, cells separated by commas</source>
         <translation>%1，单元格以逗号分隔</translation>
+    </message>
+    <message>
+        <source>an .xlsx workbook, sheet &apos;%1&apos;</source>
+        <translation>.xlsx 工作簿，工作表“%1”</translation>
+    </message>
+    <message>
+        <source>%1: --sheet names a workbook&apos;s sheet, and this is no .xlsx workbook</source>
+        <translation>%1：--sheet 指的是工作簿中的工作表，而这不是 .xlsx 工作簿</translation>
     </message>
 </context>
 </TS>

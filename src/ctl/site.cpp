@@ -45,23 +45,24 @@ int report(const QString& sheet, const QList<Screen>& screens, const site::Stop&
 
 int runSite(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(Ctl::tr("Sets up a hall's screens from a sheet (CSV or tab-separated text as a spreadsheet saves it: UTF-8, "
-        "GB18030/GBK or UTF-16; a header row naming the columns). Each row "
+    parser.setApplicationDescription(Ctl::tr("Sets up a hall's screens from a sheet (an .xlsx workbook, or CSV or tab-separated text as a spreadsheet saves it: "
+        "UTF-8, GB18030/GBK or UTF-16; a header row naming the columns). Each row "
         "is a screen: parameters (waiting for its confirmation), glyph, test texts. Columns: ") +
         site::SheetColumns.join(QStringLiteral(", ")) +
         Ctl::tr(". Only address is needed; new-address sends the parameters; window with glyph-kind "
                        "uploads the glyph from --folder. Results go to <sheet>.results.csv, each row confirmed, sent, "
                        "no reply or not sent. Exit status 0 when no row lacks a reply, 3 when one does, 4 when the "
                        "port went away, 130 or 143 when interrupted (results written in each case)."));
-    parser.addPositionalArgument(QStringLiteral("SHEET.csv"), Ctl::tr("The site sheet."));
+    parser.addPositionalArgument(QStringLiteral("SHEET"), Ctl::tr("The site sheet (.csv, .txt or .xlsx)."));
     addLineOptions(parser);
     parser.addOption({QStringLiteral("folder"), Ctl::tr("The glyph folder (default WinNoPic, then the user's and the installed glyphs)."), QStringLiteral("DIR"), QStringLiteral("WinNoPic")});
+    parser.addOption({QStringLiteral("sheet"), Ctl::tr("The sheet of an .xlsx workbook to read (default the first)."), QStringLiteral("NAME")});
     addWaitOptions(parser);
     return runCommand("site", parser, arguments, [&] {
         if (parser.positionalArguments().size() != 1)
             throw Refusal{Ctl::tr("one sheet, please: winscreenctl site SHEET.csv --port P")};
         const QString sheet = parser.positionalArguments().front();
-        site::Sheet read = site::readSheet(sheet, glyphFolders(parser));
+        site::Sheet read = site::readSheet(sheet, glyphFolders(parser), parser.value(QStringLiteral("sheet")));
         if (parser.isSet(QStringLiteral("verbose")))
             sayErr(Ctl::tr("winscreenctl site: %1: %2").arg(sheet, read.formWords()));
         QList<Screen>& screens = read.screens;

@@ -1,6 +1,7 @@
 #include "site/sheet.h"
 
 #include "files/safefile.h"
+#include "files/xlsx.h"
 #include "link/fields.h"
 #include "rules/requests.h"
 #include "link/portwords.h"
@@ -177,6 +178,8 @@ Reach reachOf(const QString& sheet, const Screen& s) {
 } // namespace
 
 QString Sheet::formWords() const {
+    if (!workbookSheet.isEmpty())
+        return Site::tr("an .xlsx workbook, sheet '%1'").arg(workbookSheet);
     QString encodingWords;
     switch (encoding) {
     case SheetText::Encoding::Utf8: encodingWords = Site::tr("UTF-8"); break;
@@ -189,17 +192,40 @@ QString Sheet::formWords() const {
                                : Site::tr("%1, cells separated by commas").arg(encodingWords);
 }
 
-Sheet readSheet(const QString& sheet, const QStringList& folders) {
+Sheet readSheet(const QString& sheet, const QStringList& folders, const QString& workbookSheet) {
     const FileRead file = readRegularFile(sheet, MaxSheetBytes);
     if (!file.ok())
         throw Refusal{QStringLiteral("%1: %2").arg(sheet, file.status == FileRead::Status::Missing ? Site::tr("no such file") : file.reason)};
-    const SheetText text = readSheetText(file.bytes);
-    QList<QStringList> rows = parseCsv(text.text, text.separator);
+    Sheet read;
+    QList<QStringList> rows;
+    QList<int> rowNumbers;        // each row's number in the sheet
+    QHash<QPoint, QString> cellFaults; // a workbook's cells that are no plain value
+    if (looksLikeXlsx(file.bytes)) {
+        Outcome<XlsxSheet> workbook = readXlsx(file.bytes, workbookSheet);
+        if (!workbook)
+            throw Refusal{QStringLiteral("%1: %2").arg(sheet, workbook.reason())};
+        read.workbookSheet = workbook->name;
+        rows = workbook->rows;
+        rowNumbers = workbook->rowNumbers;
+        cellFaults = workbook->refused;
+    } else {
+        if (!workbookSheet.isEmpty())
+            throw Refusal{Site::tr("%1: --sheet names a workbook's sheet, and this is no .xlsx workbook").arg(sheet)};
+        const SheetText text = readSheetText(file.bytes);
+        read.encoding = text.encoding;
+        read.separator = text.separator;
+        rows = parseCsv(text.text, text.separator);
+        for (int i = 0; i < rows.size(); ++i)
+            rowNumbers << i + 1;
+    }
     if (rows.isEmpty())
         throw Refusal{Site::tr("%1: empty").arg(sheet)};
     QStringList header;
     for (const QString& h : rows.takeFirst())
         header << h.trimmed().toLower();
+    for (auto it = cellFaults.cbegin(); it != cellFaults.cend(); ++it)
+        if (it.key().y() == 0)
+            throw cellRefusal(sheet, rowNumbers[0], xlsxColumnName(it.key().x()), it.value());
     for (const QString& h : header)
         if (!SheetColumns.contains(h))
             throw Refusal{Site::tr("%1, row 1: no column '%2' (the columns are: %3)").arg(sheet, h, SheetColumns.join(QStringLiteral(", ")))};
@@ -207,15 +233,15 @@ Sheet readSheet(const QString& sheet, const QStringList& folders) {
         throw Refusal{Site::tr("%1, row 1: the column 'address' is needed").arg(sheet)};
 
     // Every row is checked before anything is sent.
-    Sheet read;
-    read.encoding = text.encoding;
-    read.separator = text.separator;
     QList<Screen>& screens = read.screens;
     for (int i = 0; i < rows.size(); ++i) {
         QHash<QString, QString> cells;
         for (int c = 0; c < header.size(); ++c)
             cells.insert(header[c], rows[i].value(c));
-        const int rowNumber = i + 2;
+        const int rowNumber = rowNumbers[i + 1];
+        for (int c = 0; c < header.size(); ++c)
+            if (const auto fault = cellFaults.constFind(QPoint(c, i + 1)); fault != cellFaults.cend() && !header[c].isEmpty())
+                throw cellRefusal(sheet, rowNumber, header[c], *fault);
         try {
             screens << screenOf(rowNumber, cells, folders);
         } catch (const FieldRefusal& r) {

@@ -46,6 +46,7 @@ struct Screen {
 // A sheet read: its screens, and the text form it was found in.
 struct Sheet {
     QList<Screen> screens;
+    QString workbookSheet; // an .xlsx workbook's sheet that was read; empty for text
     SheetText::Encoding encoding = SheetText::Encoding::Utf8;
     QChar separator = u',';
     // "GB18030 (not UTF-8, no mark), cells separated by commas", in the
@@ -53,11 +54,11 @@ struct Sheet {
     QString formWords() const;
 };
 
-// The sheet at path, in any text form a spreadsheet saves; glyph files from
-// the first of the folders that has them. Throws Refusal naming the sheet,
-// and where a cell is at fault its row and column (the cell as the sheet
-// means it).
-Sheet readSheet(const QString& path, const QStringList& glyphFolders);
+// The sheet at path: an .xlsx workbook's sheet (the one named, or the
+// first), or any text form a spreadsheet saves; glyph files from the first of
+// the folders that has them. Throws Refusal naming the sheet, and where a
+// cell is at fault its row and column (the cell as the sheet means it).
+Sheet readSheet(const QString& path, const QStringList& glyphFolders, const QString& workbookSheet = {});
 
 // Why a line's run stopped before its end, if it did, and the exit status
 // that goes with it.

@@ -40,29 +40,41 @@ private slots:
     void sameFramesInEveryForm();
     void refusalNamesTheCellAsMeant_data();
     void refusalNamesTheCellAsMeant();
+    void workbookRefusals_data();
+    void workbookRefusals();
     void resultsOpenInASpreadsheet();
 };
 
 void TestSheetForms::sameFramesInEveryForm_data() {
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("form"); // what -v says
-    QTest::newRow("UTF-8, LibreOffice") << fixture("lo-hall-utf8.csv") << QStringLiteral("UTF-8, cells separated by commas");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("UTF-8, LibreOffice") << fixture("lo-hall-utf8.csv") << QStringLiteral("UTF-8, cells separated by commas")
+                                        << QStringList();
     QTest::newRow("UTF-8 with a mark, CR LF, openpyxl") << fixture("py-hall-utf8bom.csv")
-                                                        << QStringLiteral("UTF-8 with a byte-order mark, cells separated by commas");
+                                                        << QStringLiteral("UTF-8 with a byte-order mark, cells separated by commas")
+                                                        << QStringList();
     QTest::newRow("GB18030, LibreOffice") << fixture("lo-hall-gb18030.csv")
-                                          << QStringLiteral("GB18030 (not UTF-8, no byte-order mark), cells separated by commas");
+                                          << QStringLiteral("GB18030 (not UTF-8, no byte-order mark), cells separated by commas")
+                                          << QStringList();
     QTest::newRow("UTF-16 text, tabs, LibreOffice") << fixture("lo-hall-utf16.txt")
-                                                    << QStringLiteral("UTF-16 (little-endian, with a byte-order mark), cells separated by tabs");
+                                                    << QStringLiteral("UTF-16 (little-endian, with a byte-order mark), cells separated by tabs")
+                                                    << QStringList();
+    QTest::newRow(".xlsx, LibreOffice, shared strings") << fixture("lo-hall.xlsx") << QStringLiteral("an .xlsx workbook, sheet 'hall'")
+                                                        << QStringList();
+    QTest::newRow(".xlsx, openpyxl, inline strings, 128.0, the second sheet")
+        << fixture("py-hall.xlsx") << QStringLiteral("an .xlsx workbook, sheet 'hall'") << QStringList{QStringLiteral("--sheet"), QStringLiteral("hall")};
 }
 
 void TestSheetForms::sameFramesInEveryForm() {
     QFETCH(QString, sheet);
     QFETCH(QString, form);
+    QFETCH(QStringList, options);
     const CtlRun reference = winscreenctl({QStringLiteral("site"), fixture("hall.csv"), QStringLiteral("--dry-run")});
     QCOMPARE(reference.status, 0);
     const QStringList expected = framesOf(reference);
     QCOMPARE(expected.size(), 9); // three screens: parameters and two texts each
-    const CtlRun run = winscreenctl({QStringLiteral("site"), sheet, QStringLiteral("--dry-run"), QStringLiteral("-v")});
+    const CtlRun run = winscreenctl(QStringList{QStringLiteral("site"), sheet, QStringLiteral("--dry-run"), QStringLiteral("-v")} + options);
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QCOMPARE(framesOf(run), expected);
     QVERIFY2(run.err.contains(QStringLiteral("winscreenctl site: %1: %2").arg(sheet, form)), qPrintable(run.err));
@@ -85,6 +97,32 @@ void TestSheetForms::refusalNamesTheCellAsMeant() {
     QVERIFY2(run.err.contains(QStringLiteral("%1, row 3, column upper-stored: the screens' code page (GBK) has no '😀'").arg(sheet)),
              qPrintable(run.err));
     QVERIFY2(run.out.isEmpty(), qPrintable(run.out)); // nothing sent
+}
+
+void TestSheetForms::workbookRefusals_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a formula where a text belongs") << fixture("py-formula.xlsx") << QStringList()
+        << QStringLiteral("py-formula.xlsx, row 3, column upper-stored: a formula, not a value");
+    QTest::newRow("a date where a number belongs") << fixture("py-date.xlsx") << QStringList()
+        << QStringLiteral("py-date.xlsx, row 2, column new-address: a date or time, not a number or text");
+    QTest::newRow("the first sheet is not the hall's") << fixture("py-hall.xlsx") << QStringList()
+        << QStringLiteral("py-hall.xlsx, row 1: no column 'the hall is on the next sheet'");
+    QTest::newRow("no such sheet") << fixture("py-hall.xlsx") << QStringList{QStringLiteral("--sheet"), QStringLiteral("大厅")}
+        << QStringLiteral("py-hall.xlsx: the workbook has no sheet '大厅' (it has: notes, hall)");
+    QTest::newRow("a sheet's name for a CSV") << fixture("hall.csv") << QStringList{QStringLiteral("--sheet"), QStringLiteral("hall")}
+        << QStringLiteral("hall.csv: --sheet names a workbook's sheet, and this is no .xlsx workbook");
+}
+
+void TestSheetForms::workbookRefusals() {
+    QFETCH(QString, sheet);
+    QFETCH(QStringList, options);
+    QFETCH(QString, refusal);
+    const CtlRun run = winscreenctl(QStringList{QStringLiteral("site"), sheet, QStringLiteral("--dry-run")} + options);
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(refusal), qPrintable(run.err));
+    QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
 }
 
 void TestSheetForms::resultsOpenInASpreadsheet() {

@@ -1,0 +1,42 @@
+#pragma once
+// A workbook as Excel, WPS and LibreOffice save it (.xlsx: zipped XML), read
+// as the rows of one sheet's cells: shared and inline strings as they stand,
+// numbers as the cell shows a whole number (1.0 is 1), and the cells that are
+// no plain value (a formula, a date, an error) named with why, for the
+// caller to refuse where it uses them. Bounded: the workbook's parts are read
+// only up to a size, the rows and columns only up to a count.
+
+#include "base/outcome.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QHash>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+namespace winscreen {
+
+struct XlsxWords {
+    Q_DECLARE_TR_FUNCTIONS(winscreen::XlsxWords)
+};
+
+struct XlsxSheet {
+    QString name;
+    QList<QStringList> rows;        // the rows with a cell, in order; short rows are not padded
+    QList<int> rowNumbers;          // each row's number in the sheet (1 the first)
+    QHash<QPoint, QString> refused; // (column, index in rows) -> why the cell is no plain value
+};
+
+// Whether bytes are a zip archive (an .xlsx workbook, whatever its name).
+bool looksLikeXlsx(const QByteArray& bytes);
+
+// The sheet named, or without a name the workbook's first; the reason when
+// the bytes are no workbook, the sheet is missing or a bound is passed.
+Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName = {});
+
+// "C" for column 2, "AA" for column 26.
+QString xlsxColumnName(int column);
+
+} // namespace winscreen
