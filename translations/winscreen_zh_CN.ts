@@ -702,6 +702,10 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
         <source>%1 is not well-formed XML: %2</source>
         <translation>%1 不是格式正确的 XML：%2</translation>
     </message>
+    <message>
+        <source>the workbook could not be packed</source>
+        <translation>无法打包工作簿</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::ctl::Ctl</name>
@@ -1202,6 +1206,10 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>The sheet of an .xlsx workbook to read (default the first).</source>
         <translation>要读取的 .xlsx 工作簿中的工作表（默认第一张）。</translation>
+    </message>
+    <message>
+        <source>Where the results go (default &lt;sheet&gt;.results.csv); FILE.xlsx writes a workbook, the results coloured.</source>
+        <translation>结果写到哪里（默认 &lt;表名&gt;.results.csv）；FILE.xlsx 写成工作簿，结果列带颜色。</translation>
     </message>
 </context>
 <context>

@@ -13,15 +13,16 @@ namespace {
 using site::Screen;
 
 // The table on standard output, the results beside the sheet, the exit status.
-int report(const QString& sheet, const QList<Screen>& screens, const site::Stop& stop, qint64 ms) {
+int report(const QString& results, const QList<Screen>& screens, const site::Stop& stop, qint64 ms) {
     sayOut(QString());
     sayOut(QStringLiteral("%1 %2 %3 %4 %5").arg(Ctl::tr("row"), -4).arg(Ctl::tr("address"), -8)
                .arg(Ctl::tr("new address"), -12).arg(Ctl::tr("result"), -10).arg(Ctl::tr("detail")));
     for (const Screen& s : screens)
         sayOut(QStringLiteral("%1 %2 %3 %4 %5").arg(s.row, -4).arg(s.address, -8).arg(s.newAddress, -12)
                    .arg(s.result, -10).arg(s.detail));
-    const QString results = site::resultsPathOf(sheet);
-    const FileWrite written = site::writeResults(results, screens);
+    const FileWrite written = results.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)
+                                  ? site::writeResultsWorkbook(results, screens)
+                                  : site::writeResults(results, screens);
     const site::ResultCounts counts = site::countsOf(screens);
     sayOut(QString());
     sayOut(Ctl::tr("%1 screens: %2 %3, %4 %5, %6 %7, %8 %9; %10 s; results in %11")
@@ -57,6 +58,8 @@ int runSite(const QStringList& arguments) {
     addLineOptions(parser);
     parser.addOption({QStringLiteral("folder"), Ctl::tr("The glyph folder (default WinNoPic, then the user's and the installed glyphs)."), QStringLiteral("DIR"), QStringLiteral("WinNoPic")});
     parser.addOption({QStringLiteral("sheet"), Ctl::tr("The sheet of an .xlsx workbook to read (default the first)."), QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("results"), Ctl::tr("Where the results go (default <sheet>.results.csv); FILE.xlsx writes a workbook, the results coloured."),
+                      QStringLiteral("FILE")});
     addWaitOptions(parser);
     return runCommand("site", parser, arguments, [&] {
         if (parser.positionalArguments().size() != 1)
@@ -78,7 +81,9 @@ int runSite(const QStringList& arguments) {
         run.run(lines, Session::Signals::Watched);
         if (options.dryRun)
             return Done;
-        return report(sheet, screens, site::stopOf(lines), total.elapsed());
+        const QString results = parser.isSet(QStringLiteral("results")) ? parser.value(QStringLiteral("results"))
+                                                                         : site::resultsPathOf(sheet);
+        return report(results, screens, site::stopOf(lines), total.elapsed());
     });
 }
 

@@ -2,11 +2,14 @@
 
 #include <QBuffer>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace winscreen {
 
@@ -307,6 +310,198 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
         kept.rowNumbers << r + 1;
     }
     return kept;
+}
+
+namespace {
+
+// One part of a workbook being made, its XML written by write.
+QByteArray xmlPart(const std::function<void(QXmlStreamWriter&)>& write) {
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.writeStartDocument(QStringLiteral("1.0"), true);
+    write(xml);
+    xml.writeEndDocument();
+    return bytes;
+}
+
+const QString MainNs = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+const QString RelNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString PackageRelNs = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+
+void relationship(QXmlStreamWriter& xml, const QString& id, const QString& type, const QString& target) {
+    xml.writeStartElement(QStringLiteral("Relationship"));
+    xml.writeAttribute(QStringLiteral("Id"), id);
+    xml.writeAttribute(QStringLiteral("Type"), type);
+    xml.writeAttribute(QStringLiteral("Target"), target);
+    xml.writeEndElement();
+}
+
+} // namespace
+
+Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCell>>& rows, const QList<double>& columnWidths) {
+    // The fills asked for, each a cell style of its own (style 0 is plain).
+    QList<quint32> fills;
+    for (const QList<XlsxCell>& row : rows)
+        for (const XlsxCell& cell : row)
+            if (cell.fill && !fills.contains(*cell.fill))
+                fills << *cell.fill;
+
+    QList<std::pair<QString, QByteArray>> parts;
+    parts.append({QStringLiteral("[Content_Types].xml"), xmlPart([](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("Types"));
+        xml.writeDefaultNamespace(QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types"));
+        for (const auto& [extension, type] : {std::pair{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
+                                              std::pair{"xml", "application/xml"}}) {
+            xml.writeStartElement(QStringLiteral("Default"));
+            xml.writeAttribute(QStringLiteral("Extension"), QLatin1String(extension));
+            xml.writeAttribute(QStringLiteral("ContentType"), QLatin1String(type));
+            xml.writeEndElement();
+        }
+        for (const auto& [part, type] :
+             {std::pair{"/xl/workbook.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"},
+              std::pair{"/xl/worksheets/sheet1.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"},
+              std::pair{"/xl/styles.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"}}) {
+            xml.writeStartElement(QStringLiteral("Override"));
+            xml.writeAttribute(QStringLiteral("PartName"), QLatin1String(part));
+            xml.writeAttribute(QStringLiteral("ContentType"), QLatin1String(type));
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    })});
+    parts.append({QStringLiteral("_rels/.rels"), xmlPart([](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("Relationships"));
+        xml.writeDefaultNamespace(PackageRelNs);
+        relationship(xml, QStringLiteral("rId1"), RelNs + QStringLiteral("/officeDocument"), QStringLiteral("xl/workbook.xml"));
+        xml.writeEndElement();
+    })});
+    parts.append({QStringLiteral("xl/workbook.xml"), xmlPart([&](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("workbook"));
+        xml.writeDefaultNamespace(MainNs);
+        xml.writeNamespace(RelNs, QStringLiteral("r"));
+        xml.writeStartElement(QStringLiteral("sheets"));
+        xml.writeStartElement(QStringLiteral("sheet"));
+        xml.writeAttribute(QStringLiteral("name"), sheetName.left(31));
+        xml.writeAttribute(QStringLiteral("sheetId"), QStringLiteral("1"));
+        xml.writeAttribute(RelNs, QStringLiteral("id"), QStringLiteral("rId1"));
+        xml.writeEndElement();
+        xml.writeEndElement();
+        xml.writeEndElement();
+    })});
+    parts.append({QStringLiteral("xl/_rels/workbook.xml.rels"), xmlPart([](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("Relationships"));
+        xml.writeDefaultNamespace(PackageRelNs);
+        relationship(xml, QStringLiteral("rId1"), RelNs + QStringLiteral("/worksheet"), QStringLiteral("worksheets/sheet1.xml"));
+        relationship(xml, QStringLiteral("rId2"), RelNs + QStringLiteral("/styles"), QStringLiteral("styles.xml"));
+        xml.writeEndElement();
+    })});
+    parts.append({QStringLiteral("xl/styles.xml"), xmlPart([&](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("styleSheet"));
+        xml.writeDefaultNamespace(MainNs);
+        xml.writeStartElement(QStringLiteral("fonts"));
+        xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
+        xml.writeStartElement(QStringLiteral("font"));
+        xml.writeEmptyElement(QStringLiteral("sz"));
+        xml.writeAttribute(QStringLiteral("val"), QStringLiteral("11"));
+        xml.writeEndElement();
+        xml.writeEndElement();
+        // Fills 0 and 1 are the ones every workbook has; the colours follow.
+        xml.writeStartElement(QStringLiteral("fills"));
+        xml.writeAttribute(QStringLiteral("count"), QString::number(2 + fills.size()));
+        for (const char* pattern : {"none", "gray125"}) {
+            xml.writeStartElement(QStringLiteral("fill"));
+            xml.writeEmptyElement(QStringLiteral("patternFill"));
+            xml.writeAttribute(QStringLiteral("patternType"), QLatin1String(pattern));
+            xml.writeEndElement();
+        }
+        for (const quint32 colour : fills) {
+            xml.writeStartElement(QStringLiteral("fill"));
+            xml.writeStartElement(QStringLiteral("patternFill"));
+            xml.writeAttribute(QStringLiteral("patternType"), QStringLiteral("solid"));
+            xml.writeEmptyElement(QStringLiteral("fgColor"));
+            xml.writeAttribute(QStringLiteral("rgb"), QStringLiteral("FF%1").arg(colour, 6, 16, QChar(u'0')).toUpper());
+            xml.writeEndElement();
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+        xml.writeStartElement(QStringLiteral("borders"));
+        xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
+        xml.writeEmptyElement(QStringLiteral("border"));
+        xml.writeEndElement();
+        xml.writeStartElement(QStringLiteral("cellStyleXfs"));
+        xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
+        xml.writeEmptyElement(QStringLiteral("xf"));
+        xml.writeEndElement();
+        xml.writeStartElement(QStringLiteral("cellXfs"));
+        xml.writeAttribute(QStringLiteral("count"), QString::number(1 + fills.size()));
+        xml.writeEmptyElement(QStringLiteral("xf"));
+        for (qsizetype i = 0; i < fills.size(); ++i) {
+            xml.writeEmptyElement(QStringLiteral("xf"));
+            xml.writeAttribute(QStringLiteral("fillId"), QString::number(2 + i));
+            xml.writeAttribute(QStringLiteral("applyFill"), QStringLiteral("1"));
+        }
+        xml.writeEndElement();
+        xml.writeEndElement();
+    })});
+    parts.append({QStringLiteral("xl/worksheets/sheet1.xml"), xmlPart([&](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("worksheet"));
+        xml.writeDefaultNamespace(MainNs);
+        if (!columnWidths.isEmpty()) {
+            xml.writeStartElement(QStringLiteral("cols"));
+            for (qsizetype c = 0; c < columnWidths.size(); ++c) {
+                xml.writeEmptyElement(QStringLiteral("col"));
+                xml.writeAttribute(QStringLiteral("min"), QString::number(c + 1));
+                xml.writeAttribute(QStringLiteral("max"), QString::number(c + 1));
+                xml.writeAttribute(QStringLiteral("width"), QString::number(columnWidths[c]));
+                xml.writeAttribute(QStringLiteral("customWidth"), QStringLiteral("1"));
+            }
+            xml.writeEndElement();
+        }
+        xml.writeStartElement(QStringLiteral("sheetData"));
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            xml.writeStartElement(QStringLiteral("row"));
+            xml.writeAttribute(QStringLiteral("r"), QString::number(r + 1));
+            for (qsizetype c = 0; c < rows[r].size(); ++c) {
+                const XlsxCell& cell = rows[r][c];
+                xml.writeStartElement(QStringLiteral("c"));
+                xml.writeAttribute(QStringLiteral("r"), xlsxColumnName(int(c)) + QString::number(r + 1));
+                if (cell.fill)
+                    xml.writeAttribute(QStringLiteral("s"), QString::number(1 + fills.indexOf(*cell.fill)));
+                if (cell.number) {
+                    xml.writeTextElement(QStringLiteral("v"), QString::number(*cell.number, 'g', 15));
+                } else {
+                    xml.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
+                    xml.writeStartElement(QStringLiteral("is"));
+                    xml.writeStartElement(QStringLiteral("t"));
+                    xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+                    xml.writeCharacters(cell.text);
+                    xml.writeEndElement();
+                    xml.writeEndElement();
+                }
+                xml.writeEndElement();
+            }
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+        xml.writeEndElement();
+    })});
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdCreate))
+        return Outcome<QByteArray>::failure(XlsxWords::tr("the workbook could not be packed"));
+    for (const auto& [name, content] : parts) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) || file.write(content) != content.size())
+            return Outcome<QByteArray>::failure(XlsxWords::tr("the workbook could not be packed"));
+        file.close();
+        if (file.getZipError() != 0)
+            return Outcome<QByteArray>::failure(XlsxWords::tr("the workbook could not be packed"));
+    }
+    zip.close();
+    if (zip.getZipError() != 0)
+        return Outcome<QByteArray>::failure(XlsxWords::tr("the workbook could not be packed"));
+    return bytes;
 }
 
 } // namespace winscreen

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace winscreen {
 
 struct XlsxWords {
@@ -38,5 +40,17 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName = 
 
 // "C" for column 2, "AA" for column 26.
 QString xlsxColumnName(int column);
+
+// A cell of a workbook being written: a text, or a number; a fill colour
+// (0xRRGGBB) where one is asked for.
+struct XlsxCell {
+    QString text;
+    std::optional<double> number;
+    std::optional<quint32> fill;
+};
+// A workbook of one sheet, its columns as wide as given (in characters; the
+// rest as the spreadsheet likes), the cells' texts inline.
+Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCell>>& rows,
+                              const QList<double>& columnWidths = {});
 
 } // namespace winscreen

@@ -1,6 +1,7 @@
 #include "site/siterun.h"
 
 #include "rules/fieldrules.h"
+#include "files/xlsx.h"
 #include "text/csv.h"
 #include "text/escape.h"
 #include "text/sheettext.h"
@@ -281,6 +282,28 @@ QByteArray resultsCsv(const QList<Screen>& screens) {
 
 FileWrite writeResults(const QString& path, const QList<Screen>& screens) {
     return replaceFile(path, resultsCsv(screens), WriteOptions{});
+}
+
+FileWrite writeResultsWorkbook(const QString& path, const QList<Screen>& screens) {
+    QList<QList<XlsxCell>> rows;
+    rows.append({{QStringLiteral("row"), {}, {}}, {QStringLiteral("address"), {}, {}}, {QStringLiteral("new-address"), {}, {}},
+                 {QStringLiteral("result"), {}, {}}, {QStringLiteral("detail"), {}, {}}});
+    for (const Screen& s : screens) {
+        std::optional<quint32> fill;
+        if (s.result == QLatin1String(ResultConfirmed))
+            fill = 0x00FF00; // the port indicator's green
+        else if (s.result == QLatin1String(ResultNoReply))
+            fill = 0xFF0000;
+        rows.append({{{}, double(s.row), {}},
+                     {escapedControls(s.address), {}, {}},
+                     {escapedControls(s.newAddress), {}, {}},
+                     {s.result, {}, fill},
+                     {escapedControls(s.detail), {}, {}}});
+    }
+    const Outcome<QByteArray> workbook = writeXlsx(QStringLiteral("results"), rows, {6, 10, 12, 10, 60});
+    if (!workbook)
+        return {false, workbook.reason()};
+    return replaceFile(path, *workbook, WriteOptions{});
 }
 
 } // namespace winscreen::site

@@ -61,5 +61,8 @@ QString resultsPathOf(const QString& sheet);
 // address, new-address, result, detail.
 QByteArray resultsCsv(const QList<Screen>& screens);
 FileWrite writeResults(const QString& path, const QList<Screen>& screens);
+// The same as an .xlsx workbook, the result column coloured as the window's
+// port indicator is: confirmed green, no reply red, sent and not sent plain.
+FileWrite writeResultsWorkbook(const QString& path, const QList<Screen>& screens);
 
 } // namespace winscreen::site

@@ -6,6 +6,7 @@
 
 #include "support/ctlrun.h"
 #include "support/files.h"
+#include "support/hall.h"
 #include "support/pty.h"
 
 #include <QDir>
@@ -43,6 +44,7 @@ private slots:
     void workbookRefusals_data();
     void workbookRefusals();
     void resultsOpenInASpreadsheet();
+    void resultsAsAWorkbook();
 };
 
 void TestSheetForms::sameFramesInEveryForm_data() {
@@ -169,6 +171,42 @@ void TestSheetForms::resultsOpenInASpreadsheet() {
     QVERIFY2(read.ok(), read.err.constData());
     const QString cells = QString::fromUtf8(read.out).trimmed();
     QCOMPARE(cells, QStringLiteral("[[\"row\", \"address\", \"new-address\", \"result\", \"detail\"], [2, 5, 5, \"sent\", \"%1\"]]").arg(detail));
+}
+
+void TestSheetForms::resultsAsAWorkbook() {
+    // Two simulated screens; the sheet also names one at 9, which is not there.
+    SimulatedHall hall(2);
+    QTemporaryDir dir;
+    QFile sheet(dir.filePath(QStringLiteral("hall.csv")));
+    QVERIFY(sheet.open(QIODevice::WriteOnly));
+    sheet.write("address,new-address,upper-stored\n1,11,\n9,19,\n2,,业务二\n");
+    sheet.close();
+    const CtlRun site = winscreenctl({QStringLiteral("site"), QStringLiteral("hall.csv"), QStringLiteral("--port"), hall.line.portPath(),
+                                      QStringLiteral("--timeout"), QStringLiteral("400"), QStringLiteral("--retries"), QStringLiteral("0"),
+                                      QStringLiteral("--results"), QStringLiteral("hall.xlsx")},
+                                     dir.path());
+    QVERIFY2(site.status == 3, qPrintable(QString::number(site.status) + u' ' + site.out + site.err)); // one row without a reply
+    QVERIFY2(site.out.contains(QStringLiteral("results in hall.xlsx")), qPrintable(site.out));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("hall.results.csv"))));
+
+    // openpyxl reads each row's values and the result cell's fill.
+    QProcessEnvironment utf8 = QProcessEnvironment::systemEnvironment();
+    utf8.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+    const ProgramRun read = runProgram(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, openpyxl\n"
+                        "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
+                        "for row in sheet.iter_rows(min_row=2):\n"
+                        "    fill = row[3].fill\n"
+                        "    print(row[0].value, row[1].value, row[2].value, row[3].value,\n"
+                        "          fill.fgColor.rgb if fill.fill_type == 'solid' else 'plain', sep='|')"),
+         dir.filePath(QStringLiteral("hall.xlsx"))},
+        {{}, utf8, {}, {}, 60000, {}});
+    QVERIFY2(read.ok(), read.err.constData());
+    QCOMPARE(QString::fromUtf8(read.out).split(u'\n', Qt::SkipEmptyParts),
+             QStringList({QStringLiteral("2|1|11|confirmed|FF00FF00"), QStringLiteral("3|9|19|no reply|FFFF0000"),
+                          QStringLiteral("4|2|2|sent|plain")}));
 }
 
 QTEST_MAIN(TestSheetForms)
