@@ -89,6 +89,7 @@ void TestSheetForms::refusalNamesTheCellAsMeant_data() {
     QTest::newRow("UTF-8 with a mark, openpyxl") << fixture("py-refused-utf8bom.csv");
     QTest::newRow("GB18030, LibreOffice") << fixture("lo-refused-gb18030.csv");
     QTest::newRow("UTF-16 text, LibreOffice") << fixture("lo-refused-utf16.txt");
+    QTest::newRow(".xlsx, LibreOffice") << fixture("lo-refused.xlsx");
 }
 
 void TestSheetForms::refusalNamesTheCellAsMeant() {
