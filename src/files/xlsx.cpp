@@ -7,6 +7,7 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -59,11 +60,10 @@ QString stringItem(QXmlStreamReader& xml) {
 QStringList sharedStrings(const QByteArray& part) {
     QStringList strings;
     QXmlStreamReader xml(part);
-    while (xml.readNextStartElement() || !xml.atEnd()) {
+    while (!xml.atEnd()) {
+        xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("si"))
             strings << stringItem(xml);
-        else if (!xml.isStartElement())
-            xml.readNext();
     }
     return strings;
 }
@@ -293,22 +293,22 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
         return Failure::failure(XlsxWords::tr("%1 is not well-formed XML: %2").arg(sheetPath, xml.errorString()));
     // Rows without a cell are left out, as a CSV's empty lines are; each row
     // kept keeps its number in the sheet.
+    QHash<int, int> keptAt; // a row of the sheet -> its place among the rows kept
+    for (auto it = sheet.refused.cbegin(); it != sheet.refused.cend(); ++it)
+        keptAt.insert(it.key().y(), 0);
     XlsxSheet kept;
     kept.name = sheet.name;
     for (int r = 0; r < sheet.rows.size(); ++r) {
-        bool any = false;
-        for (const QString& cell : sheet.rows[r])
-            any = any || !cell.isEmpty();
-        for (auto it = sheet.refused.cbegin(); it != sheet.refused.cend(); ++it)
-            any = any || it.key().y() == r;
+        const bool any = keptAt.contains(r) ||
+                         std::any_of(sheet.rows[r].cbegin(), sheet.rows[r].cend(), [](const QString& cell) { return !cell.isEmpty(); });
         if (!any)
             continue;
-        for (auto it = sheet.refused.cbegin(); it != sheet.refused.cend(); ++it)
-            if (it.key().y() == r)
-                kept.refused.insert(QPoint(it.key().x(), int(kept.rows.size())), it.value());
+        keptAt.insert(r, int(kept.rows.size()));
         kept.rows << sheet.rows[r];
         kept.rowNumbers << r + 1;
     }
+    for (auto it = sheet.refused.cbegin(); it != sheet.refused.cend(); ++it)
+        kept.refused.insert(QPoint(it.key().x(), keptAt.value(it.key().y())), it.value());
     return kept;
 }
 

@@ -2,6 +2,8 @@
 
 #include "text/gbk.h"
 
+#include <QtEndian>
+
 namespace winscreen {
 
 namespace {
@@ -15,12 +17,11 @@ enum class ByteOrder { LittleEndian, BigEndian };
 
 // UTF-16 code units of the given order, an odd last byte dropped.
 QString fromUtf16(QByteArrayView bytes, ByteOrder order) {
-    const bool bigEndian = order == ByteOrder::BigEndian;
     QString text(bytes.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto first = quint8(bytes[i]), second = quint8(bytes[i + 1]);
-        text[i / 2] = QChar(char16_t(bigEndian ? (first << 8) | second : (second << 8) | first));
-    }
+    if (order == ByteOrder::BigEndian)
+        qFromBigEndian<char16_t>(bytes.data(), text.size(), text.data());
+    else
+        qFromLittleEndian<char16_t>(bytes.data(), text.size(), text.data());
     return text;
 }
 
