@@ -40,6 +40,32 @@ QStringList dryRun(const QStringList& arguments, const QString& folder = {}) {
     return r.out.split(u'\n', Qt::SkipEmptyParts);
 }
 
+// Sends with winscreenctl through the server until the simulated screens
+// have taken something in (three tries at most), and says what each try
+// printed. An unanswered frame is "sent" once the server has read it; ser2net
+// can still drop what it read, silently and with an orderly close, when the
+// connection comes while it is letting the previous one go (seen on a busy
+// machine). No client can tell; the test then sends again, and every frame
+// that does arrive must be the expected one.
+struct SentThrough {
+    bool arrived = false;
+    QString said;
+};
+SentThrough sendUntilTakenIn(const QStringList& arguments, Ser2net& server, const sim::ScreenSimulator& sim) {
+    SentThrough sent;
+    for (int attempt = 1; attempt <= 3 && !sent.arrived; ++attempt) {
+        const CtlRun r = winscreenctl(arguments);
+        sent.said += QStringLiteral("try %1: status %2\n%3%4").arg(attempt).arg(r.status).arg(r.err, r.out);
+        if (r.status != 0)
+            return sent;
+        sent.arrived = QTest::qWaitFor([&] { return !framesIn(sim).isEmpty(); }, 5000);
+        if (!sent.arrived && !server.waitUntilIdle())
+            break;
+    }
+    sent.said += server.output() + sim.log().join(u'\n');
+    return sent;
+}
+
 } // namespace
 
 class TestNetLine : public QObject {
@@ -192,10 +218,9 @@ void TestNetLine::sendThroughServer() {
                               QStringLiteral("upper-stored"), QStringLiteral("--text"), QStringLiteral("请A001号")};
     const QStringList expected = dryRun(send);
     QCOMPARE(expected.size(), 1);
-    const CtlRun r = winscreenctl(send + QStringList{QStringLiteral("--port"), rfc2217 ? server.rfc2217() : server.raw()});
-    QVERIFY2(r.status == 0, qPrintable(r.err));
-    QVERIFY2(QTest::qWaitFor([&] { return !framesIn(hall.sim).isEmpty(); }, 5000),
-             qPrintable(r.err + r.out + server.output() + hall.sim.log().join(u'\n')));
+    const SentThrough sent =
+        sendUntilTakenIn(send + QStringList{QStringLiteral("--port"), rfc2217 ? server.rfc2217() : server.raw()}, server, hall.sim);
+    QVERIFY2(sent.arrived, qPrintable(sent.said));
     QCOMPARE(framesIn(hall.sim), expected);
 }
 
@@ -237,10 +262,8 @@ void TestNetLine::glyphWithFfThroughRfc2217() {
     SimulatedHall hall(1);
     Ser2net server;
     QVERIFY2(startServer(server, hall.line, hall.sim), qPrintable(server.error() + server.output()));
-    const CtlRun r = winscreenctl(glyph + QStringList{QStringLiteral("--port"), server.rfc2217()});
-    QVERIFY2(r.status == 0, qPrintable(r.err));
-    QVERIFY2(QTest::qWaitFor([&] { return !framesIn(hall.sim).isEmpty(); }, 5000),
-             qPrintable(r.err + r.out + server.output() + hall.sim.log().join(u'\n')));
+    const SentThrough sent = sendUntilTakenIn(glyph + QStringList{QStringLiteral("--port"), server.rfc2217()}, server, hall.sim);
+    QVERIFY2(sent.arrived, qPrintable(sent.said));
     QCOMPARE(framesIn(hall.sim).join(u' '), expected.join(u' '));
     QCOMPARE(hall.sim.screens().front().windowNumber, 88);
 }
