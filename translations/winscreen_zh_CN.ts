@@ -639,6 +639,14 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
         <source>%1: --log: cannot write %2: %3</source>
         <translation>%1：--log：无法写入 %2：%3</translation>
     </message>
+    <message>
+        <source>Open the hall window (现场批量设置) with this site sheet (.csv, .txt or .xlsx).</source>
+        <translation>打开“现场批量设置”窗口并读入此现场表格（.csv、.txt 或 .xlsx）。</translation>
+    </message>
+    <message>
+        <source>Ctrl+H opens the hall window (现场批量设置): a whole site from a sheet, with progress.</source>
+        <translation>Ctrl+H 打开“现场批量设置”：按表格设置整个现场，显示进度。</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::XlsxWords</name>
@@ -1684,6 +1692,14 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>%1: --sheet names a workbook&apos;s sheet, and this is no .xlsx workbook</source>
         <translation>%1：--sheet 指的是工作簿中的工作表，而这不是 .xlsx 工作簿</translation>
+    </message>
+    <message>
+        <source>stopped by the operator</source>
+        <translation>操作员已停止</translation>
+    </message>
+    <message>
+        <source>row %1 names the screen at %2 too</source>
+        <translation>第 %1 行也指定了地址为 %2 的屏</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "app/faces.h"
+#include "app/hallwindow.h"
 #include "app/logwindow.h"
 #include "app/portfaults.h"
 #include "app/widgets.h"
@@ -101,7 +102,10 @@ TForm1::TForm1(const Places& places, QWidget* parent)
     m_focusRing = new TFocusRing(this);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // A hall run ends (and its thread with it) while the log it writes to is here.
+    delete m_hallWindow;
+}
 
 void TForm1::setDialogs(std::unique_ptr<Dialogs> dialogs) { m_dialogs = std::move(dialogs); }
 
@@ -113,12 +117,56 @@ void TForm1::showTrafficLog() {
     m_logWindow->activateWindow();
 }
 
+void TForm1::showHallWindow(const QString& sheet) {
+    if (!m_hallWindow)
+        m_hallWindow = new THallWindow(*this);
+    m_hallWindow->show();
+    m_hallWindow->raise();
+    m_hallWindow->activateWindow();
+    if (!sheet.isEmpty())
+        m_hallWindow->openSheet(sheet);
+}
+
+QString TForm1::lendPort() {
+    if (m_lent)
+        return ComPort->commName();
+    m_lent = true;
+    m_lentWasOpen = OpenCom->text() == ClosePortCaption;
+    QString name = ComboBox1->currentText();
+    if (m_lentWasOpen) {
+        name = ComPort->commName();
+        ComPort->stopComm();
+        OpenCom->setText(OpenPortCaption);
+        setIndicator(ClosedColour);
+    }
+    OpenCom->setEnabled(false);
+    ComboBox1->setEnabled(false);
+    m_panelBeforeLending = StatusBar1->panelText(0);
+    StatusBar1->setPanelText(0, QStringLiteral("通讯口已借给现场批量设置"));
+    Shape1->setAccessibleName(QStringLiteral("通讯口已借给现场批量设置"));
+    return name;
+}
+
+void TForm1::takeBackPort() {
+    if (!m_lent)
+        return;
+    m_lent = false;
+    OpenCom->setEnabled(true);
+    ComboBox1->setEnabled(true);
+    StatusBar1->setPanelText(0, m_panelBeforeLending);
+    setIndicator(ClosedColour);
+    if (m_lentWasOpen)
+        guarded([&] { openComPort(ComPort->commName()); });
+}
+
 void TForm1::connectHandlers() {
     // The traffic log opens from a shortcut and the status bar's context menu;
     // nothing else on the window changes.
     auto* logShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), this);
     connect(logShortcut, &QShortcut::activated, this, &TForm1::showTrafficLog);
-    StatusBar1->setToolTip(QStringLiteral("通讯记录：Ctrl+L，或在状态栏上点右键"));
+    StatusBar1->setToolTip(QStringLiteral("通讯记录：Ctrl+L，现场批量设置：Ctrl+H，或在状态栏上点右键"));
+    auto* hallShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+H")), this);
+    connect(hallShortcut, &QShortcut::activated, this, [this] { showHallWindow(); });
     // Escape closes the on-screen keyboard, as its "关闭" key does.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
@@ -129,6 +177,7 @@ void TForm1::connectHandlers() {
     connect(StatusBar1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("通讯记录…\tCtrl+L"), this, &TForm1::showTrafficLog);
+        menu.addAction(QStringLiteral("现场批量设置…\tCtrl+H"), this, [this] { showHallWindow(); });
         menu.exec(StatusBar1->mapToGlobal(at));
     });
     // The port list is read again each time it opens: adapters come and go.
@@ -358,7 +407,11 @@ void TForm1::OpenComClick(QObject*) {
         setIndicator(ClosedColour);
         return;
     }
-    ComPort->setCommName(ComboBox1->currentText());
+    openComPort(ComboBox1->currentText());
+}
+
+void TForm1::openComPort(const QString& name) {
+    ComPort->setCommName(name);
     ComPort->setBaudRate(9600);
     try {
         startComm(*ComPort);

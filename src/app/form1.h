@@ -27,6 +27,7 @@
 namespace winscreen {
 
 class TFocusRing;
+class THallWindow;
 class TLogWindow;
 
 class TForm1 : public QWidget, public Ui_Form1 {
@@ -99,6 +100,18 @@ public:
     TrafficLog& trafficLog() { return m_traffic; }
     void showTrafficLog();
     TLogWindow* logWindow() const { return m_logWindow; }
+    // "现场批量设置": a site sheet run from the window (Ctrl+H, or the status
+    // bar's context menu), opened with the sheet when one is given.
+    void showHallWindow(const QString& sheet = {});
+    THallWindow* hallWindow() const { return m_hallWindow; }
+    // The port lent to the hall window's run: closed here, the port and
+    // its box held while lent, the status bar saying so; its name (the
+    // open port's, else the box's). takeBackPort() opens it again when it
+    // was open (a port that will not shows its fault as an open does).
+    QString lendPort();
+    void takeBackPort();
+    bool portLent() const { return m_lent; }
+    const Places& places() const { return m_places; }
     // The frame around the button that has the focus.
     TFocusRing* focusRing() const { return m_focusRing; }
 
@@ -119,6 +132,8 @@ private:
     // Hides the on-screen keyboard, as its "关闭" key does.
     void closeKeyboard();
     void showPortFault(const QString& fault);
+    // Opens ComPort on the port named, as the open button does.
+    void openComPort(const QString& name);
     void sendTestText(QLineEdit* field, quint8 command);
     void buildKeys();
     void showLayer(const std::array<QString, 48>& captions);
@@ -140,6 +155,10 @@ private:
     DirectPort m_directPort; // the radio module's kind 2 speaks here, not through ComPort
     RadioExchange m_radio{m_directPort};
     TLogWindow* m_logWindow = nullptr;
+    THallWindow* m_hallWindow = nullptr;
+    bool m_lent = false;
+    bool m_lentWasOpen = false;
+    QString m_panelBeforeLending;
     TFocusRing* m_focusRing = nullptr;
     std::unique_ptr<Dialogs> m_dialogs;
     bool m_exiting = false;

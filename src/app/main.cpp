@@ -37,14 +37,19 @@ struct Options {
     QCommandLineParser parser;
     QCommandLineOption log{QStringLiteral("log"), Window::tr("Append every block written and received, decoded, to FILE."),
                            Window::tr("FILE")};
+    QCommandLineOption sheet{QStringLiteral("sheet"),
+                             Window::tr("Open the hall window (现场批量设置) with this site sheet (.csv, .txt or .xlsx)."),
+                             Window::tr("FILE")};
     Options() {
         parser.setApplicationDescription(
             Window::tr("双行屏测试: set up and test two-line LED window screens.\n"
                        "Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (通讯记录); "
-                       "Escape closes the on-screen keyboard and the traffic log."));
+                       "Escape closes the on-screen keyboard and the traffic log.") +
+            QLatin1Char('\n') + Window::tr("Ctrl+H opens the hall window (现场批量设置): a whole site from a sheet, with progress."));
         parser.addHelpOption();
         parser.addVersionOption();
         parser.addOption(log);
+        parser.addOption(sheet);
         winscreen::acceptQtOptions(parser); // -style, -platform, -reverse … go on to the application object
     }
 };
@@ -53,6 +58,7 @@ struct Options {
 // and the exit status when the program ends there.
 struct Reading {
     std::optional<QString> logFile; // set: go on (empty: no log)
+    QString sheet;                  // the hall window's sheet; empty: none
     QString out, err;
     int status = 0;
     bool styleGiven = false;
@@ -100,15 +106,17 @@ Reading readWith(Options& o, const QStringList& arguments) {
     }
     r.styleGiven = winscreen::styleChosen(parser);
     r.logFile = parser.isSet(o.log) ? parser.value(o.log) : QString();
+    r.sheet = parser.value(o.sheet);
     return r;
 }
 
 // The command line, read before any window exists, so that --help, --version
 // and a bad argument need no display. The log file named by --log, when
-// given; nullopt with the exit status set when the program ends here. What
-// is printed is in the locale's language: the catalogue is loaded only then,
-// so a start that prints nothing pays nothing for it.
-std::optional<QString> readArguments(int argc, char* argv[], int* status, bool* styleGiven) {
+// given (and in *sheet the hall window's sheet); nullopt with the exit
+// status set when the program ends here. What is printed is in the locale's
+// language: the catalogue is loaded only then, so a start that prints
+// nothing pays nothing for it.
+std::optional<QString> readArguments(int argc, char* argv[], int* status, bool* styleGiven, QString* sheet) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -118,6 +126,7 @@ std::optional<QString> readArguments(int argc, char* argv[], int* status, bool* 
         if (r.logFile) {
             *status = 0;
             *styleGiven = r.styleGiven;
+            *sheet = r.sheet;
             return r.logFile;
         }
     }
@@ -154,7 +163,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationVersion(QStringLiteral(WINSCREEN_VERSION));
     int status = 0;
     bool styleGiven = false;
-    const std::optional<QString> logFile = readArguments(argc, argv, &status, &styleGiven);
+    QString sheet;
+    const std::optional<QString> logFile = readArguments(argc, argv, &status, &styleGiven, &sheet);
     if (!logFile)
         return status;
     std::thread fontConfiguration = readFontConfigurationAside();
@@ -190,5 +200,7 @@ int main(int argc, char* argv[]) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         new winscreen::WindowTracker(&form, windows, screen->availableGeometry());
     form.show();
+    if (!sheet.isEmpty())
+        form.showHallWindow(sheet);
     return QApplication::exec();
 }

@@ -14,6 +14,8 @@
 namespace winscreen::site {
 
 QString interruptedWords(int signal) {
+    if (signal == OperatorStop)
+        return Site::tr("stopped by the operator");
     if (signal == SIGINT)
         return Site::tr("interrupted (SIGINT)");
     if (signal == SIGTERM)
@@ -52,6 +54,8 @@ Session::Session(const SessionOptions& options, const QString& portName, Signals
     : m_dryRun(options.dryRun)
     , m_portName(portName) {
     attachTrafficLog(options, link().observers(), m_traffic);
+    if (options.tap)
+        link().addObserver(options.tap);
     if (m_dryRun) {
         link().setDryRun(true);
         if (options.dryRunOut)
@@ -130,6 +134,8 @@ QString Session::stopReason() const {
 int Session::stopStatus() const {
     if (!m_lostReason.isEmpty())
         return LostPort;
+    if (m_signal == OperatorStop)
+        return Failed;
     return m_signal ? 128 + m_signal.load() : Done;
 }
 

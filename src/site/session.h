@@ -35,7 +35,11 @@ constexpr int NoAnswer = 3;    // the screen or module did not confirm in time
 constexpr int LostPort = 4;    // the port went away during the run
 // A run ended by SIGINT or SIGTERM exits 128 + the signal's number (130, 143).
 
-// "interrupted (SIGTERM)": how a run stopped by a signal says so.
+// A stop the operator asked for in a window, handed on as a signal is.
+constexpr int OperatorStop = -1;
+
+// "interrupted (SIGTERM)": how a run stopped by a signal says so;
+// "stopped by the operator" for OperatorStop.
 QString interruptedWords(int signal);
 
 // How a line is run.
@@ -46,6 +50,8 @@ struct SessionOptions {
     bool echo = false;               // every block on standard error, decoded
     // Told (on the line's thread) that the log file stopped taking lines.
     std::function<void(const QString& path, const QString& reason)> logFailed;
+    // Told of every block on the line, on the line's thread (a window's log).
+    TrafficObserver* tap = nullptr;
 };
 
 // How long a parameter change waits, and how often it tries again.

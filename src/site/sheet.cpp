@@ -93,30 +93,42 @@ Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStri
     return s;
 }
 
-// A screen is named once: two rows for one address, or a new address that
-// another row's screen has or gets, would set up one screen twice.
-void refuseRepeatedScreens(const QString& sheet, const QList<Screen*>& screens) {
+} // namespace
+
+QList<RowFault> repeatedScreens(const QString& sheet, const QList<Screen*>& screens) {
     struct Claim {
         int value, row;
         const char* what;
     };
     QList<Claim> claims;
+    QList<RowFault> faults;
     for (const Screen* screen : screens) {
         const Screen& s = *screen;
         const int address = s.addressValue, target = s.targetValue;
+        bool repeated = false;
         for (const Claim& c : claims) {
-            const bool same = c.value == address || (c.value == target && target != address);
-            if (same)
-                throw Refusal{Site::tr("%1: rows %2 and %3 both name the screen at %4 (%5 in row %2, %6 in row %3)")
-                                  .arg(sheet).arg(c.row).arg(s.row).arg(c.value)
-                                  .arg(QLatin1String(c.what),
-                                       c.value == address ? QStringLiteral("address") : QStringLiteral("new-address"))};
+            if (repeated)
+                break;
+            const bool sameAddress = c.value == address;
+            if (!sameAddress && !(c.value == target && target != address))
+                continue;
+            repeated = true;
+            const QString column = sameAddress ? QStringLiteral("address") : QStringLiteral("new-address");
+            faults << RowFault{s.row, column,
+                               Site::tr("row %1 names the screen at %2 too").arg(c.row).arg(c.value),
+                               Site::tr("%1: rows %2 and %3 both name the screen at %4 (%5 in row %2, %6 in row %3)")
+                                   .arg(sheet).arg(c.row).arg(s.row).arg(c.value).arg(QLatin1String(c.what), column)};
         }
+        if (repeated)
+            continue; // its claims would repeat the fault in the rows after it
         claims << Claim{address, s.row, "address"};
         if (target != address)
             claims << Claim{target, s.row, "new-address"};
     }
+    return faults;
 }
+
+namespace {
 
 // What a port reaches, so that two spellings of one line are one line: a
 // device by its real path (a link followed, "ttyUSB0" is /dev/ttyUSB0), a
@@ -192,63 +204,147 @@ QString Sheet::formWords() const {
                                : Site::tr("%1, cells separated by commas").arg(encodingWords);
 }
 
-Sheet readSheet(const QString& sheet, const QStringList& folders, const QString& workbookSheet) {
+namespace {
+
+// A sheet's cells as read, before any row is checked; the whole sheet refused
+// (the file, its form, its header) throws.
+struct SheetCells {
+    Sheet form;
+    QStringList header;                 // lower case, trimmed
+    QList<QStringList> rows;            // after the header
+    QList<int> rowNumbers;              // each row's number in the sheet
+    QHash<QPoint, QString> cellFaults;  // a workbook's cells that are no plain value (y: 0 the first row after the header)
+
+    QHash<QString, QString> cellsOf(int i) const {
+        QHash<QString, QString> cells;
+        for (int c = 0; c < header.size(); ++c)
+            cells.insert(header[c], rows[i].value(c));
+        return cells;
+    }
+};
+
+SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
     const FileRead file = readRegularFile(sheet, MaxSheetBytes);
     if (!file.ok())
         throw Refusal{QStringLiteral("%1: %2").arg(sheet, file.status == FileRead::Status::Missing ? Site::tr("no such file") : file.reason)};
-    Sheet read;
+    SheetCells read;
     QList<QStringList> rows;
-    QList<int> rowNumbers;        // each row's number in the sheet
-    QHash<QPoint, QString> cellFaults; // a workbook's cells that are no plain value
+    QHash<QPoint, QString> cellFaults;
     if (looksLikeXlsx(file.bytes)) {
         Outcome<XlsxSheet> workbook = readXlsx(file.bytes, workbookSheet);
         if (!workbook)
             throw Refusal{QStringLiteral("%1: %2").arg(sheet, workbook.reason())};
-        read.workbookSheet = workbook->name;
+        read.form.workbookSheet = workbook->name;
         rows = workbook->rows;
-        rowNumbers = workbook->rowNumbers;
+        read.rowNumbers = workbook->rowNumbers;
         cellFaults = workbook->refused;
     } else {
         if (!workbookSheet.isEmpty())
             throw Refusal{Site::tr("%1: --sheet names a workbook's sheet, and this is no .xlsx workbook").arg(sheet)};
         const SheetText text = readSheetText(file.bytes);
-        read.encoding = text.encoding;
-        read.separator = text.separator;
+        read.form.encoding = text.encoding;
+        read.form.separator = text.separator;
         rows = parseCsv(text.text, text.separator);
         for (int i = 0; i < rows.size(); ++i)
-            rowNumbers << i + 1;
+            read.rowNumbers << i + 1;
     }
     if (rows.isEmpty())
         throw Refusal{Site::tr("%1: empty").arg(sheet)};
-    QStringList header;
     for (const QString& h : rows.takeFirst())
-        header << h.trimmed().toLower();
-    for (auto it = cellFaults.cbegin(); it != cellFaults.cend(); ++it)
+        read.header << h.trimmed().toLower();
+    for (auto it = cellFaults.cbegin(); it != cellFaults.cend(); ++it) {
         if (it.key().y() == 0)
-            throw cellRefusal(sheet, rowNumbers[0], xlsxColumnName(it.key().x()), it.value());
-    for (const QString& h : header)
+            throw cellRefusal(sheet, read.rowNumbers[0], xlsxColumnName(it.key().x()), it.value());
+        if (it.key().x() < read.header.size() && !read.header[it.key().x()].isEmpty())
+            read.cellFaults.insert(QPoint(it.key().x(), it.key().y() - 1), it.value());
+    }
+    for (const QString& h : read.header)
         if (!SheetColumns.contains(h))
             throw Refusal{Site::tr("%1, row 1: no column '%2' (the columns are: %3)").arg(sheet, h, SheetColumns.join(QStringLiteral(", ")))};
-    if (!header.contains(QStringLiteral("address")))
+    if (!read.header.contains(QStringLiteral("address")))
         throw Refusal{Site::tr("%1, row 1: the column 'address' is needed").arg(sheet)};
+    read.rows = rows;
+    read.rowNumbers.removeFirst();
+    return read;
+}
 
+// A value that lets the rest of a row be checked in place of a refused cell:
+// an address stands for any, every other cell is left empty (its default).
+QString standIn(const QString& column) {
+    return column == QLatin1String("address") || column == QLatin1String("new-address") ? QStringLiteral("1") : QString();
+}
+
+} // namespace
+
+Sheet readSheet(const QString& sheet, const QStringList& folders, const QString& workbookSheet) {
+    const SheetCells cells = readCells(sheet, workbookSheet);
+    Sheet read = cells.form;
     // Every row is checked before anything is sent.
-    QList<Screen>& screens = read.screens;
-    for (int i = 0; i < rows.size(); ++i) {
-        QHash<QString, QString> cells;
-        for (int c = 0; c < header.size(); ++c)
-            cells.insert(header[c], rows[i].value(c));
-        const int rowNumber = rowNumbers[i + 1];
-        for (int c = 0; c < header.size(); ++c)
-            if (const auto fault = cellFaults.constFind(QPoint(c, i + 1)); fault != cellFaults.cend() && !header[c].isEmpty())
-                throw cellRefusal(sheet, rowNumber, header[c], *fault);
+    for (int i = 0; i < cells.rows.size(); ++i) {
+        const int rowNumber = cells.rowNumbers[i];
+        for (int c = 0; c < cells.header.size(); ++c)
+            if (const auto fault = cells.cellFaults.constFind(QPoint(c, i)); fault != cells.cellFaults.cend())
+                throw cellRefusal(sheet, rowNumber, cells.header[c], *fault);
         try {
-            screens << screenOf(rowNumber, cells, folders);
+            read.screens << screenOf(rowNumber, cells.cellsOf(i), folders);
         } catch (const FieldRefusal& r) {
             throw cellRefusal(sheet, rowNumber, r.field, r.message);
         }
     }
     return read;
+}
+
+CheckedSheet checkSheet(const QString& sheet, const QStringList& folders, const QString& workbookSheet) {
+    const SheetCells cells = readCells(sheet, workbookSheet);
+    CheckedSheet checked;
+    checked.form = cells.form;
+    checked.header = cells.header;
+    for (int i = 0; i < cells.rows.size(); ++i) {
+        CheckedRow row;
+        row.row = cells.rowNumbers[i];
+        QHash<QString, QString> values = cells.cellsOf(i);
+        for (const QString& column : cells.header)
+            row.cells << values.value(column);
+        for (int c = 0; c < cells.header.size(); ++c)
+            if (const auto fault = cells.cellFaults.constFind(QPoint(c, i)); fault != cells.cellFaults.cend()) {
+                row.refused.insert(cells.header[c], *fault);
+                values[cells.header[c]] = standIn(cells.header[c]);
+            }
+        // Each refused cell is named: it stands in with a harmless value and
+        // the row is checked again, until no cell is refused or the one
+        // refused was refused before (a fault its stand-in cannot lift).
+        for (qsizetype tries = 0; tries <= SheetColumns.size(); ++tries) {
+            try {
+                Screen screen = screenOf(row.row, values, folders);
+                if (row.refused.isEmpty())
+                    row.screen = std::move(screen);
+                break;
+            } catch (const FieldRefusal& r) {
+                if (row.refused.contains(r.field))
+                    break;
+                row.refused.insert(r.field, r.message);
+                values[r.field] = standIn(r.field);
+            }
+        }
+        checked.rows << row;
+    }
+    // Rows on one port that name one screen: the later one is refused.
+    QHash<QString, QList<Screen*>> byPort;
+    QStringList ports;
+    for (CheckedRow& row : checked.rows)
+        if (row.screen) {
+            if (!byPort.contains(row.screen->port))
+                ports << row.screen->port;
+            byPort[row.screen->port] << &*row.screen;
+        }
+    for (const QString& port : ports)
+        for (const RowFault& fault : repeatedScreens(sheet, byPort.value(port)))
+            for (CheckedRow& row : checked.rows)
+                if (row.row == fault.row) {
+                    row.refused.insert(fault.column, fault.reason);
+                    row.screen.reset();
+                }
+    return checked;
 }
 
 QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString& defaultPort, bool dryRun) {
@@ -279,7 +375,8 @@ QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString&
     }
     // A screen is named once on its line; the same address on two lines is two screens.
     for (const Line& line : lines)
-        refuseRepeatedScreens(sheet, line.screens);
+        if (const QList<RowFault> repeats = repeatedScreens(sheet, line.screens); !repeats.isEmpty())
+            throw Refusal{repeats.front().message};
     if (lines.isEmpty()) // a sheet of no rows still opens the port, as a command does
         lines.append(Line{defaultPort, {}, {}, {}});
     return lines;

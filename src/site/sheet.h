@@ -10,6 +10,7 @@
 #include "text/sheettext.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,10 @@ struct Screen {
     QList<MessageFrame> texts;
     // The outcome: one of the result words, and what was done.
     QString result, detail;
+    // The parameters' tries: how many frames, which one was answered (0 none),
+    // and the time from the first frame to the end (-1: no parameters sent).
+    int tries = 0, answeredTry = 0;
+    qint64 parametersMs = -1;
 };
 
 // A sheet read: its screens, and the text form it was found in.
@@ -59,6 +64,35 @@ struct Sheet {
 // the folders that has them. Throws Refusal naming the sheet, and where a
 // cell is at fault its row and column (the cell as the sheet means it).
 Sheet readSheet(const QString& path, const QStringList& glyphFolders, const QString& workbookSheet = {});
+
+// A sheet as a window shows it: every row with its cells, each refused cell
+// with its reason, and the screen of each row that has none.
+struct CheckedRow {
+    int row = 0;                    // in the sheet, the header being row 1
+    QStringList cells;              // as the header's columns
+    QMap<QString, QString> refused; // column: why its cell is refused
+    std::optional<Screen> screen;   // when no cell of the row is refused
+};
+struct CheckedSheet {
+    Sheet form; // its text form or workbook sheet; no screens
+    QStringList header;
+    QList<CheckedRow> rows;
+};
+// Reads the sheet as readSheet does, refusing only the whole sheet (the
+// file, its form, its header) with Refusal; a row's faults are its own, one
+// for each refused cell, and a row naming the screen of an earlier row on
+// the same port is refused at that cell.
+CheckedSheet checkSheet(const QString& path, const QStringList& glyphFolders, const QString& workbookSheet = {});
+
+// A row refused for what it shares with another: the column at fault, the
+// reason for that cell, and the message that refuses the whole sheet.
+struct RowFault {
+    int row = 0;
+    QString column, reason, message;
+};
+// Rows that name a screen an earlier row names (its address, or a new
+// address another row's screen has or gets): each would set up one screen twice.
+QList<RowFault> repeatedScreens(const QString& sheet, const QList<Screen*>& screens);
 
 // Why a line's run stopped before its end, if it did, and the exit status
 // that goes with it.

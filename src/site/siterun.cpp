@@ -27,6 +27,9 @@ bool runScreen(Session& session, Screen& s, const WaitOptions& wait) {
     QStringList done;
     if (s.parameters) {
         const ParameterOutcome o = session.changeParameters(*s.parameters, wait);
+        s.tries = o.tries;
+        s.answeredTry = o.confirmedTry;
+        s.parametersMs = o.ms;
         if (session.dryRun()) {
             s.result = Site::tr("dry run");
         } else if (o.status != ParameterOutcome::Status::Confirmed) {
@@ -228,7 +231,7 @@ void SiteRun::runLinesAtOnce(QList<Line>& lines) {
         // A line that a signal stopped before it ran says so too.
         for (Line& line : lines)
             if (line.stop.reason.isEmpty())
-                line.stop = {interruptedWords(signal), 128 + signal};
+                line.stop = {interruptedWords(signal), signal == OperatorStop ? Failed : 128 + signal};
         return;
     }
     if (!fault.isEmpty())

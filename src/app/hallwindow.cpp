@@ -1,0 +1,500 @@
+#include "app/hallwindow.h"
+
+#include "app/form1.h"
+#include "link/trafficlog.h"
+#include "rules/fieldrules.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace winscreen {
+
+using site::Screen;
+
+namespace {
+
+// The port indicator's colours, which the results take (black text on both
+// keeps 5:1 and more whatever the palette).
+const QColor ConfirmedColour(0, 255, 0);
+const QColor NoReplyColour(255, 0, 0);
+// A refused cell: light red under black text.
+const QColor RefusedColour(255, 200, 200);
+
+// The columns after the sheet's own.
+enum ResultColumns { Result, Answered, Time, Detail, ResultColumnCount };
+
+QTableWidgetItem* plainItem(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+void paint(QTableWidgetItem* item, const std::optional<QColor>& background) {
+    if (background) {
+        item->setBackground(*background);
+        item->setForeground(Qt::black);
+    } else {
+        item->setData(Qt::BackgroundRole, QVariant());
+        item->setData(Qt::ForegroundRole, QVariant());
+    }
+}
+
+} // namespace
+
+QString resultCaption(const QString& resultWord) {
+    if (resultWord == QLatin1String(site::ResultConfirmed))
+        return QStringLiteral("确认");
+    if (resultWord == QLatin1String(site::ResultSent))
+        return QStringLiteral("已发送");
+    if (resultWord == QLatin1String(site::ResultNoReply))
+        return QStringLiteral("无应答");
+    if (resultWord == QLatin1String(site::ResultNotSent))
+        return QStringLiteral("未发送");
+    return resultWord;
+}
+
+void LogTap::traffic(Direction direction, Channel channel, const QByteArray& bytes) {
+    // Queued on the log's object: a block that comes after the log is gone is dropped with it.
+    QMetaObject::invokeMethod(m_log, [log = m_log, direction, channel, bytes] { log->traffic(direction, channel, bytes); },
+                              Qt::QueuedConnection);
+}
+
+THallWindow::THallWindow(TForm1& form)
+    : QWidget(&form, Qt::Window)
+    , m_form(form)
+    , m_tap(form.trafficLog()) {
+    setObjectName(QStringLiteral("HallWindow"));
+    setWindowTitle(QStringLiteral("现场批量设置"));
+    buildUi();
+    updateButtons();
+    resize(980, 600);
+}
+
+THallWindow::~THallWindow() {
+    // The run's thread ends before what it works on goes.
+    if (m_siteRun)
+        m_siteRun->interrupt(site::OperatorStop);
+    if (m_thread)
+        m_thread->wait();
+    if (m_loader)
+        m_loader->wait();
+}
+
+void THallWindow::buildUi() {
+    m_open = new QPushButton(QStringLiteral("打开表格…"), this);
+    m_file = new QLabel(QStringLiteral("未打开表格"), this);
+    m_file->setObjectName(QStringLiteral("HallSheet"));
+    m_file->setWordWrap(true);
+    m_file->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lines = new QLabel(this);
+    m_lines->setObjectName(QStringLiteral("HallLines"));
+    m_lines->setWordWrap(true);
+    m_glyphs = new QLabel(this);
+    m_glyphs->setObjectName(QStringLiteral("HallGlyphs"));
+    m_glyphs->setWordWrap(true);
+
+    m_retries = new QSpinBox(this);
+    m_retries->setRange(0, 20);
+    m_retries->setValue(site::WaitOptions{}.retries);
+    m_retries->setAccessibleName(QStringLiteral("重试次数"));
+    m_timeout = new QSpinBox(this);
+    m_timeout->setRange(100, 60000);
+    m_timeout->setSingleStep(500);
+    m_timeout->setSuffix(QStringLiteral(" 毫秒"));
+    m_timeout->setValue(site::WaitOptions{}.timeoutMs);
+    m_timeout->setAccessibleName(QStringLiteral("应答超时"));
+
+    m_table = new QTableWidget(this);
+    m_table->setObjectName(QStringLiteral("HallTable"));
+    m_table->setAccessibleName(QStringLiteral("表格各行"));
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setAccessibleName(QStringLiteral("进度"));
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    m_count = new QLabel(QStringLiteral("0/0"), this);
+    m_count->setObjectName(QStringLiteral("HallCount"));
+    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(QStringLiteral("000/000")));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("HallStatus"));
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    m_run = new QPushButton(QStringLiteral("运行"), this);
+    m_stop = new QPushButton(QStringLiteral("停止"), this);
+    m_again = new QPushButton(QStringLiteral("重新运行失败的行"), this);
+    m_save = new QPushButton(QStringLiteral("保存结果…"), this);
+    auto* close = new QPushButton(QStringLiteral("关闭"), this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_open);
+    top->addWidget(m_file, 1);
+    auto* facts = new QGridLayout;
+    facts->addWidget(new QLabel(QStringLiteral("线路："), this), 0, 0, Qt::AlignTop);
+    facts->addWidget(m_lines, 0, 1);
+    facts->addWidget(new QLabel(QStringLiteral("字模文件："), this), 1, 0, Qt::AlignTop);
+    facts->addWidget(m_glyphs, 1, 1);
+    facts->setColumnStretch(1, 1);
+    auto* waits = new QHBoxLayout;
+    auto* retriesLabel = new QLabel(QStringLiteral("重试次数："), this);
+    retriesLabel->setBuddy(m_retries);
+    auto* timeoutLabel = new QLabel(QStringLiteral("应答超时："), this);
+    timeoutLabel->setBuddy(m_timeout);
+    waits->addWidget(retriesLabel);
+    waits->addWidget(m_retries);
+    waits->addSpacing(16);
+    waits->addWidget(timeoutLabel);
+    waits->addWidget(m_timeout);
+    waits->addStretch(1);
+    auto* progress = new QHBoxLayout;
+    progress->addWidget(m_progress, 1);
+    progress->addWidget(m_count);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_run);
+    buttons->addWidget(m_stop);
+    buttons->addWidget(m_again);
+    buttons->addStretch(1);
+    buttons->addWidget(m_save);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(facts);
+    layout->addLayout(waits);
+    layout->addWidget(m_table, 1);
+    layout->addLayout(progress);
+    layout->addWidget(m_status);
+    layout->addLayout(buttons);
+
+    connect(m_open, &QPushButton::clicked, this, &THallWindow::chooseSheet);
+    connect(m_run, &QPushButton::clicked, this, &THallWindow::runAll);
+    connect(m_stop, &QPushButton::clicked, this, &THallWindow::stop);
+    connect(m_again, &QPushButton::clicked, this, &THallWindow::runFailedAgain);
+    connect(m_save, &QPushButton::clicked, this, &THallWindow::chooseResultsFile);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void THallWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the window, as it closes the traffic log; Return and
+    // Enter click the focused button, as on the main window.
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    QWidget::keyPressEvent(event);
+}
+
+void THallWindow::chooseSheet() {
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("打开现场表格"), QFileInfo(m_path).absolutePath(),
+                                                      QStringLiteral("现场表格 (*.csv *.txt *.xlsx);;所有文件 (*)"));
+    if (!path.isEmpty())
+        openSheet(path);
+}
+
+void THallWindow::openSheet(const QString& path) {
+    if (m_loader || m_thread)
+        return;
+    m_status->setText(QStringLiteral("正在读取 %1 …").arg(path));
+    m_path = path;
+    auto sheet = std::make_shared<site::CheckedSheet>();
+    auto refusal = std::make_shared<QString>();
+    const QStringList folders = m_form.places().glyphFolders();
+    m_loader = QThread::create([path, folders, sheet, refusal] {
+        try {
+            *sheet = site::checkSheet(path, folders);
+        } catch (const Refusal& r) {
+            *refusal = r.message;
+        }
+    });
+    connect(m_loader, &QThread::finished, this, [this, sheet, refusal] {
+        m_loader->deleteLater();
+        m_loader = nullptr;
+        if (refusal->isEmpty())
+            showSheet(*sheet);
+        else
+            showRefusal(*refusal);
+        updateButtons();
+        emit loaded();
+    });
+    updateButtons();
+    m_loader->start();
+}
+
+void THallWindow::showRefusal(const QString& text) {
+    m_sheet = {};
+    m_tableRows.clear();
+    m_table->clear();
+    m_table->setRowCount(0);
+    m_table->setColumnCount(0);
+    m_file->setText(m_path);
+    m_lines->clear();
+    m_glyphs->clear();
+    m_status->setText(QStringLiteral("表格不能使用：") + text);
+}
+
+void THallWindow::showSheet(const site::CheckedSheet& sheet) {
+    m_sheet = sheet;
+    m_tableRows.clear();
+    m_table->clear();
+    QStringList columns{QStringLiteral("行")};
+    columns << sheet.header;
+    columns << QStringLiteral("结果") << QStringLiteral("应答") << QStringLiteral("用时") << QStringLiteral("说明");
+    m_table->setColumnCount(int(columns.size()));
+    m_table->setHorizontalHeaderLabels(columns);
+    m_table->setRowCount(int(sheet.rows.size()));
+    int refusedRows = 0;
+    QStringList lines;
+    QStringList glyphs;
+    for (int r = 0; r < sheet.rows.size(); ++r) {
+        const site::CheckedRow& row = sheet.rows[r];
+        m_tableRows.insert(row.row, r);
+        m_table->setItem(r, 0, plainItem(QString::number(row.row)));
+        for (int c = 0; c < sheet.header.size(); ++c) {
+            QTableWidgetItem* item = plainItem(row.cells.value(c));
+            if (const auto why = row.refused.constFind(sheet.header[c]); why != row.refused.cend()) {
+                paint(item, RefusedColour);
+                item->setToolTip(*why);
+            }
+            m_table->setItem(r, c + 1, item);
+        }
+        for (int c = 0; c < ResultColumnCount; ++c)
+            m_table->setItem(r, resultColumn() + c, plainItem({}));
+        if (!row.refused.isEmpty()) {
+            ++refusedRows;
+            QStringList reasons;
+            for (auto it = row.refused.cbegin(); it != row.refused.cend(); ++it)
+                reasons << QStringLiteral("%1：%2").arg(it.key(), it.value());
+            QTableWidgetItem* detail = m_table->item(r, resultColumn() + Detail);
+            detail->setText(QStringLiteral("不能使用（") + reasons.join(QStringLiteral("；")) + QStringLiteral("）"));
+            paint(detail, RefusedColour);
+            continue;
+        }
+        const Screen& s = *row.screen;
+        const QString line = s.port.isEmpty() ? QStringLiteral("主窗口的通讯口") : s.port;
+        if (!lines.contains(line))
+            lines << line;
+        if (s.glyph && !glyphs.contains(s.glyph->path))
+            glyphs << s.glyph->path;
+    }
+    m_table->resizeColumnsToContents();
+    m_file->setText(QStringLiteral("%1（%2，%3 行）").arg(m_path, sheet.form.formWords()).arg(sheet.rows.size()));
+    m_lines->setText(lines.isEmpty() ? QStringLiteral("无") : lines.join(QStringLiteral("，")));
+    m_glyphs->setText(glyphs.isEmpty() ? QStringLiteral("不需要") : glyphs.join(QStringLiteral("，")));
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    m_count->setText(QStringLiteral("0/0"));
+    m_status->setText(refusedRows == 0 ? QStringLiteral("各行均可运行。")
+                                       : QStringLiteral("%1 行有不能使用的格（已标出，指针停在格上可看原因），运行时跳过。")
+                                             .arg(refusedRows));
+}
+
+int THallWindow::resultColumn() const { return int(m_sheet.header.size()) + 1; }
+
+QList<Screen> THallWindow::screens() const {
+    QList<Screen> screens;
+    for (const site::CheckedRow& row : m_sheet.rows)
+        if (row.screen)
+            screens << *row.screen;
+    return screens;
+}
+
+void THallWindow::runAll() {
+    QList<int> rows;
+    for (const site::CheckedRow& row : m_sheet.rows)
+        if (row.screen)
+            rows << row.row;
+    startRun(rows);
+}
+
+void THallWindow::runFailedAgain() {
+    QList<int> rows;
+    for (const site::CheckedRow& row : m_sheet.rows)
+        if (row.screen && (row.screen->result == QLatin1String(site::ResultNoReply) ||
+                           row.screen->result == QLatin1String(site::ResultNotSent)))
+            rows << row.row;
+    startRun(rows);
+}
+
+void THallWindow::stop() {
+    if (m_siteRun) {
+        m_siteRun->interrupt(site::OperatorStop);
+        m_status->setText(QStringLiteral("正在停止：当前帧发完后停止 …"));
+    }
+}
+
+void THallWindow::startRun(const QList<int>& sheetRows) {
+    if (m_thread || m_loader)
+        return;
+    if (sheetRows.isEmpty()) {
+        m_status->setText(QStringLiteral("没有可运行的行。"));
+        return;
+    }
+    m_running.clear();
+    for (site::CheckedRow& row : m_sheet.rows)
+        if (row.screen && sheetRows.contains(row.row)) {
+            Screen s = *row.screen;
+            s.result.clear();
+            s.detail.clear();
+            s.tries = s.answeredTry = 0;
+            s.parametersMs = -1;
+            m_running << s;
+            const int r = tableRowOf(row.row);
+            for (int c = 0; c < ResultColumnCount; ++c) {
+                QTableWidgetItem* item = m_table->item(r, resultColumn() + c);
+                item->setText({});
+                paint(item, std::nullopt);
+            }
+        }
+    m_done = 0;
+    m_runRefusal.clear();
+    m_runStop = {};
+    m_progress->setRange(0, int(m_running.size()));
+    m_progress->setValue(0);
+    m_count->setText(QStringLiteral("0/%1").arg(m_running.size()));
+    // The rows without a port of their own go on the main window's port,
+    // which lends it for the run.
+    const QString mainPort = m_form.lendPort();
+    m_status->setText(QStringLiteral("运行中：%1 行 …").arg(m_running.size()));
+
+    site::SessionOptions options;
+    options.tap = &m_tap;
+    const site::WaitOptions wait{m_retries->value(), m_timeout->value()};
+    m_siteRun = std::make_unique<site::SiteRun>(options, wait, [this](const Screen& s) {
+        QMetaObject::invokeMethod(this, [this, s] { showResult(s); }, Qt::QueuedConnection);
+    });
+    m_thread = QThread::create([this, mainPort, path = m_path] {
+        try {
+            QList<site::Line> lines = site::linesOf(path, m_running, mainPort, false);
+            m_siteRun->run(lines, site::Session::Signals::Forwarded);
+            m_runStop = site::stopOf(lines);
+        } catch (const Refusal& r) {
+            m_runRefusal = r.message;
+        }
+    });
+    connect(m_thread, &QThread::finished, this, &THallWindow::finishRun);
+    updateButtons();
+    m_thread->start();
+}
+
+void THallWindow::showResult(const Screen& s) {
+    const int r = tableRowOf(s.row);
+    if (r < 0)
+        return;
+    QTableWidgetItem* result = m_table->item(r, resultColumn() + Result);
+    result->setText(resultCaption(s.result));
+    if (s.result == QLatin1String(site::ResultConfirmed))
+        paint(result, ConfirmedColour);
+    else if (s.result == QLatin1String(site::ResultNoReply))
+        paint(result, NoReplyColour);
+    else
+        paint(result, std::nullopt);
+    m_table->item(r, resultColumn() + Answered)
+        ->setText(s.answeredTry > 0 ? QStringLiteral("第 %1 次").arg(s.answeredTry)
+                  : s.tries > 0     ? QStringLiteral("%1 次均无").arg(s.tries)
+                                    : QString());
+    m_table->item(r, resultColumn() + Time)->setText(s.parametersMs >= 0 ? QStringLiteral("%1 毫秒").arg(s.parametersMs) : QString());
+    m_table->item(r, resultColumn() + Detail)->setText(s.detail);
+    m_table->item(r, resultColumn() + Detail)->setToolTip(s.detail);
+    if (m_thread && m_done < m_running.size()) {
+        ++m_done;
+        m_progress->setValue(m_done);
+        m_count->setText(QStringLiteral("%1/%2").arg(m_done).arg(m_running.size()));
+    }
+    m_table->scrollToItem(result);
+    emit rowDone(s.row);
+}
+
+void THallWindow::finishRun() {
+    m_thread->deleteLater();
+    m_thread = nullptr;
+    m_siteRun.reset();
+    // Every row's last word, also those a stop left unsent, into the sheet.
+    for (const Screen& s : std::as_const(m_running)) {
+        for (site::CheckedRow& row : m_sheet.rows)
+            if (row.row == s.row && row.screen && !s.result.isEmpty()) {
+                row.screen->result = s.result;
+                row.screen->detail = s.detail;
+                row.screen->tries = s.tries;
+                row.screen->answeredTry = s.answeredTry;
+                row.screen->parametersMs = s.parametersMs;
+            }
+        if (!s.result.isEmpty())
+            showResult(s);
+    }
+    m_progress->setValue(m_progress->maximum());
+    m_form.takeBackPort();
+    if (!m_runRefusal.isEmpty())
+        m_status->setText(QStringLiteral("未运行：") + m_runRefusal);
+    else
+        showCounts(m_runStop.reason);
+    m_running.clear();
+    updateButtons();
+    emit runFinished();
+}
+
+void THallWindow::showCounts(const QString& stopReason) {
+    const site::ResultCounts counts = site::countsOf(screens());
+    QString text = QStringLiteral("确认 %1，已发送 %2，无应答 %3，未发送 %4。")
+                       .arg(counts.confirmed).arg(counts.sent).arg(counts.noReply).arg(counts.notSent);
+    if (!stopReason.isEmpty())
+        text = QStringLiteral("运行停止：%1。").arg(stopReason) + text;
+    m_status->setText(text);
+}
+
+void THallWindow::updateButtons() {
+    const bool busy = m_thread || m_loader;
+    bool failed = false, ran = false;
+    for (const site::CheckedRow& row : m_sheet.rows)
+        if (row.screen && !row.screen->result.isEmpty()) {
+            ran = true;
+            failed = failed || row.screen->result == QLatin1String(site::ResultNoReply) ||
+                     row.screen->result == QLatin1String(site::ResultNotSent);
+        }
+    const bool runnable = std::any_of(m_sheet.rows.cbegin(), m_sheet.rows.cend(), [](const site::CheckedRow& r) { return r.screen.has_value(); });
+    m_open->setEnabled(!busy);
+    m_run->setEnabled(!busy && runnable);
+    m_stop->setEnabled(m_thread != nullptr);
+    m_again->setEnabled(!busy && failed);
+    m_save->setEnabled(!busy && ran);
+    m_retries->setEnabled(!busy);
+    m_timeout->setEnabled(!busy);
+}
+
+FileWrite THallWindow::saveResults(const QString& path) const {
+    const QList<Screen> rows = screens();
+    return path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? site::writeResultsWorkbook(path, rows)
+                                                                      : site::writeResults(path, rows);
+}
+
+void THallWindow::chooseResultsFile() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存结果"), site::resultsPathOf(m_path),
+                                                      QStringLiteral("CSV 文件 (*.csv);;Excel 工作簿 (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    if (const FileWrite written = saveResults(path); !written.ok)
+        m_status->setText(QStringLiteral("结果未能保存到 %1：%2").arg(path, written.reason));
+    else
+        m_status->setText(QStringLiteral("结果已保存到 %1").arg(path));
+}
+
+} // namespace winscreen

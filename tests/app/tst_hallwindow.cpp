@@ -1,0 +1,279 @@
+// "现场批量设置" through the real window: a sheet read with its refused cells
+// marked, runs against simulated screens on a pseudo-terminal (a faulty line,
+// a stop, a rerun of the failed rows, a port that goes away), the main
+// window's port lent and taken back, and the results saved.
+
+#include "app/form1.h"
+#include "app/hallwindow.h"
+#include "app/widgets.h"
+#include "text/gbk.h"
+#include "support/files.h"
+#include "support/hall.h"
+#include "support/pty.h"
+#include "support/testwindow.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace winscreen;
+using namespace winscreen::test;
+
+namespace {
+
+// The main window with its port open on the simulated hall, and the hall
+// window opened on a sheet beside it.
+struct HallFixture {
+    TestWindow w;
+    THallWindow* hall = nullptr;
+
+    explicit HallFixture(const QString& port) {
+        if (!port.isEmpty())
+            w.openPort(port);
+    }
+    bool open(const QByteArray& sheet, const QString& name = QStringLiteral("site.csv")) {
+        w.writeFile(name, sheet);
+        w.form.showHallWindow();
+        hall = w.form.hallWindow();
+        QSignalSpy loaded(hall, &THallWindow::loaded);
+        hall->openSheet(w.path(name));
+        return loaded.wait(10000);
+    }
+    // Quick waits: a screen that does not answer costs (1 + retries) x timeout.
+    void quick(int retries, int timeoutMs) const {
+        hall->retriesBox()->setValue(retries);
+        hall->timeoutBox()->setValue(timeoutMs);
+    }
+    bool run(QPushButton* button, int timeoutMs = 30000) const {
+        QSignalSpy finished(hall, &THallWindow::runFinished);
+        TestWindow::click(button);
+        return finished.wait(timeoutMs);
+    }
+    QString cell(int sheetRow, int column) const {
+        const QTableWidgetItem* item = hall->table()->item(hall->tableRowOf(sheetRow), column);
+        return item ? item->text() : QStringLiteral("<no cell>");
+    }
+    QString result(int sheetRow) const { return cell(sheetRow, hall->resultColumn()); }
+    QColor resultColour(int sheetRow) const {
+        return hall->table()->item(hall->tableRowOf(sheetRow), hall->resultColumn())->background().color();
+    }
+    // The column of a sheet column's cells in the table.
+    int column(const QString& name) const { return int(hall->sheet().header.indexOf(name)) + 1; }
+};
+
+// The blocks of a kind written since the log held `from` entries.
+int written(const TrafficLog& log, size_t from, TrafficKind kind) {
+    int n = 0;
+    for (size_t i = from; i < log.entries().size(); ++i)
+        n += log.entries()[i].direction == Direction::Out && log.entries()[i].kind == kind;
+    return n;
+}
+
+} // namespace
+
+class TestHallWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void opensFromKeyAndMenu();
+    void refusedCellsMarked();
+    void wholeSheetRefused();
+    void faultyLineEndsAllConfirmed();
+    void stopKeepsResults();
+    void rerunOfTheFailedRows();
+    void lostPortStopsTheRun();
+    void resultsSaved();
+};
+
+void TestHallWindow::opensFromKeyAndMenu() {
+    TestWindow w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    QVERIFY(w.form.hallWindow() == nullptr);
+    QTest::keyClick(&w.form, Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(w.form.hallWindow() != nullptr);
+    QTRY_VERIFY(w.form.hallWindow()->isVisible());
+    QCOMPARE(w.form.hallWindow()->windowTitle(), QStringLiteral("现场批量设置"));
+    QVERIFY(w.form.StatusBar1->toolTip().contains(QStringLiteral("Ctrl+H")));
+    // The main window's port field and button are as they were: nothing is lent.
+    QVERIFY(!w.form.portLent());
+    QVERIFY(w.form.OpenCom->isEnabled());
+}
+
+void TestHallWindow::refusedCellsMarked() {
+    HallFixture f({});
+    // Row 3: two cells refused; row 4: the screen of row 2 again; row 5: a
+    // glyph whose file is missing; row 6 is fine.
+    QVERIFY(f.open("address,new-address,speed,window,glyph-kind,upper-stored\n"
+                   "1,11,,,,甲\n"
+                   "300,12,99,,,乙\n"
+                   "1,,,,,丙\n"
+                   "5,15,,88,1,丁\n"
+                   "6,16,,,,戊\n"));
+    THallWindow* hall = f.hall;
+    QCOMPARE(hall->table()->rowCount(), 5);
+    const auto refusedAt = [&](int sheetRow, const QString& column) {
+        const QTableWidgetItem* item = hall->table()->item(hall->tableRowOf(sheetRow), f.column(column));
+        return item->toolTip().isEmpty() ? QString() : item->toolTip();
+    };
+    QVERIFY2(refusedAt(3, QStringLiteral("address")).contains(QStringLiteral("300")), qPrintable(refusedAt(3, QStringLiteral("address"))));
+    QVERIFY(!refusedAt(3, QStringLiteral("speed")).isEmpty());
+    QVERIFY(refusedAt(3, QStringLiteral("new-address")).isEmpty());
+    QVERIFY2(refusedAt(4, QStringLiteral("address")).contains(QStringLiteral("row 2")), qPrintable(refusedAt(4, QStringLiteral("address"))));
+    QVERIFY2(refusedAt(5, QStringLiteral("window")).contains(QStringLiteral("no glyph file")), qPrintable(refusedAt(5, QStringLiteral("window"))));
+    QVERIFY(refusedAt(2, QStringLiteral("address")).isEmpty());
+    QVERIFY(refusedAt(6, QStringLiteral("address")).isEmpty());
+    // Refused cells stand out; the detail column names each.
+    const QTableWidgetItem* bad = hall->table()->item(hall->tableRowOf(3), f.column(QStringLiteral("speed")));
+    QVERIFY(bad->background().style() != Qt::NoBrush);
+    const QString detail = f.cell(3, hall->resultColumn() + 3);
+    QVERIFY2(detail.contains(QStringLiteral("address")) && detail.contains(QStringLiteral("speed")), qPrintable(detail));
+    QVERIFY2(hall->statusLabel()->text().contains(QStringLiteral("3 行")), qPrintable(hall->statusLabel()->text()));
+    QCOMPARE(hall->screens().size(), 2);
+    QCOMPARE(hall->linesLabel()->text(), QStringLiteral("主窗口的通讯口"));
+    QVERIFY(hall->runButton()->isEnabled());
+    QVERIFY(!hall->againButton()->isEnabled());
+}
+
+void TestHallWindow::wholeSheetRefused() {
+    HallFixture f({});
+    QVERIFY(f.open("new-address,colour\n1,2\n"));
+    QVERIFY2(f.hall->statusLabel()->text().startsWith(QStringLiteral("表格不能使用：")), qPrintable(f.hall->statusLabel()->text()));
+    QVERIFY2(f.hall->statusLabel()->text().contains(QStringLiteral("colour")), qPrintable(f.hall->statusLabel()->text()));
+    QCOMPARE(f.hall->table()->rowCount(), 0);
+    QVERIFY(!f.hall->runButton()->isEnabled());
+}
+
+void TestHallWindow::faultyLineEndsAllConfirmed() {
+    SimulatedHall screens(3, faultySiteLine());
+    HallFixture f(screens.line.portPath());
+    QVERIFY(f.w.form.ComPort->isStarted());
+    QVERIFY(f.open(renumberingSheet(3, 10, true)));
+    f.quick(5, 600);
+    // While the run goes the main window has lent its port and says so.
+    bool lentWhileRunning = false;
+    connect(f.hall, &THallWindow::rowDone, this, [&] {
+        lentWhileRunning = f.w.form.portLent() && !f.w.form.ComPort->isStarted() && !f.w.form.OpenCom->isEnabled() &&
+                           !f.w.form.ComboBox1->isEnabled() &&
+                           f.w.form.StatusBar1->panelText(0) == QStringLiteral("通讯口已借给现场批量设置");
+    });
+    const qsizetype logged = f.w.form.trafficLog().entries().size();
+    QVERIFY(f.run(f.hall->runButton(), 60000));
+    QVERIFY(lentWhileRunning);
+    for (int row = 2; row <= 4; ++row) {
+        QCOMPARE(f.result(row), QStringLiteral("确认"));
+        QCOMPARE(f.resultColour(row), QColor(0, 255, 0));
+        QVERIFY2(f.cell(row, f.hall->resultColumn() + 1).startsWith(QStringLiteral("第 ")), qPrintable(f.cell(row, f.hall->resultColumn() + 1)));
+        QVERIFY(f.cell(row, f.hall->resultColumn() + 2).endsWith(QStringLiteral(" 毫秒")));
+    }
+    QCOMPARE(f.hall->progress()->value(), 3);
+    QCOMPARE(f.hall->countLabel()->text(), QStringLiteral("3/3"));
+    QVERIFY2(f.hall->statusLabel()->text().startsWith(QStringLiteral("确认 3，")), qPrintable(f.hall->statusLabel()->text()));
+    // The screens took it all: their new addresses and their texts.
+    for (int n = 1; n <= 3; ++n) {
+        QCOMPARE(screens.sim.screens()[n - 1].address, n + 10);
+        QCOMPARE(fromGbk(screens.sim.screens()[n - 1].stored[0].text).trimmed(), QStringLiteral("窗口%1").arg(n));
+    }
+    // The traffic log shows the run's frames.
+    QVERIFY(written(f.w.form.trafficLog(), size_t(logged), TrafficKind::Parameters) >= 3);
+    QCOMPARE(written(f.w.form.trafficLog(), size_t(logged), TrafficKind::Message), 3);
+    // The port is taken back, open as it was.
+    QVERIFY(!f.w.form.portLent());
+    QVERIFY(f.w.form.ComPort->isStarted());
+    QCOMPARE(f.w.form.OpenCom->text(), QStringLiteral("关闭通讯口"));
+    QVERIFY(f.w.form.OpenCom->isEnabled());
+    QCOMPARE(f.w.form.StatusBar1->panelText(0), QStringLiteral("回码："));
+}
+
+void TestHallWindow::stopKeepsResults() {
+    PtyPair pty; // nothing answers: each row waits its whole time
+    HallFixture f(pty.slavePath());
+    QVERIFY(f.open("address,new-address\n21,31\n22,32\n23,33\n24,34\n"));
+    f.quick(1, 1500);
+    QSignalSpy finished(f.hall, &THallWindow::runFinished);
+    connect(f.hall, &THallWindow::rowDone, f.hall, [&] { TestWindow::click(f.hall->stopButton()); }, Qt::SingleShotConnection);
+    TestWindow::click(f.hall->runButton());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(f.result(2), QStringLiteral("无应答"));
+    QCOMPARE(f.resultColour(2), QColor(255, 0, 0));
+    // The row in flight when the stop came ends as it can; the rest were not sent.
+    QCOMPARE(f.result(5), QStringLiteral("未发送"));
+    QCOMPARE(f.result(4), QStringLiteral("未发送"));
+    const QString status = f.hall->statusLabel()->text();
+    QVERIFY2(status.startsWith(QStringLiteral("运行停止：")) && status.contains(site::interruptedWords(site::OperatorStop)),
+             qPrintable(status));
+    QVERIFY(f.hall->againButton()->isEnabled());
+    QVERIFY(f.w.form.ComPort->isStarted());
+}
+
+void TestHallWindow::rerunOfTheFailedRows() {
+    SimulatedHall screens(3);
+    sim::LineFaults silent;
+    silent.dropPercent = 100;
+    screens.sim.setFaults(silent);
+    HallFixture f(screens.line.portPath());
+    // Two screens move (their replies lost at first), the third only takes a text.
+    QVERIFY(f.open("address,new-address,upper-stored\n1,11,\n2,12,\n3,,丙\n"));
+    f.quick(0, 400);
+    QVERIFY(f.run(f.hall->runButton()));
+    QCOMPARE(f.result(2), QStringLiteral("无应答"));
+    QCOMPARE(f.result(3), QStringLiteral("无应答"));
+    QCOMPARE(f.result(4), QStringLiteral("已发送"));
+    // They did take the change: only their replies were lost.
+    QCOMPARE(screens.sim.screens()[0].address, 11);
+    screens.sim.setFaults({});
+    // A screen that took the change answers only at its new address: the second try.
+    f.quick(1, 400);
+    const size_t before = f.w.form.trafficLog().entries().size();
+    QVERIFY(f.run(f.hall->againButton()));
+    QCOMPARE(f.result(2), QStringLiteral("确认"));
+    QCOMPARE(f.result(3), QStringLiteral("确认"));
+    QCOMPARE(f.result(4), QStringLiteral("已发送"));
+    QCOMPARE(f.hall->countLabel()->text(), QStringLiteral("2/2"));
+    QCOMPARE(written(f.w.form.trafficLog(), before, TrafficKind::Message), 0); // the text row was not sent again
+    QVERIFY(written(f.w.form.trafficLog(), before, TrafficKind::Parameters) >= 2);
+    QVERIFY(!f.hall->againButton()->isEnabled());
+}
+
+void TestHallWindow::lostPortStopsTheRun() {
+    PtyPair pty;
+    const QString port = pty.slavePath();
+    HallFixture f(port);
+    QVERIFY(f.open("address,new-address\n21,31\n22,32\n23,33\n"));
+    f.quick(0, 1500);
+    QSignalSpy finished(f.hall, &THallWindow::runFinished);
+    connect(f.hall, &THallWindow::rowDone, f.hall, [&] { pty.closeMaster(); }, Qt::SingleShotConnection);
+    TestWindow::click(f.hall->runButton());
+    QVERIFY(finished.wait(20000));
+    const QString status = f.hall->statusLabel()->text();
+    // The words winscreenctl says when its port goes.
+    QVERIFY2(status.contains(site::Site::tr("port %1 lost: %2").arg(port, QString()).trimmed()), qPrintable(status));
+    QCOMPARE(f.result(4), QStringLiteral("未发送"));
+    // The port cannot be taken back: the main window says why, closed.
+    QVERIFY(!f.w.form.portLent());
+    QVERIFY(!f.w.form.ComPort->isStarted());
+    QCOMPARE(f.w.form.OpenCom->text(), QStringLiteral("打开通讯口"));
+    QVERIFY(f.w.form.OpenCom->isEnabled());
+    QVERIFY2(f.w.form.StatusBar1->panelText(0) != QStringLiteral("通讯口已借给现场批量设置"), qPrintable(f.w.form.StatusBar1->panelText(0)));
+}
+
+void TestHallWindow::resultsSaved() {
+    SimulatedHall screens(2);
+    HallFixture f(screens.line.portPath());
+    QVERIFY(f.open("address,new-address\n1,5\n2,6\n"));
+    QVERIFY(f.run(f.hall->runButton()));
+    const QString csv = f.w.path(QStringLiteral("site.results.csv"));
+    QVERIFY(f.hall->saveResults(csv).ok);
+    const QByteArray saved = readFile(csv);
+    QVERIFY(saved.startsWith("\xEF\xBB\xBFrow,address,new-address,result,detail\r\n"));
+    QVERIFY2(saved.contains("\r\n2,1,5,confirmed,") && saved.contains("\r\n3,2,6,confirmed,"), saved.constData());
+    QVERIFY(f.hall->saveResults(f.w.path(QStringLiteral("site.results.xlsx"))).ok);
+    QVERIFY(readFile(f.w.path(QStringLiteral("site.results.xlsx"))).startsWith("PK"));
+}
+
+QTEST_MAIN(TestHallWindow)
+#include "tst_hallwindow.moc"
