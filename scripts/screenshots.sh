@@ -124,8 +124,8 @@ settled() { # FILE: waits until the simulator has written it and written no more
   while [ "$(stat -c %Y.%s "$1" 2>/dev/null)" != "$before" ]; do before="$(stat -c %Y.%s "$1" 2>/dev/null)"; sleep 0.7; done
 }
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
-start_window() { # starts winscreen in a working folder of its own, sets win_pid and win
-  (cd "$work/run" && LANG=$ui LC_ALL=$ui exec "$window_program") >"$work/window.log" 2>&1 &
+start_window() { # [ARGS]: starts winscreen in a working folder of its own, sets win_pid and win
+  (cd "$work/run" && LANG=$ui LC_ALL=$ui exec "$window_program" "$@") >"$work/window.log" 2>&1 &
   win_pid=$!
   pids+=("$win_pid")
   win="$(xdotool search --sync --onlyvisible --pid "$win_pid" | head -1)"
@@ -260,6 +260,32 @@ settled "$work/hall.png"
 stop "$sim_pid"
 cp "$work/hall.png" "$docs/sim-hall.png" && echo "screenshots: sim-hall.png"
 
-# 7. 你 typed on the panel through Fcitx 5 (its own X server and profile).
+# 7. The hall window after a run, in Chinese: three screens confirmed, one
+# that is not there, two rows refused (an address out of range, a glyph file
+# missing).
+start_sim --headless --address 1,2,3
+cat >"$work/run/site.csv" <<'CSV'
+address,new-address,window-colour,upper-stored,lower-call
+1,11,1,业务一,请@X号
+2,12,2,业务二,请@X号
+3,13,3,业务三,请@X号
+4,14,1,业务四,请@X号
+300,15,1,业务五,请@X号
+CSV
+ui=zh_CN.UTF-8
+start_window --sheet site.csv
+win="$(window_named "$win_pid" 双行窗口屏)"
+hall="$(window_named "$win_pid" 现场批量设置)"
+xdotool windowmove "$win" 0 0
+xdotool windowmove "$hall" 0 "$(($(geometry "$win" | cut -d' ' -f4) + 4))"
+open_port "$sim_port"
+key "$hall" Return  # 运行, which has the focus once the sheet is read
+sleep 16            # the missing screen: four tries of 3 s
+shot "$hall" "$docs/hall-zh.png"
+stop "$win_pid"
+stop "$sim_pid"
+ui=C.UTF-8
+
+# 8. 你 typed on the panel through Fcitx 5 (its own X server and profile).
 WINSCREEN_IME_PICTURE="$docs/ime-ni.png" scripts/check-ime.sh "$build" >/dev/null
 echo "screenshots: ime-ni.png"

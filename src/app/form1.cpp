@@ -3,6 +3,7 @@
 #include "app/faces.h"
 #include "app/hallwindow.h"
 #include "app/logwindow.h"
+#include "app/placement.h"
 #include "app/portfaults.h"
 #include "app/widgets.h"
 #include "link/fields.h"
@@ -118,8 +119,12 @@ void TForm1::showTrafficLog() {
 }
 
 void TForm1::showHallWindow(const QString& sheet) {
-    if (!m_hallWindow)
+    if (!m_hallWindow) {
         m_hallWindow = new THallWindow(*this);
+        // Beside the window rather than over it, in the work area.
+        if (const QScreen* shown = screen())
+            m_hallWindow->move(placeAmong(shown->availableGeometry(), m_hallWindow->size(), {frameGeometry()}));
+    }
     m_hallWindow->show();
     m_hallWindow->raise();
     m_hallWindow->activateWindow();

@@ -121,6 +121,7 @@ void THallWindow::buildUi() {
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->setVisible(false);
+    m_table->setWordWrap(false);
     m_table->horizontalHeader()->setStretchLastSection(true);
 
     m_progress = new QProgressBar(this);
@@ -234,6 +235,9 @@ void THallWindow::openSheet(const QString& path) {
         else
             showRefusal(*refusal);
         updateButtons();
+        // Return runs the sheet: the run button has the focus once it is read.
+        if (m_run->isEnabled())
+            m_run->setFocus();
         emit loaded();
     });
     updateButtons();
@@ -286,6 +290,7 @@ void THallWindow::showSheet(const site::CheckedSheet& sheet) {
                 reasons << QStringLiteral("%1：%2").arg(it.key(), it.value());
             QTableWidgetItem* detail = m_table->item(r, resultColumn() + Detail);
             detail->setText(QStringLiteral("不能使用（") + reasons.join(QStringLiteral("；")) + QStringLiteral("）"));
+            detail->setToolTip(reasons.join(u'\n'));
             paint(detail, RefusedColour);
             continue;
         }
@@ -297,6 +302,18 @@ void THallWindow::showSheet(const site::CheckedSheet& sheet) {
             glyphs << s.glyph->path;
     }
     m_table->resizeColumnsToContents();
+    // The result columns are as wide as their longest words will be.
+    const QFontMetrics metrics = m_table->fontMetrics();
+    const int pad = 2 * metrics.horizontalAdvance(u'M');
+    const QStringList widest[] = {{QStringLiteral("无应答"), QStringLiteral("已发送")},
+                                  {QStringLiteral("10 次均无"), QStringLiteral("第 10 次")},
+                                  {QStringLiteral("99999 毫秒")}};
+    for (int c = 0; c < Detail; ++c) {
+        int width = m_table->columnWidth(resultColumn() + c);
+        for (const QString& text : widest[c])
+            width = std::max(width, metrics.horizontalAdvance(text) + pad);
+        m_table->setColumnWidth(resultColumn() + c, width);
+    }
     m_file->setText(QStringLiteral("%1（%2，%3 行）").arg(m_path, sheet.form.formWords()).arg(sheet.rows.size()));
     m_lines->setText(lines.isEmpty() ? QStringLiteral("无") : lines.join(QStringLiteral("，")));
     m_glyphs->setText(glyphs.isEmpty() ? QStringLiteral("不需要") : glyphs.join(QStringLiteral("，")));

@@ -86,6 +86,7 @@ private slots:
     void stopKeepsResults();
     void rerunOfTheFailedRows();
     void lostPortStopsTheRun();
+    void portThatWillNotOpen();
     void resultsSaved();
 };
 
@@ -259,6 +260,19 @@ void TestHallWindow::lostPortStopsTheRun() {
     QCOMPARE(f.w.form.OpenCom->text(), QStringLiteral("打开通讯口"));
     QVERIFY(f.w.form.OpenCom->isEnabled());
     QVERIFY2(f.w.form.StatusBar1->panelText(0) != QStringLiteral("通讯口已借给现场批量设置"), qPrintable(f.w.form.StatusBar1->panelText(0)));
+}
+
+void TestHallWindow::portThatWillNotOpen() {
+    HallFixture f({});
+    f.w.form.ComboBox1->setEditText(QStringLiteral("/dev/winscreen-no-such-port"));
+    QVERIFY(f.open("address,new-address\n1,2\n"));
+    QVERIFY(f.run(f.hall->runButton()));
+    const QString status = f.hall->statusLabel()->text();
+    QVERIFY2(status.startsWith(QStringLiteral("未运行：port: ")) && status.contains(QStringLiteral("winscreen-no-such-port")), qPrintable(status));
+    QCOMPARE(f.result(2), QString());
+    QVERIFY(!f.w.form.portLent());
+    QVERIFY(f.w.form.OpenCom->isEnabled());
+    QVERIFY(f.hall->isVisible());
 }
 
 void TestHallWindow::resultsSaved() {
