@@ -4,6 +4,7 @@
 #include "link/trafficlog.h"
 #include "rules/fieldrules.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -97,6 +98,12 @@ void THallWindow::buildUi() {
     m_file->setObjectName(QStringLiteral("HallSheet"));
     m_file->setWordWrap(true);
     m_file->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_sheetBox = new QComboBox(this);
+    m_sheetBox->setAccessibleName(QStringLiteral("工作表"));
+    m_sheetLabel = new QLabel(QStringLiteral("工作表："), this);
+    m_sheetLabel->setBuddy(m_sheetBox);
+    m_sheetLabel->setVisible(false);
+    m_sheetBox->setVisible(false);
     m_lines = new QLabel(this);
     m_lines->setObjectName(QStringLiteral("HallLines"));
     m_lines->setWordWrap(true);
@@ -146,6 +153,8 @@ void THallWindow::buildUi() {
     auto* top = new QHBoxLayout;
     top->addWidget(m_open);
     top->addWidget(m_file, 1);
+    top->addWidget(m_sheetLabel);
+    top->addWidget(m_sheetBox);
     auto* facts = new QGridLayout;
     facts->addWidget(new QLabel(QStringLiteral("线路："), this), 0, 0, Qt::AlignTop);
     facts->addWidget(m_lines, 0, 1);
@@ -183,6 +192,7 @@ void THallWindow::buildUi() {
     layout->addLayout(buttons);
 
     connect(m_open, &QPushButton::clicked, this, &THallWindow::chooseSheet);
+    connect(m_sheetBox, &QComboBox::activated, this, [this] { openSheet(m_path, m_sheetBox->currentText()); });
     connect(m_run, &QPushButton::clicked, this, &THallWindow::runAll);
     connect(m_stop, &QPushButton::clicked, this, &THallWindow::stop);
     connect(m_again, &QPushButton::clicked, this, &THallWindow::runFailedAgain);
@@ -212,28 +222,33 @@ void THallWindow::chooseSheet() {
         openSheet(path);
 }
 
-void THallWindow::openSheet(const QString& path) {
+void THallWindow::openSheet(const QString& path, const QString& workbookSheet) {
     if (m_loader || m_thread)
         return;
     m_status->setText(QStringLiteral("正在读取 %1 …").arg(path));
     m_path = path;
     auto sheet = std::make_shared<site::CheckedSheet>();
     auto refusal = std::make_shared<QString>();
+    auto sheets = std::make_shared<QStringList>(); // a refused workbook's sheets, to choose another
     const QStringList folders = m_form.places().glyphFolders();
-    m_loader = QThread::create([path, folders, sheet, refusal] {
+    m_loader = QThread::create([path, workbookSheet, folders, sheet, refusal, sheets] {
         try {
-            *sheet = site::checkSheet(path, folders);
+            *sheet = site::checkSheet(path, folders, workbookSheet);
         } catch (const Refusal& r) {
             *refusal = r.message;
+            *sheets = site::workbookSheetsOf(path);
         }
     });
-    connect(m_loader, &QThread::finished, this, [this, sheet, refusal] {
+    connect(m_loader, &QThread::finished, this, [this, sheet, refusal, sheets, workbookSheet] {
         m_loader->deleteLater();
         m_loader = nullptr;
-        if (refusal->isEmpty())
+        if (refusal->isEmpty()) {
             showSheet(*sheet);
-        else
+            offerWorkbookSheets(sheet->form.workbookSheets, sheet->form.workbookSheet);
+        } else {
             showRefusal(*refusal);
+            offerWorkbookSheets(*sheets, workbookSheet.isEmpty() ? sheets->value(0) : workbookSheet);
+        }
         updateButtons();
         // Return runs the sheet: the run button has the focus once it is read.
         if (m_run->isEnabled())
@@ -242,6 +257,14 @@ void THallWindow::openSheet(const QString& path) {
     });
     updateButtons();
     m_loader->start();
+}
+
+void THallWindow::offerWorkbookSheets(const QStringList& names, const QString& current) {
+    m_sheetBox->clear();
+    m_sheetBox->addItems(names);
+    m_sheetBox->setCurrentIndex(int(names.indexOf(current)));
+    m_sheetLabel->setVisible(names.size() > 1);
+    m_sheetBox->setVisible(names.size() > 1);
 }
 
 void THallWindow::showRefusal(const QString& text) {
@@ -489,6 +512,7 @@ void THallWindow::updateButtons() {
         }
     const bool runnable = std::any_of(m_sheet.rows.cbegin(), m_sheet.rows.cend(), [](const site::CheckedRow& r) { return r.screen.has_value(); });
     m_open->setEnabled(!busy);
+    m_sheetBox->setEnabled(!busy);
     m_run->setEnabled(!busy && runnable);
     m_stop->setEnabled(m_thread != nullptr);
     m_again->setEnabled(!busy && failed);

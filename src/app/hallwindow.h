@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -50,9 +51,10 @@ public:
     explicit THallWindow(TForm1& form);
     ~THallWindow() override;
 
-    // Reads the sheet beside the window (a host name is looked up, a
-    // workbook unpacked); loaded() when it is shown.
-    void openSheet(const QString& path);
+    // Reads the sheet beside the window (a workbook unpacked); loaded()
+    // when it is shown. A workbook's sheet is the one named, else its first;
+    // a workbook of several sheets offers them in a box.
+    void openSheet(const QString& path, const QString& workbookSheet = {});
     // Runs every row that has no refused cell.
     void runAll();
     // Runs again the rows that got no reply or were not sent.
@@ -73,6 +75,7 @@ public:
     QLabel* statusLabel() const { return m_status; }
     QLabel* linesLabel() const { return m_lines; }
     QLabel* glyphsLabel() const { return m_glyphs; }
+    QComboBox* workbookSheetBox() const { return m_sheetBox; }
     QSpinBox* retriesBox() const { return m_retries; }
     QSpinBox* timeoutBox() const { return m_timeout; }
     QPushButton* runButton() const { return m_run; }
@@ -99,6 +102,7 @@ private:
     void chooseResultsFile();
     void showSheet(const site::CheckedSheet& sheet);
     void showRefusal(const QString& text);
+    void offerWorkbookSheets(const QStringList& names, const QString& current);
     void startRun(const QList<int>& sheetRows);
     void showResult(const site::Screen& screen);
     void finishRun();
@@ -122,6 +126,8 @@ private:
     site::Stop m_runStop;
 
     QLabel* m_file;
+    QLabel* m_sheetLabel;
+    QComboBox* m_sheetBox;
     QLabel* m_lines;
     QLabel* m_glyphs;
     QTableWidget* m_table;

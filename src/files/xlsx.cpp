@@ -173,6 +173,7 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
             }
         }
     }
+    sheet.sheetNames = names;
     if (relation.isEmpty())
         return Failure::failure(sheetName.isEmpty() ? XlsxWords::tr("the workbook has no sheet")
                                                     : XlsxWords::tr("the workbook has no sheet '%1' (it has: %2)")
@@ -298,6 +299,7 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
         keptAt.insert(it.key().y(), 0);
     XlsxSheet kept;
     kept.name = sheet.name;
+    kept.sheetNames = sheet.sheetNames;
     for (int r = 0; r < sheet.rows.size(); ++r) {
         const bool any = keptAt.contains(r) ||
                          std::any_of(sheet.rows[r].cbegin(), sheet.rows[r].cend(), [](const QString& cell) { return !cell.isEmpty(); });

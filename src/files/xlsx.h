@@ -26,6 +26,7 @@ struct XlsxWords {
 
 struct XlsxSheet {
     QString name;
+    QStringList sheetNames;         // every sheet of the workbook, in its order
     QList<QStringList> rows;        // the rows with a cell, in order; short rows are not padded
     QList<int> rowNumbers;          // each row's number in the sheet (1 the first)
     QHash<QPoint, QString> refused; // (column, index in rows) -> why the cell is no plain value

@@ -235,6 +235,7 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
         if (!workbook)
             throw Refusal{QStringLiteral("%1: %2").arg(sheet, workbook.reason())};
         read.form.workbookSheet = workbook->name;
+        read.form.workbookSheets = workbook->sheetNames;
         rows = workbook->rows;
         read.rowNumbers = workbook->rowNumbers;
         cellFaults = workbook->refused;
@@ -292,6 +293,14 @@ Sheet readSheet(const QString& sheet, const QStringList& folders, const QString&
         }
     }
     return read;
+}
+
+QStringList workbookSheetsOf(const QString& path) {
+    const FileRead file = readRegularFile(path, MaxSheetBytes);
+    if (!file.ok() || !looksLikeXlsx(file.bytes))
+        return {};
+    const Outcome<XlsxSheet> workbook = readXlsx(file.bytes);
+    return workbook ? workbook->sheetNames : QStringList();
 }
 
 CheckedSheet checkSheet(const QString& sheet, const QStringList& folders, const QString& workbookSheet) {

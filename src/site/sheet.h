@@ -52,6 +52,7 @@ struct Screen {
 struct Sheet {
     QList<Screen> screens;
     QString workbookSheet; // an .xlsx workbook's sheet that was read; empty for text
+    QStringList workbookSheets; // every sheet of that workbook
     SheetText::Encoding encoding = SheetText::Encoding::Utf8;
     QChar separator = u',';
     // "GB18030 (not UTF-8, no mark), cells separated by commas", in the
@@ -83,6 +84,10 @@ struct CheckedSheet {
 // for each refused cell, and a row naming the screen of an earlier row on
 // the same port is refused at that cell.
 CheckedSheet checkSheet(const QString& path, const QStringList& glyphFolders, const QString& workbookSheet = {});
+
+// The sheets of the workbook at path, in its order; none when it is no
+// readable workbook.
+QStringList workbookSheetsOf(const QString& path);
 
 // A row refused for what it shares with another: the column at fault, the
 // reason for that cell, and the message that refuses the whole sheet.

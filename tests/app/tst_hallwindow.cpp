@@ -12,6 +12,7 @@
 #include "support/pty.h"
 #include "support/testwindow.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -82,6 +83,8 @@ private slots:
     void opensFromKeyAndMenu();
     void refusedCellsMarked();
     void wholeSheetRefused();
+    void readsEveryForm_data();
+    void readsEveryForm();
     void faultyLineEndsAllConfirmed();
     void stopKeepsResults();
     void rerunOfTheFailedRows();
@@ -147,6 +150,51 @@ void TestHallWindow::wholeSheetRefused() {
     QVERIFY2(f.hall->statusLabel()->text().contains(QStringLiteral("colour")), qPrintable(f.hall->statusLabel()->text()));
     QCOMPARE(f.hall->table()->rowCount(), 0);
     QVERIFY(!f.hall->runButton()->isEnabled());
+}
+
+void TestHallWindow::readsEveryForm_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("refusedRow"); // 0: none
+    QTest::newRow("LibreOffice .xlsx") << "lo-hall.xlsx" << 0;
+    QTest::newRow("openpyxl .xlsx, its second sheet") << "py-hall.xlsx" << 0;
+    QTest::newRow("CSV in GB18030") << "lo-hall-gb18030.csv" << 0;
+    QTest::newRow("Unicode text (UTF-16, tabs)") << "lo-hall-utf16.txt" << 0;
+    QTest::newRow("refused cell in a workbook") << "lo-refused.xlsx" << 3;
+    QTest::newRow("refused cell in GB18030") << "lo-refused-gb18030.csv" << 3;
+}
+
+// Every form a spreadsheet saves shows the cells the UTF-8 sheet has.
+void TestHallWindow::readsEveryForm() {
+    QFETCH(QString, sheet);
+    QFETCH(int, refusedRow);
+    const QString fixtures = QStringLiteral(SHEET_FIXTURES);
+    const QString plain = refusedRow ? QStringLiteral("refused.csv") : QStringLiteral("hall.csv");
+    HallFixture f({});
+    QVERIFY(f.open(readFile(fixtures + u'/' + plain), plain));
+    const site::CheckedSheet expected = f.hall->sheet();
+    QVERIFY(f.open(readFile(fixtures + u'/' + sheet), sheet));
+    if (sheet == QLatin1String("py-hall.xlsx")) {
+        // Its first sheet holds notes: refused whole, and the workbook's sheets offered.
+        QVERIFY2(f.hall->statusLabel()->text().startsWith(QStringLiteral("表格不能使用：")), qPrintable(f.hall->statusLabel()->text()));
+        QComboBox* sheets = f.hall->workbookSheetBox();
+        QVERIFY(sheets->isVisible());
+        QCOMPARE(sheets->count(), 2);
+        QSignalSpy loaded(f.hall, &THallWindow::loaded);
+        sheets->setCurrentIndex(1);
+        emit sheets->activated(1);
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(sheets->currentText(), QStringLiteral("hall"));
+    }
+    const site::CheckedSheet& read = f.hall->sheet();
+    QCOMPARE(read.header, expected.header);
+    QCOMPARE(read.rows.size(), expected.rows.size());
+    for (qsizetype i = 0; i < read.rows.size(); ++i) {
+        QCOMPARE(read.rows[i].cells, expected.rows[i].cells);
+        QCOMPARE(read.rows[i].refused.keys(), expected.rows[i].refused.keys());
+        QCOMPARE(read.rows[i].screen.has_value(), read.rows[i].row != refusedRow);
+    }
+    if (refusedRow)
+        QVERIFY(!f.hall->table()->item(f.hall->tableRowOf(refusedRow), f.column(QStringLiteral("upper-stored")))->toolTip().isEmpty());
 }
 
 void TestHallWindow::faultyLineEndsAllConfirmed() {
