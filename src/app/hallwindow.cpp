@@ -41,6 +41,11 @@ QTableWidgetItem* plainItem(const QString& text) {
     return item;
 }
 
+// A row the rerun takes: no try confirmed it, or the run stopped before it.
+bool failed(const Screen& s) {
+    return s.result == QLatin1String(site::ResultNoReply) || s.result == QLatin1String(site::ResultNotSent);
+}
+
 void paint(QTableWidgetItem* item, const std::optional<QColor>& background) {
     if (background) {
         item->setBackground(*background);
@@ -358,22 +363,19 @@ QList<Screen> THallWindow::screens() const {
     return screens;
 }
 
-void THallWindow::runAll() {
+QList<int> THallWindow::rowsWhere(const std::function<bool(const Screen&)>& taken) const {
     QList<int> rows;
     for (const site::CheckedRow& row : m_sheet.rows)
-        if (row.screen)
+        if (row.screen && taken(*row.screen))
             rows << row.row;
-    startRun(rows);
+    return rows;
 }
 
-void THallWindow::runFailedAgain() {
-    QList<int> rows;
-    for (const site::CheckedRow& row : m_sheet.rows)
-        if (row.screen && (row.screen->result == QLatin1String(site::ResultNoReply) ||
-                           row.screen->result == QLatin1String(site::ResultNotSent)))
-            rows << row.row;
-    startRun(rows);
+void THallWindow::runAll() {
+    startRun(rowsWhere([](const Screen&) { return true; }));
 }
+
+void THallWindow::runFailedAgain() { startRun(rowsWhere(failed)); }
 
 void THallWindow::stop() {
     if (m_siteRun) {
@@ -420,7 +422,7 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
     options.tap = &m_tap;
     const site::WaitOptions wait{m_retries->value(), m_timeout->value()};
     m_siteRun = std::make_unique<site::SiteRun>(options, wait, [this](const Screen& s) {
-        QMetaObject::invokeMethod(this, [this, s] { showResult(s); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, s] { rowEnded(s); }, Qt::QueuedConnection);
     });
     m_thread = QThread::create([this, mainPort, path = m_path] {
         try {
@@ -455,12 +457,15 @@ void THallWindow::showResult(const Screen& s) {
     m_table->item(r, resultColumn() + Time)->setText(s.parametersMs >= 0 ? QStringLiteral("%1 毫秒").arg(s.parametersMs) : QString());
     m_table->item(r, resultColumn() + Detail)->setText(s.detail);
     m_table->item(r, resultColumn() + Detail)->setToolTip(s.detail);
-    if (m_thread && m_done < m_running.size()) {
-        ++m_done;
-        m_progress->setValue(m_done);
-        m_count->setText(QStringLiteral("%1/%2").arg(m_done).arg(m_running.size()));
-    }
-    m_table->scrollToItem(result);
+}
+
+void THallWindow::rowEnded(const Screen& s) {
+    showResult(s);
+    ++m_done;
+    m_progress->setValue(m_done);
+    m_count->setText(QStringLiteral("%1/%2").arg(m_done).arg(m_running.size()));
+    if (const int r = tableRowOf(s.row); r >= 0)
+        m_table->scrollToItem(m_table->item(r, resultColumn() + Result));
     emit rowDone(s.row);
 }
 
@@ -468,18 +473,19 @@ void THallWindow::finishRun() {
     m_thread->deleteLater();
     m_thread = nullptr;
     m_siteRun.reset();
-    // Every row's last word, also those a stop left unsent, into the sheet.
+    // Every row's last word, also those a stop left unsent, into the sheet
+    // (the rest of the row stays: the run gave a row without a port the
+    // main window's, which is the one at the next run's start).
     for (const Screen& s : std::as_const(m_running)) {
-        for (site::CheckedRow& row : m_sheet.rows)
-            if (row.row == s.row && row.screen && !s.result.isEmpty()) {
-                row.screen->result = s.result;
-                row.screen->detail = s.detail;
-                row.screen->tries = s.tries;
-                row.screen->answeredTry = s.answeredTry;
-                row.screen->parametersMs = s.parametersMs;
-            }
-        if (!s.result.isEmpty())
-            showResult(s);
+        if (s.result.isEmpty())
+            continue;
+        Screen& kept = *m_sheet.rows[tableRowOf(s.row)].screen; // the table shows the sheet's rows in order
+        kept.result = s.result;
+        kept.detail = s.detail;
+        kept.tries = s.tries;
+        kept.answeredTry = s.answeredTry;
+        kept.parametersMs = s.parametersMs;
+        showResult(s);
     }
     m_progress->setValue(m_progress->maximum());
     m_form.takeBackPort();
@@ -503,19 +509,14 @@ void THallWindow::showCounts(const QString& stopReason) {
 
 void THallWindow::updateButtons() {
     const bool busy = m_thread || m_loader;
-    bool failed = false, ran = false;
-    for (const site::CheckedRow& row : m_sheet.rows)
-        if (row.screen && !row.screen->result.isEmpty()) {
-            ran = true;
-            failed = failed || row.screen->result == QLatin1String(site::ResultNoReply) ||
-                     row.screen->result == QLatin1String(site::ResultNotSent);
-        }
-    const bool runnable = std::any_of(m_sheet.rows.cbegin(), m_sheet.rows.cend(), [](const site::CheckedRow& r) { return r.screen.has_value(); });
+    const bool runnable = !rowsWhere([](const Screen&) { return true; }).isEmpty();
+    const bool ran = !rowsWhere([](const Screen& s) { return !s.result.isEmpty(); }).isEmpty();
+    const bool anyFailed = !rowsWhere(failed).isEmpty();
     m_open->setEnabled(!busy);
     m_sheetBox->setEnabled(!busy);
     m_run->setEnabled(!busy && runnable);
     m_stop->setEnabled(m_thread != nullptr);
-    m_again->setEnabled(!busy && failed);
+    m_again->setEnabled(!busy && anyFailed);
     m_save->setEnabled(!busy && ran);
     m_retries->setEnabled(!busy);
     m_timeout->setEnabled(!busy);

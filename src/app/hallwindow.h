@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -104,7 +105,11 @@ private:
     void showRefusal(const QString& text);
     void offerWorkbookSheets(const QStringList& names, const QString& current);
     void startRun(const QList<int>& sheetRows);
+    // The rows with a screen that the predicate takes, by their sheet row.
+    QList<int> rowsWhere(const std::function<bool(const site::Screen&)>& taken) const;
+    // A row's result in its cells; as it ends in a run, also the progress.
     void showResult(const site::Screen& screen);
+    void rowEnded(const site::Screen& screen);
     void finishRun();
     void updateButtons();
     void showCounts(const QString& stopReason = {});

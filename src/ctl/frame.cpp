@@ -86,7 +86,8 @@ HexPrinter dryRunPrinter;
 SessionOptions sessionOptions(const QCommandLineParser& parser) {
     SessionOptions options;
     options.dryRun = parser.isSet(QStringLiteral("dry-run"));
-    options.dryRunOut = &dryRunPrinter;
+    if (options.dryRun)
+        options.tap = &dryRunPrinter;
     options.logFile = parser.value(QStringLiteral("log"));
     options.echo = parser.isSet(QStringLiteral("verbose"));
     options.logFailed = [](const QString& path, const QString& reason) {

@@ -58,8 +58,6 @@ Session::Session(const SessionOptions& options, const QString& portName, Signals
         link().addObserver(options.tap);
     if (m_dryRun) {
         link().setDryRun(true);
-        if (options.dryRunOut)
-            link().addObserver(options.dryRunOut);
         return;
     }
     QObject::connect(&m_port, &ScreenPort::delivered, this, &Session::take);

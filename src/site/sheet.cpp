@@ -228,8 +228,8 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
     if (!file.ok())
         throw Refusal{QStringLiteral("%1: %2").arg(sheet, file.status == FileRead::Status::Missing ? Site::tr("no such file") : file.reason)};
     SheetCells read;
-    QList<QStringList> rows;
-    QHash<QPoint, QString> cellFaults;
+    QList<QStringList>& rows = read.rows;
+    QHash<QPoint, QString> cellFaults; // as the workbook numbers them: y 0 the header
     if (looksLikeXlsx(file.bytes)) {
         Outcome<XlsxSheet> workbook = readXlsx(file.bytes, workbookSheet);
         if (!workbook)
@@ -264,7 +264,6 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
             throw Refusal{Site::tr("%1, row 1: no column '%2' (the columns are: %3)").arg(sheet, h, SheetColumns.join(QStringLiteral(", ")))};
     if (!read.header.contains(QStringLiteral("address")))
         throw Refusal{Site::tr("%1, row 1: the column 'address' is needed").arg(sheet)};
-    read.rows = rows;
     read.rowNumbers.removeFirst();
     return read;
 }
