@@ -11,6 +11,7 @@
 #include "sim/simulator.h"
 #include "support/ctlrun.h"
 #include "support/hall.h"
+#include "support/hallfixture.h"
 #include "support/ser2net.h"
 #include "support/testwindow.h"
 
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <functional>
@@ -163,6 +165,10 @@ private slots:
     void severalLinesInOneLog();
     void windowStatusAfterFault();
     void windowCloseOnStalledServer();
+    void hallWindowOnBusyServer();
+    void hallWindowOnStalledServer();
+    void hallWindowStopsOnStalledServer();
+    void hallWindowIgnoresReplayedAnswer();
 };
 
 void TestHostileLine::portsInPlainDigits_data() {
@@ -623,6 +629,85 @@ void TestHostileLine::windowCloseOnStalledServer() {
     // The bytes the server never took are named.
     QVERIFY2(w.form.StatusBar1->panelText(0).contains(QRegularExpression(QStringLiteral("关闭时有 \\d+ 字节未能发出"))),
              qPrintable(w.form.StatusBar1->panelText(0)));
+}
+
+// The hall window on the main window's port, which names the server (lent,
+// not opened by the main window).
+void TestHostileLine::hallWindowOnBusyServer() {
+    BusyServer busy;
+    QVERIFY2(busy.start(), qPrintable(busy.server.error() + busy.server.output()));
+    HallFixture f({});
+    f.w.form.ComboBox1->setEditText(busy.server.raw());
+    QVERIFY(f.open("address,new-address,upper-stored\n1,5,窗口\n"));
+    f.quick(1, 500);
+    QVERIFY(f.run(f.hall->runButton()));
+    // Refused at the open, or lost right after it: never confirmed, the server's word said.
+    const QString status = f.hall->statusLabel()->text();
+    QVERIFY2(status.contains(QLatin1String("already in use")), qPrintable(status));
+    QVERIFY2(f.result(2) != QStringLiteral("确认") && f.result(2) != QStringLiteral("已发送"), qPrintable(f.result(2)));
+    QVERIFY(framesIn(busy.hall.sim).isEmpty());
+    QVERIFY(!f.w.form.portLent());
+}
+
+void TestHostileLine::hallWindowOnStalledServer() {
+    // Rows whose bytes left are sent; from the row whose bytes wait on, none is.
+    SilentListener silent;
+    QVERIFY(silent.port != 0);
+    HallFixture f({});
+    f.w.form.ComboBox1->setEditText(tcp(silent.port));
+    QVERIFY(f.open(longTextSheet(40)));
+    QVERIFY(f.run(f.hall->runButton(), 20000));
+    const QString status = f.hall->statusLabel()->text();
+    QVERIFY2(status.contains(QLatin1String("still queued after 3 s: the server takes nothing")), qPrintable(status));
+    int firstNotSent = 0;
+    for (int row = 2; row <= 41; ++row) {
+        const QString result = f.result(row);
+        if (result == QStringLiteral("未发送") && firstNotSent == 0)
+            firstNotSent = row;
+        QVERIFY2(result == (firstNotSent ? QStringLiteral("未发送") : QStringLiteral("已发送")), qPrintable(QString::number(row) + result));
+    }
+    QVERIFY(firstNotSent > 2);
+}
+
+void TestHostileLine::hallWindowStopsOnStalledServer() {
+    // A stop while the frames wait for a server that takes nothing ends the
+    // run at once, not after the drain's 3 s.
+    SilentListener silent;
+    QVERIFY(silent.port != 0);
+    HallFixture f({});
+    f.w.form.ComboBox1->setEditText(tcp(silent.port));
+    QVERIFY(f.open(longTextSheet(40)));
+    QSignalSpy finished(f.hall, &THallWindow::runFinished);
+    QElapsedTimer stopped;
+    // The rows before the stall go at once; 300 ms later the run waits in
+    // the drain, which alone would end about 2.7 s later.
+    connect(f.hall, &THallWindow::rowDone, f.hall, [&] {
+        QTimer::singleShot(300, f.hall, [&] {
+            TestWindow::click(f.hall->stopButton());
+            stopped.start();
+        });
+    }, Qt::SingleShotConnection);
+    TestWindow::click(f.hall->runButton());
+    QVERIFY(finished.wait(20000));
+    qInfo("the run ended %lld ms after the stop", stopped.elapsed());
+    QCOMPARE(f.result(2), QStringLiteral("已发送")); // the rows before the stall left
+    QVERIFY2(stopped.elapsed() < 1500, qPrintable(QString::number(stopped.elapsed())));
+    QVERIFY2(f.hall->statusLabel()->text().contains(site::interruptedWords(site::OperatorStop)), qPrintable(f.hall->statusLabel()->text()));
+    QCOMPARE(f.result(41), QStringLiteral("未发送"));
+}
+
+void TestHostileLine::hallWindowIgnoresReplayedAnswer() {
+    // The server replays the screen's old answer on connecting and then is
+    // silent: an answer that came before the frame confirms nothing.
+    ScriptedServer server;
+    server.onConnect = [](QTcpSocket& s) { s.write(QByteArray::fromHex("A0 32 B0 01 00 00 00 00 07")); };
+    HallFixture f({});
+    f.w.form.ComboBox1->setEditText(server.port());
+    QVERIFY(f.open("address,new-address\n1,7\n"));
+    f.quick(1, 400);
+    QVERIFY(f.run(f.hall->runButton()));
+    QCOMPARE(f.result(2), QStringLiteral("无应答"));
+    QVERIFY(!server.received.isEmpty()); // the frames did go
 }
 
 QTEST_MAIN(TestHostileLine)
