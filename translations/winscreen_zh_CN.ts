@@ -544,10 +544,6 @@ Qt 的选项，与每个 Qt 程序一样：
         <translation>无线模块 2 型%1：%2，校验和正确</translation>
     </message>
     <message>
-        <source>success: the screen at %1 is now at %2</source>
-        <translation>修改成功：地址 %1 的屏现为地址 %2</translation>
-    </message>
-    <message>
         <source>0x68 frame (%1 bytes): echoed as %2 bytes after 100 ms</source>
         <translation>0x68 帧（%1 字节）：100 毫秒后回显 %2 字节</translation>
     </message>
@@ -594,6 +590,14 @@ Qt 的选项，与每个 Qt 程序一样：
     <message>
         <source>unknown block</source>
         <translation>未知数据块</translation>
+    </message>
+    <message>
+        <source>success: now at %1</source>
+        <translation>修改成功：现为地址 %1</translation>
+    </message>
+    <message>
+        <source>success reply cut short (%1 of %2 bytes)</source>
+        <translation>修改成功应答不完整（%1/%2 字节）</translation>
     </message>
 </context>
 <context>
@@ -1502,6 +1506,14 @@ interrupted by SIGINT, SIGTERM.
         <source>winscreen-sim: %1</source>
         <translation>winscreen-sim：%1</translation>
     </message>
+    <message>
+        <source>The second byte of the success reply: 0x32 (default) or 0x61, the other form screens send.</source>
+        <translation>修改成功应答的第二个字节：0x32（默认）或 0x61（屏的另一种应答形式）。</translation>
+    </message>
+    <message>
+        <source>--reply-mark: 0x32 or 0x61, not &apos;%1&apos;</source>
+        <translation>--reply-mark：应为 0x32 或 0x61，而不是“%1”</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::site::Site</name>
@@ -1580,10 +1592,6 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms</source>
         <translation>参数，第 %1 次尝试（共 %2 次），发往 %3（%4地址），等待 %5 毫秒</translation>
-    </message>
-    <message>
-        <source>a success reply of the screen at %1 (now at %2) is not this change&apos;s answer: ignored</source>
-        <translation>地址 %1 的屏（现为 %2）的修改成功应答不是本次修改的应答：已忽略</translation>
     </message>
     <message>
         <source>parameters for %1 -&gt; %2: %3</source>
@@ -1700,6 +1708,10 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>row %1 names the screen at %2 too</source>
         <translation>第 %1 行也指定了地址为 %2 的屏</translation>
+    </message>
+    <message>
+        <source>a success reply naming %1 is not this change&apos;s answer (%2 awaited): ignored</source>
+        <translation>指明地址 %1 的修改成功应答不是本次修改的应答（等待的是 %2）：已忽略</translation>
     </message>
 </context>
 </TS>

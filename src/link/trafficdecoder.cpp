@@ -104,11 +104,15 @@ QString replies(const QByteArray& d, TrafficKind* kind) {
     while (at < d.size()) {
         const QByteArray rest = d.mid(at);
         const frame::Recognised r = frame::recognise(rest, frame::Towards::Tool);
-        if (r.isFrame() && r.kind == frame::Kind::SuccessReply && rest.size() >= r.length) {
-            const std::optional<SuccessReply> ok = findSuccessReply(rest.left(r.length));
-            parts << TrafficDecoder::tr("success: the screen at %1 is now at %2").arg(ok->oldAddress).arg(ok->newAddress);
+        if (r.isFrame() && r.kind == frame::Kind::SuccessReply) {
+            // Only the marks and the value are read: the other bytes of a
+            // success reply say nothing (the screens send zeros there).
+            if (const std::optional<quint8> value = successValue(rest))
+                parts << TrafficDecoder::tr("success: now at %1").arg(*value);
+            else
+                parts << TrafficDecoder::tr("success reply cut short (%1 of %2 bytes)").arg(rest.size()).arg(r.length);
             *kind = TrafficKind::Reply;
-            at += r.length;
+            at += std::min(rest.size(), r.length);
         } else if (r.isFrame() && r.kind == frame::Kind::EchoFrame) {
             const qsizetype skip = static_cast<quint8>(rest[0]) == frame::EchoPrefix ? 1 : 0;
             const qsizetype taken = std::min(rest.size(), r.length);

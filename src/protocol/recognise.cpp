@@ -55,23 +55,23 @@ Recognised toScreens(QByteArrayView b) {
 
 Recognised toTool(QByteArrayView b) {
     auto at = [&](qsizetype i) { return static_cast<quint8>(b[i]); };
-    if (at(0) == SuccessFirst) {
-        if (b.size() < 3)
-            return b.size() == 2 && at(1) != SuccessMark && at(1) != SuccessMarkOther ? NoFrame : Undecided;
-        return isSuccessMark(at(1), at(2)) ? whole(Kind::SuccessReply, SuccessLength) : NoFrame;
-    }
     if (at(0) == EchoStart)
         return b.size() < 3 ? shortOf(Kind::EchoFrame) : whole(Kind::EchoFrame, at(EchoLengthAt) + EchoOverhead);
-    if (at(0) == EchoPrefix) {
+    if (at(0) == EchoPrefix && (b.size() < 2 || at(1) == EchoStart)) {
         if (b.size() < 2)
-            return Undecided;
-        if (at(1) != EchoStart)
-            return NoFrame;
+            return Undecided; // 0xFF may also open a success reply
         return b.size() < 4 ? shortOf(Kind::EchoFrame) : whole(Kind::EchoFrame, 1 + at(1 + EchoLengthAt) + EchoOverhead);
     }
     if (at(0) == RadioKind2Start)
         return b.size() < 2 ? shortOf(Kind::RadioReply) : whole(Kind::RadioReply, radio::kind2Length(at(1)));
-    return NoFrame;
+    // A success reply is told by its marks alone, whatever its first byte.
+    if (b.size() < 2)
+        return Undecided;
+    if (at(1) != SuccessMark && at(1) != SuccessMarkOther)
+        return NoFrame;
+    if (b.size() < 3)
+        return shortOf(Kind::SuccessReply);
+    return isSuccessMark(at(1), at(2)) ? whole(Kind::SuccessReply, SuccessLength) : NoFrame;
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // What a block on the line is, from its first bytes: the one place that knows
 // which bytes begin which frame and how long it is, in both directions. The
 // simulator splits what it receives by it, the traffic log names blocks by it,
-// and the command line finds a screen's success reply by it.
+// and what it says of a success reply is what the window reads (reply.h).
 
 #include <QByteArrayView>
 #include <QtGlobal>
@@ -18,11 +18,17 @@ constexpr int RadioTextLimit = 32;                                  // those lin
 constexpr quint8 EchoStart = 0x68;  // a screen's frame that the tool sends back
 constexpr quint8 EchoPrefix = 0xFF; // may stand before it
 constexpr int EchoLengthAt = 2, EchoOverhead = 7; // sent back: the value at position 2, plus 7 bytes
-// A success reply: A0, 0x32 or 0x61, B0, old address, four bytes, new address.
+// A success reply, the screen's word that it took new parameters: nine bytes
+// whose position 1 is 0x32 or 0x61 and position 2 is 0xB0 (the marks), and
+// whose position 8 is the value the tool shows, the screen's new address.
+// Positions 0 and 3 to 7 carry nothing the tool reads: the screens answer
+// A0 32 B0 00 00 00 00 00 <new address>.
 constexpr quint8 SuccessFirst = 0xA0, SuccessMark = 0x32, SuccessMarkOther = 0x61, SuccessCommand = 0xB0;
 constexpr int SuccessLength = 9;
 constexpr int SuccessNewAddressAt = 8;
 
+// The one test of a success reply, for the window's "修改成功" and the
+// command line's confirmation alike: the marks at positions 1 and 2.
 constexpr bool isSuccessMark(quint8 at1, quint8 at2) {
     return (at1 == SuccessMark || at1 == SuccessMarkOther) && at2 == SuccessCommand;
 }

@@ -4,43 +4,48 @@
 
 namespace winscreen {
 
-std::optional<SuccessReply> findSuccessReply(const QByteArray& bytes, qsizetype from) {
-    const auto b = [&](qsizetype i) { return static_cast<quint8>(bytes[i]); };
-    for (qsizetype i = std::max<qsizetype>(from, 0); i + SuccessReply::Length <= bytes.size(); ++i)
-        if (const frame::Recognised r = frame::recognise(QByteArrayView(bytes).sliced(i), frame::Towards::Tool);
-            r.isFrame() && r.kind == frame::Kind::SuccessReply)
-            return SuccessReply{i, b(i + 3), b(i + frame::SuccessNewAddressAt)};
-    return std::nullopt;
+std::optional<quint8> successValue(QByteArrayView reply) {
+    if (reply.size() < frame::SuccessLength)
+        return std::nullopt;
+    const auto at = [&](qsizetype i) { return static_cast<quint8>(reply[i]); };
+    if (!frame::isSuccessMark(at(1), at(2)))
+        return std::nullopt;
+    return at(frame::SuccessNewAddressAt);
 }
 
 void ReplyGatherer::add(const QByteArray& delivery) {
     m_bytes += delivery;
-    if (m_bytes.size() > Keep)
-        m_bytes.remove(0, m_bytes.size() - Keep);
+    if (const qsizetype excess = m_bytes.size() - Keep; excess > 0) {
+        m_bytes.remove(0, excess);
+        m_searched = std::max<qsizetype>(m_searched - excess, 0);
+    }
 }
 
-bool ReplyGatherer::takeSuccess(quint8 newAddress) {
-    for (auto r = findSuccessReply(m_bytes); r; r = findSuccessReply(m_bytes, r->at + 1))
-        if (r->newAddress == newAddress) {
-            m_bytes.remove(0, r->at + SuccessReply::Length);
-            return true;
+ReplyGatherer::Search ReplyGatherer::takeSuccess(quint8 newAddress) {
+    Search search;
+    const QByteArrayView gathered(m_bytes);
+    qsizetype at = m_searched;
+    for (; at + frame::SuccessLength <= gathered.size(); ++at) {
+        const std::optional<quint8> value = successValue(gathered.sliced(at));
+        if (!value)
+            continue;
+        if (*value == newAddress) {
+            m_bytes.remove(0, at + frame::SuccessLength);
+            m_searched = 0;
+            search.found = true;
+            return search;
         }
-    return false;
+        search.passedOver << *value;
+    }
+    m_searched = at; // the later starts wait for their ninth byte
+    return search;
 }
 
-std::optional<SuccessReply> ReplyGatherer::takeNextSuccess() {
-    const std::optional<SuccessReply> r = findSuccessReply(m_bytes);
-    if (r)
-        m_bytes.remove(0, r->at + SuccessReply::Length);
-    return r;
-}
-
-QByteArray successReply(quint8 oldAddress, quint8 newAddress) {
+QByteArray successReply(quint8 newAddress, quint8 mark) {
     QByteArray r(frame::SuccessLength, '\0');
     r[0] = char(frame::SuccessFirst);
-    r[1] = char(frame::SuccessMark);
+    r[1] = char(mark);
     r[2] = char(frame::SuccessCommand);
-    r[3] = char(oldAddress);
     r[frame::SuccessNewAddressAt] = char(newAddress);
     return r;
 }
@@ -61,8 +66,11 @@ ReceiveBuffer::Delivery ReceiveBuffer::take(const QByteArray& delivery) {
         return d;
     }
     std::copy(delivery.begin(), delivery.end(), m_bytes.begin());
-    if (frame::isSuccessMark(m_bytes[1], m_bytes[2]))
-        d.success = m_bytes[frame::SuccessNewAddressAt];
+    // The first nine positions are there whatever the delivery's length:
+    // those it did not reach were cleared above.
+    if (const std::optional<quint8> value =
+            successValue(QByteArrayView(reinterpret_cast<const char*>(m_bytes.data()), frame::SuccessLength)))
+        d.success = *value;
     return d;
 }
 

@@ -6,6 +6,8 @@
 #include "protocol/recognise.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -13,20 +15,16 @@
 
 namespace winscreen {
 
-// The reply of a screen that took new parameters: A0 32 B0, its old address,
-// four zero bytes, then the new address at position 8 (the value the tool
-// announces in "修改成功(n)！").
-QByteArray successReply(quint8 oldAddress, quint8 newAddress);
+// The reply of a screen that took new parameters, as the screens send it:
+// A0, the mark (0x32, or 0x61 in the other form), B0, five zero bytes, then
+// the new address at position 8.
+QByteArray successReply(quint8 newAddress, quint8 mark = frame::SuccessMark);
 
-// A whole success reply within received bytes: A0, then 0x32 or 0x61, then
-// 0xB0, the old address, four bytes, the new address (nine bytes in all).
-struct SuccessReply {
-    qsizetype at = 0; // where it begins
-    quint8 oldAddress = 0, newAddress = 0;
-    static constexpr int Length = frame::SuccessLength;
-};
-// The first success reply that begins at or after from.
-std::optional<SuccessReply> findSuccessReply(const QByteArray& bytes, qsizetype from = 0);
+// The value a success reply shows (position 8, the screen's new address) when
+// the bytes from position 0 are one: positions 1 and 2 hold the marks. Only
+// those three positions are read; fewer than nine bytes are no whole reply.
+// The window's "修改成功(n)！" and the command line's confirmation both ask it.
+std::optional<quint8> successValue(QByteArrayView reply);
 
 // The bytes of successive deliveries, for whoever waits for a reply across
 // them: a line may cut one reply into pieces (a radio module that packetises,
@@ -36,17 +34,27 @@ class ReplyGatherer {
 public:
     static constexpr qsizetype Keep = 256;
     void add(const QByteArray& delivery);
-    // True when the bytes gathered hold a whole success reply naming
-    // newAddress; it and the bytes before it are taken away.
-    bool takeSuccess(quint8 newAddress);
-    // The first whole success reply gathered, whatever it names; it and the
-    // bytes before it are taken away.
-    std::optional<SuccessReply> takeNextSuccess();
-    void clear() { m_bytes.clear(); }
+
+    struct Search {
+        bool found = false;       // a success reply naming the address came
+        QList<quint8> passedOver; // the values of the other success replies seen, in order
+    };
+    // Looks through the bytes gathered for a whole success reply (any start
+    // whose positions 1 and 2 hold the marks) naming newAddress: when there
+    // is one, it and the bytes before it are taken away. Every start is
+    // looked at once: a reply passed over is told once, and the bytes after
+    // its start are still searched, so that noise holding the marks cannot
+    // hide a true reply behind it.
+    Search takeSuccess(quint8 newAddress);
+    void clear() {
+        m_bytes.clear();
+        m_searched = 0;
+    }
     const QByteArray& bytes() const { return m_bytes; }
 
 private:
     QByteArray m_bytes;
+    qsizetype m_searched = 0; // starts before this one have been looked at
 };
 
 // "回码：" and, per byte, two upper-case hexadecimal digits and a blank.
@@ -61,7 +69,7 @@ public:
     struct Delivery {
         bool dropped = false;
         // The value at position 8 when the reply reports a successful change
-        // (position 1 is 0x32 or 0x61 and position 2 is 0xB0).
+        // (successValue of the buffer's first nine positions).
         std::optional<int> success;
     };
 

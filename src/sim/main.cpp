@@ -6,6 +6,7 @@
 #include "sim/line.h"
 #include "sim/simulator.h"
 #include "sim/simwindow.h"
+#include "protocol/recognise.h"
 
 #include "base/language.h"
 #include "base/qtoptions.h"
@@ -74,13 +75,14 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
     const QCommandLineOption snapshotOption(QStringLiteral("snapshot"), Sim::tr("Write the screen picture to this PNG after each frame."), QStringLiteral("FILE.png"));
     const QCommandLineOption logOption(QStringLiteral("log"), Sim::tr("Append the log to this file."), QStringLiteral("FILE"));
     const QCommandLineOption layoutOption(QStringLiteral("layout"), Sim::tr("How the screen reads a glyph's bytes: rows-msb (default), rows-lsb, columns-msb or columns-lsb."), QStringLiteral("L"), QStringLiteral("rows-msb"));
+    const QCommandLineOption replyMarkOption(QStringLiteral("reply-mark"), Sim::tr("The second byte of the success reply: 0x32 (default) or 0x61, the other form screens send."), QStringLiteral("MARK"), QStringLiteral("0x32"));
     const QCommandLineOption noPacingOption(QStringLiteral("no-pacing"), Sim::tr("Send replies at once instead of at 9600 baud (1.04 ms a byte)."));
     const QCommandLineOption splitOption(QStringLiteral("split-gap"), Sim::tr("Fault: cut each reply at a random point and send the rest MS later (0 to 10000)."), QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption dropOption(QStringLiteral("drop"), Sim::tr("Fault: never send this share of the replies, in percent (0 to 100); the screen still acts on the frame."), QStringLiteral("PERCENT"), QStringLiteral("0"));
     const QCommandLineOption jitterOption(QStringLiteral("jitter"), Sim::tr("Fault: a random extra delay of 0 to MS before each reply (0 to 10000)."), QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption seedOption(QStringLiteral("seed"), Sim::tr("The faults' random seed: the same seed gives the same faults in the same order (default: a new one, shown at start)."), QStringLiteral("N"));
     parser.addOptions({portOption, listenOption, addressOption, lengthOption, radioOption, masksOption, headlessOption,
-                       snapshotOption, logOption, layoutOption, noPacingOption, splitOption, dropOption,
+                       snapshotOption, logOption, layoutOption, replyMarkOption, noPacingOption, splitOption, dropOption,
                        jitterOption, seedOption});
     acceptQtOptions(parser); // -style, -platform, -reverse … go on to the application object
     *status = 2;
@@ -124,6 +126,14 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
         o.screen.glyphLayout = *layout;
     else if (bad.isEmpty())
         bad = Sim::tr("--layout: rows-msb, rows-lsb, columns-msb or columns-lsb, not '%1'").arg(parser.value(layoutOption));
+    {
+        bool ok = true;
+        const int mark = number(parser.value(replyMarkOption).trimmed(), &ok);
+        if (ok && (mark == frame::SuccessMark || mark == frame::SuccessMarkOther))
+            o.screen.replyMark = quint8(mark);
+        else if (bad.isEmpty())
+            bad = Sim::tr("--reply-mark: 0x32 or 0x61, not '%1'").arg(parser.value(replyMarkOption));
+    }
     if (parser.isSet(radioOption))
         o.module.kind = bounded(QStringLiteral("radio-kind"), parser.value(radioOption), 0, 2);
     if (parser.isSet(masksOption)) {

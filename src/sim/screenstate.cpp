@@ -58,7 +58,7 @@ Handled parameters(const QByteArray& bytes, ScreenState& s) {
     s.latch = values->latch;
     return {Sim::tr("taken: the screen at %1 is now at %2, %3 dots long; success reply").arg(old).arg(s.address)
                 .arg(s.lengthDots),
-            successReply(quint8(old), quint8(s.address)), true};
+            successReply(quint8(s.address), s.replyMark), true};
 }
 
 Handled glyph(const QByteArray& bytes, ScreenState& s) {

@@ -47,6 +47,7 @@ struct ScreenState {
     QByteArray glyph; // the window-number glyph, 32, 72 or 128 bytes
     int glyphColour = 1;
     GlyphLayout glyphLayout = GlyphLayout::RowsMsb; // how this screen reads the glyph's bytes
+    quint8 replyMark = 0x32; // position 1 of its success reply: 0x32, or 0x61 in the other form
 
     const LineText& shown(int line) const { return showsTemporary[line] ? temporary[line] : stored[line]; }
     // The window number the glyph shows at the head of the lines (None without one).

@@ -198,7 +198,6 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, const 
     // Only what comes after this change's first frame can answer it.
     m_replies.clear();
     m_awaitFrom = m_port.lastWrite() + 1;
-    QList<quint8> sentTo; // the addresses the tries went to: a reply names one of them
     const int tries = 1 + std::max(wait.retries, 0);
     for (int t = 0; t < tries && !mustStop(); ++t) {
         // Odd tries (the 2nd, 4th ...) go to the new address.
@@ -209,22 +208,17 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, const 
         m_traffic.note(Site::tr("parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms")
                            .arg(t + 1).arg(tries).arg(toNew ? newAddress : oldAddress)
                            .arg(toNew ? QStringLiteral("new") : QStringLiteral("old")).arg(wait.timeoutMs));
-        if (!sentTo.contains(quint8(thisTry.address)))
-            sentTo << quint8(thisTry.address);
         link().sendParameters(thisTry);
         outcome.tries = t + 1;
         const qint64 deadline = clock.elapsed() + wait.timeoutMs;
         // A reply to any earlier try counts as well: it names the new address too.
         bool confirmed = false;
         for (;;) {
-            while (const std::optional<SuccessReply> r = m_replies.takeNextSuccess()) {
-                if (r->newAddress == newAddress && sentTo.contains(r->oldAddress)) {
-                    confirmed = true;
-                    break;
-                }
-                m_traffic.note(Site::tr("a success reply of the screen at %1 (now at %2) is not this change's answer: ignored")
-                                   .arg(r->oldAddress).arg(r->newAddress));
-            }
+            const ReplyGatherer::Search search = m_replies.takeSuccess(newAddress);
+            for (const quint8 other : search.passedOver)
+                m_traffic.note(Site::tr("a success reply naming %1 is not this change's answer (%2 awaited): ignored")
+                                   .arg(other).arg(newAddress));
+            confirmed = search.found;
             if (confirmed || mustStop() || clock.elapsed() >= deadline)
                 break;
             waitUntil(deadline - clock.elapsed());

@@ -7,6 +7,7 @@
 #include "app/hallwindow.h"
 #include "app/widgets.h"
 #include "text/gbk.h"
+#include "support/examplescreens.h"
 #include "support/files.h"
 #include "support/hall.h"
 #include "support/hallfixture.h"
@@ -47,6 +48,8 @@ private slots:
     void readsEveryForm_data();
     void readsEveryForm();
     void faultyLineEndsAllConfirmed();
+    void screensAnsweringAsInTheField_data();
+    void screensAnsweringAsInTheField();
     void stopKeepsResults();
     void rerunOfTheFailedRows();
     void lostPortStopsTheRun();
@@ -197,6 +200,30 @@ void TestHallWindow::faultyLineEndsAllConfirmed() {
     QCOMPARE(f.w.form.OpenCom->text(), QStringLiteral("关闭通讯口"));
     QVERIFY(f.w.form.OpenCom->isEnabled());
     QCOMPARE(f.w.form.StatusBar1->panelText(0), QStringLiteral("回码："));
+}
+
+void TestHallWindow::screensAnsweringAsInTheField_data() {
+    QTest::addColumn<int>("mark");
+    QTest::newRow("A0 32 B0 00 00 00 00 00 new") << 0x32;
+    QTest::newRow("A0 61 B0 00 00 00 00 00 new") << 0x61;
+}
+
+void TestHallWindow::screensAnsweringAsInTheField() {
+    QFETCH(int, mark);
+    ExampleScreens screens({1, 2, 3}, quint8(mark));
+    HallFixture f(screens.port());
+    QVERIFY(f.open(renumberingSheet(3, 10, false)));
+    f.quick(1, 2000);
+    QVERIFY(f.run(f.hall->runButton()));
+    for (int row = 2; row <= 4; ++row) {
+        QCOMPARE(f.result(row), QStringLiteral("确认"));
+        QVERIFY2(f.cell(row, f.hall->resultColumn() + 1).startsWith(QStringLiteral("第 1 ")),
+                 qPrintable(f.cell(row, f.hall->resultColumn() + 1)));
+    }
+    QVERIFY2(f.hall->statusLabel()->text().startsWith(QStringLiteral("确认 3，")), qPrintable(f.hall->statusLabel()->text()));
+    QCOMPARE(screens.addresses(), (QList<int>{11, 12, 13}));
+    QCOMPARE(screens.frames.size(), 3); // one frame a screen: each answered at once
+    QCOMPARE(screens.replies.size(), 3);
 }
 
 void TestHallWindow::stopKeepsResults() {

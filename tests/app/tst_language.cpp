@@ -150,7 +150,7 @@ void TestLanguage::chinese() {
     // A success reply, decoded in the protocol's own words.
     TrafficDecoder decoder;
     QCOMPARE(decoder.decode(Direction::In, Channel::Component, QByteArray::fromHex("A032B0010000000002")).decoded,
-             QStringLiteral("修改成功：地址 1 的屏现为地址 2"));
+             QStringLiteral("修改成功：现为地址 2"));
     // The specified window keeps its texts.
     TestWindow w;
     QCOMPARE(w.form.Button2->text(), QStringLiteral("发送测试数据"));

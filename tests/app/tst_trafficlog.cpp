@@ -74,7 +74,7 @@ void TestTrafficLog::parameterChangeAndSuccess() {
              qPrintable(l.entries()[0].decoded));
     QVERIFY(l.entries()[0].decoded.endsWith(QStringLiteral("sum OK")));
     QCOMPARE(l.entries()[1].direction, Direction::In);
-    QCOMPARE(l.entries()[1].decoded, QStringLiteral("success: the screen at 1 is now at 2"));
+    QCOMPARE(l.entries()[1].decoded, QStringLiteral("success: now at 2")); // bytes 3 to 7 say nothing
 }
 
 void TestTrafficLog::glyphUpload() {
@@ -105,7 +105,9 @@ void TestTrafficLog::repliesIn_data() {
     QTest::newRow("garbled") << QByteArray::fromHex("13 37 00 42") << "unknown reply (4 bytes)";
     QTest::newRow("two successes in one delivery")
         << QByteArray::fromHex("A0 32 B0 01 00 00 00 00 05 A0 61 B0 02 00 00 00 00 06")
-        << "2 replies: success: the screen at 1 is now at 5; success: the screen at 2 is now at 6";
+        << "2 replies: success: now at 5; success: now at 6";
+    QTest::newRow("the screens' own form") << QByteArray::fromHex("A0 32 B0 00 00 00 00 00 09") << "success: now at 9";
+    QTest::newRow("success marks, cut short") << QByteArray::fromHex("00 61 B0") << "success reply cut short (3 of 9 bytes)";
     QTest::newRow("0x68 frame") << QByteArray::fromHex("68 01 05") << "0x68 frame (3 bytes): echoed as 12 bytes after 100 ms";
 }
 

@@ -9,6 +9,7 @@
 #include "sim/line.h"
 #include "sim/simulator.h"
 #include "support/ctlrun.h"
+#include "support/examplescreens.h"
 #include "support/files.h"
 #include "support/hall.h"
 #include "support/pty.h"
@@ -128,6 +129,9 @@ class TestRealLine : public QObject {
 private slots:
     void splitReplyConfirms_data();
     void splitReplyConfirms();
+    void screensAnsweringAsInTheField_data();
+    void screensAnsweringAsInTheField();
+    void answerBeforeTheFrameConfirmsNothing();
     void retriesFollowTheScreen_data();
     void retriesFollowTheScreen();
     void siteResultWords();
@@ -165,6 +169,62 @@ void TestRealLine::splitReplyConfirms() {
     QCOMPARE(r.err.count(QStringLiteral("  IN   ")), pieces.size());
 }
 
+void TestRealLine::screensAnsweringAsInTheField_data() {
+    QTest::addColumn<int>("mark");
+    QTest::newRow("A0 32 B0 00 00 00 00 00 new") << 0x32;
+    QTest::newRow("A0 61 B0 00 00 00 00 00 new") << 0x61;
+}
+
+void TestRealLine::screensAnsweringAsInTheField() {
+    QFETCH(int, mark);
+    {
+        test::ExampleScreens screen({5}, quint8(mark));
+        const CtlRun r = winscreenctl(args({"set", "--address", "5", "--new-address", "9", "--retries", "1", "--timeout",
+                                            "2000", "--port"})
+                                      << screen.port());
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.startsWith(QStringLiteral("confirmed: the screen at 5 is now at 9 (answered at try 1, ")), qPrintable(r.out));
+        QCOMPARE(screen.frames.size(), 1);
+        QCOMPARE(addressOf(screen.frames[0]), 5);
+        QCOMPARE(screen.addresses(), QList<int>{9});
+    }
+    test::ExampleScreens hall({1, 2, 3}, quint8(mark));
+    QTemporaryDir dir;
+    const CtlRun r = test::runSheet(dir.path(), QStringLiteral("hall.csv"), test::renumberingSheet(3, 10, false), hall.port(),
+                                    args({"--timeout", "2000", "--retries", "1"}));
+    QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("3 screens: 3 confirmed, 0 sent, 0 no reply, 0 not sent")), qPrintable(r.out));
+    const QList<QStringList> rows = resultRows(dir.filePath(QStringLiteral("hall.results.csv")));
+    QCOMPARE(rows.size(), 3);
+    for (const QStringList& row : rows) {
+        QCOMPARE(row.value(3), QStringLiteral("confirmed"));
+        QVERIFY2(row.value(4).contains(QStringLiteral("answered at try 1,")), qPrintable(row.join(u',')));
+    }
+    QCOMPARE(hall.addresses(), (QList<int>{11, 12, 13}));
+    QCOMPARE(hall.frames.size(), 3);
+}
+
+void TestRealLine::answerBeforeTheFrameConfirmsNothing() {
+    // The first screen answers, and with its answer comes one that names the
+    // second screen's new address, before that screen's frame was written:
+    // it answers nothing, and the silent second screen is "no reply".
+    ScriptedLine line;
+    line.onFrame = [&](const QByteArray& frame) {
+        const std::optional<ParameterValues> p = readParameterFrame(frame);
+        if (p && p->address == 1)
+            line.answer({successReply(11) + successReply(12)}, 0);
+    };
+    QTemporaryDir dir;
+    const CtlRun r = test::runSheet(dir.path(), QStringLiteral("early.csv"), "address,new-address\n1,11\n2,12\n", line.port(),
+                                    args({"--timeout", "400", "--retries", "1"}));
+    QVERIFY2(r.status == 3, qPrintable(r.out + r.err));
+    const QList<QStringList> rows = resultRows(dir.filePath(QStringLiteral("early.results.csv")));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].value(3), QStringLiteral("confirmed"));
+    QCOMPARE(rows[1].value(3), QStringLiteral("no reply"));
+    QCOMPARE(line.frames.size(), 3); // the first screen's, and the second's two tries
+}
+
 void TestRealLine::retriesFollowTheScreen_data() {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QList<int>>("addresses"); // of the frames written, in order
@@ -196,7 +256,7 @@ void TestRealLine::retriesFollowTheScreen() {
         at = p->newAddress;
         if (screen == QLatin1String("reply lost") && seen == 1)
             return; // the change is made, the reply never comes
-        line.answer({successReply(quint8(p->address), quint8(p->newAddress))}, 0);
+        line.answer({successReply(quint8(p->newAddress))}, 0);
     };
     const QString log = QDir::temp().filePath(QStringLiteral("winscreen-retries-%1.log").arg(::getpid()));
     QFile::remove(log);
@@ -275,7 +335,7 @@ void TestRealLine::lostPortStopsTheRun() {
         if (!p)
             return; // a text
         if (++frames == 1)
-            line.answer({successReply(quint8(p->address), quint8(p->newAddress))}, 0);
+            line.answer({successReply(quint8(p->newAddress))}, 0);
         else
             line.pull(); // the second screen's frame: the adapter is pulled
     };

@@ -101,7 +101,7 @@ void TestLink::parameterChangeConfirmed() {
     const std::optional<ParameterValues> taken = readParameterFrame(sent);
     QVERIFY(taken);
     QCOMPARE(taken->colours(), (ColourDigits{2, 3, 1, 0, 4}));
-    l.pty.write(successReply(1, quint8(taken->newAddress)));
+    l.pty.write(successReply(quint8(taken->newAddress)));
     QTRY_COMPARE(delivered.size(), 1);
     const ReceiveBuffer::Delivery d = l.link.takeReply(delivered[0][0].toByteArray());
     QCOMPARE(d.success, std::optional<int>(7));

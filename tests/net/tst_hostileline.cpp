@@ -359,12 +359,14 @@ void TestHostileLine::staleAndForeignReplies_data() {
     QTest::addColumn<QByteArray>("onFrame");   // sent back for each parameter frame
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("logged");
-    const QByteArray ours = QByteArray::fromHex("A0 32 B0 01 00 00 00 00 07");
-    const QByteArray foreign = QByteArray::fromHex("A0 32 B0 09 00 00 00 00 07");
+    // The screens' own form: only the marks and the new address say anything.
+    const QByteArray ours = QByteArray::fromHex("A0 32 B0 00 00 00 00 00 07");
+    const QByteArray foreign = QByteArray::fromHex("A0 32 B0 00 00 00 00 00 08");
     QTest::newRow("this screen's answer") << QByteArray() << ours << 0 << "answered at try 1";
     QTest::newRow("an old answer replayed on connect")
         << ours << QByteArray() << 3 << "came at once on connecting (what the server's line held): dropped";
-    QTest::newRow("another screen's old address") << QByteArray() << foreign << 3 << "is not this change's answer: ignored";
+    QTest::newRow("another change's answer")
+        << QByteArray() << foreign << 3 << "a success reply naming 8 is not this change's answer (7 awaited): ignored";
 }
 
 void TestHostileLine::staleAndForeignReplies() {
@@ -700,7 +702,7 @@ void TestHostileLine::hallWindowIgnoresReplayedAnswer() {
     // The server replays the screen's old answer on connecting and then is
     // silent: an answer that came before the frame confirms nothing.
     ScriptedServer server;
-    server.onConnect = [](QTcpSocket& s) { s.write(QByteArray::fromHex("A0 32 B0 01 00 00 00 00 07")); };
+    server.onConnect = [](QTcpSocket& s) { s.write(QByteArray::fromHex("A0 32 B0 00 00 00 00 00 07")); };
     HallFixture f({});
     f.w.form.ComboBox1->setEditText(server.port());
     QVERIFY(f.open("address,new-address\n1,7\n"));

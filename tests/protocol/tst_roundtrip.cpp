@@ -165,19 +165,27 @@ void TestRoundTrip::radio() {
 }
 
 void TestRoundTrip::successReply_data() {
-    QTest::addColumn<int>("oldAddress");
+    QTest::addColumn<int>("mark");
     QTest::addColumn<int>("newAddress");
-    QTest::newRow("1 to 2") << 1 << 2;
-    QTest::newRow("254 to 0") << 254 << 0;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("to 9") << 0x32 << 9 << QByteArray::fromHex("A0 32 B0 00 00 00 00 00 09");
+    QTest::newRow("to 0, the other mark") << 0x61 << 0 << QByteArray::fromHex("A0 61 B0 00 00 00 00 00 00");
+    QTest::newRow("to 254") << 0x32 << 254 << QByteArray::fromHex("A0 32 B0 00 00 00 00 00 FE");
 }
 
 void TestRoundTrip::successReply() {
-    QFETCH(int, oldAddress);
+    QFETCH(int, mark);
     QFETCH(int, newAddress);
+    QFETCH(QByteArray, bytes);
+    const QByteArray reply = winscreen::successReply(quint8(newAddress), quint8(mark));
+    QCOMPARE(reply.toHex(' '), bytes.toHex(' '));
     ReceiveBuffer rx;
-    const ReceiveBuffer::Delivery d = rx.take(winscreen::successReply(quint8(oldAddress), quint8(newAddress)));
+    const ReceiveBuffer::Delivery d = rx.take(reply);
     QCOMPARE(d.success, std::optional<int>(newAddress));
     QVERIFY(!rx.echo());
+    ReplyGatherer g;
+    g.add(reply);
+    QVERIFY(g.takeSuccess(quint8(newAddress)).found);
 }
 
 QTEST_APPLESS_MAIN(TestRoundTrip)

@@ -34,6 +34,8 @@ private slots:
     void recognised();
     void gatheredReplies_data();
     void gatheredReplies();
+    void successReadAlike_data();
+    void successReadAlike();
     void radioCommands();
 };
 
@@ -311,9 +313,14 @@ void TestScreenProtocol::gatheredReplies_data() {
     QTest::newRow("last byte missing") << QList<QByteArray>{hex("A0 32 B0 01 00 00 00 00")} << 0 << false << hex("A0 32 B0 01 00 00 00 00");
     QTest::newRow("another address's reply passed over") << QList<QByteArray>{hex("A0 32 B0 07 00 00 00 00 08 A0 32 B0 01 00 00 00 00 03")} << 3 << true << QByteArray();
     QTest::newRow("only another address's reply") << QList<QByteArray>{hex("A0 32 B0 07 00 00 00 00 08")} << 3 << false << hex("A0 32 B0 07 00 00 00 00 08");
-    // The window's own rule takes any first byte; a whole reply begins A0.
-    QTest::newRow("not A0 first") << QList<QByteArray>{hex("00 32 B0 01 00 00 00 00 03")} << 3 << false << hex("00 32 B0 01 00 00 00 00 03");
+    // Only the marks and the value are read: not the first byte, nor bytes 3 to 7.
+    QTest::newRow("not A0 first") << QList<QByteArray>{hex("00 32 B0 01 00 00 00 00 03")} << 3 << true << QByteArray();
     QTest::newRow("noise before") << QList<QByteArray>{hex("FF FF A0"), hex("A0 32 B0 01 00 00 00 00 03")} << 3 << true << QByteArray();
+    // Noise holding the marks is looked at and passed over, and the reply
+    // that begins inside its nine bytes is still found.
+    QTest::newRow("marks in the noise before")
+        << QList<QByteArray>{hex("00 32 B0 00 00"), hex("A0 32 B0 00 00 00 00 00 03 77")} << 3 << true << hex("77");
+    QTest::newRow("the example's zeros") << QList<QByteArray>{hex("A0 32 B0 00 00 00 00 00 09")} << 9 << true << QByteArray();
     // Only the latest 256 bytes are kept: a reply whose start fell out is gone,
     // a reply at the end of a long delivery is found.
     QTest::newRow("start pushed out") << QList<QByteArray>{hex("A0 32 B0 01"), QByteArray(300, '\x11'), hex("00 00 00 00 03")} << 3 << false << QByteArray();
@@ -330,13 +337,49 @@ void TestScreenProtocol::gatheredReplies() {
         g.add(d);
         QVERIFY(g.bytes().size() <= ReplyGatherer::Keep);
     }
-    QCOMPARE(g.takeSuccess(quint8(wanted)), found);
+    QCOMPARE(g.takeSuccess(quint8(wanted)).found, found);
     if (QTest::currentDataTag() != QByteArrayLiteral("start pushed out"))
         QCOMPARE(g.bytes(), left);
     else
         QCOMPARE(g.bytes().size(), ReplyGatherer::Keep);
-    // Taken once: the same reply does not confirm twice.
-    QVERIFY(!g.takeSuccess(quint8(wanted)) || !found);
+    // Taken once: the same reply does not confirm twice, and a reply passed
+    // over is told once.
+    const ReplyGatherer::Search again = g.takeSuccess(quint8(wanted));
+    QVERIFY(!again.found || !found);
+    QVERIFY(again.passedOver.isEmpty());
+}
+
+// The window's "修改成功(n)！" and the command line's confirmation of n read
+// a delivery alike: the window judges it from its first byte; the command
+// line also looks for a reply that begins further on (a line may put noise or
+// a piece of another reply before it), which the window passes over.
+void TestScreenProtocol::successReadAlike_data() {
+    QTest::addColumn<QByteArray>("delivery");
+    QTest::addColumn<int>("window");    // the value announced; -1: none
+    QTest::addColumn<int>("confirmed"); // the new address the command line takes; -1: none
+    const auto hex = [](const char* h) { return QByteArray::fromHex(h); };
+    QTest::newRow("the example") << hex("A0 32 B0 00 00 00 00 00 09") << 9 << 9;
+    QTest::newRow("the other mark") << hex("A0 61 B0 00 00 00 00 00 09") << 9 << 9;
+    QTest::newRow("any first byte") << hex("00 61 B0 00 00 00 00 00 05") << 5 << 5;
+    QTest::newRow("bytes 3 to 7 anything") << hex("A0 32 B0 05 FF 12 34 56 09") << 9 << 9;
+    QTest::newRow("more after it") << hex("A0 32 B0 00 00 00 00 00 09 68 00") << 9 << 9;
+    QTest::newRow("0x33 is no mark") << hex("A0 33 B0 00 00 00 00 00 09") << -1 << -1;
+    QTest::newRow("B1 is no mark") << hex("A0 32 B1 00 00 00 00 00 09") << -1 << -1;
+    QTest::newRow("a reply one byte in") << hex("A0 A0 32 B0 00 00 00 00 00 09") << -1 << 9;
+}
+
+void TestScreenProtocol::successReadAlike() {
+    QFETCH(QByteArray, delivery);
+    QFETCH(int, window);
+    QFETCH(int, confirmed);
+    ReceiveBuffer rx;
+    QCOMPARE(rx.take(delivery).success, window < 0 ? std::optional<int>() : std::optional<int>(window));
+    // Every value a byte could name: only the one the reply names confirms.
+    for (int n = 0; n < 256; ++n) {
+        ReplyGatherer g;
+        g.add(delivery);
+        QCOMPARE(g.takeSuccess(quint8(n)).found, n == confirmed);
+    }
 }
 
 void TestScreenProtocol::replyTexts() {

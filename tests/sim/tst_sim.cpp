@@ -73,6 +73,7 @@ private slots:
     void wrongCheckRejected();
     void toolListsTheSimulatorsPort();
     void headlessProgram();
+    void otherReplyMark();
     void longGarbageOnePass();
     void logAndOutputBounded();
     void pacedReplyIsOneDelivery();
@@ -193,7 +194,7 @@ void TestSim::parameterChangeAnnounced() {
     QCOMPARE(s.screen().windowNumber, 12);
     QCOMPARE(s.screen().windowColour, 2);
     QCOMPARE(s.screen().lengthDots, 160);
-    QCOMPARE(f.StatusBar1->panelText(0), QStringLiteral("回码：A0 32 B0 01 00 00 00 00 07 "));
+    QCOMPARE(f.StatusBar1->panelText(0), QStringLiteral("回码：A0 32 B0 00 00 00 00 00 07 "));
     // The test sends follow the new address, and the screen takes them.
     f.Edit20->setText(QStringLiteral("OK"));
     TestWindow::click(f.Button2);
@@ -331,6 +332,30 @@ void TestSim::headlessProgram() {
     QVERIFY(sim.waitForFinished(5000));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QVERIFY(!QImage(picture).isNull());
+}
+
+void TestSim::otherReplyMark() {
+    QProcess refused;
+    refused.start(QStringLiteral(WINSCREEN_SIM_PATH), {QStringLiteral("--headless"), QStringLiteral("--reply-mark"), QStringLiteral("0x33")});
+    QVERIFY(refused.waitForFinished(5000));
+    QCOMPARE(refused.exitCode(), 2);
+    QVERIFY2(refused.readAllStandardError().contains("--reply-mark: 0x32 or 0x61, not '0x33'"), "no refusal");
+
+    QProcess sim;
+    sim.start(QStringLiteral(WINSCREEN_SIM_PATH), {QStringLiteral("--headless"), QStringLiteral("--reply-mark"), QStringLiteral("0x61")});
+    QVERIFY(sim.waitForStarted());
+    QVERIFY(sim.waitForReadyRead(5000));
+    const QString first = QString::fromLocal8Bit(sim.readLine());
+    const qsizetype at = first.indexOf(QStringLiteral("/dev/"));
+    QVERIFY2(at > 0, qPrintable(first));
+    TestWindow w;
+    w.openPort(first.mid(at).trimmed());
+    TestWindow::type(w.form.Edit12, QStringLiteral("9"));
+    TestWindow::click(w.form.Button10);
+    QTRY_COMPARE(w.log.messages, QStringList{QStringLiteral("修改成功(9)！")});
+    QCOMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("回码：A0 61 B0 00 00 00 00 00 09 "));
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
 }
 
 void TestSim::longGarbageOnePass() {
@@ -504,7 +529,7 @@ void TestSim::faultyLine() {
     QCOMPARE(s.screen().address, 7);
     const auto& entries = s.w.form.trafficLog().entries();
     QCOMPARE(entries[1].direction, Direction::In);
-    QCOMPARE(entries[1].bytes + entries[2].bytes, successReply(1, 7));
+    QCOMPARE(entries[1].bytes + entries[2].bytes, successReply(7));
     QVERIFY2(entries[2].time.msecsTo(entries[1].time) <= -60 + worstLateMs,
              qPrintable(QStringLiteral("%1 ms apart, this thread up to %2 ms late")
                             .arg(entries[1].time.msecsTo(entries[2].time)).arg(worstLateMs)));
