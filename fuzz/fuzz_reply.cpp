@@ -1,5 +1,7 @@
 // Any sequence of deliveries: the receive buffer is written only below
-// position 127, and an echo is 7 to 262 bytes taken from its start.
+// position 127, and an echo is 7 to 262 bytes taken from its start. The
+// gatherer of the command line stays bounded, and confirms whatever success
+// the window announces for a whole reply at a delivery's start.
 #include "protocol/reply.h"
 
 #include <cstdlib>
@@ -8,6 +10,7 @@ using namespace winscreen;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReceiveBuffer rx;
+    ReplyGatherer gathered;
     size_t i = 0;
     while (i < size) {
         // One length byte (times 2, so deliveries of 128 and more occur), then the bytes.
@@ -18,6 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (d.dropped != (delivery.size() >= ReceiveBuffer::DropLength))
             std::abort();
         (void)replyText(delivery);
+        gathered.add(delivery);
+        if (gathered.bytes().size() > ReplyGatherer::Keep)
+            std::abort();
+        (void)gathered.takeSuccess(static_cast<quint8>(size));
+        if (d.success && delivery.size() >= frame::SuccessLength) {
+            ReplyGatherer alone;
+            alone.add(delivery);
+            if (!alone.takeSuccess(static_cast<quint8>(*d.success)).found)
+                std::abort();
+        }
         if (!d.dropped) {
             if (const auto echo = rx.echo()) {
                 if (echo->size() < 7 || echo->size() > 262 || quint8(echo->at(0)) != 0x68)
