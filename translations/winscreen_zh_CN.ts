@@ -43,6 +43,14 @@
         <source>cannot read %1: %2</source>
         <translation>无法读取 %1：%2</translation>
     </message>
+    <message>
+        <source>a control character (%1) at character %2: a screen cannot show it</source>
+        <translation>第 %2 个字符是控制字符（%1）：屏无法显示</translation>
+    </message>
+    <message>
+        <source>too long for a frame: %1 characters, a frame holds at most %2 data bytes</source>
+        <translation>太长，一帧放不下：%1 个字符，一帧最多 %2 个数据字节</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::FileWords</name>
@@ -711,12 +719,56 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
         <translation>超过 %1 列</translation>
     </message>
     <message>
-        <source>%1 is not well-formed XML: %2</source>
-        <translation>%1 不是格式正确的 XML：%2</translation>
-    </message>
-    <message>
         <source>the workbook could not be packed</source>
         <translation>无法打包工作簿</translation>
+    </message>
+    <message>
+        <source>a document type declaration (DTD), which no workbook has</source>
+        <translation>含有文档类型声明（DTD），工作簿不会有这种内容</translation>
+    </message>
+    <message>
+        <source>an entity reference (&amp;%1;), which no workbook has</source>
+        <translation>含有实体引用（&amp;%1;），工作簿不会有这种内容</translation>
+    </message>
+    <message>
+        <source>elements nested deeper than %1</source>
+        <translation>元素嵌套超过 %1 层</translation>
+    </message>
+    <message>
+        <source>%1 is not a workbook&apos;s XML: %2 (line %3)</source>
+        <translation>%1 不是工作簿的 XML：%2（第 %3 行）</translation>
+    </message>
+    <message>
+        <source>not a workbook (.xlsx): its zip directory cannot be read</source>
+        <translation>不是工作簿（.xlsx）：无法读取其 zip 目录</translation>
+    </message>
+    <message>
+        <source>more than %1 parts in the archive</source>
+        <translation>压缩包中的部件超过 %1 个</translation>
+    </message>
+    <message>
+        <source>an encrypted workbook: save it as .xlsx without a password</source>
+        <translation>工作簿已加密：请不设密码另存为 .xlsx</translation>
+    </message>
+    <message>
+        <source>the archive holds %1 twice</source>
+        <translation>压缩包中 %1 出现了两次</translation>
+    </message>
+    <message>
+        <source>longer than %1 characters</source>
+        <translation>超过 %1 个字符</translation>
+    </message>
+    <message>
+        <source>row %1 comes twice, or out of order</source>
+        <translation>第 %1 行出现两次或顺序错乱</translation>
+    </message>
+    <message>
+        <source>cell %1%2 comes twice, or out of order</source>
+        <translation>单元格 %1%2 出现两次或顺序错乱</translation>
+    </message>
+    <message>
+        <source>TRUE or FALSE, not a number or text: type the value itself</source>
+        <translation>是 TRUE 或 FALSE，不是数字或文字：请直接输入数值</translation>
     </message>
 </context>
 <context>
@@ -1140,10 +1192,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>说明</translation>
     </message>
     <message>
-        <source>%1 screens: %2 %3, %4 %5, %6 %7, %8 %9; %10 s; results in %11</source>
-        <translation>%1 块屏：%2 %3，%4 %5，%6 %7，%8 %9；%10 秒；结果在 %11</translation>
-    </message>
-    <message>
         <source>winscreenctl site: %1; %2 row(s) not sent</source>
         <translation>winscreenctl site：%1；%2 行未发送</translation>
     </message>
@@ -1222,6 +1270,18 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>Where the results go (default &lt;sheet&gt;.results.csv); FILE.xlsx writes a workbook, the results coloured.</source>
         <translation>结果写到哪里（默认 &lt;表名&gt;.results.csv）；FILE.xlsx 写成工作簿，结果列带颜色。</translation>
+    </message>
+    <message>
+        <source>%1 screens: %2 %3, %4 %5, %6 %7, %8 %9; %10 s</source>
+        <translation>%1 块屏：%2 %3，%4 %5，%6 %7，%8 %9；%10 秒</translation>
+    </message>
+    <message>
+        <source>%1; results in %2</source>
+        <translation>%1；结果在 %2</translation>
+    </message>
+    <message>
+        <source>%1; no results file (%2 could not be written)</source>
+        <translation>%1；没有结果文件（无法写入 %2）</translation>
     </message>
 </context>
 <context>
@@ -1712,6 +1772,42 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>a success reply naming %1 is not this change&apos;s answer (%2 awaited): ignored</source>
         <translation>指明地址 %1 的修改成功应答不是本次修改的应答（等待的是 %2）：已忽略</translation>
+    </message>
+    <message>
+        <source>a quote inside a cell that does not begin with one: quote the whole cell (&quot;...&quot;) or take the quote out</source>
+        <translation>引号出现在不以引号开头的单元格中间：请给整个单元格加引号（&quot;...&quot;）或去掉这个引号</translation>
+    </message>
+    <message>
+        <source>more text after the closing quote of a quoted cell</source>
+        <translation>带引号的单元格在结束引号之后还有文字</translation>
+    </message>
+    <message>
+        <source>a quote opens this cell and nothing closes it: the rest of the file would be one cell</source>
+        <translation>这个单元格以引号开头却没有结束引号：文件的其余部分都会成为这一个单元格</translation>
+    </message>
+    <message>
+        <source>%1: an Excel 97-2003 .xls or an encrypted workbook: save it as .xlsx without a password</source>
+        <translation>%1：这是 Excel 97-2003 的 .xls 或加密的工作簿：请不设密码另存为 .xlsx</translation>
+    </message>
+    <message>
+        <source>%1: not a sheet (a CSV or tab-separated text, or an .xlsx workbook): it holds binary bytes</source>
+        <translation>%1：不是表格（CSV、制表符分隔的文本或 .xlsx 工作簿）：其中有二进制字节</translation>
+    </message>
+    <message>
+        <source>%1: more than %2 rows</source>
+        <translation>%1：超过 %2 行</translation>
+    </message>
+    <message>
+        <source>%1, row %2: more than %3 columns</source>
+        <translation>%1，第 %2 行：超过 %3 列</translation>
+    </message>
+    <message>
+        <source>longer than %1 characters</source>
+        <translation>超过 %1 个字符</translation>
+    </message>
+    <message>
+        <source>%1, row 1: columns %2 and %3 are both &apos;%4&apos;: a value has one column</source>
+        <translation>%1，第 1 行：%2 列和 %3 列都是“%4”：一个值只能有一列</translation>
     </message>
 </context>
 </TS>

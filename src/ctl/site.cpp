@@ -25,12 +25,15 @@ int report(const QString& results, const QList<Screen>& screens, const site::Sto
                                   : site::writeResults(results, screens);
     const site::ResultCounts counts = site::countsOf(screens);
     sayOut(QString());
-    sayOut(Ctl::tr("%1 screens: %2 %3, %4 %5, %6 %7, %8 %9; %10 s; results in %11")
-               .arg(screens.size()).arg(counts.confirmed).arg(QLatin1String(site::ResultConfirmed))
-               .arg(counts.sent).arg(QLatin1String(site::ResultSent))
-               .arg(counts.noReply).arg(QLatin1String(site::ResultNoReply))
-               .arg(counts.notSent).arg(QLatin1String(site::ResultNotSent))
-               .arg(double(ms) / 1000.0, 0, 'f', 1).arg(results));
+    const QString summary = Ctl::tr("%1 screens: %2 %3, %4 %5, %6 %7, %8 %9; %10 s")
+                                .arg(screens.size()).arg(counts.confirmed).arg(QLatin1String(site::ResultConfirmed))
+                                .arg(counts.sent).arg(QLatin1String(site::ResultSent))
+                                .arg(counts.noReply).arg(QLatin1String(site::ResultNoReply))
+                                .arg(counts.notSent).arg(QLatin1String(site::ResultNotSent))
+                                .arg(double(ms) / 1000.0, 0, 'f', 1);
+    // The results file is named only when it holds them.
+    sayOut(written.ok ? Ctl::tr("%1; results in %2").arg(summary, results)
+                      : Ctl::tr("%1; no results file (%2 could not be written)").arg(summary, results));
     if (!stop.reason.isEmpty())
         sayErr(Ctl::tr("winscreenctl site: %1; %2 row(s) not sent").arg(stop.reason).arg(counts.notSent));
     if (!written.ok)

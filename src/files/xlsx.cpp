@@ -1,6 +1,7 @@
 #include "files/xlsx.h"
 
 #include <QBuffer>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -19,6 +20,9 @@ namespace {
 constexpr qint64 MaxPartBytes = 16 * 1024 * 1024; // one part of the workbook, unpacked
 constexpr int MaxRows = 10000;
 constexpr int MaxColumns = 256;
+constexpr int MaxDepth = 64;            // elements within elements: a workbook needs about 6
+constexpr qsizetype MaxTextChars = 4096; // one cell's text; a longer one is cut and refused
+constexpr qsizetype MaxParts = 10000;    // entries of the archive
 
 // One part of the archive, whole, or the reason it cannot be had.
 Outcome<QByteArray> partOf(QuaZip& zip, const QString& path) {
@@ -37,48 +41,139 @@ Outcome<QByteArray> partOf(QuaZip& zip, const QString& path) {
     return bytes;
 }
 
-// The text of the element the reader stands on, its own and its children's
-// <t> texts, phonetic runs left out.
-QString stringItem(QXmlStreamReader& xml) {
+// A part's XML read token by token, with what no workbook needs refused
+// before it can cost anything: a DTD (and with it every entity that could
+// expand), an entity reference, nesting deeper than MaxDepth. Texts are read
+// without recursion and kept up to MaxTextChars; a longer one is cut there
+// and said to be cut.
+class PartXml {
+public:
+    PartXml(const QByteArray& bytes, QString path)
+        : m_xml(bytes)
+        , m_path(std::move(path)) {}
+    bool atEnd() const { return m_xml.atEnd(); }
+    void readNext() {
+        m_xml.readNext();
+        switch (m_xml.tokenType()) {
+        case QXmlStreamReader::DTD:
+            m_xml.raiseError(XlsxWords::tr("a document type declaration (DTD), which no workbook has"));
+            break;
+        case QXmlStreamReader::EntityReference:
+            m_xml.raiseError(XlsxWords::tr("an entity reference (&%1;), which no workbook has").arg(m_xml.name()));
+            break;
+        case QXmlStreamReader::StartElement:
+            if (++m_depth > MaxDepth)
+                m_xml.raiseError(XlsxWords::tr("elements nested deeper than %1").arg(MaxDepth));
+            break;
+        case QXmlStreamReader::EndElement:
+            --m_depth;
+            break;
+        default:
+            break;
+        }
+    }
+    bool isStartElement(const char* name) const { return m_xml.isStartElement() && m_xml.name() == QLatin1String(name); }
+    bool isEndElement(const char* name) const { return m_xml.isEndElement() && m_xml.name() == QLatin1String(name); }
+    bool isStartElement() const { return m_xml.isStartElement(); }
+    bool isEndElement() const { return m_xml.isEndElement(); }
+    QStringView name() const { return m_xml.name(); }
+    QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
+    // The text of the element the reader stands on, its children's included,
+    // the reader left on its end.
+    QString elementText() {
+        QString text;
+        const qint64 depth = m_depth;
+        while (!atEnd()) {
+            readNext();
+            if (m_xml.isCharacters())
+                append(text, m_xml.text());
+            else if (m_xml.isEndElement() && m_depth < depth)
+                break;
+        }
+        return text;
+    }
+    void skipElement() {
+        const qint64 depth = m_depth;
+        while (!atEnd()) {
+            readNext();
+            if (m_xml.isEndElement() && m_depth < depth)
+                break;
+        }
+    }
+    void append(QString& text, QStringView more) {
+        if (text.size() + more.size() > MaxTextChars) {
+            m_cut = true;
+            more = more.left(std::max<qsizetype>(MaxTextChars - text.size(), 0));
+        }
+        text += more;
+    }
+    // A text was cut at MaxTextChars since the last call.
+    bool takeCut() { return std::exchange(m_cut, false); }
+    // Why the part could not be read to its end, naming it; empty when it was.
+    QString fault() const {
+        if (!m_xml.hasError())
+            return {};
+        return XlsxWords::tr("%1 is not a workbook's XML: %2 (line %3)").arg(m_path, m_xml.errorString()).arg(m_xml.lineNumber());
+    }
+
+private:
+    QXmlStreamReader m_xml;
+    QString m_path;
+    qint64 m_depth = 0;
+    bool m_cut = false;
+};
+
+// The text of a string item the reader stands on (<si> or <is>): its own and
+// its runs' <t> texts, phonetic runs left out; the reader left on its end.
+QString stringItem(PartXml& xml) {
     QString text;
     int phonetic = 0;
     const QString item = xml.name().toString();
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("rPh"))
+        if (xml.isStartElement("rPh"))
             ++phonetic;
-        else if (xml.isEndElement() && xml.name() == QLatin1String("rPh"))
+        else if (xml.isEndElement("rPh"))
             --phonetic;
-        else if (xml.isStartElement() && xml.name() == QLatin1String("t") && phonetic == 0)
-            text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (xml.isStartElement("t") && phonetic == 0)
+            xml.append(text, xml.elementText());
         else if (xml.isEndElement() && xml.name() == item)
             break;
     }
     return text;
 }
 
-QStringList sharedStrings(const QByteArray& part) {
-    QStringList strings;
-    QXmlStreamReader xml(part);
+struct SharedStrings {
+    QStringList texts;
+    QList<bool> cut; // a text longer than MaxTextChars, cut there
+};
+
+Outcome<SharedStrings> sharedStrings(const QByteArray& part, const QString& path) {
+    SharedStrings strings;
+    PartXml xml(part, path);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
-            strings << stringItem(xml);
+        if (xml.isStartElement("si")) {
+            strings.texts << stringItem(xml);
+            strings.cut << xml.takeCut();
+        }
     }
+    if (const QString fault = xml.fault(); !fault.isEmpty())
+        return Outcome<SharedStrings>::failure(fault);
     return strings;
 }
 
 // The number formats of the cell styles that show a date or a time: the
 // built-in ones (14-22, 45-47) and custom codes with day, month, year, hour
 // or second letters outside quotes and brackets.
-QList<bool> dateStyles(const QByteArray& part) {
+Outcome<QList<bool>> dateStyles(const QByteArray& part, const QString& path) {
     QHash<int, bool> customDate;
     QList<bool> styles;
-    QXmlStreamReader xml(part);
+    PartXml xml(part, path);
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("numFmt")) {
+        if (xml.isStartElement("numFmt")) {
             const QString code = xml.attributes().value(QLatin1String("formatCode")).toString();
             bool quoted = false, bracket = false, date = false;
             for (const QChar c : code) {
@@ -92,15 +187,17 @@ QList<bool> dateStyles(const QByteArray& part) {
                     date = true;
             }
             customDate.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(), date);
-        } else if (xml.isStartElement() && xml.name() == QLatin1String("cellXfs")) {
+        } else if (xml.isStartElement("cellXfs")) {
             inCellXfs = true;
-        } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
+        } else if (xml.isEndElement("cellXfs")) {
             inCellXfs = false;
-        } else if (inCellXfs && xml.isStartElement() && xml.name() == QLatin1String("xf")) {
+        } else if (inCellXfs && xml.isStartElement("xf")) {
             const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
             styles << ((id >= 14 && id <= 22) || (id >= 45 && id <= 47) || customDate.value(id));
         }
     }
+    if (const QString fault = xml.fault(); !fault.isEmpty())
+        return Outcome<QList<bool>>::failure(fault);
     return styles;
 }
 
@@ -131,9 +228,36 @@ QString numberText(const QString& stored) {
     return QString::number(value, 'g', 15);
 }
 
+// The archive's own faults, before any part is read: an encrypted entry
+// (a workbook saved with a password in the old zip way), an entry twice
+// (readers differ on which they take), more entries than a workbook has.
+QString archiveFault(QuaZip& zip) {
+    const QList<QuaZipFileInfo64> entries = zip.getFileInfoList64();
+    if (zip.getZipError() != 0)
+        return XlsxWords::tr("not a workbook (.xlsx): its zip directory cannot be read");
+    if (entries.size() > MaxParts)
+        return XlsxWords::tr("more than %1 parts in the archive").arg(MaxParts);
+    QSet<QString> names;
+    for (const QuaZipFileInfo64& entry : entries) {
+        if (entry.flags & 1)
+            return XlsxWords::tr("an encrypted workbook: save it as .xlsx without a password");
+        const QString name = entry.name.toLower();
+        if (names.contains(name))
+            return XlsxWords::tr("the archive holds %1 twice").arg(entry.name.left(200));
+        names.insert(name);
+    }
+    return {};
+}
+
 } // namespace
 
 bool looksLikeXlsx(const QByteArray& bytes) { return bytes.startsWith("PK\x03\x04"); }
+
+bool looksLikeLegacyWorkbook(const QByteArray& bytes) {
+    // The compound document of Excel 97-2003, and of a workbook encrypted with
+    // a password, whatever its name.
+    return bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+}
 
 QString xlsxColumnName(int column) {
     QString name;
@@ -149,19 +273,22 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
     QuaZip zip(&buffer);
     if (!zip.open(QuaZip::mdUnzip))
         return Failure::failure(XlsxWords::tr("not a workbook (.xlsx): not a zip archive"));
+    if (const QString fault = archiveFault(zip); !fault.isEmpty())
+        return Failure::failure(fault);
 
     // The workbook's sheets, by name, and the part each stands in.
-    const Outcome<QByteArray> workbook = partOf(zip, QStringLiteral("xl/workbook.xml"));
+    const QString workbookPath = QStringLiteral("xl/workbook.xml");
+    const Outcome<QByteArray> workbook = partOf(zip, workbookPath);
     if (!workbook)
         return Failure::failure(workbook.reason());
     XlsxSheet sheet;
     QString relation;
     QStringList names;
     {
-        QXmlStreamReader xml(*workbook);
+        PartXml xml(*workbook, workbookPath);
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
+            if (xml.isStartElement("sheet")) {
                 const QString name = xml.attributes().value(QLatin1String("name")).toString();
                 names << name;
                 if (relation.isEmpty() && (sheetName.isEmpty() || name == sheetName)) {
@@ -172,68 +299,86 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
                 }
             }
         }
+        if (const QString fault = xml.fault(); !fault.isEmpty())
+            return Failure::failure(fault);
     }
     sheet.sheetNames = names;
     if (relation.isEmpty())
         return Failure::failure(sheetName.isEmpty() ? XlsxWords::tr("the workbook has no sheet")
                                                     : XlsxWords::tr("the workbook has no sheet '%1' (it has: %2)")
                                                           .arg(sheetName, names.join(QStringLiteral(", "))));
-    const Outcome<QByteArray> relations = partOf(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
+    const QString relationsPath = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const Outcome<QByteArray> relations = partOf(zip, relationsPath);
     if (!relations)
         return Failure::failure(relations.reason());
     QString target;
     {
-        QXmlStreamReader xml(*relations);
+        PartXml xml(*relations, relationsPath);
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("Relationship") &&
-                xml.attributes().value(QLatin1String("Id")) == relation)
+            if (xml.isStartElement("Relationship") && xml.attributes().value(QLatin1String("Id")) == relation)
                 target = xml.attributes().value(QLatin1String("Target")).toString();
         }
+        if (const QString fault = xml.fault(); !fault.isEmpty())
+            return Failure::failure(fault);
     }
     if (target.isEmpty() || target.contains(QStringLiteral("..")))
         return Failure::failure(XlsxWords::tr("the workbook does not say where sheet '%1' is").arg(sheet.name));
     const QString sheetPath = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
 
-    QStringList strings;
-    if (zip.setCurrentFile(QStringLiteral("xl/sharedStrings.xml"), QuaZip::csInsensitive)) {
-        const Outcome<QByteArray> part = partOf(zip, QStringLiteral("xl/sharedStrings.xml"));
+    SharedStrings strings;
+    const QString stringsPath = QStringLiteral("xl/sharedStrings.xml");
+    if (zip.setCurrentFile(stringsPath, QuaZip::csInsensitive)) {
+        const Outcome<QByteArray> part = partOf(zip, stringsPath);
         if (!part)
             return Failure::failure(part.reason());
-        strings = sharedStrings(*part);
+        Outcome<SharedStrings> read = sharedStrings(*part, stringsPath);
+        if (!read)
+            return Failure::failure(read.reason());
+        strings = std::move(*read);
     }
     QList<bool> dates;
-    if (zip.setCurrentFile(QStringLiteral("xl/styles.xml"), QuaZip::csInsensitive)) {
-        const Outcome<QByteArray> part = partOf(zip, QStringLiteral("xl/styles.xml"));
+    const QString stylesPath = QStringLiteral("xl/styles.xml");
+    if (zip.setCurrentFile(stylesPath, QuaZip::csInsensitive)) {
+        const Outcome<QByteArray> part = partOf(zip, stylesPath);
         if (!part)
             return Failure::failure(part.reason());
-        dates = dateStyles(*part);
+        Outcome<QList<bool>> read = dateStyles(*part, stylesPath);
+        if (!read)
+            return Failure::failure(read.reason());
+        dates = std::move(*read);
     }
     const Outcome<QByteArray> part = partOf(zip, sheetPath);
     if (!part)
         return Failure::failure(part.reason());
 
-    QXmlStreamReader xml(*part);
+    const QString tooLong = XlsxWords::tr("longer than %1 characters").arg(MaxTextChars);
+    PartXml xml(*part, sheetPath);
     int nextRow = 0;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("row")) {
+        if (xml.isStartElement("row")) {
             const int r = xml.attributes().value(QLatin1String("r")).toInt();
+            if (r > 0 && r - 1 < nextRow)
+                return Failure::failure(XlsxWords::tr("row %1 comes twice, or out of order").arg(r));
             nextRow = r > 0 ? r - 1 : nextRow;
             if (nextRow >= MaxRows)
                 return Failure::failure(XlsxWords::tr("more than %1 rows").arg(MaxRows));
             int nextColumn = 0;
             while (!xml.atEnd()) {
                 xml.readNext();
-                if (xml.isEndElement() && xml.name() == QLatin1String("row"))
+                if (xml.isEndElement("row"))
                     break;
-                if (!xml.isStartElement() || xml.name() != QLatin1String("c"))
+                if (!xml.isStartElement("c"))
                     continue;
                 const QXmlStreamAttributes a = xml.attributes();
                 QPoint place = a.hasAttribute(QLatin1String("r")) ? cellPlace(a.value(QLatin1String("r")))
                                                                   : QPoint(nextColumn, nextRow);
                 if (place.x() < 0 || place.y() != nextRow)
-                    return Failure::failure(XlsxWords::tr("a cell out of place (%1)").arg(a.value(QLatin1String("r"))));
+                    return Failure::failure(XlsxWords::tr("a cell out of place (%1)").arg(a.value(QLatin1String("r")).left(20)));
+                if (place.x() < nextColumn)
+                    return Failure::failure(XlsxWords::tr("cell %1%2 comes twice, or out of order")
+                                                .arg(xlsxColumnName(place.x())).arg(place.y() + 1));
                 nextColumn = place.x() + 1;
                 const QString type = a.value(QLatin1String("t")).toString();
                 const int style = a.value(QLatin1String("s")).toInt();
@@ -241,37 +386,40 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
                 bool hasInline = false, hasFormula = false;
                 while (!xml.atEnd()) {
                     xml.readNext();
-                    if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+                    if (xml.isEndElement("c"))
                         break;
-                    if (xml.isStartElement() && xml.name() == QLatin1String("v"))
-                        value = xml.readElementText();
-                    else if (xml.isStartElement() && xml.name() == QLatin1String("f")) {
+                    if (xml.isStartElement("v")) {
+                        value = xml.elementText();
+                    } else if (xml.isStartElement("f")) {
                         hasFormula = true;
-                        xml.skipCurrentElement();
-                    }
-                    else if (xml.isStartElement() && xml.name() == QLatin1String("is")) {
+                        xml.skipElement();
+                    } else if (xml.isStartElement("is")) {
                         inlineText = stringItem(xml);
                         hasInline = true;
                     }
                 }
                 QString text, why;
+                if (xml.takeCut())
+                    why = tooLong;
                 if (hasFormula)
                     why = XlsxWords::tr("a formula, not a value: type the value itself");
                 else if (type == QLatin1String("s")) {
                     bool ok = false;
                     const int index = value.toInt(&ok);
-                    if (!ok || index < 0 || index >= strings.size())
+                    if (!ok || index < 0 || index >= strings.texts.size())
                         return Failure::failure(XlsxWords::tr("cell %1%2 names a text the workbook does not have")
                                                     .arg(xlsxColumnName(place.x())).arg(place.y() + 1));
-                    text = strings[index];
+                    text = strings.texts[index];
+                    if (strings.cut[index])
+                        why = tooLong;
                 } else if (type == QLatin1String("inlineStr"))
                     text = hasInline ? inlineText : value;
                 else if (type == QLatin1String("str"))
                     text = value;
                 else if (type == QLatin1String("b"))
-                    text = value == QLatin1String("1") ? QStringLiteral("1") : QString();
+                    why = XlsxWords::tr("TRUE or FALSE, not a number or text: type the value itself");
                 else if (type == QLatin1String("e"))
-                    why = XlsxWords::tr("an error value (%1)").arg(value);
+                    why = XlsxWords::tr("an error value (%1)").arg(value.left(20));
                 else if (type == QLatin1String("d") || (!value.isEmpty() && style >= 0 && style < dates.size() && dates[style]))
                     why = XlsxWords::tr("a date or time, not a number or text: format the column as text");
                 else
@@ -290,8 +438,8 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
             ++nextRow;
         }
     }
-    if (xml.hasError())
-        return Failure::failure(XlsxWords::tr("%1 is not well-formed XML: %2").arg(sheetPath, xml.errorString()));
+    if (const QString fault = xml.fault(); !fault.isEmpty())
+        return Failure::failure(fault);
     // Rows without a cell are left out, as a CSV's empty lines are; each row
     // kept keeps its number in the sheet.
     QHash<int, int> keptAt; // a row of the sheet -> its place among the rows kept

@@ -4,7 +4,11 @@
 // numbers as the cell shows a whole number (1.0 is 1), and the cells that are
 // no plain value (a formula, a date, an error) named with why, for the
 // caller to refuse where it uses them. Bounded: the workbook's parts are read
-// only up to a size, the rows and columns only up to a count.
+// only up to a size, the rows and columns only up to a count, the XML without
+// a DTD or entities and only so deep, a cell's text only so long (a longer
+// one is refused as a cell). A row or a cell that comes twice, an archive
+// entry twice, an encrypted entry or a part that is no well-formed XML
+// refuses the workbook.
 
 #include "base/outcome.h"
 
@@ -34,6 +38,9 @@ struct XlsxSheet {
 
 // Whether bytes are a zip archive (an .xlsx workbook, whatever its name).
 bool looksLikeXlsx(const QByteArray& bytes);
+// Whether bytes are an Excel 97-2003 workbook (.xls) or a workbook encrypted
+// with a password: neither can be read, whatever the file's name.
+bool looksLikeLegacyWorkbook(const QByteArray& bytes);
 
 // The sheet named, or without a name the workbook's first; the reason when
 // the bytes are no workbook, the sheet is missing or a bound is passed.

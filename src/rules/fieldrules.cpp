@@ -1,6 +1,7 @@
 #include "rules/fieldrules.h"
 
 #include "text/conversion.h"
+#include "text/escape.h"
 #include "text/gbk.h"
 
 namespace winscreen {
@@ -40,6 +41,13 @@ int checkedBoard(const QString& field, const QString& text) {
 }
 
 QString checkedText(const QString& field, const QString& text) {
+    // The screens draw characters; a control character (a line feed, ESC,
+    // NUL …) would go into the frame as a byte no screen can show.
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (const char16_t c = text[i].unicode(); c < 0x20 || (c >= 0x7F && c < 0xA0))
+            throw FieldRefusal{field, FieldWords::tr("a control character (%1) at character %2: a screen cannot show it")
+                                          .arg(escapedControls(QString(text[i])))
+                                          .arg(i + 1)};
     if (const QString missing = notInGbk(text); !missing.isEmpty())
         throw FieldRefusal{field, FieldWords::tr("the screens' code page (GBK) has no '%1'").arg(missing)};
     return text;

@@ -35,6 +35,11 @@ MessageFrame checkedMessage(const TextToSend& t, const GivenValues& given) {
     r.asciiColour = code("ascii-colour", "1", colours);
     r.reserved = reservedCells(WindowNumberSize(code("window-kind", "0", WindowKindRange)), t.command);
     r.alignment = flagOf(given, "centred") ? Alignment::Centre : Alignment::Left;
+    // A text with more characters than a frame has data bytes cannot fit:
+    // refused before any work on its characters.
+    if (t.text.size() > frame::MaxData)
+        throw FieldRefusal{t.field, FieldWords::tr("too long for a frame: %1 characters, a frame holds at most %2 data bytes")
+                                        .arg(t.text.size()).arg(frame::MaxData)};
     QString text = checkedText(t.field, t.text);
     if (t.command == frame::LowerTemporary)
         text = fillCallTemplate(text, integer("call-number", "1", CallNumberRange));

@@ -9,6 +9,7 @@
 #include "serial/portopen.h"
 #include "serial/transport.h"
 #include "text/csv.h"
+#include "text/escape.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -96,34 +97,37 @@ Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStri
 } // namespace
 
 QList<RowFault> repeatedScreens(const QString& sheet, const QList<Screen*>& screens) {
+    // Each address a row claims (its screen's, and the new one it gives),
+    // by the first row that claims it: one look-up a row, however long the sheet.
     struct Claim {
         int value, row;
         const char* what;
+        qsizetype order;
     };
-    QList<Claim> claims;
+    QHash<int, Claim> claims;
     QList<RowFault> faults;
     for (const Screen* screen : screens) {
         const Screen& s = *screen;
         const int address = s.addressValue, target = s.targetValue;
-        bool repeated = false;
-        for (const Claim& c : claims) {
-            if (repeated)
-                break;
-            const bool sameAddress = c.value == address;
-            if (!sameAddress && !(c.value == target && target != address))
-                continue;
-            repeated = true;
-            const QString column = sameAddress ? QStringLiteral("address") : QStringLiteral("new-address");
+        const auto byAddress = claims.constFind(address);
+        const auto byTarget = target != address ? claims.constFind(target) : claims.cend();
+        const Claim* c = nullptr;
+        if (byAddress != claims.cend())
+            c = &*byAddress;
+        if (byTarget != claims.cend() && (!c || byTarget->order < c->order))
+            c = &*byTarget;
+        if (c) {
+            // Its claims would repeat the fault in the rows after it: none are made.
+            const QString column = c->value == address ? QStringLiteral("address") : QStringLiteral("new-address");
             faults << RowFault{s.row, column,
-                               Site::tr("row %1 names the screen at %2 too").arg(c.row).arg(c.value),
+                               Site::tr("row %1 names the screen at %2 too").arg(c->row).arg(c->value),
                                Site::tr("%1: rows %2 and %3 both name the screen at %4 (%5 in row %2, %6 in row %3)")
-                                   .arg(sheet).arg(c.row).arg(s.row).arg(c.value).arg(QLatin1String(c.what), column)};
+                                   .arg(sheet).arg(c->row).arg(s.row).arg(c->value).arg(QLatin1String(c->what), column)};
+            continue;
         }
-        if (repeated)
-            continue; // its claims would repeat the fault in the rows after it
-        claims << Claim{address, s.row, "address"};
+        claims.insert(address, Claim{address, s.row, "address", claims.size()});
         if (target != address)
-            claims << Claim{target, s.row, "new-address"};
+            claims.insert(target, Claim{target, s.row, "new-address", claims.size()});
     }
     return faults;
 }
@@ -223,10 +227,34 @@ struct SheetCells {
     }
 };
 
+// Why a text breaks the quoting rules, where the cell at fault begins.
+QString csvFaultWords(CsvFault::Kind kind) {
+    switch (kind) {
+    case CsvFault::Kind::QuoteInside:
+        return Site::tr("a quote inside a cell that does not begin with one: quote the whole cell (\"...\") or take the quote out");
+    case CsvFault::Kind::TextAfterQuote:
+        return Site::tr("more text after the closing quote of a quoted cell");
+    case CsvFault::Kind::Unclosed:
+        return Site::tr("a quote opens this cell and nothing closes it: the rest of the file would be one cell");
+    }
+    return {};
+}
+
+// A column's name as the sheet has it, for a message: its header cell
+// (control characters escaped, at most 40 characters), or its letter.
+QString columnWords(const QStringList& header, int column) {
+    const QString name = escapedControls(header.value(column).trimmed());
+    if (name.isEmpty())
+        return xlsxColumnName(column);
+    return name.size() > 40 ? name.left(40) + QStringLiteral("…") : name;
+}
+
 SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
     const FileRead file = readRegularFile(sheet, MaxSheetBytes);
     if (!file.ok())
         throw Refusal{QStringLiteral("%1: %2").arg(sheet, file.status == FileRead::Status::Missing ? Site::tr("no such file") : file.reason)};
+    if (looksLikeLegacyWorkbook(file.bytes))
+        throw Refusal{Site::tr("%1: an Excel 97-2003 .xls or an encrypted workbook: save it as .xlsx without a password").arg(sheet)};
     SheetCells read;
     QList<QStringList>& rows = read.rows;
     QHash<QPoint, QString> cellFaults; // as the workbook numbers them: y 0 the header
@@ -243,15 +271,39 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
         if (!workbookSheet.isEmpty())
             throw Refusal{Site::tr("%1: --sheet names a workbook's sheet, and this is no .xlsx workbook").arg(sheet)};
         const SheetText text = readSheetText(file.bytes);
+        // No text form of a sheet holds a NUL: these are some program's bytes.
+        if (text.text.contains(QChar(u'\0')))
+            throw Refusal{Site::tr("%1: not a sheet (a CSV or tab-separated text, or an .xlsx workbook): it holds binary bytes").arg(sheet)};
         read.form.encoding = text.encoding;
         read.form.separator = text.separator;
-        rows = parseCsv(text.text, text.separator);
-        for (int i = 0; i < rows.size(); ++i)
+        // At most MaxSheetRows rows, the header counted, as a workbook's.
+        CsvRows parsed = parseCsv(text.text, text.separator, MaxSheetRows);
+        if (parsed.fault) {
+            const CsvFault& f = *parsed.fault;
+            const QString column = f.row > 1 ? columnWords(parsed.rows.value(0), f.column) : xlsxColumnName(f.column);
+            throw cellRefusal(sheet, f.row, column, csvFaultWords(f.kind));
+        }
+        rows = std::move(parsed.rows);
+        if (parsed.moreRows)
+            throw Refusal{Site::tr("%1: more than %2 rows").arg(sheet).arg(MaxSheetRows)};
+        for (int i = 0; i < rows.size(); ++i) {
             read.rowNumbers << i + 1;
+            if (rows[i].size() > MaxSheetColumns)
+                throw Refusal{Site::tr("%1, row %2: more than %3 columns").arg(sheet).arg(i + 1).arg(MaxSheetColumns)};
+        }
     }
     if (rows.isEmpty())
         throw Refusal{Site::tr("%1: empty").arg(sheet)};
-    for (const QString& h : rows.takeFirst())
+    // A cell longer than any frame can hold is refused as a cell, and cut
+    // before any work is done on its characters.
+    for (int i = 0; i < rows.size(); ++i)
+        for (int c = 0; c < rows[i].size(); ++c)
+            if (rows[i][c].size() > MaxCellChars) {
+                rows[i][c].truncate(MaxCellChars);
+                cellFaults.insert(QPoint(c, i), Site::tr("longer than %1 characters").arg(MaxCellChars));
+            }
+    const QStringList headerCells = rows.takeFirst();
+    for (const QString& h : headerCells)
         read.header << h.trimmed().toLower();
     for (auto it = cellFaults.cbegin(); it != cellFaults.cend(); ++it) {
         if (it.key().y() == 0)
@@ -259,9 +311,14 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
         if (it.key().x() < read.header.size() && !read.header[it.key().x()].isEmpty())
             read.cellFaults.insert(QPoint(it.key().x(), it.key().y() - 1), it.value());
     }
-    for (const QString& h : read.header)
-        if (!SheetColumns.contains(h))
-            throw Refusal{Site::tr("%1, row 1: no column '%2' (the columns are: %3)").arg(sheet, h, SheetColumns.join(QStringLiteral(", ")))};
+    for (int c = 0; c < read.header.size(); ++c) {
+        if (!SheetColumns.contains(read.header[c]))
+            throw Refusal{Site::tr("%1, row 1: no column '%2' (the columns are: %3)")
+                              .arg(sheet, columnWords(headerCells, c), SheetColumns.join(QStringLiteral(", ")))};
+        if (const qsizetype first = read.header.indexOf(read.header[c]); first < c)
+            throw Refusal{Site::tr("%1, row 1: columns %2 and %3 are both '%4': a value has one column")
+                              .arg(sheet, xlsxColumnName(int(first)), xlsxColumnName(c), read.header[c])};
+    }
     if (!read.header.contains(QStringLiteral("address")))
         throw Refusal{Site::tr("%1, row 1: the column 'address' is needed").arg(sheet)};
     read.rowNumbers.removeFirst();

@@ -20,8 +20,12 @@ namespace winscreen::site {
 
 // The columns a sheet may have; address is the one it must have.
 extern const QStringList SheetColumns;
-// A sheet is read only up to this size.
+// A sheet is read only up to this size, rows and columns and a cell's text
+// only up to these counts (a workbook's own bounds are the same).
 constexpr qint64 MaxSheetBytes = 1024 * 1024;
+constexpr int MaxSheetRows = 10000;
+constexpr int MaxSheetColumns = 256;
+constexpr int MaxCellChars = 4096;
 
 // The result words of the results file and the summary; the same in every
 // run and every language.

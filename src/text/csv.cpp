@@ -8,45 +8,72 @@ QString csvCell(const QString& text) {
     return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
 }
 
-QList<QStringList> parseCsv(const QString& text, QChar separator) {
-    QList<QStringList> rows;
+CsvRows parseCsv(const QString& text, QChar separator, qsizetype maxRows) {
+    CsvRows out;
     QStringList row;
     QString cell;
-    bool quoted = false, any = false;
+    // Where the reader stands in a cell: at its start, inside an unquoted
+    // cell, inside a quoted one, or after its closing quote.
+    enum class In { Start, Plain, Quoted, AfterQuote } in = In::Start;
+    bool any = false; // the row has a cell or a separator
+    int quotedRow = 0, quotedColumn = 0;
+    const auto fault = [&](CsvFault::Kind kind, int rowNumber, int column) {
+        out.fault = CsvFault{kind, rowNumber, column};
+        return out;
+    };
+    const auto endRow = [&] {
+        if (any || !cell.isEmpty())
+            out.rows << (row << cell);
+        row.clear();
+        cell.clear();
+        any = false;
+        in = In::Start;
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (quoted) {
+        if (in == In::Quoted) {
             if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
                 cell += u'"';
                 ++i;
             } else if (c == u'"') {
-                quoted = false;
+                in = In::AfterQuote;
             } else {
                 cell += c;
             }
-        } else if (c == u'"') {
-            quoted = true;
-            any = true;
         } else if (c == separator) {
             row << cell;
             cell.clear();
             any = true;
+            in = In::Start;
         } else if (c == u'\n' || c == u'\r') {
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
-            if (any || !cell.isEmpty())
-                rows << (row << cell);
-            row.clear();
-            cell.clear();
-            any = false;
+            endRow();
+            if (maxRows >= 0 && out.rows.size() >= maxRows) {
+                // Whether anything but line ends follows.
+                for (qsizetype j = i + 1; j < text.size() && !out.moreRows; ++j)
+                    out.moreRows = text[j] != u'\n' && text[j] != u'\r';
+                return out;
+            }
+        } else if (in == In::AfterQuote) {
+            return fault(CsvFault::Kind::TextAfterQuote, int(out.rows.size()) + 1, int(row.size()));
+        } else if (c == u'"') {
+            if (in == In::Plain)
+                return fault(CsvFault::Kind::QuoteInside, int(out.rows.size()) + 1, int(row.size()));
+            in = In::Quoted;
+            any = true;
+            quotedRow = int(out.rows.size()) + 1;
+            quotedColumn = int(row.size());
         } else {
             cell += c;
             any = true;
+            in = In::Plain;
         }
     }
-    if (any || !cell.isEmpty())
-        rows << (row << cell);
-    return rows;
+    if (in == In::Quoted)
+        return fault(CsvFault::Kind::Unclosed, quotedRow, quotedColumn);
+    endRow();
+    return out;
 }
 
 } // namespace winscreen

@@ -1,9 +1,21 @@
 #include "text/gbk.h"
 
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace winscreen {
+
+namespace {
+
+// GBK bytes of a text in one pass, whatever the converter makes of a
+// character GBK lacks.
+QByteArray toGbkOnce(const QString& text) {
+    QStringEncoder encoder("GBK");
+    return encoder.encode(text);
+}
+
+} // namespace
 
 QByteArray toGbk(const QString& text) {
     QStringEncoder encoder("GBK");
@@ -28,15 +40,22 @@ QByteArray toGbk(const QString& text) {
 }
 
 QString notInGbk(const QString& text) {
+    // Most texts come back whole through GBK: one pass each way.
+    if (fromGbk(toGbkOnce(text)) == text)
+        return {};
     QString missing;
+    QSet<QStringView> seen;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype width = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
         const QStringView c = QStringView(text).mid(i, width);
+        i += width;
+        if (seen.contains(c))
+            continue;
+        seen.insert(c);
         QStringEncoder one("GBK");
         const QByteArray b = one.encode(c);
-        if ((one.hasError() || b.isEmpty()) && !missing.contains(c))
+        if (one.hasError() || b.isEmpty())
             missing += c;
-        i += width;
     }
     return missing;
 }

@@ -204,6 +204,10 @@ void TestCommandLine::refusals_data() {
     QTest::newRow("text outside GBK") << strings({"send", "--dry-run", "--line", "upper-stored", "--text", "号😀ก😀"}) << "--text: the screens' code page (GBK) has no '😀ก'";
     QTest::newRow("a line end in a number") << strings({"send", "--dry-run", "--line", "upper-stored", "--text", "x", "--address", "1\n2"}) << "--address: '1\\n2' is not a valid integer value";
     QTest::newRow("an escape in a text") << strings({"send", "--dry-run", "--line", "middle\x1B[2J", "--text", "x"}) << "not 'middle\\x1B[2J'";
+    QTest::newRow("an escape inside the text") << strings({"send", "--dry-run", "--line", "upper-stored", "--text", "a\x1B[2J"})
+        << "--text: a control character (\\x1B) at character 2: a screen cannot show it";
+    QTest::newRow("a line feed inside the text") << strings({"send", "--dry-run", "--line", "lower-call", "--text", "请\n@X号"})
+        << "--text: a control character (\\n) at character 2";
 }
 
 void TestCommandLine::refusals() {

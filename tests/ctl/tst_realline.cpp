@@ -135,6 +135,7 @@ private slots:
     void retriesFollowTheScreen_data();
     void retriesFollowTheScreen();
     void siteResultWords();
+    void unwrittenResultsNotNamed();
     void faultyLineSixScreens();
     void lostPortStopsTheRun();
     void signalKeepsResults_data();
@@ -304,6 +305,19 @@ void TestRealLine::siteResultWords() {
     QVERIFY2(rows[3].value(4).contains(QStringLiteral("glyph and texts not sent")), qPrintable(rows[3].join(u',')));
     QTRY_COMPARE(sim.screens()[1].stored[0].set, true);
     QCOMPARE(sim.screens()[0].address, 11);
+}
+
+void TestRealLine::unwrittenResultsNotNamed() {
+    test::ExampleScreens screen({1});
+    QTemporaryDir dir;
+    const QString results = dir.filePath(QStringLiteral("no-such-folder/hall.results.csv"));
+    const CtlRun r = test::runSheet(dir.path(), QStringLiteral("hall.csv"), "address,new-address\n1,11\n", screen.port(),
+                                    args({"--results"}) << results);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.out.contains(QStringLiteral("1 screens: 1 confirmed")), qPrintable(r.out));
+    QVERIFY2(!r.out.contains(QStringLiteral("results in")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("no results file (%1 could not be written)").arg(results)), qPrintable(r.out));
+    QVERIFY2(r.err.contains(QStringLiteral("cannot write %1").arg(results)), qPrintable(r.err));
 }
 
 void TestRealLine::faultyLineSixScreens() {
