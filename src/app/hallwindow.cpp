@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QThread>
+
+#include <atomic>
 #include <QVBoxLayout>
 
 namespace winscreen {
@@ -87,14 +89,29 @@ THallWindow::THallWindow(TForm1& form)
     resize(980, 600);
 }
 
+namespace {
+std::atomic<bool> s_readingLeftBehind{false};
+}
+
+bool THallWindow::readingLeftBehind() { return s_readingLeftBehind; }
+
 THallWindow::~THallWindow() {
     // The run's thread ends before what it works on goes.
     if (m_siteRun)
         m_siteRun->interrupt(site::OperatorStop);
     if (m_thread)
         m_thread->wait();
-    if (m_loader)
-        m_loader->wait();
+    // A sheet being read holds only its own copies: it is not waited for (a
+    // file on a slow or hung disk must not hold the program), and its thread
+    // object stays, since a running thread's object must not go.
+    if (m_loader) {
+        m_loader->disconnect(this);
+        if (!m_loader->wait(0))
+            s_readingLeftBehind = true;
+        else
+            delete m_loader;
+        m_loader = nullptr;
+    }
 }
 
 void THallWindow::buildUi() {

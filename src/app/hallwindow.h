@@ -63,6 +63,10 @@ public:
     // Stops the run after the frame in flight; the results so far are kept.
     void stop();
     bool isRunning() const { return m_thread != nullptr; }
+    // Whether a window closed while its sheet was still being read: the
+    // reading was left to itself (it holds nothing of the window), and the
+    // process should end without waiting for it.
+    static bool readingLeftBehind();
     // Writes the results: an .xlsx workbook when the name ends so, else CSV.
     FileWrite saveResults(const QString& path) const;
 

@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/form1.h"
+#include "app/hallwindow.h"
 #include "app/placement.h"
 #include "base/language.h"
 #include "base/qtoptions.h"
@@ -156,6 +157,27 @@ std::thread readFontConfigurationAside() {
     return {};
 }
 
+// The main window (and the hall window when a sheet is given) until the
+// program ends; its exit status.
+int runWindows(const QString& logFile, const QString& sheet) {
+    winscreen::TForm1 form;
+    if (!logFile.isEmpty()) {
+        if (const winscreen::FileWrite opened = form.trafficLog().setLogFile(logFile); !opened.ok) {
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(Window::tr("%1: --log: cannot write %2: %3").arg(QStringLiteral("winscreen"), logFile, opened.reason)));
+            return 2;
+        }
+    }
+    // A second copy's window opens beside the first, not over it.
+    winscreen::WindowRegistry windows(winscreen::simulatorPortFolder());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        new winscreen::WindowTracker(&form, windows, screen->availableGeometry());
+    form.show();
+    if (!sheet.isEmpty())
+        form.showHallWindow(sheet);
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -187,20 +209,13 @@ int main(int argc, char* argv[]) {
         icon.addPixmap(QPixmap::fromImageReader(&reader));
     }
     QApplication::setWindowIcon(icon);
-    winscreen::TForm1 form;
-    if (!logFile->isEmpty()) {
-        if (const winscreen::FileWrite opened = form.trafficLog().setLogFile(*logFile); !opened.ok) {
-            std::fprintf(stderr, "%s\n",
-                         qPrintable(Window::tr("%1: --log: cannot write %2: %3").arg(QStringLiteral("winscreen"), *logFile, opened.reason)));
-            return 2;
-        }
+    const int rc = runWindows(*logFile, sheet);
+    // A sheet still being read when the windows closed is not waited for:
+    // the process ends here, its files and port already closed.
+    if (winscreen::THallWindow::readingLeftBehind()) {
+        std::fflush(nullptr);
+        std::_Exit(rc);
     }
-    // A second copy's window opens beside the first, not over it.
-    winscreen::WindowRegistry windows(winscreen::simulatorPortFolder());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        new winscreen::WindowTracker(&form, windows, screen->availableGeometry());
-    form.show();
-    if (!sheet.isEmpty())
-        form.showHallWindow(sheet);
-    return QApplication::exec();
+    return rc;
 }
+
