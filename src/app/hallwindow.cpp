@@ -360,14 +360,33 @@ void THallWindow::showSheet(const site::CheckedSheet& sheet) {
         m_table->setColumnWidth(resultColumn() + c, width);
     }
     m_file->setText(QStringLiteral("%1（%2，%3 行）").arg(m_path, sheet.form.formWords()).arg(sheet.rows.size()));
-    m_lines->setText(lines.isEmpty() ? QStringLiteral("无") : lines.join(QStringLiteral("，")));
-    m_glyphs->setText(glyphs.isEmpty() ? QStringLiteral("不需要") : glyphs.join(QStringLiteral("，")));
+    showList(m_lines, lines, QStringLiteral("无"));
+    showList(m_glyphs, glyphs, QStringLiteral("不需要"));
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
     m_count->setText(QStringLiteral("0/0"));
     m_status->setText(refusedRows == 0 ? QStringLiteral("各行均可运行。")
                                        : QStringLiteral("%1 行有不能使用的格（已标出，指针停在格上可看原因），运行时跳过。")
                                              .arg(refusedRows));
+}
+
+// A list in a label of a line or two: the first few, how many in all, and
+// the whole list in its tip, so that a long one never pushes the table away.
+void THallWindow::showList(QLabel* label, const QStringList& items, const QString& none) {
+    constexpr int Shown = 3;
+    constexpr int InTip = 100;
+    if (items.size() <= Shown) {
+        label->setText(items.isEmpty() ? none : items.join(QStringLiteral("，")));
+        label->setToolTip({});
+        return;
+    }
+    label->setText(QStringLiteral("%1 …（共 %2 个，指针停在这里可看全部）")
+                       .arg(items.first(Shown).join(QStringLiteral("，")))
+                       .arg(items.size()));
+    QString tip = items.first(std::min<qsizetype>(items.size(), InTip)).join(u'\n');
+    if (items.size() > InTip)
+        tip += QStringLiteral("\n…（还有 %1 个）").arg(items.size() - InTip);
+    label->setToolTip(tip);
 }
 
 int THallWindow::resultColumn() const { return int(m_sheet.header.size()) + 1; }
@@ -431,8 +450,10 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
     m_progress->setValue(0);
     m_count->setText(QStringLiteral("0/%1").arg(m_running.size()));
     // The rows without a port of their own go on the main window's port,
-    // which lends it for the run.
-    const QString mainPort = m_form.lendPort();
+    // which lends it for the run; a run whose rows all have their own
+    // leaves it to the main window.
+    const bool onMainPort = std::any_of(m_running.cbegin(), m_running.cend(), [](const Screen& s) { return s.port.isEmpty(); });
+    const QString mainPort = onMainPort ? m_form.lendPort() : QString();
     m_status->setText(QStringLiteral("运行中：%1 行 …").arg(m_running.size()));
 
     site::SessionOptions options;
@@ -494,8 +515,12 @@ void THallWindow::finishRun() {
     // (the rest of the row stays: the run gave a row without a port the
     // main window's, which is the one at the next run's start).
     for (const Screen& s : std::as_const(m_running)) {
-        if (s.result.isEmpty())
+        if (s.result.isEmpty()) {
+            // Not run (the run was refused before its first row): the row
+            // shows what it had before.
+            showResult(*m_sheet.rows[tableRowOf(s.row)].screen);
             continue;
+        }
         Screen& kept = *m_sheet.rows[tableRowOf(s.row)].screen; // the table shows the sheet's rows in order
         kept.result = s.result;
         kept.detail = s.detail;

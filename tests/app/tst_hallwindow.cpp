@@ -53,6 +53,9 @@ private slots:
     void stopKeepsResults();
     void rerunOfTheFailedRows();
     void lostPortStopsTheRun();
+    void refusedRerunKeepsResults();
+    void longListsStayShort();
+    void mainPortLentOnlyWhenUsed();
     void portThatWillNotOpen();
     void resultsSaved();
 };
@@ -296,6 +299,57 @@ void TestHallWindow::lostPortStopsTheRun() {
     QCOMPARE(f.w.form.OpenCom->text(), QStringLiteral("打开通讯口"));
     QVERIFY(f.w.form.OpenCom->isEnabled());
     QVERIFY2(f.w.form.StatusBar1->panelText(0) != QStringLiteral("通讯口已借给现场批量设置"), qPrintable(f.w.form.StatusBar1->panelText(0)));
+}
+
+void TestHallWindow::refusedRerunKeepsResults() {
+    PtyPair pty; // nothing answers
+    HallFixture f(pty.slavePath());
+    QVERIFY(f.open("address,new-address\n21,31\n22,32\n"));
+    f.quick(0, 300);
+    QVERIFY(f.run(f.hall->runButton()));
+    QCOMPARE(f.result(2), QStringLiteral("无应答"));
+    const QString detail = f.cell(2, f.hall->resultColumn() + 3);
+    // The main window's port closed and its name gone: the rerun is refused.
+    TestWindow::click(f.w.form.OpenCom);
+    f.w.form.ComboBox1->setEditText(QString());
+    QVERIFY(f.run(f.hall->againButton()));
+    QVERIFY2(f.hall->statusLabel()->text().startsWith(QStringLiteral("未运行：")), qPrintable(f.hall->statusLabel()->text()));
+    for (int row = 2; row <= 3; ++row) {
+        QCOMPARE(f.result(row), QStringLiteral("无应答"));
+        QCOMPARE(f.resultColour(row), QColor(255, 0, 0));
+    }
+    QCOMPARE(f.cell(2, f.hall->resultColumn() + 3), detail);
+    QVERIFY(f.hall->againButton()->isEnabled());
+}
+
+void TestHallWindow::longListsStayShort() {
+    HallFixture f({});
+    QByteArray sheet = "port,address\n";
+    for (int n = 1; n <= 40; ++n)
+        sheet += "tcp://127.0.0.1:" + QByteArray::number(4000 + n) + ',' + QByteArray::number(n) + '\n';
+    QVERIFY(f.open(sheet));
+    const QLabel* lines = f.hall->findChild<QLabel*>(QStringLiteral("HallLines"));
+    QVERIFY(lines);
+    QVERIFY2(lines->text().contains(QStringLiteral("共 40 个")), qPrintable(lines->text()));
+    QCOMPARE(lines->text().count(QStringLiteral("tcp://")), 3);
+    QCOMPARE(lines->toolTip().count(QStringLiteral("tcp://")), 40);
+    // The table keeps most of the window.
+    QVERIFY2(lines->height() < 3 * lines->fontMetrics().height(), qPrintable(QString::number(lines->height())));
+}
+
+void TestHallWindow::mainPortLentOnlyWhenUsed() {
+    PtyPair mainLine;
+    ExampleScreens screens({1, 2});
+    HallFixture f(mainLine.slavePath());
+    QVERIFY(f.open("port,address,new-address\n" + screens.port().toUtf8() + ",1,11\n" + screens.port().toUtf8() + ",2,12\n"));
+    f.quick(0, 2000);
+    bool lent = false;
+    connect(f.hall, &THallWindow::rowDone, this, [&] { lent = lent || f.w.form.portLent() || !f.w.form.ComPort->isStarted(); });
+    QVERIFY(f.run(f.hall->runButton()));
+    QCOMPARE(f.result(2), QStringLiteral("确认"));
+    QCOMPARE(f.result(3), QStringLiteral("确认"));
+    QVERIFY(!lent);
+    QVERIFY(f.w.form.ComPort->isStarted());
 }
 
 void TestHallWindow::portThatWillNotOpen() {
