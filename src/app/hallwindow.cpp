@@ -435,6 +435,7 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
             s.detail.clear();
             s.tries = s.answeredTry = 0;
             s.parametersMs = -1;
+            s.framesAfter = 0;
             m_running << s;
             const int r = tableRowOf(row.row);
             for (int c = 0; c < ResultColumnCount; ++c) {
@@ -527,6 +528,7 @@ void THallWindow::finishRun() {
         kept.tries = s.tries;
         kept.answeredTry = s.answeredTry;
         kept.parametersMs = s.parametersMs;
+        kept.framesAfter = s.framesAfter;
         showResult(s);
     }
     m_progress->setValue(m_progress->maximum());

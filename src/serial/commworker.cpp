@@ -96,7 +96,10 @@ CommWorker::CommWorker(const std::atomic<bool>* cancel, DeliveryQueue* queue, st
 
 void CommWorker::onLost(const PortLoss& loss) {
     m_quiet.stop();
-    m_gathered.clear();
+    // What came before the loss is handed on before it is told: a reply the
+    // line brought just before it went still answers its frame.
+    if (!m_gathered.isEmpty())
+        hand(std::exchange(m_gathered, {}));
     m_delayed.clear();
     m_delayTimer.stop();
     emit lost(m_generation, loss);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/sockios.h>
@@ -384,7 +385,8 @@ private:
 
     void takeIn() {
         bool any = false;
-        while (m_open) {
+        std::optional<PortLoss> gone; // told after what came before it
+        while (m_open && !gone) {
             char buffer[16 * 1024];
             const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
             if (n > 0) {
@@ -405,18 +407,22 @@ private:
                 continue;
             }
             if (n == 0) {
-                goneWith({PortLoss::ServerClosed, {}, serverTextOf(m_lastWords)});
+                gone = PortLoss{PortLoss::ServerClosed, {}, serverTextOf(m_lastWords)};
                 break;
             }
             if (errno == EINTR)
                 continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
-                goneWith(lossOf(errno));
+                gone = lossOf(errno);
             break;
         }
-        checkWait();
+        // The last bytes before a close (a reply the server sent and then
+        // hung up) are read while the line is still open, then the loss told.
         if (any && !m_held.isEmpty())
             emit readyRead();
+        if (gone)
+            goneWith(*gone);
+        checkWait();
     }
 
     void keepLastWords(const QByteArray& bytes) {

@@ -30,6 +30,9 @@ public:
             if (!gone || !m_port.isOpen())
                 return;
             const PortLoss loss = portLossOf(error, portDeviceExists(m_port.portName()));
+            // What came before it went is read first.
+            if (m_port.bytesAvailable() > 0)
+                emit readyRead();
             m_port.close();
             m_port.clearError();
             emit lost(loss);

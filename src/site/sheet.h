@@ -50,6 +50,7 @@ struct Screen {
     // and the time from the first frame to the end (-1: no parameters sent).
     int tries = 0, answeredTry = 0;
     qint64 parametersMs = -1;
+    int framesAfter = 0; // the glyph and texts written after the parameters
 };
 
 // A sheet read: its screens, and the text form it was found in.

@@ -79,8 +79,11 @@ bool runScreen(Session& session, Screen& s, const WaitOptions& wait) {
     const bool leftWhole = written > 0 && session.allLeft();
     if (written > 0 && !leftWhole)
         left.prepend(Site::tr("what was written did not all leave"));
+    s.framesAfter = written;
     if (s.result.isEmpty())
         s.result = QLatin1String(leftWhole ? ResultSent : ResultNotSent);
+    else if (!left.isEmpty()) // confirmed, but its glyph or texts did not all go: the row is not done
+        s.result = QLatin1String(ResultNotSent);
     if (!left.isEmpty())
         done << left.join(QStringLiteral(", ")) +
                     (stopped ? QStringLiteral(": ") + session.stopReason() : Site::tr(" not sent"));
@@ -129,7 +132,7 @@ void SiteRun::runLine(Line& line, Session& session) {
         // The server threw away what it had not read: rows only known to have
         // left its TCP may never have reached the line.
         for (Screen* s : line.screens)
-            if (s->result == QLatin1String(ResultSent)) {
+            if (s->result == QLatin1String(ResultSent) || (s->result == QLatin1String(ResultConfirmed) && s->framesAfter > 0)) {
                 s->result = QLatin1String(ResultNotSent);
                 s->detail += Site::tr("; the server reset the connection at the end: it may not have read them");
             }

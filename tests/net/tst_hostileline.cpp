@@ -154,6 +154,8 @@ private slots:
     void signalEndsRun();
     void staleAndForeignReplies_data();
     void staleAndForeignReplies();
+    void answerJustBeforeTheClose_data();
+    void answerJustBeforeTheClose();
     void moduleAnswers_data();
     void moduleAnswers();
     void oneEndpointOneLine();
@@ -390,6 +392,59 @@ void TestHostileLine::staleAndForeignReplies() {
                                                                             QStringLiteral("--log"), log});
     QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + r.err));
     QVERIFY2(readText(log).contains(logged), qPrintable(readText(log)));
+}
+
+void TestHostileLine::answerJustBeforeTheClose_data() {
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<int>("gapMs"); // from the answer to the close
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("detail");
+    const QByteArray parameters = "address,new-address\n1,11\n";
+    const QByteArray withText = "address,new-address,upper-stored\n1,11,甲\n";
+    for (const int gap : {0, 50}) {
+        QTest::addRow("the change alone, %d ms", gap) << parameters << gap << "confirmed" << "answered at try 1";
+        // Its text never left: the row is not done, and a rerun takes it.
+        QTest::addRow("the change and a text, %d ms", gap) << withText << gap << "not sent" << "answered at try 1";
+    }
+}
+
+void TestHostileLine::answerJustBeforeTheClose() {
+    QFETCH(QByteArray, sheet);
+    QFETCH(int, gapMs);
+    QFETCH(QString, result);
+    QFETCH(QString, detail);
+    // The server answers the parameter frame as a screen does and hangs up.
+    ScriptedServer server;
+    bool answered = false;
+    server.onData = [&](QTcpSocket& s, const QByteArray&) {
+        if (answered || !server.received.contains(QByteArray::fromHex("B1 00 0A")))
+            return;
+        answered = true;
+        s.write(QByteArray::fromHex("A0 32 B0 00 00 00 00 00 0B"));
+        s.flush();
+        if (gapMs == 0)
+            s.close();
+        else
+            QTimer::singleShot(gapMs, &s, [&s] { s.close(); });
+    };
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("hall.csv")));
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(sheet) == sheet.size());
+    f.close();
+    const QString log = dir.filePath(QStringLiteral("traffic.log"));
+    const CtlRun r = winscreenctl({QStringLiteral("site"), f.fileName(), QStringLiteral("--port"), server.port(), QStringLiteral("--retries"),
+                                   QStringLiteral("0"), QStringLiteral("--timeout"), QStringLiteral("2000"), QStringLiteral("--log"), log});
+    // The line is lost (4), unless the run ended before the server hung up
+    // (a confirmed change with nothing after it, the close 50 ms later).
+    const bool lostOrDone = r.status == 4 || (r.status == 0 && result == QLatin1String("confirmed") && gapMs > 0);
+    QVERIFY2(lostOrDone, qPrintable(QString::number(r.status) + r.out + r.err));
+    // The answer is in the log.
+    const QString logged = readText(log);
+    const qsizetype in = logged.indexOf(QStringLiteral("IN   A0 32 B0 00 00 00 00 00 0B"));
+    QVERIFY2(in >= 0, qPrintable(logged));
+    const QStringList rows = readText(dir.filePath(QStringLiteral("hall.results.csv"))).split(QStringLiteral("\r\n"));
+    QVERIFY2(rows.value(1).startsWith(QStringLiteral("2,1,11,%1,").arg(result)), qPrintable(rows.join(u'|')));
+    QVERIFY2(rows.value(1).contains(detail), qPrintable(rows.value(1)));
 }
 
 void TestHostileLine::moduleAnswers_data() {
