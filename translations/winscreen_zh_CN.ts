@@ -1809,5 +1809,9 @@ interrupted by SIGINT, SIGTERM.
         <source>%1, row 1: columns %2 and %3 are both &apos;%4&apos;: a value has one column</source>
         <translation>%1，第 1 行：%2 列和 %3 列都是“%4”：一个值只能有一列</translation>
     </message>
+    <message>
+        <source>%1, row %2: more than %3 lines (ports) in one sheet: split it</source>
+        <translation>%1，第 %2 行：一张表里的线路（通讯口）超过 %3 条：请拆分表格</translation>
+    </message>
 </context>
 </TS>

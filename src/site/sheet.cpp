@@ -136,27 +136,34 @@ namespace {
 
 // What a port reaches, so that two spellings of one line are one line: a
 // device by its real path (a link followed, "ttyUSB0" is /dev/ttyUSB0), a
-// server by its port and the addresses its name has (looked up once, before
-// anything is sent: "localhost" and "127.0.0.1" are one server).
+// server by its port and the addresses its name has (looked up once a name,
+// before anything is sent: "localhost" and "127.0.0.1" are one server). Its
+// keys find the line already reaching it in one look-up, however many lines.
 struct Reach {
     QString device;                // a device's real path; empty for a server
     QList<QHostAddress> addresses; // a server's
     quint16 serverPort = 0;
-    bool sameAs(const Reach& other) const {
-        if (!device.isEmpty() || !other.device.isEmpty())
-            return device == other.device;
-        if (serverPort != other.serverPort)
-            return false;
-        for (const QHostAddress& a : addresses)
-            for (const QHostAddress& b : other.addresses)
-                if (a.isEqual(b, QHostAddress::TolerantConversion))
-                    return true;
-        return false;
+    QStringList keys() const {
+        if (!device.isEmpty())
+            return {QStringLiteral("device ") + device};
+        QStringList keys;
+        for (const QHostAddress& a : addresses) {
+            // As QHostAddress's tolerant comparison has it: an IPv4 address
+            // mapped into IPv6 is that IPv4 address, and every "any" is one.
+            bool v4 = false;
+            const quint32 ipv4 = a.toIPv4Address(&v4);
+            QString address = v4 ? QHostAddress(ipv4).toString() : a.toString();
+            if (a == QHostAddress::Any || a == QHostAddress::AnyIPv4 || a == QHostAddress::AnyIPv6)
+                address = QStringLiteral("any");
+            keys << QStringLiteral("server %1 %2").arg(serverPort).arg(address);
+        }
+        return keys;
     }
 };
 
-// Where a row's port leads; a name that cannot be looked up is refused naming the row.
-Reach reachOf(const QString& sheet, const Screen& s) {
+// Where a row's port leads; a name that cannot be looked up is refused naming
+// the row. Each name is looked up once a sheet (found holds what was found).
+Reach reachOf(const QString& sheet, const Screen& s, QHash<QString, QList<QHostAddress>>& found) {
     Reach reach;
     if (!isNetworkPort(s.port)) {
         const QString path = portDevicePath(s.port);
@@ -168,6 +175,10 @@ Reach reachOf(const QString& sheet, const Screen& s) {
     reach.serverPort = address.port;
     if (const QHostAddress literal(address.host); !literal.isNull()) {
         reach.addresses << literal;
+        return reach;
+    }
+    if (const auto known = found.constFind(address.host.toLower()); known != found.cend()) {
+        reach.addresses = *known;
         return reach;
     }
     const HostLookup lookup(address.host);
@@ -188,6 +199,7 @@ Reach reachOf(const QString& sheet, const Screen& s) {
         break;
     }
     reach.addresses = lookup.addresses();
+    found.insert(address.host.toLower(), reach.addresses);
     return reach;
 }
 
@@ -414,7 +426,8 @@ CheckedSheet checkSheet(const QString& sheet, const QStringList& folders, const 
 
 QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString& defaultPort, bool dryRun) {
     QList<Line> lines;
-    QList<Reach> reaches; // each line's
+    QHash<QString, qsizetype> lineOfKey; // what a line reaches -> the line
+    QHash<QString, QList<QHostAddress>> found; // the names looked up
     for (Screen& s : screens) {
         if (s.port.isEmpty())
             s.port = defaultPort;
@@ -422,18 +435,21 @@ QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString&
             throw Refusal{Site::tr("%1, row %2: no port (a port column or --port)").arg(sheet).arg(s.row)};
         qsizetype at = dryRun && !lines.isEmpty() ? 0 : -1; // a dry run has one line, whatever the ports
         if (!dryRun) {
-            const Reach reach = reachOf(sheet, s);
-            for (qsizetype i = 0; i < lines.size() && at < 0; ++i)
-                if (reaches[i].sameAs(reach))
-                    at = i;
+            const QStringList keys = reachOf(sheet, s, found).keys();
+            for (const QString& key : keys)
+                if (const auto line = lineOfKey.constFind(key); line != lineOfKey.cend() && (at < 0 || *line < at))
+                    at = *line;
             if (at >= 0 && lineKindOf(lines[at].port) != lineKindOf(s.port))
                 throw Refusal{Site::tr("%1, rows %2 and %3: %4 and %5 reach the same server in two ways")
                                   .arg(sheet).arg(lines[at].screens.front()->row).arg(s.row).arg(lines[at].port, s.port)};
             if (at < 0)
-                reaches << reach;
+                for (const QString& key : keys)
+                    lineOfKey.insert(key, lines.size());
         }
         if (at < 0) {
             at = lines.size();
+            if (at >= MaxLines)
+                throw Refusal{Site::tr("%1, row %2: more than %3 lines (ports) in one sheet: split it").arg(sheet).arg(s.row).arg(MaxLines)};
             lines.append(Line{s.port, {}, {}, {}});
         }
         lines[at].screens << &s;

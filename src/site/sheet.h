@@ -119,11 +119,15 @@ struct Line {
     QString openFault; // the port would not open
 };
 
+// The lines a sheet may have: each runs on a thread of its own, all at once.
+constexpr int MaxLines = 64;
+
 // The sheet's rows by line, in the order each line first appears; a row
 // without a port takes defaultPort. Two spellings of one line are one line
 // (a device by its real path, a server by its port and the addresses its
 // name has, looked up now); a screen is named once on its line. A dry run
-// has one line, whatever the ports. Throws Refusal.
+// has one line, whatever the ports. More than MaxLines lines, and a name
+// that cannot be looked up, are refused naming the row. Throws Refusal.
 QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString& defaultPort, bool dryRun);
 
 } // namespace winscreen::site

@@ -178,6 +178,7 @@ void SiteRun::runLinesAtOnce(QList<Line>& lines) {
     std::promise<bool> go;
     const std::shared_future<bool> going = go.get_future().share();
     std::vector<std::unique_ptr<QThread>> threads;
+    std::atomic<bool> refused{false};
     for (std::ptrdiff_t i = 0; i < count; ++i) {
         threads.emplace_back(QThread::create([&, i] {
             Line& line = lines[i];
@@ -186,10 +187,20 @@ void SiteRun::runLinesAtOnce(QList<Line>& lines) {
                 session = std::make_unique<Session>(m_options, line.port, Session::Signals::Forwarded);
                 session->nameLineInLog(line.port);
                 enlist(session.get());
-                if (const Outcome<void> open = session->open(); !open)
+                if (refused) // another line would not open: this one is not tried
+                    ;
+                else if (const Outcome<void> open = session->open(); !open)
                     line.openFault = QStringLiteral("port: %1").arg(open.reason());
             } catch (const Refusal& r) {
                 line.openFault = r.message;
+            }
+            // One port that will not open refuses the run: the lines still
+            // opening are given up at once, not waited for.
+            if (!line.openFault.isEmpty() && !refused.exchange(true)) {
+                const QMutexLocker lock(&m_liveMutex);
+                for (Session* live : m_live)
+                    if (live != session.get())
+                        live->interrupt(OperatorStop);
             }
             opened.count_down();
             if (going.get() && line.openFault.isEmpty())

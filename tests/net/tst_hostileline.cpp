@@ -154,6 +154,8 @@ private slots:
     void signalEndsRun();
     void staleAndForeignReplies_data();
     void staleAndForeignReplies();
+    void oneClosedPortRefusesAtOnce();
+    void tooManyLinesRefused();
     void answerJustBeforeTheClose_data();
     void answerJustBeforeTheClose();
     void moduleAnswers_data();
@@ -392,6 +394,48 @@ void TestHostileLine::staleAndForeignReplies() {
                                                                             QStringLiteral("--log"), log});
     QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + r.err));
     QVERIFY2(readText(log).contains(logged), qPrintable(readText(log)));
+}
+
+void TestHostileLine::oneClosedPortRefusesAtOnce() {
+    // Three servers that never answer a connection, and one closed port:
+    // the closed port refuses the run, and the connections still waiting
+    // are given up then, not at the end of their 3 s.
+    SilentListener hung1(true), hung2(true), hung3(true);
+    quint16 closed = 0;
+    {
+        QTcpServer free;
+        QVERIFY(free.listen(QHostAddress::LocalHost, 0));
+        closed = free.serverPort();
+    }
+    QTemporaryDir dir;
+    QFile sheet(dir.filePath(QStringLiteral("hall.csv")));
+    QVERIFY(sheet.open(QIODevice::WriteOnly));
+    sheet.write("port,address,new-address\n");
+    for (const quint16 port : {hung1.port, hung2.port, hung3.port, closed})
+        sheet.write(tcp(port).toUtf8() + ",1,2\n");
+    sheet.close();
+    const CtlRun r = winscreenctl({QStringLiteral("site"), sheet.fileName()}, dir.path());
+    qInfo("refused after %lld ms", r.ms);
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(tcp(closed)), qPrintable(r.err));
+    QVERIFY2(r.ms < LineTransport::ConnectMs, qPrintable(QString::number(r.ms)));
+}
+
+void TestHostileLine::tooManyLinesRefused() {
+    // Rows each on a port of its own, one more than a run takes: refused
+    // naming the row that would be the line too many, before any port is
+    // tried (nothing listens on them).
+    QTemporaryDir dir;
+    QFile sheet(dir.filePath(QStringLiteral("hall.csv")));
+    QVERIFY(sheet.open(QIODevice::WriteOnly));
+    sheet.write("port,address\n");
+    for (int n = 1; n <= site::MaxLines + 1; ++n)
+        sheet.write(tcp(quint16(40000 + n)).toUtf8() + ",1\n");
+    sheet.close();
+    const CtlRun r = winscreenctl({QStringLiteral("site"), sheet.fileName()}, dir.path());
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("row %1: more than %2 lines (ports) in one sheet: split it").arg(site::MaxLines + 2).arg(site::MaxLines)),
+             qPrintable(r.err));
 }
 
 void TestHostileLine::answerJustBeforeTheClose_data() {
