@@ -37,6 +37,10 @@ const QColor RefusedColour(255, 200, 200);
 // The columns after the sheet's own.
 enum ResultColumns { Result, Answered, Time, Detail, ResultColumnCount };
 
+// A cell longer than this shows cut in its column, whole (up to TipChars) in its tip.
+constexpr int LongCell = 30;
+constexpr int TipChars = 1000;
+
 QTableWidgetItem* plainItem(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -323,6 +327,8 @@ void THallWindow::showSheet(const site::CheckedSheet& sheet) {
             if (const auto why = row.refused.constFind(sheet.header[c]); why != row.refused.cend()) {
                 paint(item, RefusedColour);
                 item->setToolTip(*why);
+            } else if (item->text().size() > LongCell) {
+                item->setToolTip(item->text().left(TipChars)); // the column shows it cut
             }
             m_table->setItem(r, c + 1, item);
         }
@@ -349,6 +355,10 @@ void THallWindow::showSheet(const site::CheckedSheet& sheet) {
     m_table->resizeColumnsToContents();
     // The result columns are as wide as their longest words will be.
     const QFontMetrics metrics = m_table->fontMetrics();
+    // A long cell does not widen its column past LongCell characters or so.
+    const int widestCell = LongCell * metrics.horizontalAdvance(u'M');
+    for (int c = 1; c <= sheet.header.size(); ++c)
+        m_table->setColumnWidth(c, std::min(m_table->columnWidth(c), widestCell));
     const int pad = 2 * metrics.horizontalAdvance(u'M');
     const QStringList widest[] = {{QStringLiteral("无应答"), QStringLiteral("已发送")},
                                   {QStringLiteral("10 次均无"), QStringLiteral("第 10 次")},

@@ -7,6 +7,7 @@
 #include "app/hallwindow.h"
 #include "app/widgets.h"
 #include "text/gbk.h"
+#include "fixtures/hostile/hostilesheets.h"
 #include "support/examplescreens.h"
 #include "support/files.h"
 #include "support/hall.h"
@@ -15,6 +16,7 @@
 #include "support/testwindow.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -54,6 +56,8 @@ private slots:
     void rerunOfTheFailedRows();
     void lostPortStopsTheRun();
     void refusedRerunKeepsResults();
+    void hostileSheetsShownPlainly_data();
+    void hostileSheetsShownPlainly();
     void longListsStayShort();
     void mainPortLentOnlyWhenUsed();
     void portThatWillNotOpen();
@@ -320,6 +324,46 @@ void TestHallWindow::refusedRerunKeepsResults() {
     }
     QCOMPARE(f.cell(2, f.hall->resultColumn() + 3), detail);
     QVERIFY(f.hall->againButton()->isEnabled());
+}
+
+void TestHallWindow::hostileSheetsShownPlainly_data() {
+    using namespace hostile;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("says"); // in the status line; empty: read, with a refused cell
+    QTest::newRow("a text nested 60,000 deep") << "deep.xlsx" << workbook(inlineTextRow(nested(60000))) << "elements nested deeper than 64";
+    QTest::newRow("an entity expanded 200,000 times") << "laughs.xlsx" << entityExpansion(4000, 200000)
+        << "a document type declaration (DTD)";
+    QTest::newRow("a stray quote") << "stray.csv" << QByteArray("address,new-address,upper-stored\n1,11,\"one\n2,12,two\n3,13,three\n")
+        << "row 2, column upper-stored: a quote opens this cell";
+    QTest::newRow("500,000 rows") << "rows.csv" << manyRows(500000) << "more than 10000 rows";
+    QTest::newRow("an .xls renamed") << "legacy.xlsx" << legacyWorkbook() << "an Excel 97-2003 .xls or an encrypted workbook";
+    QTest::newRow("a cell of 250,000 characters") << "long.csv"
+        << QByteArray("address,upper-stored\n1,") + QString(250000, QChar(0x0E01)).toUtf8() + "\n" << QString();
+}
+
+void TestHallWindow::hostileSheetsShownPlainly() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
+    HallFixture f({});
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(f.open(bytes, name));
+    qInfo("%s: shown in %lld ms", qPrintable(name), clock.elapsed());
+    const QString status = f.hall->statusLabel()->text();
+    if (!says.isEmpty()) {
+        QVERIFY2(status.startsWith(QStringLiteral("表格不能使用：")) && status.contains(says), qPrintable(status));
+        QCOMPARE(f.hall->table()->rowCount(), 0);
+        QVERIFY(!f.hall->runButton()->isEnabled());
+        return;
+    }
+    // The long cell is refused, and its column stays narrow: the table is usable.
+    const int column = f.column(QStringLiteral("upper-stored"));
+    QVERIFY2(f.hall->table()->item(0, column)->toolTip().contains(QStringLiteral("longer than 4096 characters")),
+             qPrintable(f.hall->table()->item(0, column)->toolTip()));
+    QVERIFY2(f.hall->table()->columnWidth(column) <= 40 * f.hall->table()->fontMetrics().horizontalAdvance(u'M'),
+             qPrintable(QString::number(f.hall->table()->columnWidth(column))));
 }
 
 void TestHallWindow::longListsStayShort() {
