@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QSet>
 #include <QThread>
 
 #include <atomic>
@@ -438,8 +439,9 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
         return;
     }
     m_running.clear();
+    const QSet<int> taken(sheetRows.cbegin(), sheetRows.cend());
     for (site::CheckedRow& row : m_sheet.rows)
-        if (row.screen && sheetRows.contains(row.row)) {
+        if (row.screen && taken.contains(row.row)) {
             Screen s = *row.screen;
             s.result.clear();
             s.detail.clear();

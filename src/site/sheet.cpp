@@ -414,13 +414,15 @@ CheckedSheet checkSheet(const QString& sheet, const QStringList& folders, const 
                 ports << row.screen->port;
             byPort[row.screen->port] << &*row.screen;
         }
+    QHash<int, qsizetype> indexOfRow; // a sheet row -> its place among the rows
+    for (qsizetype i = 0; i < checked.rows.size(); ++i)
+        indexOfRow.insert(checked.rows[i].row, i);
     for (const QString& port : ports)
-        for (const RowFault& fault : repeatedScreens(sheet, byPort.value(port)))
-            for (CheckedRow& row : checked.rows)
-                if (row.row == fault.row) {
-                    row.refused.insert(fault.column, fault.reason);
-                    row.screen.reset();
-                }
+        for (const RowFault& fault : repeatedScreens(sheet, byPort.value(port))) {
+            CheckedRow& row = checked.rows[indexOfRow.value(fault.row)];
+            row.refused.insert(fault.column, fault.reason);
+            row.screen.reset();
+        }
     return checked;
 }
 
