@@ -1813,5 +1813,9 @@ interrupted by SIGINT, SIGTERM.
         <source>%1, row %2: more than %3 lines (ports) in one sheet: split it</source>
         <translation>%1，第 %2 行：一张表里的线路（通讯口）超过 %3 条：请拆分表格</translation>
     </message>
+    <message>
+        <source>not run, refused cells: %1</source>
+        <translation>未运行，有不能使用的格：%1</translation>
+    </message>
 </context>
 </TS>

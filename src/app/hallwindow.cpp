@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QCloseEvent>
 #include <QSet>
 #include <QThread>
 
@@ -153,6 +154,8 @@ void THallWindow::buildUi() {
     m_table->setObjectName(QStringLiteral("HallTable"));
     m_table->setAccessibleName(QStringLiteral("表格各行"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One Tab stop for the whole table; the arrows move inside it.
+    m_table->setTabKeyNavigation(false);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->setVisible(false);
     m_table->setWordWrap(false);
@@ -176,6 +179,7 @@ void THallWindow::buildUi() {
     m_again = new QPushButton(QStringLiteral("重新运行失败的行"), this);
     m_save = new QPushButton(QStringLiteral("保存结果…"), this);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    close->setObjectName(QStringLiteral("HallClose"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_open);
@@ -225,6 +229,21 @@ void THallWindow::buildUi() {
     connect(m_again, &QPushButton::clicked, this, &THallWindow::runFailedAgain);
     connect(m_save, &QPushButton::clicked, this, &THallWindow::chooseResultsFile);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void THallWindow::closeEvent(QCloseEvent* event) {
+    if (!m_thread) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // A run is not left going in a hidden window with the main window's port.
+    event->ignore();
+    if (m_closeWhenStopped)
+        return; // asked already: the window goes when the run has stopped
+    if (!m_form.dialogs().confirm(QStringLiteral("现场批量设置正在运行。\n要停止运行并关闭窗口吗？（当前帧发完后停止，已有的结果保留）")))
+        return;
+    m_closeWhenStopped = true;
+    stop();
 }
 
 void THallWindow::keyPressEvent(QKeyEvent* event) {
@@ -486,6 +505,8 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
     });
     connect(m_thread, &QThread::finished, this, &THallWindow::finishRun);
     updateButtons();
+    // The focus stays where Return cannot end anything unseen: on 停止.
+    m_stop->setFocus();
     m_thread->start();
 }
 
@@ -543,7 +564,7 @@ void THallWindow::finishRun() {
         kept.framesAfter = s.framesAfter;
         showResult(s);
     }
-    m_progress->setValue(m_progress->maximum());
+    m_progress->setValue(m_done); // the rows done, of the rows to run
     m_form.takeBackPort();
     if (!m_runRefusal.isEmpty())
         m_status->setText(QStringLiteral("未运行：") + m_runRefusal);
@@ -551,13 +572,23 @@ void THallWindow::finishRun() {
         showCounts(m_runStop.reason);
     m_running.clear();
     updateButtons();
+    // After the run the focus is on what comes next: the failed rows, or 运行.
+    if (m_again->isEnabled())
+        m_again->setFocus();
+    else if (m_run->isEnabled())
+        m_run->setFocus();
+    if (std::exchange(m_closeWhenStopped, false))
+        hide();
     emit runFinished();
 }
 
 void THallWindow::showCounts(const QString& stopReason) {
     const site::ResultCounts counts = site::countsOf(screens());
-    QString text = QStringLiteral("确认 %1，已发送 %2，无应答 %3，未发送 %4。")
+    QString text = QStringLiteral("确认 %1，已发送 %2，无应答 %3，未发送 %4")
                        .arg(counts.confirmed).arg(counts.sent).arg(counts.noReply).arg(counts.notSent);
+    // The refused rows are never run: they are counted apart, never forgotten.
+    const auto refused = std::count_if(m_sheet.rows.cbegin(), m_sheet.rows.cend(), [](const site::CheckedRow& r) { return !r.screen; });
+    text += refused > 0 ? QStringLiteral("；%1 行未运行（不能使用的格）。").arg(refused) : QStringLiteral("。");
     if (!stopReason.isEmpty())
         text = QStringLiteral("运行停止：%1。").arg(stopReason) + text;
     m_status->setText(text);
@@ -579,7 +610,7 @@ void THallWindow::updateButtons() {
 }
 
 FileWrite THallWindow::saveResults(const QString& path) const {
-    const QList<Screen> rows = screens();
+    const QList<Screen> rows = site::resultsOf(m_sheet); // every row, the refused ones too
     return path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? site::writeResultsWorkbook(path, rows)
                                                                       : site::writeResults(path, rows);
 }

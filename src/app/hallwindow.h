@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -97,8 +98,10 @@ signals:
     void runFinished();
 
 protected:
-    // Closing only hides the window: a run goes on, and its results stay
-    // for when it is shown again.
+    // Closing only hides the window: its results stay for when it is shown
+    // again. Closing it during a run asks whether to stop the run; the
+    // window goes once the run has stopped (and the port is given back).
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<site::SiteRun> m_siteRun;
     QList<site::Screen> m_running;
     int m_done = 0;
+    bool m_closeWhenStopped = false; // the operator closed the window during the run
     QString m_runRefusal;
     site::Stop m_runStop;
 

@@ -426,6 +426,28 @@ CheckedSheet checkSheet(const QString& sheet, const QStringList& folders, const 
     return checked;
 }
 
+QList<Screen> resultsOf(const CheckedSheet& sheet) {
+    QList<Screen> results;
+    results.reserve(sheet.rows.size());
+    for (const CheckedRow& row : sheet.rows) {
+        if (row.screen) {
+            results << *row.screen;
+            continue;
+        }
+        Screen s;
+        s.row = row.row;
+        s.address = row.cells.value(int(sheet.header.indexOf(QStringLiteral("address")))).trimmed();
+        s.newAddress = row.cells.value(int(sheet.header.indexOf(QStringLiteral("new-address")))).trimmed();
+        s.result = QLatin1String(ResultNotSent);
+        QStringList cells;
+        for (auto it = row.refused.cbegin(); it != row.refused.cend(); ++it)
+            cells << QStringLiteral("%1: %2").arg(it.key(), it.value());
+        s.detail = Site::tr("not run, refused cells: %1").arg(cells.join(QStringLiteral("; ")));
+        results << s;
+    }
+    return results;
+}
+
 QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString& defaultPort, bool dryRun) {
     QList<Line> lines;
     QHash<QString, qsizetype> lineOfKey; // what a line reaches -> the line

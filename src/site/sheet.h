@@ -90,6 +90,11 @@ struct CheckedSheet {
 // the same port is refused at that cell.
 CheckedSheet checkSheet(const QString& path, const QStringList& glyphFolders, const QString& workbookSheet = {});
 
+// Every row of a checked sheet as a result, in sheet order: a row with a
+// screen as it stands (its result, if it ran), a refused row as `not sent`
+// with its refused cells, so that no row of the sheet is left out.
+QList<Screen> resultsOf(const CheckedSheet& sheet);
+
 // The sheets of the workbook at path, in its order; none when it is no
 // readable workbook.
 QStringList workbookSheetsOf(const QString& path);

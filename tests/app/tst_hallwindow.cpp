@@ -6,6 +6,7 @@
 #include "app/form1.h"
 #include "app/hallwindow.h"
 #include "app/widgets.h"
+#include "files/xlsx.h"
 #include "text/gbk.h"
 #include "fixtures/hostile/hostilesheets.h"
 #include "support/examplescreens.h"
@@ -56,6 +57,10 @@ private slots:
     void rerunOfTheFailedRows();
     void lostPortStopsTheRun();
     void refusedRerunKeepsResults();
+    void refusedRowsInTheResults();
+    void closingDuringARun_data();
+    void closingDuringARun();
+    void returnNeverClosesUnseen();
     void hostileSheetsShownPlainly_data();
     void hostileSheetsShownPlainly();
     void longListsStayShort();
@@ -324,6 +329,86 @@ void TestHallWindow::refusedRerunKeepsResults() {
     }
     QCOMPARE(f.cell(2, f.hall->resultColumn() + 3), detail);
     QVERIFY(f.hall->againButton()->isEnabled());
+}
+
+void TestHallWindow::refusedRowsInTheResults() {
+    ExampleScreens screens({1, 2});
+    HallFixture f(screens.port());
+    QVERIFY(f.open("address,new-address\n1,11\n5,300\n2,12\n"));
+    f.quick(0, 2000);
+    QVERIFY(f.run(f.hall->runButton()));
+    const QString status = f.hall->statusLabel()->text();
+    QVERIFY2(status == QStringLiteral("确认 2，已发送 0，无应答 0，未发送 0；1 行未运行（不能使用的格）。"), qPrintable(status));
+    // Both forms of the results hold every row of the sheet, in its order.
+    const QString csv = f.w.path(QStringLiteral("results.csv"));
+    QVERIFY(f.hall->saveResults(csv).ok);
+    const QStringList lines = QString::fromUtf8(readFile(csv)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[2].startsWith(QStringLiteral("3,5,300,not sent,")) && lines[2].contains(QStringLiteral("new-address")),
+             qPrintable(lines[2]));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("2,1,11,confirmed,")) && lines[3].startsWith(QStringLiteral("4,2,12,confirmed,")),
+             qPrintable(lines.join(u'|')));
+    const QString xlsx = f.w.path(QStringLiteral("results.xlsx"));
+    QVERIFY(f.hall->saveResults(xlsx).ok);
+    const Outcome<XlsxSheet> book = readXlsx(readFile(xlsx));
+    QVERIFY2(book, qPrintable(book.reason()));
+    QCOMPARE(book->rows.size(), 4);
+    QCOMPARE(book->rows[2].value(3), QStringLiteral("not sent"));
+}
+
+void TestHallWindow::closingDuringARun_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("stop"); // the answer to the question
+    QTest::newRow("关闭, stop") << "button" << true;
+    QTest::newRow("Escape, stop") << "escape" << true;
+    QTest::newRow("关闭, go on") << "button" << false;
+}
+
+void TestHallWindow::closingDuringARun() {
+    QFETCH(QString, how);
+    QFETCH(bool, stop);
+    PtyPair pty; // nothing answers: each row waits its time
+    HallFixture f(pty.slavePath());
+    QVERIFY(f.open("address,new-address\n21,31\n22,32\n23,33\n24,34\n"));
+    f.quick(0, 600);
+    QSignalSpy finished(f.hall, &THallWindow::runFinished);
+    connect(f.hall, &THallWindow::rowDone, f.hall, [&] {
+        f.w.log.answer = stop;
+        if (how == QLatin1String("escape"))
+            QTest::keyClick(f.hall, Qt::Key_Escape);
+        else
+            TestWindow::click(f.hall->findChild<QPushButton*>(QStringLiteral("HallClose")));
+    }, Qt::SingleShotConnection);
+    TestWindow::click(f.hall->runButton());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(f.w.log.questions.size(), 1);
+    QVERIFY2(f.w.log.questions.front().contains(QStringLiteral("停止运行")), qPrintable(f.w.log.questions.front()));
+    // The port is the main window's again, whichever the answer.
+    QVERIFY(!f.w.form.portLent());
+    QVERIFY(f.w.form.ComPort->isStarted());
+    QCOMPARE(f.hall->isVisible(), !stop);
+    QCOMPARE(f.result(2), QStringLiteral("无应答"));
+    QCOMPARE(f.result(5), stop ? QStringLiteral("未发送") : QStringLiteral("无应答"));
+    // The bar shows the rows done, of the rows to run.
+    QCOMPARE(f.hall->progress()->maximum(), 4);
+    QCOMPARE(f.hall->progress()->value(), f.hall->countLabel()->text().section(u'/', 0, 0).toInt());
+}
+
+void TestHallWindow::returnNeverClosesUnseen() {
+    PtyPair pty;
+    HallFixture f(pty.slavePath());
+    QVERIFY(f.open("address,new-address\n21,31\n22,32\n"));
+    f.quick(0, 500);
+    QVERIFY(!f.hall->table()->tabKeyNavigation()); // the table is one Tab stop
+    QSignalSpy finished(f.hall, &THallWindow::runFinished);
+    QCOMPARE(f.hall->focusWidget(), f.hall->runButton());
+    QTest::keyClick(f.hall, Qt::Key_Return);
+    QCOMPARE(f.hall->focusWidget(), f.hall->stopButton());
+    QTest::keyClick(f.hall, Qt::Key_Return); // stops, and closes nothing
+    QVERIFY(finished.wait(20000));
+    QVERIFY(f.hall->isVisible());
+    QVERIFY(f.w.log.questions.isEmpty());
+    QCOMPARE(f.hall->focusWidget(), f.hall->againButton());
 }
 
 void TestHallWindow::hostileSheetsShownPlainly_data() {
