@@ -1,5 +1,7 @@
 #include "app/form1.h"
 
+#include "app/accessible.h"
+
 #include "app/faces.h"
 #include "app/hallwindow.h"
 #include "app/logwindow.h"
@@ -91,6 +93,7 @@ TForm1::TForm1(const Places& places, QWidget* parent)
     , m_firstPorts(availablePortsAside())
     , m_dialogs(std::make_unique<QtDialogs>(this)) {
     ComPort->setObjectName(QStringLiteral("ComPort"));
+    installAccessibleRoles();
     m_link.addObserver(&m_traffic);
     m_radio.observers().add(&m_traffic);
     setupUi(this);

@@ -86,6 +86,17 @@ void Ui_Form1::nameForScreenReaders() {
     };
     for (const auto& [caption, box] : captions)
         caption->setBuddy(box);
+    // The four "发送测试数据" buttons told apart by what each one sends.
+    const std::pair<QWidget*, const char*> sends[] = {
+        {Button2, "上行上电信息（存储）"}, {Button7, "上行临时信息(宣传)"},
+        {Button6, "下行上电信息（存储）"}, {Button1, "下行临时信息（呼叫信息）"},
+    };
+    for (const auto& [button, line] : sends)
+        button->setAccessibleDescription(QStringLiteral("发送") + QString::fromUtf8(line));
+    // The containers that are not windows, named as groups (see accessible.h).
+    Panel3->setAccessibleName(QStringLiteral("单元板类型"));
+    Panel1->setAccessibleName(QStringLiteral("屏幕键盘"));
+    StatusBar1->setAccessibleName(QStringLiteral("状态栏"));
 }
 
 QLabel* Ui_Form1::label(QWidget* parent, const char* name, const QString& caption, int x, int y,

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QSet>
 #include <QThread>
@@ -566,9 +567,10 @@ void THallWindow::finishRun() {
     }
     m_progress->setValue(m_done); // the rows done, of the rows to run
     m_form.takeBackPort();
-    if (!m_runRefusal.isEmpty())
+    if (!m_runRefusal.isEmpty()) {
         m_status->setText(QStringLiteral("未运行：") + m_runRefusal);
-    else
+        announce(m_status->text());
+    } else
         showCounts(m_runStop.reason);
     m_running.clear();
     updateButtons();
@@ -592,6 +594,16 @@ void THallWindow::showCounts(const QString& stopReason) {
     if (!stopReason.isEmpty())
         text = QStringLiteral("运行停止：%1。").arg(stopReason) + text;
     m_status->setText(text);
+    announce(text);
+}
+
+// A screen reader hears how a run ended: the buttons the focus goes to after
+// it say it as their description, and the status line tells its change.
+void THallWindow::announce(const QString& text) {
+    for (QPushButton* next : {m_again, m_run})
+        next->setAccessibleDescription(text);
+    QAccessibleEvent changed(m_status, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void THallWindow::updateButtons() {

@@ -111,6 +111,7 @@ private:
     void showSheet(const site::CheckedSheet& sheet);
     void showRefusal(const QString& text);
     void showList(QLabel* label, const QStringList& items, const QString& none);
+    void announce(const QString& text);
     void offerWorkbookSheets(const QStringList& names, const QString& current);
     void startRun(const QList<int>& sheetRows);
     // The rows with a screen that the predicate takes, by their sheet row.

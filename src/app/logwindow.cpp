@@ -60,17 +60,28 @@ TLogWindow::TLogWindow(TrafficLog& log, QWidget* parent)
     auto* copy = new QPushButton(tr("Copy"), this);
     auto* saveButton = new QPushButton(tr("Save…"), this);
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(tr("Direction"), this));
-    bar->addWidget(m_direction);
-    bar->addWidget(new QLabel(tr("Kind"), this));
-    bar->addWidget(m_kind);
+    // Each filter named by its label, also for a screen reader (its own
+    // text would be the item shown, "All" for both).
+    for (const auto& [caption, box] : {std::pair{tr("Direction"), m_direction}, std::pair{tr("Kind"), m_kind}}) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(box);
+        box->setAccessibleName(caption);
+        bar->addWidget(label);
+        bar->addWidget(box);
+    }
     bar->addStretch(1);
     bar->addWidget(copy);
     bar->addWidget(saveButton);
     // Shown once the log file (winscreen --log) stops taking lines.
     m_fileFault = new QLabel(this);
     m_fileFault->setObjectName(QStringLiteral("LogFileFault"));
-    m_fileFault->setStyleSheet(QStringLiteral("color: #b00000"));
+    // A dark red on a light palette, a light one on a dark palette: readable on either.
+    {
+        QPalette pal = m_fileFault->palette();
+        const bool darkWindow = pal.color(QPalette::Window).lightness() < 128;
+        pal.setColor(QPalette::WindowText, darkWindow ? QColor(0xFF, 0x8A, 0x80) : QColor(0xB0, 0x00, 0x00));
+        m_fileFault->setPalette(pal);
+    }
     m_fileFault->setWordWrap(true);
     m_fileFault->setVisible(false);
     // The network line the port is on, when it is one.

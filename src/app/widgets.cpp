@@ -1,5 +1,7 @@
 #include "app/widgets.h"
 
+#include <QApplication>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
@@ -58,6 +60,9 @@ TGroupBox::TGroupBox(const QString& title, const QColor& background, const QColo
     pal.setColor(QPalette::WindowText, Qt::black);
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::Text, Qt::black);
+    // A disabled control is drawn greyed, as the system's grey text.
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, GreyedText);
     setPalette(pal);
     setAutoFillBackground(true);
 }
@@ -84,6 +89,15 @@ void TGroupBox::paintEvent(QPaintEvent*) {
 
 TStatusBar::TStatusBar(int panelCount, QWidget* parent)
     : QFrame(parent) {
+    // A status bar on the desktop's face colour with its text colour, as the
+    // system draws one, not on the window's dark frame: readable under a
+    // light palette and a dark one alike.
+    QPalette pal = palette();
+    const QPalette desktop = QApplication::palette();
+    pal.setColor(QPalette::Window, desktop.color(QPalette::Button));
+    pal.setColor(QPalette::WindowText, desktop.color(QPalette::ButtonText));
+    setPalette(pal);
+    setAutoFillBackground(true);
     for (int i = 0; i < panelCount; ++i) {
         auto* label = new QLabel(this);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);

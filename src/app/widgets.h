@@ -11,6 +11,10 @@ class QLineEdit;
 
 namespace winscreen {
 
+// The text colour of a disabled control on the window's fixed colours, as
+// the system's grey text.
+inline const QColor GreyedText{0x80, 0x80, 0x80};
+
 // The port indicator: a circle with its own fill and outline colour.
 class TShape : public QWidget {
     Q_OBJECT

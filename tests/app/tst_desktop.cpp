@@ -2,6 +2,7 @@
 // click the focused button; Escape closes the on-screen keyboard and the
 // traffic log), and Ctrl+L named where the operator looks.
 
+#include "app/hallwindow.h"
 #include "app/logwindow.h"
 #include "app/placement.h"
 #include "app/widgets.h"
@@ -42,6 +43,10 @@ private slots:
     void escapeClosesKeyboardAndLog();
     void ctrlLIsNamed();
     void namesForAScreenReader();
+    void rolesForAScreenReader();
+    void statusBarReadable_data();
+    void statusBarReadable();
+    void disabledLabelGreyed();
     void darkPaletteKeepsContrast();
     void focusFrameCanBeSeen_data();
     void focusFrameCanBeSeen();
@@ -271,6 +276,86 @@ void TestDesktop::namesForAScreenReader() {
     QCOMPARE(nameOf(w.form.Shape1), QStringLiteral("通讯口已打开"));
     w.form.showTrafficLog();
     QCOMPARE(nameOf(w.form.logWindow()->view()), QStringLiteral("Traffic log"));
+}
+
+void TestDesktop::rolesForAScreenReader() {
+    TestWindow w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    const auto role = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->role(); };
+    const auto name = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name); };
+    // The windows are windows (a screen reader's "frame").
+    QCOMPARE(role(&w.form), QAccessible::Window);
+    QCOMPARE(name(&w.form), QStringLiteral("双行窗口屏设置软件"));
+    w.form.showTrafficLog();
+    QCOMPARE(role(w.form.logWindow()), QAccessible::Window);
+    w.form.showHallWindow();
+    QCOMPARE(role(w.form.hallWindow()), QAccessible::Window);
+    // The panels are named groups inside the window, the status bar a status bar.
+    QCOMPARE(role(w.form.Panel3), QAccessible::Grouping);
+    QCOMPARE(name(w.form.Panel3), QStringLiteral("单元板类型"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.form.RadioButton3)->parent()->object(), w.form.Panel3);
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.form.Panel3)->parent()->object(), &w.form);
+    QCOMPARE(role(w.form.Panel1), QAccessible::Grouping);
+    QCOMPARE(name(w.form.Panel1), QStringLiteral("屏幕键盘"));
+    QCOMPARE(role(w.form.StatusBar1), QAccessible::StatusBar);
+    // The four send buttons are told apart.
+    QSet<QString> told;
+    for (QWidget* send : {w.form.Button2, w.form.Button7, w.form.Button6, w.form.Button1}) {
+        QCOMPARE(name(send), QStringLiteral("发送测试数据"));
+        told << QAccessible::queryAccessibleInterface(send)->text(QAccessible::Description);
+    }
+    QVERIFY(told.contains(QStringLiteral("发送上行上电信息（存储）")));
+    QCOMPARE(told.size(), 4);
+    // The log window's two filters by their labels, not by "All".
+    QStringList filters;
+    for (QComboBox* box : w.form.logWindow()->findChildren<QComboBox*>())
+        for (const auto& [other, relation] : QAccessible::queryAccessibleInterface(box)->relations(QAccessible::Label))
+            filters << other->text(QAccessible::Name);
+    QCOMPARE(filters, (QStringList{TLogWindow::tr("Direction"), TLogWindow::tr("Kind")}));
+}
+
+void TestDesktop::statusBarReadable_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light palette") << false;
+    QTest::newRow("dark palette") << true;
+}
+
+void TestDesktop::statusBarReadable() {
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    if (dark)
+        QApplication::setPalette(darkPalette());
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    TestWindow w;
+    const QWidget* bar = w.form.StatusBar1;
+    QVERIFY(bar->autoFillBackground());
+    const double ratio = contrast(bar->palette().color(QPalette::WindowText), bar->palette().color(QPalette::Window));
+    QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+    // Its panels draw with the bar's text colour.
+    for (const QLabel* panel : bar->findChildren<QLabel*>())
+        QCOMPARE(panel->palette().color(panel->foregroundRole()), bar->palette().color(QPalette::WindowText));
+    // The log window's fault line is readable on its own background too.
+    w.form.showTrafficLog();
+    const QLabel* fault = w.form.logWindow()->findChild<QLabel*>(QStringLiteral("LogFileFault"));
+    QVERIFY(fault);
+    const double faultRatio = contrast(fault->palette().color(QPalette::WindowText), w.form.logWindow()->palette().color(QPalette::Window));
+    QVERIFY2(faultRatio >= 4.5, qPrintable(QString::number(faultRatio)));
+}
+
+void TestDesktop::disabledLabelGreyed() {
+    // "背景显示颜色(0-7)：" is greyed for a dual-colour board: drawn in
+    // another colour than when it is enabled for a full-colour one.
+    TestWindow w;
+    QLabel* label = w.form.Label19;
+    QVERIFY(!label->isEnabled());
+    const QImage greyed = label->grab().toImage();
+    TestWindow::click(w.form.RadioButton4);
+    QVERIFY(label->isEnabled());
+    const QImage enabled = label->grab().toImage();
+    QCOMPARE(greyed.size(), enabled.size());
+    QVERIFY(greyed != enabled);
+    QCOMPARE(label->palette().color(QPalette::Disabled, QPalette::WindowText), GreyedText);
 }
 
 void TestDesktop::darkPaletteKeepsContrast() {

@@ -16,6 +16,7 @@
 #include "support/pty.h"
 #include "support/testwindow.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -409,6 +410,9 @@ void TestHallWindow::returnNeverClosesUnseen() {
     QVERIFY(f.hall->isVisible());
     QVERIFY(f.w.log.questions.isEmpty());
     QCOMPARE(f.hall->focusWidget(), f.hall->againButton());
+    // A screen reader on the focus hears how the run ended, not only "100 %".
+    const QString said = QAccessible::queryAccessibleInterface(f.hall->focusWidget())->text(QAccessible::Description);
+    QVERIFY2(said == f.hall->statusLabel()->text() && said.contains(QStringLiteral("运行停止")), qPrintable(said));
 }
 
 void TestHallWindow::hostileSheetsShownPlainly_data() {
