@@ -275,6 +275,10 @@ Qt 的选项，与每个 Qt 程序一样：
         <source>no display: WAYLAND_DISPLAY is not set (for no window at all: -platform offscreen)</source>
         <translation>没有显示：未设置 WAYLAND_DISPLAY（完全不要窗口时：-platform offscreen）</translation>
     </message>
+    <message>
+        <source>no display: the X display &apos;%1&apos; does not answer (for no window at all: -platform offscreen)</source>
+        <translation>没有显示：X 显示“%1”没有应答（完全不要窗口时：-platform offscreen）</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::SystemWords</name>

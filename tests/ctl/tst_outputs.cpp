@@ -56,6 +56,8 @@ private slots:
     void logsThatAreNotFiles();
     void withoutDisplay_data();
     void withoutDisplay();
+    void displayThatIsNotThere_data();
+    void displayThatIsNotThere();
     void fullStandardOutput_data();
     void fullStandardOutput();
     void fullDiskLog();
@@ -131,6 +133,46 @@ void TestOutputs::withoutDisplay() {
     QVERIFY2(shown.contains(says), qPrintable(shown));
     if (status != 0)
         QCOMPARE(r.err.count('\n'), 1);
+}
+
+void TestOutputs::displayThatIsNotThere_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("byArgument"); // -display :99, else DISPLAY=:99
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("says");
+    for (const QString& p : {Window, Sim})
+        for (const bool byArgument : {false, true}) {
+            const QString name = QFileInfo(p).fileName() + (byArgument ? QStringLiteral(" -display") : QStringLiteral(" DISPLAY"));
+            QTest::addRow("%s, C", qPrintable(name)) << p << byArgument << QStringLiteral("C.UTF-8")
+                << QStringLiteral("no display: the X display ':99' does not answer");
+            QTest::addRow("%s, zh_CN", qPrintable(name)) << p << byArgument << QStringLiteral("zh_CN.UTF-8")
+                << QStringLiteral("没有显示：X 显示“:99”没有应答");
+        }
+}
+
+void TestOutputs::displayThatIsNotThere() {
+    // A display that is not there (no server at :99) is one line in the
+    // locale's language and status 2, not Qt's abort.
+    QFETCH(QString, program);
+    QFETCH(bool, byArgument);
+    QFETCH(QString, locale);
+    QFETCH(QString, says);
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/.X11-unix/X99")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    env.insert(QStringLiteral("LANG"), locale);
+    if (byArgument)
+        env.remove(QStringLiteral("DISPLAY"));
+    else
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
+    const Run r = winscreen::test::runProgram(program, byArgument ? args({"-display", ":99"}) : QStringList(),
+                                              {{}, env, {}, {}, 10000, {}});
+    QVERIFY(r.finished);
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY2(QString::fromUtf8(r.err).contains(says), r.err.constData());
 }
 
 void TestOutputs::fullStandardOutput_data() {
