@@ -208,6 +208,10 @@
         <source>%1: network serial servers cannot be reached from this build</source>
         <translation>%1：此版本无法连接网络串口服务器</translation>
     </message>
+    <message>
+        <source>%1: a stale lock: %2 names process %3, which no longer runs, and this user may not remove it (remove the file, or ask its owner)</source>
+        <translation>%1：锁文件已失效：%2 记录的进程 %3 已不在运行，当前用户无权删除它（请删除该文件，或请其所有者删除）</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::QtOptions</name>
@@ -1577,6 +1581,10 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>--reply-mark: 0x32 or 0x61, not &apos;%1&apos;</source>
         <translation>--reply-mark：应为 0x32 或 0x61，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>the tool&apos;s end was closed with the line still exclusive: exclusive mode cleared</source>
+        <translation>工具一端关闭时线路仍处于独占模式：已解除独占</translation>
     </message>
 </context>
 <context>

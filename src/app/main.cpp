@@ -6,6 +6,7 @@
 #include "app/placement.h"
 #include "base/language.h"
 #include "base/qtoptions.h"
+#include "base/signalwatch.h"
 #include "files/safefile.h"
 #include "serial/portlist.h"
 
@@ -17,6 +18,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <system_error>
@@ -172,6 +174,9 @@ int runWindows(const QString& logFile, const QString& sheet) {
     winscreen::WindowRegistry windows(winscreen::simulatorPortFolder());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         new winscreen::WindowTracker(&form, windows, screen->availableGeometry());
+    // Ctrl+C, kill and a closed terminal end the program as 退出程序 does:
+    // the port closed, its lock and exclusive mode released.
+    const winscreen::SignalWatch watch([&form](int) { form.Button3Click(nullptr); }, {SIGHUP});
     form.show();
     if (!sheet.isEmpty())
         form.showHallWindow(sheet);

@@ -53,6 +53,11 @@ QString portFaultWords(const QString& portName, const PortOpenResult& result, co
     case PortFault::None: return {};
     case PortFault::NoSuchDevice: return words(QT_TRANSLATE_NOOP("winscreen::PortWords", "%1: no such device"));
     case PortFault::InUse: return words(QT_TRANSLATE_NOOP("winscreen::PortWords", "%1: in use by another program"));
+    case PortFault::StaleLock:
+        return say(language, QT_TRANSLATE_NOOP("winscreen::PortWords",
+                                               "%1: a stale lock: %2 names process %3, which no longer runs, and this user may not "
+                                               "remove it (remove the file, or ask its owner)"))
+            .arg(portName, result.detail.section(u'\n', 0, 0), result.detail.section(u'\n', 1, 1));
     case PortFault::NoPermission:
         return words(QT_TRANSLATE_NOOP("winscreen::PortWords", "%1: no permission; add the user to the dialout group"));
     case PortFault::Refused: return words(QT_TRANSLATE_NOOP("winscreen::PortWords", "%1: connection refused"));

@@ -9,6 +9,9 @@
 // program that takes no lock; TIOCEXCL, which Qt also sets, is ignored for root.
 
 #include <QSerialPort>
+#include <QStringList>
+
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +21,7 @@ enum class PortFault {
     None,
     NoSuchDevice, // the device is not there (an adapter unplugged, a wrong name)
     InUse,        // another program (or this one) holds the port
+    StaleLock,    // a lock file names a process that is gone, and cannot be taken over (detail: path, then PID)
     NoPermission, // the user may not open the device (not in the dialout group)
     Refused,      // a network serial server refused the connection
     NoHost,       // the server's name is not found (the name server said so)
@@ -76,5 +80,15 @@ bool portMayBeOpened(const QString& portName);
 // platform files: whether the device exists and may be read and written, and
 // Qt's error.
 PortFault classifyOpenFailure(bool exists, bool accessible, QSerialPort::SerialPortError error);
+
+// A port's lock file (UUCP style, as the serial library keeps them) that
+// names a process no longer running: left by a program that was killed.
+struct StaleLock {
+    QString path;
+    qint64 pid = 0;
+};
+// The stale lock of a port, looked for in the lock folders given (by
+// default the system's).
+std::optional<StaleLock> staleLockOf(const QString& portName, const QStringList& lockFolders = {});
 
 } // namespace winscreen

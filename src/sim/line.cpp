@@ -5,6 +5,7 @@
 
 #include "serial/portopen.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 
 namespace winscreen::sim {
 
@@ -95,9 +98,47 @@ PtyLine::PtyLine(QObject* parent)
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { readFrom(m_master); });
     setOutput(m_master);
     startWriter();
+    watchClients();
+}
+
+void PtyLine::watchClients() {
+    m_clientWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_clientWatch < 0)
+        return;
+    if (::inotify_add_watch(m_clientWatch, QFile::encodeName(m_slavePath).constData(), IN_OPEN | IN_CLOSE) < 0) {
+        ::close(m_clientWatch);
+        m_clientWatch = -1;
+        return;
+    }
+    m_clientNotifier = new QSocketNotifier(m_clientWatch, QSocketNotifier::Read, this);
+    connect(m_clientNotifier, &QSocketNotifier::activated, this, &PtyLine::takeClientEvents);
+}
+
+void PtyLine::takeClientEvents() {
+    alignas(inotify_event) char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(m_clientWatch, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->mask & IN_OPEN)
+                ++m_clients;
+            if (event->mask & IN_CLOSE)
+                m_clients = std::max(m_clients - 1, 0);
+            at += ssize_t(sizeof(inotify_event)) + event->len;
+        }
+    }
+    int exclusive = 0;
+    if (m_clients == 0 && ::ioctl(m_slave, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+        ::ioctl(m_slave, TIOCNXCL);
+        emit notice(Sim::tr("the tool's end was closed with the line still exclusive: exclusive mode cleared"));
+    }
 }
 
 PtyLine::~PtyLine() {
+    if (m_clientNotifier)
+        m_clientNotifier->setEnabled(false);
+    if (m_clientWatch >= 0)
+        ::close(m_clientWatch);
     stopWriter();
     setOutput(-1);
     if (m_slave >= 0)

@@ -105,10 +105,20 @@ public:
     bool isOpen() const override { return m_master >= 0; }
 
 private:
+    // A tool that set the line's exclusive mode and was killed leaves it set
+    // (this end keeps the line open): every other program would then be
+    // refused. The opens and closes of the tool's end are watched, and when
+    // the last one is closed the exclusive mode is cleared.
+    void watchClients();
+    void takeClientEvents();
+
     int m_master = -1;
     int m_slave = -1; // kept open: the tool may close and reopen its end
     QString m_slavePath;
     QSocketNotifier* m_notifier = nullptr;
+    int m_clientWatch = -1;
+    int m_clients = 0; // the tool's ends open now
+    QSocketNotifier* m_clientNotifier = nullptr;
 };
 
 // A raw TCP line, as a network serial server offers one: the tool connects to

@@ -13,6 +13,10 @@
 #include <QFile>
 #include <QSerialPort>
 #include <QTest>
+#include <QSysInfo>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -63,6 +67,7 @@ private slots:
     void heldByAnotherInstance();
     void heldByAnotherProgram();
     void otherUserCannotTakeIt();
+    void staleLockSaidPlainly();
     void nextReplyReplacesReason();
     void listFollowsPlugging();
     void lostPortSaysWhy();
@@ -156,6 +161,71 @@ void TestPort::otherUserCannotTakeIt() {
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
     QVERIFY2(WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 5, qPrintable(QString::number(WEXITSTATUS(status))));
+}
+
+void TestPort::staleLockSaidPlainly() {
+    // A lock left by a killed program of another user: this user may not
+    // remove it, and is told so with the file and the process, never "in
+    // use"; root (who may) takes it over.
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as a second user");
+    PtyPair pty;
+    const QByteArray device = QFile::encodeName(pty.slavePath());
+    QCOMPARE(::chmod(device.constData(), 0666), 0);
+    // The lock folder and name the serial library uses.
+    QString folder;
+    for (const char* candidate : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp", "/var/tmp",
+                                  "/var/lock/lockdev", "/run/lock"}) {
+        const QFileInfo info(QString::fromLatin1(candidate));
+        if (info.isDir() && info.isReadable() && info.isWritable()) {
+            folder = info.filePath();
+            break;
+        }
+    }
+    QVERIFY(!folder.isEmpty());
+    const QString lockPath = folder + QStringLiteral("/LCK..") + pty.slavePath().mid(5).replace(u'/', u'_');
+    const auto removeLock = qScopeGuard([&] { QFile::remove(lockPath); });
+    // A process that has ended: its number names nothing now.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    QVERIFY(gone > 0);
+    QCOMPARE(::waitpid(gone, nullptr, 0), gone);
+    {
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(gone) + "\nwinscreen\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+    }
+    QCOMPARE(::chmod(QFile::encodeName(lockPath).constData(), 0644), 0);
+    QVERIFY(staleLockOf(pty.slavePath()));
+    // The user "nobody" asks for the port through winscreenctl.
+    QTemporaryFile said;
+    QVERIFY(said.open());
+    QCOMPARE(::fchmod(said.handle(), 0666), 0);
+    const QByteArray program = QFile::encodeName(QStringLiteral(WINSCREENCTL_PATH));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(90);
+        ::dup2(said.handle(), STDERR_FILENO);
+        ::execl(program.constData(), program.constData(), "send", "--port", device.constData(), "--line", "upper-stored", "--text", "x",
+                static_cast<char*>(nullptr));
+        ::_exit(91);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    said.seek(0);
+    const QString words = QString::fromUtf8(said.readAll());
+    QVERIFY2(WEXITSTATUS(status) == 2, qPrintable(QString::number(WEXITSTATUS(status)) + words));
+    QVERIFY2(words.contains(QStringLiteral("a stale lock: %1 names process %2, which no longer runs").arg(lockPath).arg(gone)),
+             qPrintable(words));
+    QVERIFY(!words.contains(QStringLiteral("in use")));
+    // Root may remove it: the window takes the port.
+    TestWindow w;
+    w.openPort(pty.slavePath());
+    QVERIFY2(w.form.ComPort->isStarted(), qPrintable(w.form.StatusBar1->panelText(0)));
 }
 
 void TestPort::nextReplyReplacesReason() {

@@ -28,6 +28,10 @@
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
+#include <sys/stat.h>
+#include <csignal>
+#include <sys/wait.h>
+#include <sys/ioctl.h>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTest>
@@ -74,6 +78,7 @@ private slots:
     void toolListsTheSimulatorsPort();
     void headlessProgram();
     void otherReplyMark();
+    void exclusiveModeOfAKilledTool();
     void longGarbageOnePass();
     void logAndOutputBounded();
     void pacedReplyIsOneDelivery();
@@ -356,6 +361,43 @@ void TestSim::otherReplyMark() {
     QCOMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("回码：A0 61 B0 00 00 00 00 00 09 "));
     sim.terminate();
     QVERIFY(sim.waitForFinished(5000));
+}
+
+void TestSim::exclusiveModeOfAKilledTool() {
+    // A tool that set the line's exclusive mode and was killed: once its end
+    // is closed, the simulator clears the mode and another user's program
+    // may open the line.
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as a second user");
+    PtyLine line;
+    ScreenSimulator sim(&line, ScreenState{}, RadioModule{});
+    const QByteArray path = QFile::encodeName(line.portPath());
+    QCOMPARE(::chmod(path.constData(), 0666), 0);
+    const pid_t tool = ::fork();
+    if (tool == 0) {
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY);
+        if (fd < 0 || ::ioctl(fd, TIOCEXCL) != 0)
+            ::_exit(2);
+        ::raise(SIGKILL);
+    }
+    QVERIFY(tool > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(tool, &status, 0), tool);
+    QVERIFY(WIFSIGNALED(status));
+    const auto nobodyOpens = [&] {
+        const pid_t other = ::fork();
+        if (other == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            ::_exit(::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK) >= 0 ? 0 : 1);
+        }
+        int result = 0;
+        ::waitpid(other, &result, 0);
+        return WIFEXITED(result) && WEXITSTATUS(result) == 0;
+    };
+    QTRY_VERIFY(nobodyOpens());
+    QVERIFY(std::any_of(sim.log().cbegin(), sim.log().cend(),
+                        [](const QString& l) { return l.contains(QStringLiteral("exclusive mode cleared")); }));
 }
 
 void TestSim::longGarbageOnePass() {
