@@ -124,9 +124,18 @@ void TForm1::showTrafficLog() {
 void TForm1::showHallWindow(const QString& sheet) {
     if (!m_hallWindow) {
         m_hallWindow = new THallWindow(*this);
-        // Beside the window rather than over it, in the work area.
-        if (const QScreen* shown = screen())
-            m_hallWindow->move(placeAmong(shown->availableGeometry(), m_hallWindow->size(), {frameGeometry()}));
+        // Beside the window rather than over it, in the work area; where the
+        // screen has no room beside it, at least not over its port row and
+        // status bar (from "打开通讯口" down), which the run lends and tells of.
+        if (const QScreen* shown = screen()) {
+            const QRect keepClear(mapToGlobal(QPoint(0, OpenCom->y())), QSize(width(), height() - OpenCom->y()));
+            // Its frame taken as large as this window's (it is not shown yet).
+            const QSize frame = frameGeometry().size() - size();
+            const QRect place = placeBeside(shown->availableGeometry(), m_hallWindow->size() + frame,
+                                            THallWindow::MinimumSize + frame, frameGeometry(), keepClear);
+            m_hallWindow->resize(place.size() - frame);
+            m_hallWindow->move(place.topLeft());
+        }
     }
     m_hallWindow->show();
     m_hallWindow->raise();

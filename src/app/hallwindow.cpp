@@ -94,6 +94,7 @@ THallWindow::THallWindow(TForm1& form)
     buildUi();
     updateButtons();
     resize(980, 600);
+    setMinimumSize(MinimumSize);
 }
 
 namespace {

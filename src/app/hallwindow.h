@@ -13,6 +13,7 @@
 #include "site/siterun.h"
 
 #include <QHash>
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
@@ -50,6 +51,8 @@ private:
 class THallWindow : public QWidget {
     Q_OBJECT
 public:
+    // The least it is made: its table, lists and buttons still usable.
+    static constexpr QSize MinimumSize{560, 360};
     explicit THallWindow(TForm1& form);
     ~THallWindow() override;
 

@@ -70,6 +70,45 @@ QPoint placeAmong(const QRect& workArea, const QSize& size, const QList<QRect>& 
     return best;
 }
 
+QRect placeBeside(const QRect& workArea, const QSize& preferred, const QSize& minimum, const QRect& mainFrame,
+                  const QRect& keepClear) {
+    // The free strips on the four sides of a rectangle, within the work area.
+    const auto sidesOf = [&](const QRect& r) {
+        return QList<QRect>{
+            QRect(QPoint(r.right() + 1, workArea.top()), workArea.bottomRight()),    // right
+            QRect(workArea.topLeft(), QPoint(r.left() - 1, workArea.bottom())),      // left
+            QRect(QPoint(workArea.left(), r.bottom() + 1), workArea.bottomRight()),  // below
+            QRect(workArea.topLeft(), QPoint(workArea.right(), r.top() - 1)),        // above
+        };
+    };
+    for (const QRect& around : {mainFrame, keepClear}) {
+        QRect best;
+        for (const QRect& side : sidesOf(around)) {
+            const QRect free = side.intersected(workArea);
+            if (free.width() < minimum.width() || free.height() < minimum.height())
+                continue;
+            if (best.isNull() || qint64(free.width()) * free.height() > qint64(best.width()) * best.height())
+                best = free;
+        }
+        if (best.isNull())
+            continue;
+        // As large as it likes within the strip, at the strip's edge nearest
+        // the main window, centred along it.
+        const QSize size(std::min(preferred.width(), best.width()), std::min(preferred.height(), best.height()));
+        QPoint at(best.left() + (best.width() - size.width()) / 2, best.top() + (best.height() - size.height()) / 2);
+        if (best.left() > around.right())
+            at.setX(best.left());
+        else if (best.right() < around.left())
+            at.setX(best.right() + 1 - size.width());
+        else if (best.top() > around.bottom())
+            at.setY(best.top());
+        else
+            at.setY(best.bottom() + 1 - size.height());
+        return QRect(at, size);
+    }
+    return QRect(placeAmong(workArea, preferred, {mainFrame}), preferred);
+}
+
 WindowRegistry::WindowRegistry(QString folder) : m_folder(std::move(folder)) {
     m_own = QDir(m_folder).filePath(QStringLiteral("window-%1").arg(QCoreApplication::applicationPid()));
 }

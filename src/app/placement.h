@@ -20,6 +20,15 @@ namespace winscreen {
 // the one that covers least of the others' windows (the first on a tie).
 QPoint placeAmong(const QRect& workArea, const QSize& size, const QList<QRect>& others);
 
+// Where a companion window goes beside a main window (its frame), in the
+// work area: a free side of the main window where one holds at least
+// minimum (the roomiest, the companion no larger than preferred); else a
+// side of keepClear (the part of the main window that must stay in sight:
+// its port row and status bar) with such room; else, where nothing has
+// room, placeAmong's place at the preferred size.
+QRect placeBeside(const QRect& workArea, const QSize& preferred, const QSize& minimum, const QRect& mainFrame,
+                  const QRect& keepClear);
+
 // The windows of the program's running copies, one small file each in the
 // user's runtime folder ("window-<process id>": left top width height), so
 // that the next copy can place its window beside them. Files of processes

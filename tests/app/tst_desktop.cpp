@@ -53,6 +53,8 @@ private slots:
     void secondWindowBesideTheFirst_data();
     void secondWindowBesideTheFirst();
     void registryOfRunningCopies();
+    void hallWindowBesideTheMain_data();
+    void hallWindowBesideTheMain();
     void chineseDrawnScalable_data();
     void chineseDrawnScalable();
 };
@@ -498,6 +500,35 @@ void TestDesktop::registryOfRunningCopies() {
     }
     // Its record goes with it.
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("window-%1").arg(QCoreApplication::applicationPid()))));
+}
+
+void TestDesktop::hallWindowBesideTheMain_data() {
+    QTest::addColumn<QRect>("work");
+    QTest::addColumn<bool>("roomBeside"); // the main window stays wholly in sight
+    // The work areas of laptop screens (panels taken off), in the units the
+    // windows are placed in: 2x on 2560 x 1600 is 1280 x 800.
+    QTest::newRow("1920x1080 at 1x") << QRect(0, 0, 1920, 1040) << true;
+    QTest::newRow("1920x1200 at 1x") << QRect(0, 27, 1920, 1173) << true;
+    QTest::newRow("2560x1600 at 2x") << QRect(0, 0, 1280, 770) << false;
+    QTest::newRow("1366x768 at 1x") << QRect(0, 0, 1366, 728) << false;
+    QTest::newRow("2560x1600 at 1.5x") << QRect(0, 0, 1707, 1040) << false;
+}
+
+void TestDesktop::hallWindowBesideTheMain() {
+    QFETCH(QRect, work);
+    QFETCH(bool, roomBeside);
+    // The main window centred, as it opens; its port row and status bar are
+    // its bottom 100 pixels.
+    const QSize mainSize(699, 426 + 34);
+    const QRect main(work.center() - QPoint(mainSize.width() / 2, mainSize.height() / 2), mainSize);
+    const QRect keepClear(main.left(), main.bottom() - 99, main.width(), 100);
+    const QSize preferred(980 + 2, 600 + 34), minimum = THallWindow::MinimumSize + QSize(2, 34);
+    const QRect hall = placeBeside(work, preferred, minimum, main, keepClear);
+    QVERIFY2(work.contains(hall), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(hall.x()).arg(hall.y()).arg(hall.width()).arg(hall.height())));
+    QVERIFY(hall.width() >= minimum.width() && hall.height() >= minimum.height());
+    QVERIFY(!hall.intersects(keepClear));
+    if (roomBeside)
+        QVERIFY(!hall.intersects(main));
 }
 
 void TestDesktop::chineseDrawnScalable_data() {
