@@ -29,7 +29,8 @@ if [ "$want_sim" = 1 ]; then
   trap 'kill "$sim_pid" 2>/dev/null; rm -f "$sim_out"' EXIT
   # The tool lists the simulator's port once the simulator has made it.
   for _ in $(seq 100); do
-    grep -q 'winscreen-sim:' "$sim_out" && break
+    # Its first line names its port (in any language: "winscreen-sim:" or "winscreen-sim：").
+    grep -q '/dev/' "$sim_out" && break
     sleep 0.1
   done
   cat "$sim_out"

@@ -778,6 +778,10 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
         <source>TRUE or FALSE, not a number or text: type the value itself</source>
         <translation>是 TRUE 或 FALSE，不是数字或文字：请直接输入数值</translation>
     </message>
+    <message>
+        <source>an OpenDocument spreadsheet (.ods): save it as .xlsx or CSV</source>
+        <translation>这是 OpenDocument 表格（.ods）：请另存为 .xlsx 或 CSV</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::ctl::Ctl</name>
@@ -1098,10 +1102,6 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
         <translation>设置串口上的无线模块</translation>
     </message>
     <message>
-        <source>set up a hall&apos;s screens from a sheet (CSV)</source>
-        <translation>按表格（CSV）设置大厅里的屏</translation>
-    </message>
-    <message>
         <source>write the window-number glyph files that &quot;发送窗口数据&quot; uploads</source>
         <translation>生成“发送窗口数据”上传的窗口号字模文件</translation>
     </message>
@@ -1290,6 +1290,10 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>%1; no results file (%2 could not be written)</source>
         <translation>%1；没有结果文件（无法写入 %2）</translation>
+    </message>
+    <message>
+        <source>set up a hall&apos;s screens from a sheet (.xlsx, CSV or tab-separated text)</source>
+        <translation>按表格（.xlsx、CSV 或制表符分隔的文本）设置大厅里的屏</translation>
     </message>
 </context>
 <context>
@@ -1828,6 +1832,10 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>not run, refused cells: %1</source>
         <translation>未运行，有不能使用的格：%1</translation>
+    </message>
+    <message>
+        <source>interrupted</source>
+        <translation>被中断</translation>
     </message>
 </context>
 </TS>

@@ -28,7 +28,7 @@ const Command Commands[] = {
     {"set", QT_TRANSLATE_NOOP("winscreen::ctl::Ctl", "give a screen new parameters and wait for its confirmation"), winscreen::ctl::runSet},
     {"glyph", QT_TRANSLATE_NOOP("winscreen::ctl::Ctl", "upload a window-number glyph to a screen"), winscreen::ctl::runGlyph},
     {"radio", QT_TRANSLATE_NOOP("winscreen::ctl::Ctl", "program the radio module on the port"), winscreen::ctl::runRadio},
-    {"site", QT_TRANSLATE_NOOP("winscreen::ctl::Ctl", "set up a hall's screens from a sheet (CSV)"), winscreen::ctl::runSite},
+    {"site", QT_TRANSLATE_NOOP("winscreen::ctl::Ctl", "set up a hall's screens from a sheet (.xlsx, CSV or tab-separated text)"), winscreen::ctl::runSite},
     {"glyphs", QT_TRANSLATE_NOOP("winscreen::ctl::Ctl", "write the window-number glyph files that \"发送窗口数据\" uploads"), winscreen::ctl::runGlyphs},
 };
 

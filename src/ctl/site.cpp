@@ -6,20 +6,53 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <cwchar>
+
 namespace winscreen::ctl {
 
 namespace {
 
 using site::Screen;
 
+// The cells a text takes in a terminal: a Chinese character two, as the
+// terminal draws it (the locale's character widths).
+int terminalCells(const QString& text) {
+    int cells = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const int w = ::wcwidth(static_cast<wchar_t>(c));
+        cells += w < 0 ? 1 : w;
+    }
+    return cells;
+}
+
+// A text padded with blanks to the cells given, for a column.
+QString padded(const QString& text, int cells) {
+    return text + QString(std::max(cells - terminalCells(text), 0), u' ');
+}
+
 // The table on standard output, the results beside the sheet, the exit status.
 int report(const QString& results, const QList<Screen>& screens, const site::Stop& stop, qint64 ms) {
     sayOut(QString());
-    sayOut(QStringLiteral("%1 %2 %3 %4 %5").arg(Ctl::tr("row"), -4).arg(Ctl::tr("address"), -8)
-               .arg(Ctl::tr("new address"), -12).arg(Ctl::tr("result"), -10).arg(Ctl::tr("detail")));
+    // The columns as wide as their widest cell, in terminal cells.
+    const QStringList header{Ctl::tr("row"), Ctl::tr("address"), Ctl::tr("new address"), Ctl::tr("result")};
+    int widths[4];
+    for (int c = 0; c < 4; ++c)
+        widths[c] = terminalCells(header[c]);
+    for (const Screen& s : screens) {
+        const QString cells[4] = {QString::number(s.row), s.address, s.newAddress, s.result};
+        for (int c = 0; c < 4; ++c)
+            widths[c] = std::min(std::max(widths[c], terminalCells(cells[c])), 40);
+    }
+    const auto line = [&](const QString (&cells)[4], const QString& detail) {
+        QString text;
+        for (int c = 0; c < 4; ++c)
+            text += padded(cells[c], widths[c]) + u' ';
+        return text + detail;
+    };
+    sayOut(line({header[0], header[1], header[2], header[3]}, Ctl::tr("detail")));
     for (const Screen& s : screens)
-        sayOut(QStringLiteral("%1 %2 %3 %4 %5").arg(s.row, -4).arg(s.address, -8).arg(s.newAddress, -12)
-                   .arg(s.result, -10).arg(s.detail));
+        sayOut(line({QString::number(s.row), s.address, s.newAddress, s.result}, s.detail));
     const FileWrite written = results.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)
                                   ? site::writeResultsWorkbook(results, screens)
                                   : site::writeResults(results, screens);

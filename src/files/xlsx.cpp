@@ -276,6 +276,12 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
     if (const QString fault = archiveFault(zip); !fault.isEmpty())
         return Failure::failure(fault);
 
+    // LibreOffice's own form is a zip archive too, told by its first entry.
+    if (zip.setCurrentFile(QStringLiteral("mimetype"))) {
+        const Outcome<QByteArray> type = partOf(zip, QStringLiteral("mimetype"));
+        if (type && type->startsWith("application/vnd.oasis.opendocument"))
+            return Failure::failure(XlsxWords::tr("an OpenDocument spreadsheet (.ods): save it as .xlsx or CSV"));
+    }
     // The workbook's sheets, by name, and the part each stands in.
     const QString workbookPath = QStringLiteral("xl/workbook.xml");
     const Outcome<QByteArray> workbook = partOf(zip, workbookPath);

@@ -165,7 +165,7 @@ void SiteRun::run(QList<Line>& lines, Session::Signals signalHandling) {
         for (Screen* s : line.screens)
             if (s->result.isEmpty() && !m_options.dryRun) {
                 s->result = QLatin1String(ResultNotSent);
-                s->detail = line.stop.status >= 128 ? QStringLiteral("interrupted") : line.stop.reason;
+                s->detail = line.stop.status >= 128 ? Site::tr("interrupted") : line.stop.reason;
             }
 }
 
@@ -311,9 +311,17 @@ FileWrite writeResultsWorkbook(const QString& path, const QList<Screen>& screens
             fill = 0x00FF00; // the port indicator's green
         else if (s.result == QLatin1String(ResultNoReply))
             fill = 0xFF0000;
+        // An address as the number it is (no "number stored as text" in Excel).
+        const auto addressCell = [](const QString& text) -> XlsxCell {
+            bool ok = false;
+            const int n = text.toInt(&ok);
+            if (ok && QString::number(n) == text)
+                return {{}, double(n), {}};
+            return {escapedControls(text), {}, {}};
+        };
         rows.append({{{}, double(s.row), {}},
-                     {escapedControls(s.address), {}, {}},
-                     {escapedControls(s.newAddress), {}, {}},
+                     addressCell(s.address),
+                     addressCell(s.newAddress),
                      {s.result, {}, fill},
                      {escapedControls(s.detail), {}, {}}});
     }

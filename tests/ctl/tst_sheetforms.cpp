@@ -200,14 +200,14 @@ void TestSheetForms::resultsAsAWorkbook() {
                         "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
                         "for row in sheet.iter_rows(min_row=2):\n"
                         "    fill = row[3].fill\n"
-                        "    print(row[0].value, row[1].value, row[2].value, row[3].value,\n"
+                        "    print(row[0].value, repr(row[1].value), repr(row[2].value), row[3].value,\n"
                         "          fill.fgColor.rgb if fill.fill_type == 'solid' else 'plain', sep='|')"),
          dir.filePath(QStringLiteral("hall.xlsx"))},
         {{}, utf8, {}, {}, 60000, {}});
     QVERIFY2(read.ok(), read.err.constData());
     QCOMPARE(QString::fromUtf8(read.out).split(u'\n', Qt::SkipEmptyParts),
              QStringList({QStringLiteral("2|1|11|confirmed|FF00FF00"), QStringLiteral("3|9|19|no reply|FFFF0000"),
-                          QStringLiteral("4|2|2|sent|plain")}));
+                          QStringLiteral("4|2|2|sent|plain")})); // the addresses numbers, not texts ('1')
 }
 
 QTEST_MAIN(TestSheetForms)

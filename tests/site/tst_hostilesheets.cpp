@@ -100,6 +100,10 @@ void TestHostileSheets::wholeSheetRefused_data() {
         << "an encrypted workbook: save it as .xlsx without a password";
     QTest::newRow("an .xls renamed .xlsx") << "legacy.xlsx" << legacyWorkbook()
         << "an Excel 97-2003 .xls or an encrypted workbook: save it as .xlsx without a password";
+    QTest::newRow("an .ods renamed .xlsx") << "hall.xlsx"
+        << zipOf({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
+                  {QStringLiteral("content.xml"), "<office:document-content/>"}})
+        << "an OpenDocument spreadsheet (.ods): save it as .xlsx or CSV";
     QTest::newRow("binary bytes") << "binary.csv" << QByteArray("address\n1\n\0\x01\x02\xFF", 12) << "it holds binary bytes";
     // Quotes as RFC 4180 has them: a stray one refuses the sheet where it is.
     QTest::newRow("a quote never closed") << "stray.csv" << QByteArray("address,new-address,upper-stored\n1,11,\"one\n2,12,two\n3,13,three\n")
