@@ -24,6 +24,7 @@ packages=(
   qt6-translations-l10n      # Qt's own texts in Chinese (message-box buttons, file dialogs)
   qt6-l10n-tools qt6-tools-dev  # lupdate and lrelease: the tool's Chinese catalogue
   libreoffice-calc-nogui python3-openpyxl  # the sheet tests: spreadsheets made and read by real spreadsheet programs
+  at-spi2-core python3-pyatspi dbus  # the accessibility test reads the windows over AT-SPI, as a screen reader does
   "$@"
 )
 
