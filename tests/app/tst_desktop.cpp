@@ -104,6 +104,21 @@ QPalette darkPalette() {
     return dark;
 }
 
+// The rows of a test run under the light palette and a dark one.
+void paletteRows() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light palette") << false;
+    QTest::newRow("dark palette") << true;
+}
+
+// The application's palette dark (when asked) until the guard goes.
+auto paletteWhile(bool dark) {
+    const QPalette before = QApplication::palette();
+    if (dark)
+        QApplication::setPalette(darkPalette());
+    return qScopeGuard([before] { QApplication::setPalette(before); });
+}
+
 bool hasHan(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Han; });
 }
@@ -317,18 +332,11 @@ void TestDesktop::rolesForAScreenReader() {
     QCOMPARE(filters, (QStringList{TLogWindow::tr("Direction"), TLogWindow::tr("Kind")}));
 }
 
-void TestDesktop::statusBarReadable_data() {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light palette") << false;
-    QTest::newRow("dark palette") << true;
-}
+void TestDesktop::statusBarReadable_data() { paletteRows(); }
 
 void TestDesktop::statusBarReadable() {
     QFETCH(bool, dark);
-    const QPalette before = QApplication::palette();
-    if (dark)
-        QApplication::setPalette(darkPalette());
-    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    const auto restore = paletteWhile(dark);
     TestWindow w;
     const QWidget* bar = w.form.StatusBar1;
     QVERIFY(bar->autoFillBackground());
@@ -390,20 +398,13 @@ void TestDesktop::darkPaletteKeepsContrast() {
                                 .arg(it.key()).arg(inDark.value(it.key()), 0, 'f', 1).arg(it.value(), 0, 'f', 1)));
 }
 
-void TestDesktop::focusFrameCanBeSeen_data() {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light palette") << false;
-    QTest::newRow("dark palette") << true;
-}
+void TestDesktop::focusFrameCanBeSeen_data() { paletteRows(); }
 
 void TestDesktop::focusFrameCanBeSeen() {
     // Focus by Tab draws a 2 px ring on the button's edge that stands out 3:1
     // from the button's face; a mouse click draws none until a key is pressed.
     QFETCH(bool, dark);
-    const QPalette before = QApplication::palette();
-    if (dark)
-        QApplication::setPalette(darkPalette());
-    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    const auto restore = paletteWhile(dark);
     TestWindow w;
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
