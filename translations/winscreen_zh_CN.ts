@@ -938,10 +938,6 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
         <translation>--window：窗口号 0 不需要字模</translation>
     </message>
     <message>
-        <source>Programs the radio module on the port, as &quot;写无线信道&quot; does: kind 0 and 1 the channel, kind 2 the setting after the module&apos;s challenge. A dry run of kind 2 shows the query and the setting; the answer between them depends on the module&apos;s challenge.</source>
-        <translation>设置串口上的无线模块，与“写无线信道”相同：0 型和 1 型写信道，2 型在模块的询问之后写设置。2 型的试运行只显示查询和设置；两者之间的应答取决于模块的询问。</translation>
-    </message>
-    <message>
         <source>The module&apos;s kind: 0, 1 or 2.</source>
         <translation>模块型号：0、1 或 2。</translation>
     </message>
@@ -964,10 +960,6 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
     <message>
         <source>--port: no port given (or --dry-run)</source>
         <translation>--port：没有指定串口（或用 --dry-run）</translation>
-    </message>
-    <message>
-        <source>module&apos;s reply: %1</source>
-        <translation>模块应答：%1</translation>
     </message>
     <message>
         <source>--port: %1</source>
@@ -1228,10 +1220,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>没有字体能把 %1 位数字放进 %2 型字模</translation>
     </message>
     <message>
-        <source>winscreenctl radio: not a valid answer of the module (its form or sum): %1</source>
-        <translation>winscreenctl radio：不是无线模块的有效应答（格式或校验和不对）：%1</translation>
-    </message>
-    <message>
         <source>winscreenctl radio: port %1 lost: %2</source>
         <translation>winscreenctl radio：串口 %1 断开：%2</translation>
     </message>
@@ -1294,6 +1282,42 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>set up a hall&apos;s screens from a sheet (.xlsx, CSV or tab-separated text)</source>
         <translation>按表格（.xlsx、CSV 或制表符分隔的文本）设置大厅里的屏</translation>
+    </message>
+    <message>
+        <source>Programs the radio module on the port, as &quot;写无线信道&quot; does: kind 0 and 1 the channel, kind 2 the setting after the module&apos;s challenge. A dry run of kind 2 shows the query and the setting; the answer between them depends on the module&apos;s challenge. Kind 2 sends all three commands as the window does, whatever the replies, and says what came back to each; it stops only without a challenge (no reply to the query, or one of fewer than 11 bytes: exit status 3), when the port goes (4) or on a signal. Exit status 0 means the commands were sent, not that the module took them.</source>
+        <translation>设置串口上的无线模块，与“写无线信道”相同：0 型和 1 型写信道，2 型在模块的询问之后写设置。2 型的试运行只显示查询和设置；两者之间的应答取决于模块的询问。2 型与窗口一样，不论模块如何应答都发出全部三条命令，并说明每条命令收到了什么；只有没有询问码时才停止（查询没有应答，或应答不足 11 个字节：退出码 3），端口断开（4）或收到信号时也停止。退出码 0 表示命令已发出，并不表示模块已接受。</translation>
+    </message>
+    <message>
+        <source>nothing</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source>a frame in the commands&apos; layout, its sum true</source>
+        <translation>与命令格式相同的帧，校验和正确</translation>
+    </message>
+    <message>
+        <source>not in the commands&apos; layout</source>
+        <translation>不是命令的格式</translation>
+    </message>
+    <message>
+        <source>query: %1</source>
+        <translation>查询：%1</translation>
+    </message>
+    <message>
+        <source>answer to the challenge: %1</source>
+        <translation>应答询问：%1</translation>
+    </message>
+    <message>
+        <source>setting %1: %2</source>
+        <translation>设置 %1：%2</translation>
+    </message>
+    <message>
+        <source>the three commands were sent; the replies do not say whether the module took the setting</source>
+        <translation>三条命令均已发出；模块的应答并不表明它是否接受了设置</translation>
     </message>
 </context>
 <context>

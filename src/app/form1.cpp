@@ -753,7 +753,6 @@ void TForm1::Button13Click(QObject*) {
             m_dialogs->showMessage(QStringLiteral("无线模块应答不完整（%1），请检查通讯端口和无线模块！")
                                        .arg(QString::fromLatin1(result.replyA.toHex(' ').toUpper())));
             break;
-        case RadioResult::Status::Invalid:
         case RadioResult::Status::Lost:
         case RadioResult::Status::Interrupted:
             break; // only an exchange that checks answers or can be cancelled ends so; the window's does neither

@@ -182,7 +182,10 @@ int runRadio(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(Ctl::tr("Programs the radio module on the port, as \"写无线信道\" does: kind 0 and 1 the channel, kind 2 "
         "the setting after the module's challenge. A dry run of kind 2 shows the query and the setting; "
-        "the answer between them depends on the module's challenge."));
+        "the answer between them depends on the module's challenge. Kind 2 sends all three commands as the window does, "
+        "whatever the replies, and says what came back to each; it stops only without a challenge (no reply to the query, "
+        "or one of fewer than 11 bytes: exit status 3), when the port goes (4) or on a signal. Exit status 0 means the "
+        "commands were sent, not that the module took them."));
     addLineOptions(parser);
     parser.addOptions({
         option("kind", Ctl::tr("The module's kind: 0, 1 or 2."), "K"),
@@ -215,9 +218,10 @@ int runRadio(const QStringList& arguments) {
         if (valueOf(parser, "port").isEmpty())
             throw Refusal{Ctl::tr("--port: no port given (or --dry-run)")};
         RadioExchange exchange;
-        // Each answer of the module is checked before the next command goes,
-        // and SIGINT or SIGTERM ends the exchange at its next step.
-        exchange.setCheckedAnswers(true);
+        // The line is watched between the commands, and SIGINT or SIGTERM
+        // ends the exchange at its next step; the module's replies stop it
+        // only where it cannot go on (no challenge), as in the window.
+        exchange.setWatchedLine(true);
         const SignalWatch watch([](int) {});
         exchange.setCancelFlag(SignalWatch::caughtFlag());
         TrafficLog traffic;
@@ -225,12 +229,27 @@ int runRadio(const QStringList& arguments) {
         const RadioResult exchanged = exchange.run(valueOf(parser, "port"), setting, masks);
         // A garbage flood is shown by its head and its size.
         constexpr qsizetype Shown = 32;
-        QString replyHex = QString::fromLatin1(exchanged.replyA.left(Shown).toHex(' ').toUpper());
-        if (exchanged.replyA.size() > Shown)
-            replyHex += Ctl::tr(" … (%1 bytes)").arg(exchanged.replyA.size());
+        const auto hexOf = [](const QByteArray& reply) {
+            QString hex = QString::fromLatin1(reply.left(Shown).toHex(' ').toUpper());
+            if (reply.size() > Shown)
+                hex += Ctl::tr(" … (%1 bytes)").arg(reply.size());
+            return hex;
+        };
+        const QString replyHex = hexOf(exchanged.replyA);
+        // What came back to a command: nothing, or its bytes and whether they
+        // are a frame in the commands' own layout (which no module is known to use).
+        const auto said = [&](const QByteArray& reply) {
+            if (reply.isEmpty())
+                return Ctl::tr("nothing");
+            return Ctl::tr("%1 (%2)").arg(hexOf(reply), isModuleAnswer(reply) ? Ctl::tr("a frame in the commands' layout, its sum true")
+                                                                               : Ctl::tr("not in the commands' layout"));
+        };
         switch (exchanged.status) {
         case RadioResult::Status::Done:
-            sayOut(Ctl::tr("module's reply: %1").arg(QString::fromLatin1(exchanged.replyC.toHex(' ').toUpper())));
+            sayOut(Ctl::tr("query: %1").arg(said(exchanged.replyA)));
+            sayOut(Ctl::tr("answer to the challenge: %1").arg(said(exchanged.replyB)));
+            sayOut(Ctl::tr("setting %1: %2").arg(setting).arg(said(exchanged.replyC)));
+            sayOut(Ctl::tr("the three commands were sent; the replies do not say whether the module took the setting"));
             return Done;
         case RadioResult::Status::NoPort:
             throw Refusal{Ctl::tr("--port: %1").arg(exchanged.portFault)};
@@ -239,9 +258,6 @@ int runRadio(const QStringList& arguments) {
             return NoAnswer;
         case RadioResult::Status::Incomplete:
             sayErr(Ctl::tr("winscreenctl radio: the module's answer is incomplete: %1").arg(replyHex));
-            return NoAnswer;
-        case RadioResult::Status::Invalid:
-            sayErr(Ctl::tr("winscreenctl radio: not a valid answer of the module (its form or sum): %1").arg(replyHex));
             return NoAnswer;
         case RadioResult::Status::Lost:
             sayErr(Ctl::tr("winscreenctl radio: port %1 lost: %2").arg(valueOf(parser, "port"), portLossWords(*exchanged.loss)));

@@ -35,14 +35,9 @@ RadioResult RadioExchange::run(const QString& portName, quint8 setting, const st
     return result;
 }
 
-namespace {
-
-// A module's whole answer at the head of the bytes: a kind 2 frame with a true sum.
 bool isModuleAnswer(const QByteArray& reply) {
     return reply.size() >= 5 && !radio::kind2Data(reply.left(radio::kind2Length(quint8(reply[1])))).isEmpty();
 }
-
-} // namespace
 
 void RadioExchange::setCancelFlag(const std::atomic<bool>* flag) {
     m_cancel = flag;
@@ -68,21 +63,18 @@ RadioResult RadioExchange::exchange(const QString& portName, quint8 setting, con
         x.portFault = portFaultWords(portName, opened);
         return x; // NoPort
     }
-    // Where the exchange ends early: the line lost, given up, or an answer
-    // that does not do.
+    // Where the exchange ends early: the line lost, given up, or no
+    // challenge to answer. Nothing else stops it: a module's replies are
+    // not otherwise known, and the window sends on whatever they are.
     const auto stopped = [&](const QByteArray& reply, bool wantChallenge) {
         if (m_checked && !m_port.isOpen() && m_port.loss()) {
             x.status = RadioResult::Status::Lost;
             x.loss = m_port.loss();
         } else if (cancelled()) {
             x.status = RadioResult::Status::Interrupted;
-        } else if (m_checked && !reply.isEmpty() && !isModuleAnswer(reply)) {
-            x.status = RadioResult::Status::Invalid;
         } else if (wantChallenge && reply.size() < radio::ChallengeEnd) {
             // Nothing more is sent: the answer needs the challenge at positions 8-10.
             x.status = reply.isEmpty() ? RadioResult::Status::Silent : RadioResult::Status::Incomplete;
-        } else if (m_checked && !wantChallenge && reply.isEmpty()) {
-            x.status = RadioResult::Status::Silent;
         } else {
             return false;
         }
@@ -94,18 +86,13 @@ RadioResult RadioExchange::exchange(const QString& portName, quint8 setting, con
     if (stopped(x.replyA, true))
         return x;
     send(radio::kind2Answer(x.replyA, masks));
-    const QByteArray replyB = pollReply(); // the window does not look at it
-    if (m_checked && stopped(replyB, false)) {
-        x.replyA = replyB; // the reply shown is the one that stopped it
+    x.replyB = pollReply(); // the window does not look at it
+    if (m_checked && stopped(x.replyB, false))
         return x;
-    }
     send(radio::kind2Setting(setting));
     x.replyC = pollReply();
-    if (m_checked && stopped(x.replyC, false)) {
-        x.replyA = x.replyC;
-        x.replyC.clear();
+    if (m_checked && stopped(x.replyC, false))
         return x;
-    }
     m_port.close();
     x.status = RadioResult::Status::Done;
     return x;

@@ -28,12 +28,11 @@ struct RadioResult {
         NoPort,     // the direct port would not open (portFault says why)
         Silent,     // no reply to the query: nothing more sent
         Incomplete, // a reply too short to hold the challenge: nothing more sent
-        Invalid,    // checked answers only: a reply that is no module's answer (its form or sum): nothing more sent
         Lost,       // the line went away during the exchange (loss says why)
         Interrupted, // the cancel flag rose: nothing more sent
     };
     Status status = Status::NoPort;
-    QByteArray replyA, replyC;
+    QByteArray replyA, replyB, replyC; // each at most DirectPort::ReadLimit bytes a poll
     QString portFault;
     std::optional<PortLoss> loss;
     // The component lent to the exchange would not open again afterwards.
@@ -41,6 +40,11 @@ struct RadioResult {
     // The reply shown afterwards: reply C, or reply A when the exchange stopped there.
     QByteArray lastReply() const { return status == Status::Done ? replyC : replyA; }
 };
+
+// Whether a module's reply begins with a whole frame in the commands' own
+// layout (6C, a count, 08, the data, a true sum, 16). No module is known to
+// answer so; the simulator's does.
+bool isModuleAnswer(const QByteArray& reply);
 
 class RadioExchange {
 public:
@@ -53,11 +57,13 @@ public:
 
     TrafficObservers& observers() { return m_observers; }
 
-    // Checks each answer of the module (a whole kind 2 frame with a true sum;
-    // the query's answer long enough to hold the challenge) before the next
-    // command goes, instead of sending on whatever came. Off for the window,
-    // whose exchange sends on.
-    void setCheckedAnswers(bool checked) { m_checked = checked; }
+    // Watches the line between the commands: a line that goes away ends the
+    // exchange there (Lost) instead of polling a closed port. The answers
+    // themselves are judged only where the exchange cannot go on without
+    // them (no reply to the query, or one too short to hold the challenge),
+    // as in the window; the rest is said afterwards (isModuleAnswer). Off
+    // for the window, whose exchange runs its steps whatever happens.
+    void setWatchedLine(bool watched) { m_checked = watched; }
     // A flag another thread (or a signal handler) raises to give up: the
     // exchange stops at its next pause step (20 ms) and sends nothing more.
     // Without one the pauses are whole, as the window's.

@@ -12,7 +12,9 @@
 #include "support/examplescreens.h"
 #include "support/files.h"
 #include "support/hall.h"
+#include "protocol/radiocommands.h"
 #include "support/pty.h"
+#include "support/testwindow.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -21,8 +23,12 @@
 #include <QTime>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
+#include <poll.h>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 using namespace winscreen;
@@ -79,6 +85,63 @@ private:
     FrameReader m_reader;
 };
 
+// A radio module of kind 2 on a pseudo-terminal, answering each command
+// with the bytes its script gives (none: silent), on a thread of its own so
+// that it answers the window too, whose exchange blocks its thread. It knows
+// nothing of a module's replies but what its script says.
+class ScriptedModule {
+public:
+    explicit ScriptedModule(QList<QByteArray> script)
+        : m_script(std::move(script))
+        , m_thread([this] { serve(); }) {}
+    ~ScriptedModule() {
+        m_stop = true;
+        m_thread.join();
+    }
+    QString port() const { return m_pty.slavePath(); }
+    // The commands as they came, each whole (6C, a count L, then L + 3 bytes).
+    QList<QByteArray> commands() {
+        const std::lock_guard lock(m_mutex);
+        return m_commands;
+    }
+
+private:
+    void serve() {
+        QByteArray in;
+        while (!m_stop) {
+            pollfd p{m_pty.masterFd(), POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))
+                continue;
+            char b[512];
+            const ssize_t n = ::read(m_pty.masterFd(), b, sizeof b);
+            if (n <= 0)
+                continue;
+            in.append(b, n);
+            while (in.size() >= 2 && quint8(in[0]) == 0x6C && in.size() >= quint8(in[1]) + 5) {
+                const qsizetype length = quint8(in[1]) + 5;
+                qsizetype index = 0;
+                {
+                    const std::lock_guard lock(m_mutex);
+                    m_commands << in.left(length);
+                    index = m_commands.size() - 1;
+                }
+                in.remove(0, length);
+                if (index < m_script.size() && !m_script[index].isEmpty())
+                    m_pty.write(m_script[index]);
+            }
+            if (!in.isEmpty() && quint8(in[0]) != 0x6C)
+                in.clear(); // not a command
+        }
+    }
+
+    test::PtyPair m_pty;
+    const QList<QByteArray> m_script;
+    std::mutex m_mutex;
+    QList<QByteArray> m_commands;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 int addressOf(const QByteArray& frame) { return static_cast<quint8>(frame[2]); }
 
 QList<QByteArray> hexPieces(const QStringList& pieces) {
@@ -132,6 +195,8 @@ private slots:
     void screensAnsweringAsInTheField_data();
     void screensAnsweringAsInTheField();
     void answerBeforeTheFrameConfirmsNothing();
+    void moduleAnsweringItsOwnWay_data();
+    void moduleAnsweringItsOwnWay();
     void retriesFollowTheScreen_data();
     void retriesFollowTheScreen();
     void siteResultWords();
@@ -224,6 +289,50 @@ void TestRealLine::answerBeforeTheFrameConfirmsNothing() {
     QCOMPARE(rows[0].value(3), QStringLiteral("confirmed"));
     QCOMPARE(rows[1].value(3), QStringLiteral("no reply"));
     QCOMPARE(line.frames.size(), 3); // the first screen's, and the second's two tries
+}
+
+void TestRealLine::moduleAnsweringItsOwnWay_data() {
+    QTest::addColumn<QList<QByteArray>>("script"); // the replies to the query, the answer and the setting
+    QTest::addColumn<QString>("said");
+    const QByteArray otherLayout = QByteArray::fromHex("01 02 03 04 05 06 07 08 C1 C2 C3 0B 0C");
+    const QByteArray flood(2000, char(0x5A));
+    QTest::newRow("another layout") << QList<QByteArray>{otherLayout, QByteArray::fromHex("AA BB CC DD EE"), QByteArray::fromHex("01 02 03 04")}
+        << "setting 3: 01 02 03 04 (not in the commands' layout)";
+    QTest::newRow("silent after the query") << QList<QByteArray>{otherLayout, {}, {}} << "answer to the challenge: nothing";
+    QTest::newRow("silent after the answer") << QList<QByteArray>{otherLayout, QByteArray::fromHex("AA BB"), {}} << "setting 3: nothing";
+    QTest::newRow("a flood") << QList<QByteArray>{flood, flood, flood} << "… (256 bytes) (not in the commands' layout)";
+}
+
+void TestRealLine::moduleAnsweringItsOwnWay() {
+    // winscreenctl sends the three commands whatever the module answers,
+    // byte for byte as the window does for the same replies, and says what came back.
+    QFETCH(QList<QByteArray>, script);
+    QFETCH(QString, said);
+    QList<QByteArray> byCtl;
+    {
+        ScriptedModule module(script);
+        const CtlRun r = winscreenctl(args({"radio", "--kind", "2", "--setting", "3", "--masks", "1,2,3", "--port"}) << module.port());
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains(said), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("the replies do not say whether the module took the setting")), qPrintable(r.out));
+        byCtl = module.commands();
+    }
+    QList<QByteArray> byWindow;
+    {
+        ScriptedModule module(script);
+        test::TestWindow w("[SystemSetting]\r\nWirelessType=2\r\nWirelessMask1=1\r\nWirelessMask2=2\r\nWirelessMask3=3\r\n");
+        w.form.ComboBox1->setEditText(module.port());
+        w.form.ComboBox3->setCurrentIndex(2); // setting 3
+        test::TestWindow::click(w.form.Button13);
+        byWindow = module.commands();
+    }
+    QCOMPARE(byCtl.size(), 3);
+    QCOMPARE(byWindow.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(byCtl[i].toHex(' '), byWindow[i].toHex(' '));
+    QCOMPARE(byCtl[0], radio::kind2Query());
+    QCOMPARE(byCtl[1].toHex(' '), radio::kind2Answer(script[0], {1, 2, 3}).toHex(' '));
+    QCOMPARE(byCtl[2], radio::kind2Setting(3));
 }
 
 void TestRealLine::retriesFollowTheScreen_data() {

@@ -492,14 +492,16 @@ void TestHostileLine::answerJustBeforeTheClose() {
 }
 
 void TestHostileLine::moduleAnswers_data() {
-    QTest::addColumn<QByteArray>("answer"); // to the query; empty: the server closes instead
+    QTest::addColumn<QByteArray>("answer"); // to each command; empty: the server closes instead
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("said");
-    QTest::newRow("a garbage flood") << QByteArray(2000, char(0x5A)) << 3 << "not a valid answer of the module";
-    QTest::newRow("eleven bytes of garbage") << QByteArray(11, char(0x33)) << 3 << "not a valid answer of the module";
+    // Whatever a module answers, the exchange goes on as the window's does,
+    // and says what came back; a flood is shown by its head and its size.
+    QTest::newRow("a garbage flood") << QByteArray(2000, char(0x5A)) << 0 << "query: 5A 5A 5A";
+    QTest::newRow("eleven bytes of garbage") << QByteArray(11, char(0x33)) << 0 << "(not in the commands' layout)";
     QTest::newRow("a frame with a wrong sum")
-        << QByteArray::fromHex("6C 08 08 30 00 00 00 00 01 02 03 00 16") << 3 << "not a valid answer of the module";
-    QTest::newRow("the line closes") << QByteArray() << 4 << "port " ;
+        << QByteArray::fromHex("6C 08 08 30 00 00 00 00 01 02 03 00 16") << 0 << "(not in the commands' layout)";
+    QTest::newRow("the line closes") << QByteArray() << 4 << "port ";
 }
 
 void TestHostileLine::moduleAnswers() {
@@ -516,9 +518,15 @@ void TestHostileLine::moduleAnswers() {
     const CtlRun r = winscreenctl({QStringLiteral("radio"), QStringLiteral("--kind"), QStringLiteral("2"), QStringLiteral("--port"),
                                    module.port()});
     QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + r.out + r.err));
-    QVERIFY2(r.err.contains(said), qPrintable(r.err));
-    // Nothing after the query: the answer and the setting need a true challenge.
-    QCOMPARE(module.received.toHex(' '), radio::kind2Query().toHex(' '));
+    QVERIFY2((r.out + r.err).contains(said), qPrintable(r.out + r.err));
+    if (status != 0) {
+        QCOMPARE(module.received.toHex(' '), radio::kind2Query().toHex(' ')); // nothing after the lost line
+        return;
+    }
+    QVERIFY2(r.out.contains(QStringLiteral("the three commands were sent")), qPrintable(r.out));
+    // The answer takes its challenge from the reply's bytes 9 to 11, as the window's does.
+    const QByteArray sent = radio::kind2Query() + radio::kind2Answer(answer, {0, 0, 0}) + radio::kind2Setting(1);
+    QCOMPARE(module.received.toHex(' '), sent.toHex(' '));
 }
 
 void TestHostileLine::oneEndpointOneLine() {
