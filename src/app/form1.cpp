@@ -1,7 +1,6 @@
 #include "app/form1.h"
 
 #include "app/accessible.h"
-
 #include "app/faces.h"
 #include "app/hallwindow.h"
 #include "app/logwindow.h"

@@ -4,6 +4,8 @@
 #include "link/trafficlog.h"
 #include "rules/fieldrules.h"
 
+#include <QAccessible>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,15 +16,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QAccessible>
-#include <QCloseEvent>
-#include <QSet>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include <atomic>
-#include <QVBoxLayout>
 
 namespace winscreen {
 
@@ -551,13 +551,13 @@ void THallWindow::finishRun() {
     // (the rest of the row stays: the run gave a row without a port the
     // main window's, which is the one at the next run's start).
     for (const Screen& s : std::as_const(m_running)) {
+        Screen& kept = *m_sheet.rows[tableRowOf(s.row)].screen; // the table shows the sheet's rows in order
         if (s.result.isEmpty()) {
             // Not run (the run was refused before its first row): the row
             // shows what it had before.
-            showResult(*m_sheet.rows[tableRowOf(s.row)].screen);
+            showResult(kept);
             continue;
         }
-        Screen& kept = *m_sheet.rows[tableRowOf(s.row)].screen; // the table shows the sheet's rows in order
         kept.result = s.result;
         kept.detail = s.detail;
         kept.tries = s.tries;

@@ -9,11 +9,10 @@
 // program that takes no lock; TIOCEXCL, which Qt also sets, is ignored for root.
 
 #include <QSerialPort>
+#include <QString>
 #include <QStringList>
 
 #include <optional>
-#include <QString>
-#include <QStringList>
 
 namespace winscreen {
 

@@ -6,17 +6,6 @@
 
 namespace winscreen {
 
-namespace {
-
-// GBK bytes of a text in one pass, whatever the converter makes of a
-// character GBK lacks.
-QByteArray toGbkOnce(const QString& text) {
-    QStringEncoder encoder("GBK");
-    return encoder.encode(text);
-}
-
-} // namespace
-
 QByteArray toGbk(const QString& text) {
     QStringEncoder encoder("GBK");
     if (!encoder.isValid())
@@ -41,7 +30,7 @@ QByteArray toGbk(const QString& text) {
 
 QString notInGbk(const QString& text) {
     // Most texts come back whole through GBK: one pass each way.
-    if (fromGbk(toGbkOnce(text)) == text)
+    if (fromGbk(toGbk(text)) == text)
         return {};
     QString missing;
     QSet<QStringView> seen;
