@@ -53,6 +53,8 @@ if main is not None:
     for wanted in (("panel", "单元板类型"), ("panel", "屏幕键盘"), ("status bar", "状态栏")):
         if wanted not in children:
             faults.append(f"the main window has no {wanted[0]} '{wanted[1]}'")
+    if any(role == "filler" and not name for role, name in children):
+        faults.append("a nameless filler in the main window (something drawn for the eye only)")
     if any(role == "frame" for role, _ in children):
         faults.append("a frame inside the main window (a panel exposed as a window)")
     board = next((main.getChildAtIndex(i) for i in range(main.childCount) if main.getChildAtIndex(i).name == "单元板类型"), None)

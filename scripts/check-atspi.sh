@@ -12,7 +12,7 @@ build="$(cd "${1:-build}" && pwd)"
 source scripts/xserver.sh
 work="$(mktemp -d)"
 cleanup() {
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,6 +26,7 @@ dbus-run-session -- bash -c '
   window=$!
   status=0
   /usr/bin/python3 scripts/atspi-tree.py || status=$?
+  [ "$status" = 0 ] || sed "s/^/check-atspi: window: /" "$2/window.log" >&2
   kill "$window" 2>/dev/null
   wait "$window" 2>/dev/null || true
   exit "$status"

@@ -268,7 +268,7 @@ QColor colourBehind(const QWidget* w) {
     return (behind ? behind : w)->palette().color(QPalette::Window);
 }
 
-TFocusRing::TFocusRing(QWidget* window) : QWidget(window) {
+TFocusRing::TFocusRing(QWidget* window) : QFocusFrame(window) {
     setObjectName(QStringLiteral("FocusRing"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QFocusFrame>
 #include <QFrame>
 #include <QGroupBox>
 
@@ -89,8 +90,9 @@ QColor colourBehind(const QWidget* w);
 // palette's highlight, black and white that stands out 3:1 from what is
 // drawn behind the control. As Windows shows its keyboard cues, it appears
 // when focus comes by keyboard (Tab, a shortcut) or a key is pressed on the
-// control, not after a mouse click.
-class TFocusRing : public QWidget {
+// control, not after a mouse click. A QFocusFrame, so that screen readers,
+// which hear the focus itself, do not meet the ring as a nameless control.
+class TFocusRing : public QFocusFrame {
     Q_OBJECT
 public:
     static constexpr int Width = 2;

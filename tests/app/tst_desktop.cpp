@@ -316,6 +316,16 @@ void TestDesktop::rolesForAScreenReader() {
     QCOMPARE(role(w.form.Panel1), QAccessible::Grouping);
     QCOMPARE(name(w.form.Panel1), QStringLiteral("屏幕键盘"));
     QCOMPARE(role(w.form.StatusBar1), QAccessible::StatusBar);
+    // The focus ring, shown, is drawn for the eye only: nothing in the tree.
+    w.form.Button10->setFocus(Qt::TabFocusReason);
+    QVERIFY(w.form.focusRing()->isVisible());
+    QList<QAccessibleInterface*> open{QAccessible::queryAccessibleInterface(&w.form)};
+    while (!open.isEmpty()) {
+        QAccessibleInterface* node = open.takeLast();
+        QVERIFY2(node->object() != w.form.focusRing(), "the focus ring is in the accessible tree");
+        for (int i = 0; i < node->childCount(); ++i)
+            open << node->child(i);
+    }
     // The four send buttons are told apart.
     QSet<QString> told;
     for (QWidget* send : {w.form.Button2, w.form.Button7, w.form.Button6, w.form.Button1}) {

@@ -216,7 +216,7 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
     const QString displayName = QStringLiteral(":%1").arg(display);
     QProcess server;
     server.start(xvfb, {displayName, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x900x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QVERIFY(server.waitForStarted());
     const auto stopServer = qScopeGuard([&] {
         server.terminate();
