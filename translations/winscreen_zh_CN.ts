@@ -285,6 +285,97 @@ Qt 的选项，与每个 Qt 程序一样：
     </message>
 </context>
 <context>
+    <name>winscreen::SessionWords</name>
+    <message>
+        <source>interrupted (SIGINT)</source>
+        <translation>被中断（SIGINT）</translation>
+    </message>
+    <message>
+        <source>interrupted (SIGTERM)</source>
+        <translation>被中断（SIGTERM）</translation>
+    </message>
+    <message>
+        <source>interrupted (signal %1)</source>
+        <translation>被中断（信号 %1）</translation>
+    </message>
+    <message>
+        <source>stopped by the operator</source>
+        <translation>操作员已停止</translation>
+    </message>
+    <message>
+        <source>answered at try %1, %2 ms</source>
+        <translation>第 %1 次尝试得到应答，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>no confirmation in %1 tries, %2 ms</source>
+        <translation>%1 次尝试都没有确认，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>port lost at try %1, %2 ms</source>
+        <translation>第 %1 次尝试时串口断开，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>interrupted at try %1, %2 ms</source>
+        <translation>第 %1 次尝试时被中断，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>--log: cannot write %1: %2</source>
+        <translation>--log：无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 received bytes dropped: they came faster than they could be taken</source>
+        <translation>丢弃了 %1 个收到的字节：来得比处理得快</translation>
+    </message>
+    <message>
+        <source>no port given (or --dry-run)</source>
+        <translation>没有指定串口（或用 --dry-run）</translation>
+    </message>
+    <message>
+        <source>%1 bytes came at once on connecting (what the server&apos;s line held): dropped</source>
+        <translation>连接时立即收到 %1 个字节（服务器线路上留存的数据）：已丢弃</translation>
+    </message>
+    <message>
+        <source>%1 bytes came before anything was sent (a server replaying what its line held): not taken as an answer</source>
+        <translation>%1 个字节在发送任何数据之前到达（服务器重放了线路上留存的数据）：不作为应答</translation>
+    </message>
+    <message>
+        <source>%1 bytes came before the frame awaited: not taken as its answer</source>
+        <translation>%1 个字节在所等待的帧之前到达：不作为它的应答</translation>
+    </message>
+    <message>
+        <source>port %1 lost: %2</source>
+        <translation>串口 %1 断开：%2</translation>
+    </message>
+    <message>
+        <source>%1 bytes still queued after %2 s: the server takes nothing</source>
+        <translation>%2 秒后仍有 %1 个字节在排队：服务器不接收数据</translation>
+    </message>
+    <message>
+        <source>%1 bytes still queued after %2 s: the line takes nothing</source>
+        <translation>%2 秒后仍有 %1 个字节在排队：线路不接收数据</translation>
+    </message>
+    <message>
+        <source>closed: %1 bytes never left</source>
+        <translation>已关闭：%1 个字节未能发出</translation>
+    </message>
+    <message>
+        <source>closed: %1; what it had not read is lost</source>
+        <translation>已关闭：%1；它未读取的数据已丢失</translation>
+    </message>
+    <message>
+        <source>parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms</source>
+        <translation>参数，第 %1 次尝试（共 %2 次），发往 %3（%4地址），等待 %5 毫秒</translation>
+    </message>
+    <message>
+        <source>a success reply naming %1 is not this change&apos;s answer (%2 awaited): ignored</source>
+        <translation>指明地址 %1 的修改成功应答不是本次修改的应答（等待的是 %2）：已忽略</translation>
+    </message>
+    <message>
+        <source>parameters for %1 -&gt; %2: %3</source>
+        <translation>参数 %1 -&gt; %2：%3</translation>
+    </message>
+</context>
+<context>
     <name>winscreen::SystemWords</name>
     <message>
         <source>No such file or directory</source>
@@ -1618,86 +1709,6 @@ interrupted by SIGINT, SIGTERM.
 <context>
     <name>winscreen::site::Site</name>
     <message>
-        <source>interrupted (SIGINT)</source>
-        <translation>被中断（SIGINT）</translation>
-    </message>
-    <message>
-        <source>interrupted (SIGTERM)</source>
-        <translation>被中断（SIGTERM）</translation>
-    </message>
-    <message>
-        <source>interrupted (signal %1)</source>
-        <translation>被中断（信号 %1）</translation>
-    </message>
-    <message>
-        <source>answered at try %1, %2 ms</source>
-        <translation>第 %1 次尝试得到应答，%2 毫秒</translation>
-    </message>
-    <message>
-        <source>no confirmation in %1 tries, %2 ms</source>
-        <translation>%1 次尝试都没有确认，%2 毫秒</translation>
-    </message>
-    <message>
-        <source>port lost at try %1, %2 ms</source>
-        <translation>第 %1 次尝试时串口断开，%2 毫秒</translation>
-    </message>
-    <message>
-        <source>interrupted at try %1, %2 ms</source>
-        <translation>第 %1 次尝试时被中断，%2 毫秒</translation>
-    </message>
-    <message>
-        <source>--log: cannot write %1: %2</source>
-        <translation>--log：无法写入 %1：%2</translation>
-    </message>
-    <message>
-        <source>%1 received bytes dropped: they came faster than they could be taken</source>
-        <translation>丢弃了 %1 个收到的字节：来得比处理得快</translation>
-    </message>
-    <message>
-        <source>no port given (or --dry-run)</source>
-        <translation>没有指定串口（或用 --dry-run）</translation>
-    </message>
-    <message>
-        <source>%1 bytes came at once on connecting (what the server&apos;s line held): dropped</source>
-        <translation>连接时立即收到 %1 个字节（服务器线路上留存的数据）：已丢弃</translation>
-    </message>
-    <message>
-        <source>%1 bytes came before anything was sent (a server replaying what its line held): not taken as an answer</source>
-        <translation>%1 个字节在发送任何数据之前到达（服务器重放了线路上留存的数据）：不作为应答</translation>
-    </message>
-    <message>
-        <source>%1 bytes came before the frame awaited: not taken as its answer</source>
-        <translation>%1 个字节在所等待的帧之前到达：不作为它的应答</translation>
-    </message>
-    <message>
-        <source>port %1 lost: %2</source>
-        <translation>串口 %1 断开：%2</translation>
-    </message>
-    <message>
-        <source>%1 bytes still queued after %2 s: the server takes nothing</source>
-        <translation>%2 秒后仍有 %1 个字节在排队：服务器不接收数据</translation>
-    </message>
-    <message>
-        <source>%1 bytes still queued after %2 s: the line takes nothing</source>
-        <translation>%2 秒后仍有 %1 个字节在排队：线路不接收数据</translation>
-    </message>
-    <message>
-        <source>closed: %1 bytes never left</source>
-        <translation>已关闭：%1 个字节未能发出</translation>
-    </message>
-    <message>
-        <source>closed: %1; what it had not read is lost</source>
-        <translation>已关闭：%1；它未读取的数据已丢失</translation>
-    </message>
-    <message>
-        <source>parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms</source>
-        <translation>参数，第 %1 次尝试（共 %2 次），发往 %3（%4地址），等待 %5 毫秒</translation>
-    </message>
-    <message>
-        <source>parameters for %1 -&gt; %2: %3</source>
-        <translation>参数 %1 -&gt; %2：%3</translation>
-    </message>
-    <message>
         <source>%1, row %2, column %3: %4</source>
         <translation>%1，第 %2 行，%3 列：%4</translation>
     </message>
@@ -1802,16 +1813,8 @@ interrupted by SIGINT, SIGTERM.
         <translation>%1：--sheet 指的是工作簿中的工作表，而这不是 .xlsx 工作簿</translation>
     </message>
     <message>
-        <source>stopped by the operator</source>
-        <translation>操作员已停止</translation>
-    </message>
-    <message>
         <source>row %1 names the screen at %2 too</source>
         <translation>第 %1 行也指定了地址为 %2 的屏</translation>
-    </message>
-    <message>
-        <source>a success reply naming %1 is not this change&apos;s answer (%2 awaited): ignored</source>
-        <translation>指明地址 %1 的修改成功应答不是本次修改的应答（等待的是 %2）：已忽略</translation>
     </message>
     <message>
         <source>a quote inside a cell that does not begin with one: quote the whole cell (&quot;...&quot;) or take the quote out</source>

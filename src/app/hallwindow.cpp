@@ -106,7 +106,7 @@ bool THallWindow::readingLeftBehind() { return s_readingLeftBehind; }
 THallWindow::~THallWindow() {
     // The run's thread ends before what it works on goes.
     if (m_siteRun)
-        m_siteRun->interrupt(site::OperatorStop);
+        m_siteRun->stopByOperator();
     if (m_thread)
         m_thread->wait();
     // A sheet being read holds only its own copies: it is not waited for (a
@@ -143,13 +143,13 @@ void THallWindow::buildUi() {
 
     m_retries = new QSpinBox(this);
     m_retries->setRange(0, 20);
-    m_retries->setValue(site::WaitOptions{}.retries);
+    m_retries->setValue(WaitOptions{}.retries);
     m_retries->setAccessibleName(QStringLiteral("重试次数"));
     m_timeout = new QSpinBox(this);
     m_timeout->setRange(100, 60000);
     m_timeout->setSingleStep(500);
     m_timeout->setSuffix(QStringLiteral(" 毫秒"));
-    m_timeout->setValue(site::WaitOptions{}.timeoutMs);
+    m_timeout->setValue(WaitOptions{}.timeoutMs);
     m_timeout->setAccessibleName(QStringLiteral("应答超时"));
 
     m_table = new QTableWidget(this);
@@ -447,7 +447,7 @@ void THallWindow::runFailedAgain() { startRun(rowsWhere(failed)); }
 
 void THallWindow::stop() {
     if (m_siteRun) {
-        m_siteRun->interrupt(site::OperatorStop);
+        m_siteRun->stopByOperator();
         m_status->setText(QStringLiteral("正在停止：当前帧发完后停止 …"));
     }
 }
@@ -490,16 +490,16 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
     const QString mainPort = onMainPort ? m_form.lendPort() : QString();
     m_status->setText(QStringLiteral("运行中：%1 行 …").arg(m_running.size()));
 
-    site::SessionOptions options;
+    SessionOptions options;
     options.tap = &m_tap;
-    const site::WaitOptions wait{m_retries->value(), m_timeout->value()};
+    const WaitOptions wait{m_retries->value(), m_timeout->value()};
     m_siteRun = std::make_unique<site::SiteRun>(options, wait, [this](const Screen& s) {
         QMetaObject::invokeMethod(this, [this, s] { rowEnded(s); }, Qt::QueuedConnection);
     });
     m_thread = QThread::create([this, mainPort, path = m_path] {
         try {
             QList<site::Line> lines = site::linesOf(path, m_running, mainPort, false);
-            m_siteRun->run(lines, site::Session::Signals::Forwarded);
+            m_siteRun->run(lines, Session::Signals::Forwarded);
             m_runStop = site::stopOf(lines);
         } catch (const Refusal& r) {
             m_runRefusal = r.message;
@@ -572,7 +572,7 @@ void THallWindow::finishRun() {
         m_status->setText(QStringLiteral("未运行：") + m_runRefusal);
         announce(m_status->text());
     } else
-        showCounts(m_runStop.reason);
+        showCounts(m_runStop.words);
     m_running.clear();
     updateButtons();
     // After the run the focus is on what comes next: the failed rows, or 运行.

@@ -141,7 +141,7 @@ private:
     int m_done = 0;
     bool m_closeWhenStopped = false; // the operator closed the window during the run
     QString m_runRefusal;
-    site::Stop m_runStop;
+    Stop m_runStop;
 
     QLabel* m_file;
     QLabel* m_sheetLabel;

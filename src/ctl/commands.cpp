@@ -124,29 +124,29 @@ int runSet(const QStringList& arguments) {
         const WaitOptions wait = waitOptions(parser);
         const auto opened = openSession(parser);
         Session& session = *opened;
-        const site::ParameterOutcome outcome = session.changeParameters(values, wait);
+        const ParameterOutcome outcome = session.changeParameters(values, wait);
         if (session.dryRun())
             return Done;
         session.close(); // a server that reset the connection at the end is a lost port
         const int from = values.address, to = values.newAddress;
-        site::ParameterOutcome::Status status = outcome.status;
-        if (status == site::ParameterOutcome::Status::NoReply && session.mustStop())
-            status = site::ParameterOutcome::Status::PortLost;
+        ParameterOutcome::Status status = outcome.status;
+        if (status == ParameterOutcome::Status::NoReply && session.mustStop())
+            status = ParameterOutcome::Status::PortLost;
         switch (status) {
-        case site::ParameterOutcome::Status::Confirmed:
+        case ParameterOutcome::Status::Confirmed:
             sayOut(Ctl::tr("confirmed: the screen at %1 is now at %2 (%3)").arg(from).arg(to).arg(outcome.describe()));
             return Done;
-        case site::ParameterOutcome::Status::NoReply:
+        case ParameterOutcome::Status::NoReply:
             sayErr(Ctl::tr("winscreenctl set: no confirmation from the screen at %1 (or at %2): %3")
                        .arg(from).arg(to).arg(outcome.describe()));
             return NoAnswer;
-        case site::ParameterOutcome::Status::PortLost:
-        case site::ParameterOutcome::Status::Interrupted:
+        case ParameterOutcome::Status::PortLost:
+        case ParameterOutcome::Status::Interrupted:
             break;
         }
-        sayErr(Ctl::tr("winscreenctl set: %1; the screen at %2 did not confirm %3")
-                   .arg(session.stopReason()).arg(from).arg(to));
-        return session.stopStatus();
+        const Stop stop = session.stop();
+        sayErr(Ctl::tr("winscreenctl set: %1; the screen at %2 did not confirm %3").arg(stop.words).arg(from).arg(to));
+        return exitStatusOf(stop);
     });
 }
 
@@ -225,7 +225,7 @@ int runRadio(const QStringList& arguments) {
         const SignalWatch watch([](int) {});
         exchange.setCancelFlag(SignalWatch::caughtFlag());
         TrafficLog traffic;
-        site::attachTrafficLog(sessionOptions(parser), exchange.observers(), traffic);
+        attachTrafficLog(sessionOptions(parser), exchange.observers(), traffic);
         const RadioResult exchanged = exchange.run(valueOf(parser, "port"), setting, masks);
         // A garbage flood is shown by its head and its size.
         constexpr qsizetype Shown = 32;
@@ -263,9 +263,9 @@ int runRadio(const QStringList& arguments) {
             sayErr(Ctl::tr("winscreenctl radio: port %1 lost: %2").arg(valueOf(parser, "port"), portLossWords(*exchanged.loss)));
             return LostPort;
         case RadioResult::Status::Interrupted: {
-            const int signal = SignalWatch::lastSignal();
-            sayErr(QStringLiteral("winscreenctl radio: %1").arg(site::interruptedWords(signal)));
-            return 128 + signal;
+            const Stop stop = signalStop(SignalWatch::lastSignal());
+            sayErr(QStringLiteral("winscreenctl radio: %1").arg(stop.words));
+            return exitStatusOf(stop);
         }
         }
         return Failed;

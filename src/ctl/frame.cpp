@@ -9,6 +9,20 @@
 
 namespace winscreen::ctl {
 
+int exitStatusOf(const Stop& stop) {
+    switch (stop.cause) {
+    case Stop::Cause::None:
+        return Done;
+    case Stop::Cause::LostPort:
+        return LostPort;
+    case Stop::Cause::Signal:
+        return 128 + stop.signal;
+    case Stop::Cause::Operator:
+        return Failed;
+    }
+    return Failed;
+}
+
 void sayOut(const QString& line) {
     std::printf("%s\n", escapedControls(line).toLocal8Bit().constData());
     std::fflush(stdout);
@@ -108,10 +122,11 @@ std::unique_ptr<Session> openSession(const QCommandLineParser& parser) {
 int finish(Session& session, const char* command) {
     session.settle();
     session.close(); // a server that threw the frames away says so here
-    if (!session.mustStop())
+    const Stop stop = session.stop();
+    if (!stop.stopped())
         return Done;
-    sayErr(QStringLiteral("winscreenctl %1: %2").arg(QLatin1String(command), session.stopReason()));
-    return session.stopStatus();
+    sayErr(QStringLiteral("winscreenctl %1: %2").arg(QLatin1String(command), stop.words));
+    return exitStatusOf(stop);
 }
 
 QStringList glyphFolders(const QCommandLineParser& parser) {

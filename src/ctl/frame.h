@@ -6,7 +6,7 @@
 
 #include "link/observers.h"
 #include "rules/fieldrules.h"
-#include "site/session.h"
+#include "link/session.h"
 #include "text/escape.h"
 
 #include <QCommandLineParser>
@@ -24,14 +24,15 @@ struct Ctl {
     Q_DECLARE_TR_FUNCTIONS(winscreen::ctl::Ctl)
 };
 
-using site::BadInput;
-using site::Done;
-using site::Failed;
-using site::LostPort;
-using site::NoAnswer;
-using site::Session;
-using site::SessionOptions;
-using site::WaitOptions;
+// The exit statuses of a command.
+constexpr int Done = 0;
+constexpr int Failed = 1;      // a file or the line failed; the operator stopped it
+constexpr int BadInput = 2;    // refused before anything was written
+constexpr int NoAnswer = 3;    // the screen or module did not confirm in time
+constexpr int LostPort = 4;    // the port went away during the run
+// The exit status that goes with a stop: LostPort, 128 + a signal's number
+// (130 for SIGINT, 143 for SIGTERM), Failed for the operator's; Done for none.
+int exitStatusOf(const Stop& stop);
 
 // One line on standard output or standard error, its control characters escaped.
 void sayOut(const QString& line);

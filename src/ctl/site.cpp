@@ -32,7 +32,7 @@ QString padded(const QString& text, int cells) {
 }
 
 // The table on standard output, the results beside the sheet, the exit status.
-int report(const QString& results, const QList<Screen>& screens, const site::Stop& stop, qint64 ms) {
+int report(const QString& results, const QList<Screen>& screens, const Stop& stop, qint64 ms) {
     sayOut(QString());
     // The columns as wide as their widest cell, in terminal cells.
     const QStringList header{Ctl::tr("row"), Ctl::tr("address"), Ctl::tr("new address"), Ctl::tr("result")};
@@ -67,12 +67,12 @@ int report(const QString& results, const QList<Screen>& screens, const site::Sto
     // The results file is named only when it holds them.
     sayOut(written.ok ? Ctl::tr("%1; results in %2").arg(summary, results)
                       : Ctl::tr("%1; no results file (%2 could not be written)").arg(summary, results));
-    if (!stop.reason.isEmpty())
-        sayErr(Ctl::tr("winscreenctl site: %1; %2 row(s) not sent").arg(stop.reason).arg(counts.notSent));
+    if (stop.stopped())
+        sayErr(Ctl::tr("winscreenctl site: %1; %2 row(s) not sent").arg(stop.words).arg(counts.notSent));
     if (!written.ok)
         sayErr(Ctl::tr("winscreenctl site: cannot write %1: %2").arg(results, written.reason));
-    if (!stop.reason.isEmpty())
-        return stop.status;
+    if (stop.stopped())
+        return exitStatusOf(stop);
     if (!written.ok)
         return Failed;
     return counts.noReply > 0 ? NoAnswer : Done;
@@ -106,7 +106,7 @@ int runSite(const QStringList& arguments) {
             sayErr(Ctl::tr("winscreenctl site: %1: %2").arg(sheet, read.formWords()));
         QList<Screen>& screens = read.screens;
         const WaitOptions wait = waitOptions(parser);
-        const site::SessionOptions options = sessionOptions(parser);
+        const SessionOptions options = sessionOptions(parser);
         QList<site::Line> lines = site::linesOf(sheet, screens, parser.value(QStringLiteral("port")), options.dryRun);
 
         QElapsedTimer total;

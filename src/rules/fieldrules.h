@@ -5,6 +5,8 @@
 // whatever converts). A refusal names the option, which is also the sheet's
 // column.
 
+#include "base/refusal.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -13,13 +15,6 @@ namespace winscreen {
 // The refusals' words, in the language of the program's own texts.
 struct FieldWords {
     Q_DECLARE_TR_FUNCTIONS(winscreen::FieldWords)
-};
-
-// Bad input refused as a whole: what the operator gave (an option, a sheet's
-// cell) and why it cannot be used, one line; nothing has been written to any
-// port. "--address: 'abc' is not a valid integer value".
-struct Refusal {
-    QString message;
 };
 
 // One value refused, named by its option or column.

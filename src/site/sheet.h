@@ -6,9 +6,10 @@
 #include "link/screenlink.h"
 #include "protocol/messageframe.h"
 #include "protocol/parameterframe.h"
-#include "site/session.h"
+#include "link/session.h"
 #include "text/sheettext.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -17,6 +18,12 @@
 #include <optional>
 
 namespace winscreen::site {
+
+// The site library's own texts: English, or Chinese under a Chinese locale.
+// The machine words (result words, CSV headers) stay as they are.
+struct Site {
+    Q_DECLARE_TR_FUNCTIONS(winscreen::site::Site)
+};
 
 // The columns a sheet may have; address is the one it must have.
 extern const QStringList SheetColumns;
@@ -108,13 +115,6 @@ struct RowFault {
 // Rows that name a screen an earlier row names (its address, or a new
 // address another row's screen has or gets): each would set up one screen twice.
 QList<RowFault> repeatedScreens(const QString& sheet, const QList<Screen*>& screens);
-
-// Why a line's run stopped before its end, if it did, and the exit status
-// that goes with it.
-struct Stop {
-    QString reason; // empty: it did not stop
-    int status = Done;
-};
 
 // One line of the sheet: a port and its rows in sheet order.
 struct Line {

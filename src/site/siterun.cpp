@@ -37,8 +37,8 @@ bool runScreen(Session& session, Screen& s, const WaitOptions& wait) {
             s.detail = o.describe();
             if (s.glyph || !s.texts.isEmpty())
                 s.detail += Site::tr("; glyph and texts not sent");
-            if (session.mustStop())
-                s.detail += QStringLiteral("; ") + session.stopReason();
+            if (const Stop stop = session.stop(); stop.stopped())
+                s.detail += QStringLiteral("; ") + stop.words;
             return true;
         } else {
             s.result = QLatin1String(ResultConfirmed);
@@ -86,7 +86,7 @@ bool runScreen(Session& session, Screen& s, const WaitOptions& wait) {
         s.result = QLatin1String(ResultNotSent);
     if (!left.isEmpty())
         done << left.join(QStringLiteral(", ")) +
-                    (stopped ? QStringLiteral(": ") + session.stopReason() : Site::tr(" not sent"));
+                    (stopped ? QStringLiteral(": ") + session.stop().words : Site::tr(" not sent"));
     s.detail = done.join(QStringLiteral("; "));
     return true;
 }
@@ -98,20 +98,23 @@ SiteRun::SiteRun(SessionOptions options, WaitOptions wait, RowDone rowDone)
     , m_wait(wait)
     , m_rowDone(std::move(rowDone)) {}
 
-void SiteRun::interrupt(int signal) {
-    m_caught = signal;
+void SiteRun::interrupt(int signal) { ask(signalStop(signal)); }
+
+void SiteRun::stopByOperator() { ask(operatorStop()); }
+
+void SiteRun::ask(const Stop& stop) {
     const QMutexLocker lock(&m_liveMutex);
+    if (!m_asked.stopped())
+        m_asked = stop;
     for (Session* s : m_live)
-        s->interrupt(signal);
+        s->ask(stop);
 }
 
 void SiteRun::enlist(Session* session) {
-    {
-        const QMutexLocker lock(&m_liveMutex);
-        m_live.push_back(session);
-    }
-    if (const int signal = m_caught.load())
-        session->interrupt(signal); // came before the line was listed
+    const QMutexLocker lock(&m_liveMutex);
+    m_live.push_back(session);
+    if (m_asked.stopped())
+        session->ask(m_asked); // came before the line was listed
 }
 
 void SiteRun::delist(Session* session) {
@@ -137,8 +140,7 @@ void SiteRun::runLine(Line& line, Session& session) {
                 s->detail += Site::tr("; the server reset the connection at the end: it may not have read them");
             }
     }
-    if (session.mustStop())
-        line.stop = {session.stopReason(), session.stopStatus()};
+    line.stop = session.stop();
 }
 
 void SiteRun::run(QList<Line>& lines, Session::Signals signalHandling) {
@@ -165,7 +167,7 @@ void SiteRun::run(QList<Line>& lines, Session::Signals signalHandling) {
         for (Screen* s : line.screens)
             if (s->result.isEmpty() && !m_options.dryRun) {
                 s->result = QLatin1String(ResultNotSent);
-                s->detail = line.stop.status >= 128 ? Site::tr("interrupted") : line.stop.reason;
+                s->detail = line.stop.cause == Stop::Cause::Signal ? Site::tr("interrupted") : line.stop.words;
             }
 }
 
@@ -200,7 +202,7 @@ void SiteRun::runLinesAtOnce(QList<Line>& lines) {
                 const QMutexLocker lock(&m_liveMutex);
                 for (Session* live : m_live)
                     if (live != session.get())
-                        live->interrupt(OperatorStop);
+                        live->stopByOperator();
             }
             opened.count_down();
             if (going.get() && line.openFault.isEmpty())
@@ -241,11 +243,11 @@ void SiteRun::runLinesAtOnce(QList<Line>& lines) {
         loop.exec();
     for (auto& t : threads)
         t->wait();
-    if (const int signal = m_caught.load()) {
-        // A line that a signal stopped before it ran says so too.
+    if (const Stop asked = askedStop(); asked.stopped()) {
+        // A line that a stop ended before it ran says so too.
         for (Line& line : lines)
-            if (line.stop.reason.isEmpty())
-                line.stop = {interruptedWords(signal), signal == OperatorStop ? Failed : 128 + signal};
+            if (!line.stop.stopped())
+                line.stop = asked;
         return;
     }
     if (!fault.isEmpty())
@@ -253,18 +255,17 @@ void SiteRun::runLinesAtOnce(QList<Line>& lines) {
 }
 
 Stop stopOf(const QList<Line>& lines) {
-    Stop stop;
     QStringList lost;
     for (const Line& line : lines) {
-        if (line.stop.reason.isEmpty())
+        if (!line.stop.stopped())
             continue;
-        if (line.stop.status != LostPort)
+        if (line.stop.cause != Stop::Cause::LostPort)
             return line.stop;
-        lost << line.stop.reason;
+        lost << line.stop.words;
     }
-    if (!lost.isEmpty())
-        stop = {lost.join(QStringLiteral("; ")), LostPort};
-    return stop;
+    if (lost.isEmpty())
+        return {};
+    return {Stop::Cause::LostPort, 0, lost.join(QStringLiteral("; "))};
 }
 
 ResultCounts countsOf(const QList<Screen>& screens) {

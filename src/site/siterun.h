@@ -6,7 +6,6 @@
 // results: one word a row, and the file beside the sheet.
 
 #include "files/safefile.h"
-#include "site/session.h"
 #include "site/sheet.h"
 
 #include <QList>
@@ -32,10 +31,16 @@ public:
     // Stops every line after the frame in flight, as a signal would; callable
     // from any thread, before the run or during it.
     void interrupt(int signal);
+    void stopByOperator();
 
 private:
     void runLine(Line& line, Session& session);
     void runLinesAtOnce(QList<Line>& lines);
+    void ask(const Stop& stop);
+    Stop askedStop() {
+        const QMutexLocker lock(&m_liveMutex);
+        return m_asked;
+    }
     // A line's session listed to take a stop, and taken off the list.
     void enlist(Session* session);
     void delist(Session* session);
@@ -45,7 +50,7 @@ private:
     RowDone m_rowDone;
     QMutex m_liveMutex;
     std::vector<Session*> m_live; // guarded by m_liveMutex
-    std::atomic<int> m_caught{0};
+    Stop m_asked;                 // guarded by m_liveMutex
 };
 
 // The run's stop from its lines': a signal first, then the lost ports.

@@ -254,7 +254,7 @@ void TestHallWindow::stopKeepsResults() {
     QCOMPARE(f.result(5), QStringLiteral("未发送"));
     QCOMPARE(f.result(4), QStringLiteral("未发送"));
     const QString status = f.hall->statusLabel()->text();
-    QVERIFY2(status.startsWith(QStringLiteral("运行停止：")) && status.contains(site::interruptedWords(site::OperatorStop)),
+    QVERIFY2(status.startsWith(QStringLiteral("运行停止：")) && status.contains(operatorStop().words),
              qPrintable(status));
     QVERIFY(f.hall->againButton()->isEnabled());
     QVERIFY(f.w.form.ComPort->isStarted());
@@ -301,7 +301,7 @@ void TestHallWindow::lostPortStopsTheRun() {
     QVERIFY(finished.wait(20000));
     const QString status = f.hall->statusLabel()->text();
     // The words winscreenctl says when its port goes.
-    QVERIFY2(status.contains(site::Site::tr("port %1 lost: %2").arg(port, QString()).trimmed()), qPrintable(status));
+    QVERIFY2(status.contains(SessionWords::tr("port %1 lost: %2").arg(port, QString()).trimmed()), qPrintable(status));
     QCOMPARE(f.result(4), QStringLiteral("未发送"));
     // The port cannot be taken back: the main window says why, closed.
     QVERIFY(!f.w.form.portLent());

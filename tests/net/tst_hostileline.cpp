@@ -801,7 +801,7 @@ void TestHostileLine::hallWindowStopsOnStalledServer() {
     qInfo("the run ended %lld ms after the stop", stopped.elapsed());
     QCOMPARE(f.result(2), QStringLiteral("已发送")); // the rows before the stall left
     QVERIFY2(stopped.elapsed() < 1500, qPrintable(QString::number(stopped.elapsed())));
-    QVERIFY2(f.hall->statusLabel()->text().contains(site::interruptedWords(site::OperatorStop)), qPrintable(f.hall->statusLabel()->text()));
+    QVERIFY2(f.hall->statusLabel()->text().contains(operatorStop().words), qPrintable(f.hall->statusLabel()->text()));
     QCOMPARE(f.result(41), QStringLiteral("未发送"));
 }
 

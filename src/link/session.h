@@ -4,6 +4,7 @@
 // port that goes away, a stop asked for by a signal or the operator).
 
 #include "base/outcome.h"
+#include "base/refusal.h"
 #include "base/signalwatch.h"
 #include "link/screenport.h"
 #include "link/trafficlog.h"
@@ -11,36 +12,41 @@
 #include "protocol/reply.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
 class QEventLoop;
 
-namespace winscreen::site {
+namespace winscreen {
 
-// The site library's own texts: English, or Chinese under a Chinese locale.
-// The machine words (result words, CSV headers) stay as they are.
-struct Site {
-    Q_DECLARE_TR_FUNCTIONS(winscreen::site::Site)
+// The session's own texts: English, or Chinese under a Chinese locale.
+struct SessionWords {
+    Q_DECLARE_TR_FUNCTIONS(winscreen::SessionWords)
 };
 
-// Exit statuses of a run, which the command line gives back.
-constexpr int Done = 0;
-constexpr int Failed = 1;      // a file or the line failed
-constexpr int BadInput = 2;    // refused before anything was written
-constexpr int NoAnswer = 3;    // the screen or module did not confirm in time
-constexpr int LostPort = 4;    // the port went away during the run
-// A run ended by SIGINT or SIGTERM exits 128 + the signal's number (130, 143).
+// Why a run stopped before its end, if it did.
+struct Stop {
+    enum class Cause {
+        None,     // it ran to its end
+        LostPort, // the port went away (words: which, and why)
+        Signal,   // SIGINT, SIGTERM ... (signal: its number)
+        Operator, // the operator asked in a window
+    };
+    Cause cause = Cause::None;
+    int signal = 0;
+    // "port /dev/ttyUSB0 lost: ...", "interrupted (SIGTERM)", "stopped by the operator".
+    QString words;
+    bool stopped() const { return cause != Cause::None; }
+};
 
-// A stop the operator asked for in a window, handed on as a signal is.
-constexpr int OperatorStop = -1;
-
-// "interrupted (SIGTERM)": how a run stopped by a signal says so;
-// "stopped by the operator" for OperatorStop.
+// "interrupted (SIGTERM)": how a run stopped by a signal says so.
 QString interruptedWords(int signal);
+// The stop a signal or the operator asks for.
+Stop signalStop(int signal);
+Stop operatorStop();
 
 // How a line is run.
 struct SessionOptions {
@@ -89,8 +95,11 @@ public:
     // open. A signal while it opens ends the run (mustStop), not the open.
     Outcome<void> open();
     // Ends the run after the frame in flight, as the signal would; gives up
-    // a wait of the line at once. Callable from any thread.
-    void interrupt(int signal);
+    // a wait of the line at once. Callable from any thread; the first stop
+    // asked for is the one the run keeps.
+    void interrupt(int signal) { ask(signalStop(signal)); }
+    void stopByOperator() { ask(operatorStop()); }
+    void ask(const Stop& stop);
     // The name the line's entries carry in a shared log ("tcp://host:4001"),
     // when a run has more than one line.
     void nameLineInLog(const QString& name) { m_traffic.setLineName(name); }
@@ -117,13 +126,12 @@ public:
     // Whether the close found the server had reset the connection: what it
     // had not read of the frames that left is lost.
     bool resetAtClose() const { return m_resetAtClose; }
-    // Why the run must stop, if it must: the lost port's reason or the signal.
-    bool mustStop() const { return !m_lostReason.isEmpty() || m_signal != 0; }
+    // Whether the run must stop: its port was lost, or a stop was asked for.
+    bool mustStop() const;
+    // Why: a lost port before a stop asked for.
+    Stop stop() const;
     // How long settle waits for the frames written to leave.
     static constexpr int DrainMs = 3000;
-    QString stopReason() const;
-    // The exit status that goes with the stop: LostPort or 128 + signal.
-    int stopStatus() const;
     // Closes the port after what is queued has left; a server that reset
     // the connection at the close (it had stopped reading) is a lost port.
     void close();
@@ -148,7 +156,8 @@ private:
     bool m_resetAtClose = false;
     QString m_portName;
     QString m_lostReason;
-    std::atomic<int> m_signal{0};
+    mutable QMutex m_askedMutex;
+    Stop m_asked; // guarded by m_askedMutex
     std::unique_ptr<SignalWatch> m_watch;
     QEventLoop* m_waiting = nullptr;
 };
@@ -157,4 +166,4 @@ private:
 // throws Refusal when its file cannot be written.
 void attachTrafficLog(const SessionOptions& options, TrafficObservers& observers, TrafficLog& log);
 
-} // namespace winscreen::site
+} // namespace winscreen

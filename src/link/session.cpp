@@ -1,6 +1,5 @@
-#include "site/session.h"
+#include "link/session.h"
 
-#include "rules/fieldrules.h"
 #include "link/portwords.h"
 #include "serial/transport.h"
 #include "text/conversion.h"
@@ -11,28 +10,30 @@
 
 #include <csignal>
 
-namespace winscreen::site {
+namespace winscreen {
 
 QString interruptedWords(int signal) {
-    if (signal == OperatorStop)
-        return Site::tr("stopped by the operator");
     if (signal == SIGINT)
-        return Site::tr("interrupted (SIGINT)");
+        return SessionWords::tr("interrupted (SIGINT)");
     if (signal == SIGTERM)
-        return Site::tr("interrupted (SIGTERM)");
-    return Site::tr("interrupted (signal %1)").arg(signal);
+        return SessionWords::tr("interrupted (SIGTERM)");
+    return SessionWords::tr("interrupted (signal %1)").arg(signal);
 }
+
+Stop signalStop(int signal) { return {Stop::Cause::Signal, signal, interruptedWords(signal)}; }
+
+Stop operatorStop() { return {Stop::Cause::Operator, 0, SessionWords::tr("stopped by the operator")}; }
 
 QString ParameterOutcome::describe() const {
     switch (status) {
     case Status::Confirmed:
-        return Site::tr("answered at try %1, %2 ms").arg(confirmedTry).arg(ms);
+        return SessionWords::tr("answered at try %1, %2 ms").arg(confirmedTry).arg(ms);
     case Status::NoReply:
-        return Site::tr("no confirmation in %1 tries, %2 ms").arg(tries).arg(ms);
+        return SessionWords::tr("no confirmation in %1 tries, %2 ms").arg(tries).arg(ms);
     case Status::PortLost:
-        return Site::tr("port lost at try %1, %2 ms").arg(tries).arg(ms);
+        return SessionWords::tr("port lost at try %1, %2 ms").arg(tries).arg(ms);
     case Status::Interrupted:
-        return Site::tr("interrupted at try %1, %2 ms").arg(tries).arg(ms);
+        return SessionWords::tr("interrupted at try %1, %2 ms").arg(tries).arg(ms);
     }
     return {};
 }
@@ -40,7 +41,7 @@ QString ParameterOutcome::describe() const {
 void attachTrafficLog(const SessionOptions& options, TrafficObservers& observers, TrafficLog& log) {
     if (!options.logFile.isEmpty())
         if (const FileWrite opened = log.setLogFile(options.logFile); !opened.ok)
-            throw Refusal{Site::tr("--log: cannot write %1: %2").arg(options.logFile, opened.reason)};
+            throw Refusal{SessionWords::tr("--log: cannot write %1: %2").arg(options.logFile, opened.reason)};
     if (options.logFailed)
         QObject::connect(&log, &TrafficLog::logFileFailed, &log, [&log, failed = options.logFailed](const QString& reason) {
             failed(log.logFilePath(), reason);
@@ -67,7 +68,7 @@ Session::Session(const SessionOptions& options, const QString& portName, Signals
         quitWaiting();
     });
     QObject::connect(&m_port, &ScreenPort::bytesDropped, this, [this](qint64 count) {
-        m_traffic.note(Site::tr("%1 received bytes dropped: they came faster than they could be taken").arg(count));
+        m_traffic.note(SessionWords::tr("%1 received bytes dropped: they came faster than they could be taken").arg(count));
     });
     // The watch comes before the open: a signal while a server is looked up
     // or connected to ends the run too.
@@ -79,18 +80,18 @@ Outcome<void> Session::open() {
     if (m_dryRun)
         return {};
     if (m_portName.isEmpty())
-        return Outcome<void>::failure(Site::tr("no port given (or --dry-run)"));
-    if (m_signal != 0)
+        return Outcome<void>::failure(SessionWords::tr("no port given (or --dry-run)"));
+    if (mustStop())
         return {};
     if (const Outcome<void> opened = m_port.open(m_portName); !opened) {
-        if (m_signal != 0)
+        if (mustStop())
             return {}; // given up: the run ends as interrupted
         return opened;
     }
     if (isNetworkPort(m_portName))
         m_traffic.setLineDescription(m_port.lineDescription());
     if (const qint64 stale = m_port.staleAtOpen(); stale > 0)
-        m_traffic.note(Site::tr("%1 bytes came at once on connecting (what the server's line held): dropped").arg(stale));
+        m_traffic.note(SessionWords::tr("%1 bytes came at once on connecting (what the server's line held): dropped").arg(stale));
     return {};
 }
 
@@ -100,10 +101,10 @@ void Session::take(const Delivery& delivery) {
     const QByteArray fresh = delivery.after(m_awaitFrom);
     if (const qsizetype stale = delivery.bytes.size() - fresh.size(); stale > 0) {
         if (delivery.writesBefore == 0 && m_awaitFrom <= 1)
-            m_traffic.note(Site::tr("%1 bytes came before anything was sent (a server replaying what its line held): "
+            m_traffic.note(SessionWords::tr("%1 bytes came before anything was sent (a server replaying what its line held): "
                                     "not taken as an answer").arg(stale));
         else
-            m_traffic.note(Site::tr("%1 bytes came before the frame awaited: not taken as its answer").arg(stale));
+            m_traffic.note(SessionWords::tr("%1 bytes came before the frame awaited: not taken as its answer").arg(stale));
     }
     m_replies.add(fresh);
     quitWaiting();
@@ -116,25 +117,28 @@ void Session::quitWaiting() {
 
 Session::~Session() = default;
 
-void Session::interrupt(int signal) {
-    int none = 0;
-    m_signal.compare_exchange_strong(none, signal);
+void Session::ask(const Stop& stop) {
+    {
+        const QMutexLocker lock(&m_askedMutex);
+        if (!m_asked.stopped())
+            m_asked = stop;
+    }
     m_port.cancel(); // a wait of the line ends within 50 ms
     QMetaObject::invokeMethod(this, [this] { quitWaiting(); }, Qt::QueuedConnection);
 }
 
-QString Session::stopReason() const {
+bool Session::mustStop() const {
     if (!m_lostReason.isEmpty())
-        return Site::tr("port %1 lost: %2").arg(m_portName, m_lostReason);
-    return m_signal ? interruptedWords(m_signal) : QString();
+        return true;
+    const QMutexLocker lock(&m_askedMutex);
+    return m_asked.stopped();
 }
 
-int Session::stopStatus() const {
+Stop Session::stop() const {
     if (!m_lostReason.isEmpty())
-        return LostPort;
-    if (m_signal == OperatorStop)
-        return Failed;
-    return m_signal ? 128 + m_signal.load() : Done;
+        return {Stop::Cause::LostPort, 0, SessionWords::tr("port %1 lost: %2").arg(m_portName, m_lostReason)};
+    const QMutexLocker lock(&m_askedMutex);
+    return m_asked;
 }
 
 void Session::waitUntil(qint64 deadlineMs) {
@@ -156,10 +160,10 @@ bool Session::settle() {
     if (!m_dryRun && !mustStop()) {
         const CommWorker::Drained drained = m_port.drain(DrainMs);
         m_allLeft = drained.open && drained.left == 0;
-        if (drained.open && drained.left > 0 && m_signal == 0 && m_lostReason.isEmpty()) {
+        if (drained.open && drained.left > 0 && !mustStop()) {
             m_lostReason = isNetworkPort(m_portName)
-                               ? Site::tr("%1 bytes still queued after %2 s: the server takes nothing").arg(drained.left).arg(DrainMs / 1000)
-                               : Site::tr("%1 bytes still queued after %2 s: the line takes nothing").arg(drained.left).arg(DrainMs / 1000);
+                               ? SessionWords::tr("%1 bytes still queued after %2 s: the server takes nothing").arg(drained.left).arg(DrainMs / 1000)
+                               : SessionWords::tr("%1 bytes still queued after %2 s: the line takes nothing").arg(drained.left).arg(DrainMs / 1000);
             m_traffic.note(m_lostReason);
         }
     }
@@ -175,10 +179,10 @@ void Session::close() {
     // the run was interrupted: then it is reset at once.
     const LineTransport::Closed closed = m_port.close(mustStop() ? 0 : CommWorker::FlushMs);
     if (closed.neverLeft > 0)
-        m_traffic.note(Site::tr("closed: %1 bytes never left").arg(closed.neverLeft));
+        m_traffic.note(SessionWords::tr("closed: %1 bytes never left").arg(closed.neverLeft));
     if (closed.loss) {
         m_resetAtClose = true;
-        m_traffic.note(Site::tr("closed: %1; what it had not read is lost").arg(portLossWords(*closed.loss)));
+        m_traffic.note(SessionWords::tr("closed: %1; what it had not read is lost").arg(portLossWords(*closed.loss)));
         if (m_lostReason.isEmpty())
             m_lostReason = portLossWords(*closed.loss);
     }
@@ -205,7 +209,7 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, const 
         const bool toNew = t % 2 == 1 && newAddress != oldAddress;
         if (toNew)
             thisTry.address = newAddress;
-        m_traffic.note(Site::tr("parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms")
+        m_traffic.note(SessionWords::tr("parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms")
                            .arg(t + 1).arg(tries).arg(toNew ? newAddress : oldAddress)
                            .arg(toNew ? QStringLiteral("new") : QStringLiteral("old")).arg(wait.timeoutMs));
         link().sendParameters(thisTry);
@@ -216,7 +220,7 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, const 
         for (;;) {
             const ReplyGatherer::Search search = m_replies.takeSuccess(newAddress);
             for (const quint8 other : search.passedOver)
-                m_traffic.note(Site::tr("a success reply naming %1 is not this change's answer (%2 awaited): ignored")
+                m_traffic.note(SessionWords::tr("a success reply naming %1 is not this change's answer (%2 awaited): ignored")
                                    .arg(other).arg(newAddress));
             confirmed = search.found;
             if (confirmed || mustStop() || clock.elapsed() >= deadline)
@@ -234,11 +238,11 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, const 
     if (outcome.status != ParameterOutcome::Status::Confirmed) {
         if (!m_lostReason.isEmpty())
             outcome.status = ParameterOutcome::Status::PortLost;
-        else if (m_signal)
+        else if (mustStop())
             outcome.status = ParameterOutcome::Status::Interrupted;
     }
-    m_traffic.note(Site::tr("parameters for %1 -> %2: %3").arg(oldAddress).arg(newAddress).arg(outcome.describe()));
+    m_traffic.note(SessionWords::tr("parameters for %1 -> %2: %3").arg(oldAddress).arg(newAddress).arg(outcome.describe()));
     return outcome;
 }
 
-} // namespace winscreen::site
+} // namespace winscreen
