@@ -1745,10 +1745,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>%1，第 %2 行和第 %3 行：%4 和 %5 以两种方式连到同一台服务器</translation>
     </message>
     <message>
-        <source>dry run</source>
-        <translation>试运行</translation>
-    </message>
-    <message>
         <source>; glyph and texts not sent</source>
         <translation>；字模和内容未发送</translation>
     </message>

@@ -22,6 +22,7 @@
 #include "serial/pause.h"
 #include "serial/portlist.h"
 #include "serial/portopen.h"
+#include "site/rowresult.h"
 #include "files/safefile.h"
 #include "files/versioninfo.h"
 
@@ -51,9 +52,9 @@ namespace winscreen {
 
 namespace {
 
-// The port indicator's colours: closed, open.
-const QColor ClosedColour(255, 0, 0);
-const QColor OpenColour(0, 255, 0);
+// The port indicator: green open, red closed (a hall's rows take the same colours).
+const QColor ClosedColour = QColor::fromRgb(site::IndicatorRed);
+const QColor OpenColour = QColor::fromRgb(site::IndicatorGreen);
 // A colour legend whose digit is out of range turns red.
 const QColor OutOfRangeColour(255, 0, 0);
 

@@ -30,10 +30,6 @@ using site::Screen;
 
 namespace {
 
-// The port indicator's colours, which the results take (black text on both
-// keeps 5:1 and more whatever the palette).
-const QColor ConfirmedColour(0, 255, 0);
-const QColor NoReplyColour(255, 0, 0);
 // A refused cell: light red under black text.
 const QColor RefusedColour(255, 200, 200);
 
@@ -50,11 +46,6 @@ QTableWidgetItem* plainItem(const QString& text) {
     return item;
 }
 
-// A row the rerun takes: no try confirmed it, or the run stopped before it.
-bool failed(const Screen& s) {
-    return s.result == QLatin1String(site::ResultNoReply) || s.result == QLatin1String(site::ResultNotSent);
-}
-
 void paint(QTableWidgetItem* item, const std::optional<QColor>& background) {
     if (background) {
         item->setBackground(*background);
@@ -66,18 +57,6 @@ void paint(QTableWidgetItem* item, const std::optional<QColor>& background) {
 }
 
 } // namespace
-
-QString resultCaption(const QString& resultWord) {
-    if (resultWord == QLatin1String(site::ResultConfirmed))
-        return QStringLiteral("确认");
-    if (resultWord == QLatin1String(site::ResultSent))
-        return QStringLiteral("已发送");
-    if (resultWord == QLatin1String(site::ResultNoReply))
-        return QStringLiteral("无应答");
-    if (resultWord == QLatin1String(site::ResultNotSent))
-        return QStringLiteral("未发送");
-    return resultWord;
-}
 
 void LogTap::traffic(Direction direction, Channel channel, const QByteArray& bytes) {
     // Queued on the log's object: a block that comes after the log is gone is dropped with it.
@@ -317,6 +296,7 @@ void THallWindow::offerWorkbookSheets(const QStringList& names, const QString& c
 
 void THallWindow::showRefusal(const QString& text) {
     m_sheet = {};
+    m_outcomes.clear();
     m_tableRows.clear();
     m_table->clear();
     m_table->setRowCount(0);
@@ -329,6 +309,7 @@ void THallWindow::showRefusal(const QString& text) {
 
 void THallWindow::showSheet(const site::CheckedSheet& sheet) {
     m_sheet = sheet;
+    m_outcomes.clear();
     m_tableRows.clear();
     m_table->clear();
     QStringList columns{QStringLiteral("行")};
@@ -431,19 +412,21 @@ QList<Screen> THallWindow::screens() const {
     return screens;
 }
 
-QList<int> THallWindow::rowsWhere(const std::function<bool(const Screen&)>& taken) const {
+QList<int> THallWindow::rowsWhere(const std::function<bool(const site::RowOutcome&)>& taken) const {
     QList<int> rows;
     for (const site::CheckedRow& row : m_sheet.rows)
-        if (row.screen && taken(*row.screen))
+        if (row.screen && taken(m_outcomes.value(row.row)))
             rows << row.row;
     return rows;
 }
 
 void THallWindow::runAll() {
-    startRun(rowsWhere([](const Screen&) { return true; }));
+    startRun(rowsWhere([](const site::RowOutcome&) { return true; }));
 }
 
-void THallWindow::runFailedAgain() { startRun(rowsWhere(failed)); }
+void THallWindow::runFailedAgain() {
+    startRun(rowsWhere([](const site::RowOutcome& o) { return site::failed(o.result); }));
+}
 
 void THallWindow::stop() {
     if (m_siteRun) {
@@ -461,15 +444,9 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
     }
     m_running.clear();
     const QSet<int> taken(sheetRows.cbegin(), sheetRows.cend());
-    for (site::CheckedRow& row : m_sheet.rows)
+    for (const site::CheckedRow& row : m_sheet.rows)
         if (row.screen && taken.contains(row.row)) {
-            Screen s = *row.screen;
-            s.result.clear();
-            s.detail.clear();
-            s.tries = s.answeredTry = 0;
-            s.parametersMs = -1;
-            s.framesAfter = 0;
-            m_running << s;
+            m_running << *row.screen;
             const int r = tableRowOf(row.row);
             for (int c = 0; c < ResultColumnCount; ++c) {
                 QTableWidgetItem* item = m_table->item(r, resultColumn() + c);
@@ -479,7 +456,7 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
         }
     m_done = 0;
     m_runRefusal.clear();
-    m_runStop = {};
+    m_ran = {};
     m_progress->setRange(0, int(m_running.size()));
     m_progress->setValue(0);
     m_count->setText(QStringLiteral("0/%1").arg(m_running.size()));
@@ -490,17 +467,16 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
     const QString mainPort = onMainPort ? m_form.lendPort() : QString();
     m_status->setText(QStringLiteral("运行中：%1 行 …").arg(m_running.size()));
 
-    SessionOptions options;
-    options.tap = &m_tap;
-    const WaitOptions wait{m_retries->value(), m_timeout->value()};
-    m_siteRun = std::make_unique<site::SiteRun>(options, wait, [this](const Screen& s) {
-        QMetaObject::invokeMethod(this, [this, s] { rowEnded(s); }, Qt::QueuedConnection);
+    site::RunOptions options;
+    options.session.tap = &m_tap;
+    options.wait = {m_retries->value(), m_timeout->value()};
+    options.defaultPort = mainPort;
+    m_siteRun = std::make_unique<site::SiteRun>(options, [this](const Screen& s, const site::RowOutcome& o) {
+        QMetaObject::invokeMethod(this, [this, row = s.row, o] { rowEnded(row, o); }, Qt::QueuedConnection);
     });
-    m_thread = QThread::create([this, mainPort, path = m_path] {
+    m_thread = QThread::create([this, path = m_path] {
         try {
-            QList<site::Line> lines = site::linesOf(path, m_running, mainPort, false);
-            m_siteRun->run(lines, Session::Signals::Forwarded);
-            m_runStop = site::stopOf(lines);
+            m_ran = m_siteRun->run(path, m_running);
         } catch (const Refusal& r) {
             m_runRefusal = r.message;
         }
@@ -512,59 +488,44 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
     m_thread->start();
 }
 
-void THallWindow::showResult(const Screen& s) {
-    const int r = tableRowOf(s.row);
+void THallWindow::showResult(int sheetRow, const site::RowOutcome& o) {
+    const int r = tableRowOf(sheetRow);
     if (r < 0)
         return;
     QTableWidgetItem* result = m_table->item(r, resultColumn() + Result);
-    result->setText(resultCaption(s.result));
-    if (s.result == QLatin1String(site::ResultConfirmed))
-        paint(result, ConfirmedColour);
-    else if (s.result == QLatin1String(site::ResultNoReply))
-        paint(result, NoReplyColour);
-    else
-        paint(result, std::nullopt);
+    result->setText(site::windowWord(o.result));
+    // Black text on the indicator's green and red keeps 5:1 and more whatever the palette.
+    const std::optional<quint32> colour = site::colourOf(o.result);
+    paint(result, colour ? std::optional<QColor>(QColor::fromRgb(*colour)) : std::nullopt);
     m_table->item(r, resultColumn() + Answered)
-        ->setText(s.answeredTry > 0 ? QStringLiteral("第 %1 次").arg(s.answeredTry)
-                  : s.tries > 0     ? QStringLiteral("%1 次均无").arg(s.tries)
+        ->setText(o.answeredTry > 0 ? QStringLiteral("第 %1 次").arg(o.answeredTry)
+                  : o.tries > 0     ? QStringLiteral("%1 次均无").arg(o.tries)
                                     : QString());
-    m_table->item(r, resultColumn() + Time)->setText(s.parametersMs >= 0 ? QStringLiteral("%1 毫秒").arg(s.parametersMs) : QString());
-    m_table->item(r, resultColumn() + Detail)->setText(s.detail);
-    m_table->item(r, resultColumn() + Detail)->setToolTip(s.detail);
+    m_table->item(r, resultColumn() + Time)->setText(o.parametersMs >= 0 ? QStringLiteral("%1 毫秒").arg(o.parametersMs) : QString());
+    m_table->item(r, resultColumn() + Detail)->setText(o.detail);
+    m_table->item(r, resultColumn() + Detail)->setToolTip(o.detail);
 }
 
-void THallWindow::rowEnded(const Screen& s) {
-    showResult(s);
+void THallWindow::rowEnded(int sheetRow, const site::RowOutcome& o) {
+    showResult(sheetRow, o);
     ++m_done;
     m_progress->setValue(m_done);
     m_count->setText(QStringLiteral("%1/%2").arg(m_done).arg(m_running.size()));
-    if (const int r = tableRowOf(s.row); r >= 0)
+    if (const int r = tableRowOf(sheetRow); r >= 0)
         m_table->scrollToItem(m_table->item(r, resultColumn() + Result));
-    emit rowDone(s.row);
+    emit rowDone(sheetRow);
 }
 
 void THallWindow::finishRun() {
     m_thread->deleteLater();
     m_thread = nullptr;
     m_siteRun.reset();
-    // Every row's last word, also those a stop left unsent, into the sheet
-    // (the rest of the row stays: the run gave a row without a port the
-    // main window's, which is the one at the next run's start).
+    // Every row's last word, also those a stop left unsent; a row the run
+    // did not reach (it was refused before its first row) shows what it had.
     for (const Screen& s : std::as_const(m_running)) {
-        Screen& kept = *m_sheet.rows[tableRowOf(s.row)].screen; // the table shows the sheet's rows in order
-        if (s.result.isEmpty()) {
-            // Not run (the run was refused before its first row): the row
-            // shows what it had before.
-            showResult(kept);
-            continue;
-        }
-        kept.result = s.result;
-        kept.detail = s.detail;
-        kept.tries = s.tries;
-        kept.answeredTry = s.answeredTry;
-        kept.parametersMs = s.parametersMs;
-        kept.framesAfter = s.framesAfter;
-        showResult(s);
+        if (const auto ran = m_ran.rows.constFind(s.row); ran != m_ran.rows.cend())
+            m_outcomes.insert(s.row, *ran);
+        showResult(s.row, m_outcomes.value(s.row));
     }
     m_progress->setValue(m_done); // the rows done, of the rows to run
     m_form.takeBackPort();
@@ -572,7 +533,7 @@ void THallWindow::finishRun() {
         m_status->setText(QStringLiteral("未运行：") + m_runRefusal);
         announce(m_status->text());
     } else
-        showCounts(m_runStop.words);
+        showCounts(m_ran.stop.words);
     m_running.clear();
     updateButtons();
     // After the run the focus is on what comes next: the failed rows, or 运行.
@@ -586,7 +547,7 @@ void THallWindow::finishRun() {
 }
 
 void THallWindow::showCounts(const QString& stopReason) {
-    const site::ResultCounts counts = site::countsOf(screens());
+    const site::ResultCounts counts = site::countsOf(site::resultsOf(screens(), m_outcomes));
     QString text = QStringLiteral("确认 %1，已发送 %2，无应答 %3，未发送 %4")
                        .arg(counts.confirmed).arg(counts.sent).arg(counts.noReply).arg(counts.notSent);
     // The refused rows are never run: they are counted apart, never forgotten.
@@ -609,9 +570,9 @@ void THallWindow::announce(const QString& text) {
 
 void THallWindow::updateButtons() {
     const bool busy = m_thread || m_loader;
-    const bool runnable = !rowsWhere([](const Screen&) { return true; }).isEmpty();
-    const bool ran = !rowsWhere([](const Screen& s) { return !s.result.isEmpty(); }).isEmpty();
-    const bool anyFailed = !rowsWhere(failed).isEmpty();
+    const bool runnable = !rowsWhere([](const site::RowOutcome&) { return true; }).isEmpty();
+    const bool ran = !rowsWhere([](const site::RowOutcome& o) { return o.result != site::RowResult::NotRun; }).isEmpty();
+    const bool anyFailed = !rowsWhere([](const site::RowOutcome& o) { return site::failed(o.result); }).isEmpty();
     m_open->setEnabled(!busy);
     m_sheetBox->setEnabled(!busy);
     m_run->setEnabled(!busy && runnable);
@@ -623,9 +584,7 @@ void THallWindow::updateButtons() {
 }
 
 FileWrite THallWindow::saveResults(const QString& path) const {
-    const QList<Screen> rows = site::resultsOf(m_sheet); // every row, the refused ones too
-    return path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? site::writeResultsWorkbook(path, rows)
-                                                                      : site::writeResults(path, rows);
+    return site::writeResults(path, site::resultsOf(m_sheet, m_outcomes)); // every row, the refused ones too
 }
 
 void THallWindow::chooseResultsFile() {

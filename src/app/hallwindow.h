@@ -13,6 +13,7 @@
 #include "site/siterun.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSize>
 #include <QWidget>
 
@@ -32,9 +33,6 @@ namespace winscreen {
 
 class TForm1;
 class TrafficLog;
-
-// A run's result word as the window shows it: 确认, 已发送, 无应答, 未发送.
-QString resultCaption(const QString& resultWord);
 
 // Hands each block of a run's lines to the window's traffic log, on the
 // log's thread.
@@ -117,11 +115,11 @@ private:
     void announce(const QString& text);
     void offerWorkbookSheets(const QStringList& names, const QString& current);
     void startRun(const QList<int>& sheetRows);
-    // The rows with a screen that the predicate takes, by their sheet row.
-    QList<int> rowsWhere(const std::function<bool(const site::Screen&)>& taken) const;
+    // The rows with a screen whose outcome the predicate takes, by their sheet row.
+    QList<int> rowsWhere(const std::function<bool(const site::RowOutcome&)>& taken) const;
     // A row's result in its cells; as it ends in a run, also the progress.
-    void showResult(const site::Screen& screen);
-    void rowEnded(const site::Screen& screen);
+    void showResult(int sheetRow, const site::RowOutcome& outcome);
+    void rowEnded(int sheetRow, const site::RowOutcome& outcome);
     void finishRun();
     void updateButtons();
     void showCounts(const QString& stopReason = {});
@@ -133,6 +131,8 @@ private:
     QHash<int, int> m_tableRows; // sheet row: table row
     QThread* m_loader = nullptr;
 
+    // Each row's last outcome, by its sheet row: kept until another sheet.
+    QMap<int, site::RowOutcome> m_outcomes;
     // The run: its rows (copies, owned by its thread until it ends), the
     // engine, and what it came to.
     QThread* m_thread = nullptr;
@@ -141,7 +141,7 @@ private:
     int m_done = 0;
     bool m_closeWhenStopped = false; // the operator closed the window during the run
     QString m_runRefusal;
-    Stop m_runStop;
+    site::RunResults m_ran;
 
     QLabel* m_file;
     QLabel* m_sheetLabel;

@@ -7,13 +7,14 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <array>
 #include <cwchar>
 
 namespace winscreen::ctl {
 
 namespace {
 
-using site::Screen;
+using site::ResultRow;
 
 // The cells a text takes in a terminal: a Chinese character two, as the
 // terminal draws it (the locale's character widths).
@@ -32,37 +33,39 @@ QString padded(const QString& text, int cells) {
 }
 
 // The table on standard output, the results beside the sheet, the exit status.
-int report(const QString& results, const QList<Screen>& screens, const Stop& stop, qint64 ms) {
+int report(const QString& results, const QList<ResultRow>& rows, const Stop& stop, qint64 ms) {
     sayOut(QString());
     // The columns as wide as their widest cell, in terminal cells.
     const QStringList header{Ctl::tr("row"), Ctl::tr("address"), Ctl::tr("new address"), Ctl::tr("result")};
+    const auto cellsOf = [](const ResultRow& r) {
+        return std::array<QString, 4>{QString::number(r.row), r.address, r.newAddress, site::fileWord(r.outcome.result)};
+    };
     int widths[4];
     for (int c = 0; c < 4; ++c)
         widths[c] = terminalCells(header[c]);
-    for (const Screen& s : screens) {
-        const QString cells[4] = {QString::number(s.row), s.address, s.newAddress, s.result};
+    for (const ResultRow& r : rows) {
+        const std::array<QString, 4> cells = cellsOf(r);
         for (int c = 0; c < 4; ++c)
             widths[c] = std::min(std::max(widths[c], terminalCells(cells[c])), 40);
     }
-    const auto line = [&](const QString (&cells)[4], const QString& detail) {
+    const auto line = [&](const std::array<QString, 4>& cells, const QString& detail) {
         QString text;
         for (int c = 0; c < 4; ++c)
             text += padded(cells[c], widths[c]) + u' ';
         return text + detail;
     };
     sayOut(line({header[0], header[1], header[2], header[3]}, Ctl::tr("detail")));
-    for (const Screen& s : screens)
-        sayOut(line({QString::number(s.row), s.address, s.newAddress, s.result}, s.detail));
-    const FileWrite written = results.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)
-                                  ? site::writeResultsWorkbook(results, screens)
-                                  : site::writeResults(results, screens);
-    const site::ResultCounts counts = site::countsOf(screens);
+    for (const ResultRow& r : rows)
+        sayOut(line(cellsOf(r), r.outcome.detail));
+    const FileWrite written = site::writeResults(results, rows);
+    const site::ResultCounts counts = site::countsOf(rows);
     sayOut(QString());
+    using site::RowResult;
     const QString summary = Ctl::tr("%1 screens: %2 %3, %4 %5, %6 %7, %8 %9; %10 s")
-                                .arg(screens.size()).arg(counts.confirmed).arg(QLatin1String(site::ResultConfirmed))
-                                .arg(counts.sent).arg(QLatin1String(site::ResultSent))
-                                .arg(counts.noReply).arg(QLatin1String(site::ResultNoReply))
-                                .arg(counts.notSent).arg(QLatin1String(site::ResultNotSent))
+                                .arg(rows.size()).arg(counts.confirmed).arg(site::fileWord(RowResult::Confirmed))
+                                .arg(counts.sent).arg(site::fileWord(RowResult::Sent))
+                                .arg(counts.noReply).arg(site::fileWord(RowResult::NoReply))
+                                .arg(counts.notSent).arg(site::fileWord(RowResult::NotSent))
                                 .arg(double(ms) / 1000.0, 0, 'f', 1);
     // The results file is named only when it holds them.
     sayOut(written.ok ? Ctl::tr("%1; results in %2").arg(summary, results)
@@ -104,22 +107,19 @@ int runSite(const QStringList& arguments) {
         site::Sheet read = site::readSheet(sheet, glyphFolders(parser), parser.value(QStringLiteral("sheet")));
         if (parser.isSet(QStringLiteral("verbose")))
             sayErr(Ctl::tr("winscreenctl site: %1: %2").arg(sheet, read.formWords()));
-        QList<Screen>& screens = read.screens;
-        const WaitOptions wait = waitOptions(parser);
-        const SessionOptions options = sessionOptions(parser);
-        QList<site::Line> lines = site::linesOf(sheet, screens, parser.value(QStringLiteral("port")), options.dryRun);
-
+        site::RunOptions options{sessionOptions(parser), waitOptions(parser), parser.value(QStringLiteral("port")),
+                                 Session::Signals::Watched};
         QElapsedTimer total;
         total.start();
-        site::SiteRun run(options, wait, [](const Screen& s) {
-            sayOut(Ctl::tr("row %1: screen %2: %3 (%4)").arg(s.row).arg(s.address, s.result, s.detail));
+        site::SiteRun run(options, [](const site::Screen& s, const site::RowOutcome& o) {
+            sayOut(Ctl::tr("row %1: screen %2: %3 (%4)").arg(s.row).arg(s.address, site::fileWord(o.result), o.detail));
         });
-        run.run(lines, Session::Signals::Watched);
-        if (options.dryRun)
+        const site::RunResults ran = run.run(sheet, read.screens);
+        if (options.session.dryRun)
             return Done;
         const QString results = parser.isSet(QStringLiteral("results")) ? parser.value(QStringLiteral("results"))
                                                                          : site::resultsPathOf(sheet);
-        return report(results, screens, site::stopOf(lines), total.elapsed());
+        return report(results, site::resultsOf(read.screens, ran.rows), ran.stop, total.elapsed());
     });
 }
 

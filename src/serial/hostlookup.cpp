@@ -2,6 +2,9 @@
 
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -16,6 +19,7 @@ namespace winscreen {
 
 struct HostLookup::State {
     mutable std::mutex mutex;
+    std::condition_variable answered;
     Status status = Status::Pending;
     QList<QHostAddress> addresses;
     QString failure;
@@ -81,10 +85,13 @@ HostLookup::HostLookup(const QString& host)
     // writes into the state it shares.
     std::thread([state = m_state, host] {
         const Resolved r = resolve(host);
-        const std::lock_guard lock(state->mutex);
-        state->status = r.status;
-        state->addresses = r.addresses;
-        state->failure = r.failure;
+        {
+            const std::lock_guard lock(state->mutex);
+            state->status = r.status;
+            state->addresses = r.addresses;
+            state->failure = r.failure;
+        }
+        state->answered.notify_all();
     }).detach();
 }
 
@@ -92,6 +99,13 @@ HostLookup::~HostLookup() = default;
 
 HostLookup::Status HostLookup::status() const {
     const std::lock_guard lock(m_state->mutex);
+    return m_state->status;
+}
+
+HostLookup::Status HostLookup::waitFor(int ms) const {
+    std::unique_lock lock(m_state->mutex);
+    m_state->answered.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)),
+                               [this] { return m_state->status != Status::Pending; });
     return m_state->status;
 }
 

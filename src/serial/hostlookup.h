@@ -21,6 +21,8 @@ public:
     HostLookup& operator=(const HostLookup&) = delete;
 
     Status status() const;
+    // Waits up to ms for the answer (woken by it, no polling); the status then.
+    Status waitFor(int ms) const;
     // The addresses found, in the resolver's order.
     QList<QHostAddress> addresses() const;
     // The resolver's words when it failed otherwise than "no such host".

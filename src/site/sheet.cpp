@@ -29,11 +29,11 @@ const QStringList SheetColumns = {
     QStringLiteral("window-kind"), QStringLiteral("board"), QStringLiteral("centred"), QStringLiteral("call-number"),
 };
 
-namespace {
-
 Refusal cellRefusal(const QString& sheet, int row, const QString& column, const QString& why) {
     return Refusal{Site::tr("%1, row %2, column %3: %4").arg(sheet).arg(row).arg(column, why)};
 }
+
+namespace {
 
 // A row of the sheet as a screen to set up.
 Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStringList& folders) {
@@ -96,7 +96,7 @@ Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStri
 
 } // namespace
 
-QList<RowFault> repeatedScreens(const QString& sheet, const QList<Screen*>& screens) {
+QList<RowFault> repeatedScreens(const QString& sheet, const QList<const Screen*>& screens) {
     // Each address a row claims (its screen's, and the new one it gives),
     // by the first row that claims it: one look-up a row, however long the sheet.
     struct Claim {
@@ -131,79 +131,6 @@ QList<RowFault> repeatedScreens(const QString& sheet, const QList<Screen*>& scre
     }
     return faults;
 }
-
-namespace {
-
-// What a port reaches, so that two spellings of one line are one line: a
-// device by its real path (a link followed, "ttyUSB0" is /dev/ttyUSB0), a
-// server by its port and the addresses its name has (looked up once a name,
-// before anything is sent: "localhost" and "127.0.0.1" are one server). Its
-// keys find the line already reaching it in one look-up, however many lines.
-struct Reach {
-    QString device;                // a device's real path; empty for a server
-    QList<QHostAddress> addresses; // a server's
-    quint16 serverPort = 0;
-    QStringList keys() const {
-        if (!device.isEmpty())
-            return {QStringLiteral("device ") + device};
-        QStringList keys;
-        for (const QHostAddress& a : addresses) {
-            // As QHostAddress's tolerant comparison has it: an IPv4 address
-            // mapped into IPv6 is that IPv4 address, and every "any" is one.
-            bool v4 = false;
-            const quint32 ipv4 = a.toIPv4Address(&v4);
-            QString address = v4 ? QHostAddress(ipv4).toString() : a.toString();
-            if (a == QHostAddress::Any || a == QHostAddress::AnyIPv4 || a == QHostAddress::AnyIPv6)
-                address = QStringLiteral("any");
-            keys << QStringLiteral("server %1 %2").arg(serverPort).arg(address);
-        }
-        return keys;
-    }
-};
-
-// Where a row's port leads; a name that cannot be looked up is refused naming
-// the row. Each name is looked up once a sheet (found holds what was found).
-Reach reachOf(const QString& sheet, const Screen& s, QHash<QString, QList<QHostAddress>>& found) {
-    Reach reach;
-    if (!isNetworkPort(s.port)) {
-        const QString path = portDevicePath(s.port);
-        const QString real = QFileInfo(path).canonicalFilePath();
-        reach.device = real.isEmpty() ? path : real;
-        return reach;
-    }
-    const NetworkAddress address = *networkAddressOf(s.port); // checked with the row
-    reach.serverPort = address.port;
-    if (const QHostAddress literal(address.host); !literal.isNull()) {
-        reach.addresses << literal;
-        return reach;
-    }
-    if (const auto known = found.constFind(address.host.toLower()); known != found.cend()) {
-        reach.addresses = *known;
-        return reach;
-    }
-    const HostLookup lookup(address.host);
-    QElapsedTimer waited;
-    waited.start();
-    while (lookup.status() == HostLookup::Status::Pending && waited.elapsed() < LineTransport::ConnectMs)
-        QThread::msleep(10);
-    // Worded as the open words them.
-    const QString column = QStringLiteral("port");
-    switch (lookup.status()) {
-    case HostLookup::Status::Pending:
-        throw cellRefusal(sheet, s.row, column, portFaultWords(s.port, {PortFault::LookupTimedOut, {}}));
-    case HostLookup::Status::NoSuchHost:
-        throw cellRefusal(sheet, s.row, column, portFaultWords(s.port, {PortFault::NoHost, {}}));
-    case HostLookup::Status::Failed:
-        throw cellRefusal(sheet, s.row, column, portFaultWords(s.port, {PortFault::Other, lookup.failure()}));
-    case HostLookup::Status::Found:
-        break;
-    }
-    reach.addresses = lookup.addresses();
-    found.insert(address.host.toLower(), reach.addresses);
-    return reach;
-}
-
-} // namespace
 
 QString Sheet::formWords() const {
     if (!workbookSheet.isEmpty())
@@ -406,7 +333,7 @@ CheckedSheet checkSheet(const QString& sheet, const QStringList& folders, const 
         checked.rows << row;
     }
     // Rows on one port that name one screen: the later one is refused.
-    QHash<QString, QList<Screen*>> byPort;
+    QHash<QString, QList<const Screen*>> byPort;
     QStringList ports;
     for (CheckedRow& row : checked.rows)
         if (row.screen) {
@@ -424,67 +351,6 @@ CheckedSheet checkSheet(const QString& sheet, const QStringList& folders, const 
             row.screen.reset();
         }
     return checked;
-}
-
-QList<Screen> resultsOf(const CheckedSheet& sheet) {
-    QList<Screen> results;
-    results.reserve(sheet.rows.size());
-    for (const CheckedRow& row : sheet.rows) {
-        if (row.screen) {
-            results << *row.screen;
-            continue;
-        }
-        Screen s;
-        s.row = row.row;
-        s.address = row.cells.value(int(sheet.header.indexOf(QStringLiteral("address")))).trimmed();
-        s.newAddress = row.cells.value(int(sheet.header.indexOf(QStringLiteral("new-address")))).trimmed();
-        s.result = QLatin1String(ResultNotSent);
-        QStringList cells;
-        for (auto it = row.refused.cbegin(); it != row.refused.cend(); ++it)
-            cells << QStringLiteral("%1: %2").arg(it.key(), it.value());
-        s.detail = Site::tr("not run, refused cells: %1").arg(cells.join(QStringLiteral("; ")));
-        results << s;
-    }
-    return results;
-}
-
-QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString& defaultPort, bool dryRun) {
-    QList<Line> lines;
-    QHash<QString, qsizetype> lineOfKey; // what a line reaches -> the line
-    QHash<QString, QList<QHostAddress>> found; // the names looked up
-    for (Screen& s : screens) {
-        if (s.port.isEmpty())
-            s.port = defaultPort;
-        if (s.port.isEmpty() && !dryRun)
-            throw Refusal{Site::tr("%1, row %2: no port (a port column or --port)").arg(sheet).arg(s.row)};
-        qsizetype at = dryRun && !lines.isEmpty() ? 0 : -1; // a dry run has one line, whatever the ports
-        if (!dryRun) {
-            const QStringList keys = reachOf(sheet, s, found).keys();
-            for (const QString& key : keys)
-                if (const auto line = lineOfKey.constFind(key); line != lineOfKey.cend() && (at < 0 || *line < at))
-                    at = *line;
-            if (at >= 0 && lineKindOf(lines[at].port) != lineKindOf(s.port))
-                throw Refusal{Site::tr("%1, rows %2 and %3: %4 and %5 reach the same server in two ways")
-                                  .arg(sheet).arg(lines[at].screens.front()->row).arg(s.row).arg(lines[at].port, s.port)};
-            if (at < 0)
-                for (const QString& key : keys)
-                    lineOfKey.insert(key, lines.size());
-        }
-        if (at < 0) {
-            at = lines.size();
-            if (at >= MaxLines)
-                throw Refusal{Site::tr("%1, row %2: more than %3 lines (ports) in one sheet: split it").arg(sheet).arg(s.row).arg(MaxLines)};
-            lines.append(Line{s.port, {}, {}, {}});
-        }
-        lines[at].screens << &s;
-    }
-    // A screen is named once on its line; the same address on two lines is two screens.
-    for (const Line& line : lines)
-        if (const QList<RowFault> repeats = repeatedScreens(sheet, line.screens); !repeats.isEmpty())
-            throw Refusal{repeats.front().message};
-    if (lines.isEmpty()) // a sheet of no rows still opens the port, as a command does
-        lines.append(Line{defaultPort, {}, {}, {}});
-    return lines;
 }
 
 } // namespace winscreen::site

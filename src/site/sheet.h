@@ -1,7 +1,6 @@
 #pragma once
 // A site sheet: one row a screen (its parameters, its glyph, its texts), each
-// row checked and every frame built before anything is sent, and the rows
-// sorted onto the lines they hang on.
+// row checked and every frame built before anything is sent.
 
 #include "link/screenlink.h"
 #include "protocol/messageframe.h"
@@ -34,13 +33,6 @@ constexpr int MaxSheetRows = 10000;
 constexpr int MaxSheetColumns = 256;
 constexpr int MaxCellChars = 4096;
 
-// The result words of the results file and the summary; the same in every
-// run and every language.
-inline constexpr char ResultConfirmed[] = "confirmed"; // a success reply came
-inline constexpr char ResultSent[] = "sent";           // written; the protocol has no reply for it
-inline constexpr char ResultNoReply[] = "no reply";    // a parameter frame that no try confirmed
-inline constexpr char ResultNotSent[] = "not sent";    // the run stopped before this row
-
 // One screen of the sheet.
 struct Screen {
     int row = 0;                  // in the sheet, the header being row 1
@@ -51,13 +43,6 @@ struct Screen {
     std::optional<LoadedGlyph> glyph;
     quint8 glyphAddress = 0, glyphWindow = 0, glyphColour = 0;
     QList<MessageFrame> texts;
-    // The outcome: one of the result words, and what was done.
-    QString result, detail;
-    // The parameters' tries: how many frames, which one was answered (0 none),
-    // and the time from the first frame to the end (-1: no parameters sent).
-    int tries = 0, answeredTry = 0;
-    qint64 parametersMs = -1;
-    int framesAfter = 0; // the glyph and texts written after the parameters
 };
 
 // A sheet read: its screens, and the text form it was found in.
@@ -97,11 +82,6 @@ struct CheckedSheet {
 // the same port is refused at that cell.
 CheckedSheet checkSheet(const QString& path, const QStringList& glyphFolders, const QString& workbookSheet = {});
 
-// Every row of a checked sheet as a result, in sheet order: a row with a
-// screen as it stands (its result, if it ran), a refused row as `not sent`
-// with its refused cells, so that no row of the sheet is left out.
-QList<Screen> resultsOf(const CheckedSheet& sheet);
-
 // The sheets of the workbook at path, in its order; none when it is no
 // readable workbook.
 QStringList workbookSheetsOf(const QString& path);
@@ -114,25 +94,9 @@ struct RowFault {
 };
 // Rows that name a screen an earlier row names (its address, or a new
 // address another row's screen has or gets): each would set up one screen twice.
-QList<RowFault> repeatedScreens(const QString& sheet, const QList<Screen*>& screens);
+QList<RowFault> repeatedScreens(const QString& sheet, const QList<const Screen*>& screens);
 
-// One line of the sheet: a port and its rows in sheet order.
-struct Line {
-    QString port;
-    QList<Screen*> screens;
-    Stop stop;         // how its run ended
-    QString openFault; // the port would not open
-};
-
-// The lines a sheet may have: each runs on a thread of its own, all at once.
-constexpr int MaxLines = 64;
-
-// The sheet's rows by line, in the order each line first appears; a row
-// without a port takes defaultPort. Two spellings of one line are one line
-// (a device by its real path, a server by its port and the addresses its
-// name has, looked up now); a screen is named once on its line. A dry run
-// has one line, whatever the ports. More than MaxLines lines, and a name
-// that cannot be looked up, are refused naming the row. Throws Refusal.
-QList<Line> linesOf(const QString& sheet, QList<Screen>& screens, const QString& defaultPort, bool dryRun);
+// A cell refused: "SHEET, row N, column C: why".
+Refusal cellRefusal(const QString& sheet, int row, const QString& column, const QString& why);
 
 } // namespace winscreen::site

@@ -1,5 +1,7 @@
 #include "site/siterun.h"
 
+#include "site/lines.h"
+
 #include "rules/fieldrules.h"
 #include "files/xlsx.h"
 #include "text/csv.h"
@@ -22,26 +24,27 @@ namespace {
 
 // One row: the parameters with their confirmation, then the glyph, then the
 // texts. A stop (lost port, signal) ends the row after the frame in flight.
-// False for a dry run's row, which has no result.
-bool runScreen(Session& session, Screen& s, const WaitOptions& wait) {
+// None for a dry run's row, which has no result.
+std::optional<RowOutcome> runScreen(Session& session, const Screen& s, const WaitOptions& wait) {
+    RowOutcome out;
     QStringList done;
     if (s.parameters) {
         const ParameterOutcome o = session.changeParameters(*s.parameters, wait);
-        s.tries = o.tries;
-        s.answeredTry = o.confirmedTry;
-        s.parametersMs = o.ms;
+        out.tries = o.tries;
+        out.answeredTry = o.confirmedTry;
+        out.parametersMs = o.ms;
         if (session.dryRun()) {
-            s.result = Site::tr("dry run");
+            // nothing to tell: the frames went to the tap
         } else if (o.status != ParameterOutcome::Status::Confirmed) {
-            s.result = QLatin1String(ResultNoReply);
-            s.detail = o.describe();
+            out.result = RowResult::NoReply;
+            out.detail = o.describe();
             if (s.glyph || !s.texts.isEmpty())
-                s.detail += Site::tr("; glyph and texts not sent");
+                out.detail += Site::tr("; glyph and texts not sent");
             if (const Stop stop = session.stop(); stop.stopped())
-                s.detail += QStringLiteral("; ") + stop.words;
-            return true;
+                out.detail += QStringLiteral("; ") + stop.words;
+            return out;
         } else {
-            s.result = QLatin1String(ResultConfirmed);
+            out.result = RowResult::Confirmed;
             done << Site::tr("address %1 -> %2, %3").arg(s.address, s.newAddress, o.describe());
         }
     }
@@ -72,35 +75,37 @@ bool runScreen(Session& session, Screen& s, const WaitOptions& wait) {
         left << Site::tr("%1 text(s)").arg(s.texts.size() - texts);
     const bool stopped = !session.settle();
     if (session.dryRun())
-        return false;
+        return std::nullopt;
     // Sent only when every frame written has left (a signal after that
     // changes nothing); a frame still queued, or a line lost before the
     // frames were known to have left, leaves the row not sent.
     const bool leftWhole = written > 0 && session.allLeft();
     if (written > 0 && !leftWhole)
         left.prepend(Site::tr("what was written did not all leave"));
-    s.framesAfter = written;
-    if (s.result.isEmpty())
-        s.result = QLatin1String(leftWhole ? ResultSent : ResultNotSent);
+    out.framesAfter = written;
+    if (out.result == RowResult::NotRun)
+        out.result = leftWhole ? RowResult::Sent : RowResult::NotSent;
     else if (!left.isEmpty()) // confirmed, but its glyph or texts did not all go: the row is not done
-        s.result = QLatin1String(ResultNotSent);
+        out.result = RowResult::NotSent;
     if (!left.isEmpty())
         done << left.join(QStringLiteral(", ")) +
                     (stopped ? QStringLiteral(": ") + session.stop().words : Site::tr(" not sent"));
-    s.detail = done.join(QStringLiteral("; "));
-    return true;
+    out.detail = done.join(QStringLiteral("; "));
+    return out;
 }
 
 } // namespace
 
-SiteRun::SiteRun(SessionOptions options, WaitOptions wait, RowDone rowDone)
+// A line as it is run: its rows, how its run ended, why its port would not open.
+struct SiteRun::LineRun {
+    Line line;
+    Stop stop;
+    QString openFault;
+};
+
+SiteRun::SiteRun(RunOptions options, RowDone rowDone)
     : m_options(std::move(options))
-    , m_wait(wait)
     , m_rowDone(std::move(rowDone)) {}
-
-void SiteRun::interrupt(int signal) { ask(signalStop(signal)); }
-
-void SiteRun::stopByOperator() { ask(operatorStop()); }
 
 void SiteRun::ask(const Stop& stop) {
     const QMutexLocker lock(&m_liveMutex);
@@ -108,6 +113,11 @@ void SiteRun::ask(const Stop& stop) {
         m_asked = stop;
     for (Session* s : m_live)
         s->ask(stop);
+}
+
+Stop SiteRun::asked() {
+    const QMutexLocker lock(&m_liveMutex);
+    return m_asked;
 }
 
 void SiteRun::enlist(Session* session) {
@@ -123,58 +133,81 @@ void SiteRun::delist(Session* session) {
 }
 
 // The rows of a line in order, then what a stop left unsent.
-void SiteRun::runLine(Line& line, Session& session) {
-    for (Screen* s : line.screens) {
+void SiteRun::runLine(LineRun& run, Session& session, QMap<int, RowOutcome>& outcomes) {
+    for (const Screen* s : run.line.screens) {
         if (!session.settle())
             break;
-        if (runScreen(session, *s, m_wait) && m_rowDone)
-            m_rowDone(*s);
+        if (const std::optional<RowOutcome> outcome = runScreen(session, *s, m_options.wait)) {
+            outcomes.insert(s->row, *outcome);
+            if (m_rowDone)
+                m_rowDone(*s, *outcome);
+        }
     }
     session.close();
     if (session.resetAtClose()) {
         // The server threw away what it had not read: rows only known to have
         // left its TCP may never have reached the line.
-        for (Screen* s : line.screens)
-            if (s->result == QLatin1String(ResultSent) || (s->result == QLatin1String(ResultConfirmed) && s->framesAfter > 0)) {
-                s->result = QLatin1String(ResultNotSent);
-                s->detail += Site::tr("; the server reset the connection at the end: it may not have read them");
+        for (RowOutcome& o : outcomes)
+            if (o.result == RowResult::Sent || (o.result == RowResult::Confirmed && o.framesAfter > 0)) {
+                o.result = RowResult::NotSent;
+                o.detail += Site::tr("; the server reset the connection at the end: it may not have read them");
             }
     }
-    line.stop = session.stop();
+    run.stop = session.stop();
 }
 
-void SiteRun::run(QList<Line>& lines, Session::Signals signalHandling) {
+RunResults SiteRun::run(const QString& sheet, const QList<Screen>& rows) {
+    const bool dryRun = m_options.session.dryRun;
+    QList<LineRun> lines;
+    for (Line& line : linesOf(sheet, rows, m_options.defaultPort, dryRun))
+        lines.append(LineRun{std::move(line), {}, {}});
+    // Each line's outcomes apart, so that its thread writes only its own.
+    QList<QMap<int, RowOutcome>> outcomes(lines.size());
     if (lines.size() == 1) {
         // One line (a dry run has one, whatever the ports): on this thread,
         // as every other command runs.
-        Line& line = lines.front();
-        Session session(m_options, line.port, signalHandling);
+        LineRun& line = lines.front();
+        Session session(m_options.session, line.line.port, m_options.signalHandling);
         enlist(&session);
         const Outcome<void> opened = session.open();
         if (!opened) {
             delist(&session);
             throw Refusal{QStringLiteral("port: %1").arg(opened.reason())};
         }
-        runLine(line, session);
+        runLine(line, session, outcomes.front());
         delist(&session);
     } else {
         std::unique_ptr<SignalWatch> watch;
-        if (signalHandling == Session::Signals::Watched)
+        if (m_options.signalHandling == Session::Signals::Watched)
             watch = std::make_unique<SignalWatch>([this](int signal) { interrupt(signal); });
-        runLinesAtOnce(lines);
+        runLinesAtOnce(lines, outcomes);
     }
-    for (Line& line : lines)
-        for (Screen* s : line.screens)
-            if (s->result.isEmpty() && !m_options.dryRun) {
-                s->result = QLatin1String(ResultNotSent);
-                s->detail = line.stop.cause == Stop::Cause::Signal ? Site::tr("interrupted") : line.stop.words;
-            }
+    RunResults results;
+    QStringList lost;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const LineRun& line = lines[i];
+        for (auto it = outcomes[i].cbegin(); it != outcomes[i].cend(); ++it)
+            results.rows.insert(it.key(), it.value());
+        if (!dryRun)
+            for (const Screen* s : line.line.screens)
+                if (!results.rows.contains(s->row))
+                    results.rows.insert(s->row, RowOutcome{RowResult::NotSent,
+                                                           line.stop.cause == Stop::Cause::Signal ? Site::tr("interrupted") : line.stop.words});
+        // The run's stop: a signal's or the operator's first, else every lost port.
+        if (line.stop.cause == Stop::Cause::LostPort)
+            lost << line.stop.words;
+        else if (line.stop.stopped() && !results.stop.stopped())
+            results.stop = line.stop;
+    }
+    if (!results.stop.stopped() && !lost.isEmpty())
+        results.stop = {Stop::Cause::LostPort, 0, lost.join(QStringLiteral("; "))};
+    return results;
 }
 
 // Several lines at once, each on a thread of its own with its own session;
 // a stop is handed to every line, also while its port opens. A port that
 // will not open refuses the whole run before anything is sent.
-void SiteRun::runLinesAtOnce(QList<Line>& lines) {
+void SiteRun::runLinesAtOnce(QList<LineRun>& lines, QList<QMap<int, RowOutcome>>& outcomes) {
     const auto count = static_cast<std::ptrdiff_t>(lines.size());
     std::latch opened(count);
     std::promise<bool> go;
@@ -183,11 +216,11 @@ void SiteRun::runLinesAtOnce(QList<Line>& lines) {
     std::atomic<bool> refused{false};
     for (std::ptrdiff_t i = 0; i < count; ++i) {
         threads.emplace_back(QThread::create([&, i] {
-            Line& line = lines[i];
+            LineRun& line = lines[i];
             std::unique_ptr<Session> session;
             try {
-                session = std::make_unique<Session>(m_options, line.port, Session::Signals::Forwarded);
-                session->nameLineInLog(line.port);
+                session = std::make_unique<Session>(m_options.session, line.line.port, Session::Signals::Forwarded);
+                session->nameLineInLog(line.line.port);
                 enlist(session.get());
                 if (refused) // another line would not open: this one is not tried
                     ;
@@ -206,7 +239,7 @@ void SiteRun::runLinesAtOnce(QList<Line>& lines) {
             }
             opened.count_down();
             if (going.get() && line.openFault.isEmpty())
-                runLine(line, *session);
+                runLine(line, *session, outcomes[i]);
             if (session)
                 delist(session.get());
         }));
@@ -235,7 +268,7 @@ void SiteRun::runLinesAtOnce(QList<Line>& lines) {
             opening.exec();
     }
     QString fault;
-    for (const Line& line : lines)
+    for (const LineRun& line : lines)
         if (fault.isEmpty() && !line.openFault.isEmpty())
             fault = line.openFault;
     go.set_value(fault.isEmpty());
@@ -243,44 +276,56 @@ void SiteRun::runLinesAtOnce(QList<Line>& lines) {
         loop.exec();
     for (auto& t : threads)
         t->wait();
-    if (const Stop asked = askedStop(); asked.stopped()) {
+    if (const Stop stop = asked(); stop.stopped()) {
         // A line that a stop ended before it ran says so too.
-        for (Line& line : lines)
+        for (LineRun& line : lines)
             if (!line.stop.stopped())
-                line.stop = asked;
+                line.stop = stop;
         return;
     }
     if (!fault.isEmpty())
         throw Refusal{fault};
 }
 
-Stop stopOf(const QList<Line>& lines) {
-    QStringList lost;
-    for (const Line& line : lines) {
-        if (!line.stop.stopped())
-            continue;
-        if (line.stop.cause != Stop::Cause::LostPort)
-            return line.stop;
-        lost << line.stop.words;
-    }
-    if (lost.isEmpty())
-        return {};
-    return {Stop::Cause::LostPort, 0, lost.join(QStringLiteral("; "))};
-}
-
-ResultCounts countsOf(const QList<Screen>& screens) {
+ResultCounts countsOf(const QList<ResultRow>& rows) {
     ResultCounts counts;
-    for (const Screen& s : screens) {
-        if (s.result == QLatin1String(ResultConfirmed))
-            ++counts.confirmed;
-        else if (s.result == QLatin1String(ResultSent))
-            ++counts.sent;
-        else if (s.result == QLatin1String(ResultNoReply))
-            ++counts.noReply;
-        else if (s.result == QLatin1String(ResultNotSent))
-            ++counts.notSent;
+    for (const ResultRow& r : rows) {
+        switch (r.outcome.result) {
+        case RowResult::Confirmed: ++counts.confirmed; break;
+        case RowResult::Sent: ++counts.sent; break;
+        case RowResult::NoReply: ++counts.noReply; break;
+        case RowResult::NotSent: ++counts.notSent; break;
+        case RowResult::NotRun: break;
+        }
     }
     return counts;
+}
+
+QList<ResultRow> resultsOf(const QList<Screen>& rows, const QMap<int, RowOutcome>& outcomes) {
+    QList<ResultRow> results;
+    results.reserve(rows.size());
+    for (const Screen& s : rows)
+        results << ResultRow{s.row, s.address, s.newAddress, outcomes.value(s.row)};
+    return results;
+}
+
+QList<ResultRow> resultsOf(const CheckedSheet& sheet, const QMap<int, RowOutcome>& outcomes) {
+    QList<ResultRow> results;
+    results.reserve(sheet.rows.size());
+    for (const CheckedRow& row : sheet.rows) {
+        if (row.screen) {
+            results << ResultRow{row.row, row.screen->address, row.screen->newAddress, outcomes.value(row.row)};
+            continue;
+        }
+        QStringList cells;
+        for (auto it = row.refused.cbegin(); it != row.refused.cend(); ++it)
+            cells << QStringLiteral("%1: %2").arg(it.key(), it.value());
+        results << ResultRow{row.row,
+                             row.cells.value(int(sheet.header.indexOf(QStringLiteral("address")))).trimmed(),
+                             row.cells.value(int(sheet.header.indexOf(QStringLiteral("new-address")))).trimmed(),
+                             RowOutcome{RowResult::NotSent, Site::tr("not run, refused cells: %1").arg(cells.join(QStringLiteral("; ")))}};
+    }
+    return results;
 }
 
 QString resultsPathOf(const QString& sheet) {
@@ -288,48 +333,48 @@ QString resultsPathOf(const QString& sheet) {
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".results.csv"));
 }
 
-QByteArray resultsCsv(const QList<Screen>& screens) {
+QByteArray resultsCsv(const QList<ResultRow>& rows) {
     // The mark makes Excel on a Chinese desktop read the file as UTF-8.
     QByteArray csv = QByteArray(Utf8Mark) + "row,address,new-address,result,detail\r\n";
-    for (const Screen& s : screens)
-        csv += QStringLiteral("%1,%2,%3,%4,%5\r\n").arg(s.row).arg(csvCell(escapedControls(s.address)),
-                                                          csvCell(escapedControls(s.newAddress)), csvCell(s.result),
-                                                          csvCell(escapedControls(s.detail))).toUtf8();
+    for (const ResultRow& r : rows)
+        csv += QStringLiteral("%1,%2,%3,%4,%5\r\n").arg(r.row).arg(csvCell(escapedControls(r.address)),
+                                                          csvCell(escapedControls(r.newAddress)), csvCell(fileWord(r.outcome.result)),
+                                                          csvCell(escapedControls(r.outcome.detail))).toUtf8();
     return csv;
 }
 
-FileWrite writeResults(const QString& path, const QList<Screen>& screens) {
-    return replaceFile(path, resultsCsv(screens), WriteOptions{});
-}
+namespace {
 
-FileWrite writeResultsWorkbook(const QString& path, const QList<Screen>& screens) {
+FileWrite writeResultsWorkbook(const QString& path, const QList<ResultRow>& results) {
     QList<QList<XlsxCell>> rows;
     rows.append({{QStringLiteral("row"), {}, {}}, {QStringLiteral("address"), {}, {}}, {QStringLiteral("new-address"), {}, {}},
                  {QStringLiteral("result"), {}, {}}, {QStringLiteral("detail"), {}, {}}});
-    for (const Screen& s : screens) {
-        std::optional<quint32> fill;
-        if (s.result == QLatin1String(ResultConfirmed))
-            fill = 0x00FF00; // the port indicator's green
-        else if (s.result == QLatin1String(ResultNoReply))
-            fill = 0xFF0000;
-        // An address as the number it is (no "number stored as text" in Excel).
-        const auto addressCell = [](const QString& text) -> XlsxCell {
-            bool ok = false;
-            const int n = text.toInt(&ok);
-            if (ok && QString::number(n) == text)
-                return {{}, double(n), {}};
-            return {escapedControls(text), {}, {}};
-        };
-        rows.append({{{}, double(s.row), {}},
-                     addressCell(s.address),
-                     addressCell(s.newAddress),
-                     {s.result, {}, fill},
-                     {escapedControls(s.detail), {}, {}}});
-    }
+    // An address as the number it is (no "number stored as text" in Excel).
+    const auto addressCell = [](const QString& text) -> XlsxCell {
+        bool ok = false;
+        const int n = text.toInt(&ok);
+        if (ok && QString::number(n) == text)
+            return {{}, double(n), {}};
+        return {escapedControls(text), {}, {}};
+    };
+    for (const ResultRow& r : results)
+        rows.append({{{}, double(r.row), {}},
+                     addressCell(r.address),
+                     addressCell(r.newAddress),
+                     {fileWord(r.outcome.result), {}, colourOf(r.outcome.result)},
+                     {escapedControls(r.outcome.detail), {}, {}}});
     const Outcome<QByteArray> workbook = writeXlsx(QStringLiteral("results"), rows, {6, 10, 12, 10, 60});
     if (!workbook)
         return {false, workbook.reason()};
     return replaceFile(path, *workbook, WriteOptions{});
+}
+
+} // namespace
+
+FileWrite writeResults(const QString& path, const QList<ResultRow>& rows) {
+    if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return writeResultsWorkbook(path, rows);
+    return replaceFile(path, resultsCsv(rows), WriteOptions{});
 }
 
 } // namespace winscreen::site

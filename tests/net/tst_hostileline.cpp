@@ -9,6 +9,7 @@
 #include "serial/transport.h"
 #include "sim/line.h"
 #include "sim/simulator.h"
+#include "site/lines.h"
 #include "support/ctlrun.h"
 #include "support/hall.h"
 #include "support/hallfixture.h"

@@ -1,0 +1,169 @@
+// The hall engine in process, as both front ends use it: a sheet read, its
+// rows run against screens on a pseudo-terminal that answer as field screens
+// do, each row's outcome handed back by its row, the stop's cause, and the
+// results file written by its name.
+
+#include "site/lines.h"
+#include "site/siterun.h"
+#include "support/examplescreens.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace winscreen;
+using namespace winscreen::site;
+
+class TestSiteRun : public QObject {
+    Q_OBJECT
+private slots:
+    void rowsAnsweredByRow();
+    void stopBeforeTheRun_data();
+    void stopBeforeTheRun();
+    void everyRowOfACheckedSheetInTheResults();
+    void resultsFileByItsName_data();
+    void resultsFileByItsName();
+    void lookupsOfASheetAtOnce();
+
+private:
+    QString writeSheet(const QByteArray& text) {
+        const QString path = m_dir.filePath(QStringLiteral("hall.csv"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            return {};
+        return path;
+    }
+    RunOptions options(const QString& port) {
+        RunOptions o;
+        o.wait = {1, 300};
+        o.defaultPort = port;
+        return o;
+    }
+    QTemporaryDir m_dir;
+};
+
+void TestSiteRun::rowsAnsweredByRow() {
+    // Screens at 1 and 2; the sheet's third row names a screen that is not there.
+    test::ExampleScreens screens({1, 2});
+    const QString path = writeSheet("address,new-address,upper-stored\n1,11,A\n2,12,\n9,19,\n");
+    const Sheet sheet = readSheet(path, {});
+    QList<int> told;
+    SiteRun run(options(screens.port()), [&](const Screen& s, const RowOutcome& o) {
+        told << s.row;
+        QVERIFY(o.result != RowResult::NotRun);
+    });
+    const RunResults ran = run.run(path, sheet.screens);
+    QCOMPARE(told, (QList<int>{2, 3, 4}));
+    QCOMPARE(ran.rows.keys(), (QList<int>{2, 3, 4}));
+    QCOMPARE(ran.rows[2].result, RowResult::Confirmed);
+    QCOMPARE(ran.rows[2].answeredTry, 1);
+    QCOMPARE(ran.rows[2].framesAfter, 1); // the text after the confirmation
+    QCOMPARE(ran.rows[3].result, RowResult::Confirmed);
+    QCOMPARE(ran.rows[4].result, RowResult::NoReply);
+    QCOMPARE(ran.rows[4].tries, 2);
+    QCOMPARE(ran.rows[4].answeredTry, 0);
+    QVERIFY(!ran.stop.stopped());
+    QCOMPARE(screens.addresses(), (QList<int>{11, 12}));
+    const ResultCounts counts = countsOf(resultsOf(sheet.screens, ran.rows));
+    QCOMPARE(counts.confirmed, 2);
+    QCOMPARE(counts.noReply, 1);
+    QCOMPARE(counts.sent + counts.notSent, 0);
+}
+
+void TestSiteRun::stopBeforeTheRun_data() {
+    QTest::addColumn<bool>("byOperator");
+    QTest::addColumn<int>("cause");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("operator") << true << int(Stop::Cause::Operator) << operatorStop().words;
+    QTest::newRow("SIGTERM") << false << int(Stop::Cause::Signal) << Site::tr("interrupted");
+}
+
+void TestSiteRun::stopBeforeTheRun() {
+    // A stop asked for before the run reaches every line as it opens: no
+    // frame leaves, every row is `not sent`, and the run says why.
+    QFETCH(bool, byOperator);
+    QFETCH(int, cause);
+    QFETCH(QString, detail);
+    test::ExampleScreens screens({1, 2});
+    const QString path = writeSheet("address,new-address\n1,11\n2,12\n");
+    const Sheet sheet = readSheet(path, {});
+    SiteRun run(options(screens.port()));
+    if (byOperator)
+        run.stopByOperator();
+    else
+        run.interrupt(SIGTERM);
+    const RunResults ran = run.run(path, sheet.screens);
+    QCOMPARE(int(ran.stop.cause), cause);
+    QCOMPARE(ran.stop.signal, byOperator ? 0 : SIGTERM);
+    QVERIFY(!ran.stop.words.isEmpty());
+    for (const int row : {2, 3}) {
+        QCOMPARE(ran.rows.value(row).result, RowResult::NotSent);
+        QCOMPARE(ran.rows.value(row).detail, detail);
+    }
+    QTest::qWait(100);
+    QVERIFY(screens.frames.isEmpty());
+}
+
+void TestSiteRun::everyRowOfACheckedSheetInTheResults() {
+    // A refused row is in the results as `not sent` with its refused cell;
+    // a row not run yet has no result word.
+    const QString path = writeSheet("address,new-address\n1,11\n300,12\n3,13\n");
+    const CheckedSheet sheet = checkSheet(path, {});
+    QMap<int, RowOutcome> outcomes;
+    outcomes.insert(2, RowOutcome{RowResult::Confirmed, QStringLiteral("answered at try 1, 80 ms")});
+    const QList<ResultRow> rows = resultsOf(sheet, outcomes);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].outcome.result, RowResult::Confirmed);
+    QCOMPARE(rows[1].row, 3);
+    QCOMPARE(rows[1].address, QStringLiteral("300"));
+    QCOMPARE(rows[1].outcome.result, RowResult::NotSent);
+    QVERIFY2(rows[1].outcome.detail.contains(QStringLiteral("address: ")), qPrintable(rows[1].outcome.detail));
+    QCOMPARE(rows[2].outcome.result, RowResult::NotRun);
+    const QList<QByteArray> lines = resultsCsv(rows).split('\n');
+    QCOMPARE(lines.value(0), QByteArray("\xEF\xBB\xBFrow,address,new-address,result,detail\r"));
+    QCOMPARE(lines.value(1), QByteArray("2,1,11,confirmed,\"answered at try 1, 80 ms\"\r"));
+    QVERIFY2(lines.value(2).startsWith("3,300,12,not sent,"), lines.value(2).constData());
+    QCOMPARE(lines.value(3), QByteArray("4,3,13,,\r"));
+    const ResultCounts counts = countsOf(rows);
+    QCOMPARE(counts.confirmed, 1);
+    QCOMPARE(counts.notSent, 1);
+}
+
+void TestSiteRun::resultsFileByItsName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("begins");
+    QTest::newRow("csv") << QStringLiteral("r.csv") << QByteArray("\xEF\xBB\xBFrow,");
+    QTest::newRow("xlsx") << QStringLiteral("r.xlsx") << QByteArray("PK\x03\x04");
+    QTest::newRow("XLSX") << QStringLiteral("R.XLSX") << QByteArray("PK\x03\x04");
+}
+
+void TestSiteRun::resultsFileByItsName() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, begins);
+    const QString path = m_dir.filePath(name);
+    const FileWrite written = writeResults(path, {ResultRow{2, QStringLiteral("1"), QStringLiteral("11"), {RowResult::Confirmed, {}}}});
+    QVERIFY2(written.ok, qPrintable(written.reason));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().startsWith(begins));
+}
+
+void TestSiteRun::lookupsOfASheetAtOnce() {
+    // Names that never resolve (.invalid is reserved), looked up together:
+    // the sheet is refused naming the first row's port.
+    const QString path = writeSheet("port,address\n"
+                                    "tcp://a.invalid:4001,1\ntcp://b.invalid:4001,2\ntcp://c.invalid:4001,3\n");
+    const Sheet sheet = readSheet(path, {});
+    try {
+        (void)linesOf(path, sheet.screens, {}, false);
+        QFAIL("the names were found");
+    } catch (const Refusal& r) {
+        QVERIFY2(r.message.contains(QStringLiteral("row 2, column port")), qPrintable(r.message));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSiteRun)
+#include "tst_siterun.moc"
