@@ -8,6 +8,7 @@
 #include "base/refusal.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 
 namespace winscreen {
@@ -22,6 +23,39 @@ struct FieldRefusal {
     QString field;   // "new-address"
     QString message; // "1 to 254, not 300"
 };
+
+// Where the refusals of a row's values go, so that one pass names every
+// refused value: a check given a FieldFaults records its refusal (the first
+// for its field) and goes on with a stand-in; without one, it throws.
+class FieldFaults {
+public:
+    void add(const FieldRefusal& refusal) {
+        for (const FieldRefusal& r : m_refused)
+            if (r.field == refusal.field)
+                return;
+        m_refused << refusal;
+    }
+    bool isEmpty() const { return m_refused.isEmpty(); }
+    // In the order they were found.
+    const QList<FieldRefusal>& refused() const { return m_refused; }
+
+private:
+    QList<FieldRefusal> m_refused;
+};
+
+// The value a check gives; where it refuses, with faults the refusal
+// recorded and the stand-in given, without them the refusal thrown.
+template <class T, class Check>
+T checkedOr(FieldFaults* faults, T standIn, Check&& check) {
+    if (!faults)
+        return check();
+    try {
+        return check();
+    } catch (const FieldRefusal& r) {
+        faults->add(r);
+        return standIn;
+    }
+}
 
 struct FieldRange {
     int low, high;

@@ -43,18 +43,19 @@ struct TextToSend {
 // The values read, with their defaults: address (254), board (dual), length
 // (128), chinese-colour and ascii-colour (1), window-kind (0), centred (no),
 // call-number (1; it fills "@X" in a lower-call text).
-MessageFrame checkedMessage(const TextToSend& text, const GivenValues& given);
+// With faults, every refused value is recorded there (see FieldFaults).
+MessageFrame checkedMessage(const TextToSend& text, const GivenValues& given, FieldFaults* faults = nullptr);
 
 // The parameters, each value checked in the window's order: address (1),
 // new-address (2), window (0), length (128), speed (1), window-colour,
 // chinese-call-colour, ascii-call-colour (1), window-background,
 // content-background (0), and the flags oe, data-polarity and latch (no).
-ParameterValues checkedParameters(const GivenValues& given);
+ParameterValues checkedParameters(const GivenValues& given, FieldFaults* faults = nullptr);
 
 // The glyph file of a kind (0-3, checked) and a window number (1-150, as
 // typed, checked), from the first folder that has it, whole: the window
 // sends a short file's missing values as 0, the command line refuses it.
 // The refusals name the field "window".
-LoadedGlyph checkedGlyphFile(const QStringList& folders, int kind, const QString& windowText);
+LoadedGlyph checkedGlyphFile(const QStringList& folders, int kind, const QString& windowText, FieldFaults* faults = nullptr);
 
 } // namespace winscreen

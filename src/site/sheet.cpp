@@ -35,46 +35,58 @@ Refusal cellRefusal(const QString& sheet, int row, const QString& column, const 
 
 namespace {
 
-// A row of the sheet as a screen to set up.
-Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStringList& folders) {
+// A row of the sheet as a screen to set up; every refused cell in faults
+// (then the screen is of no use).
+Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStringList& folders, FieldFaults& faults) {
     const auto cell = [&](const QString& name) { return cells.value(name).trimmed(); };
     Screen s;
     s.row = rowNumber;
     s.port = cell(QStringLiteral("port"));
     if (isNetworkPort(s.port) && !networkAddressOf(s.port))
-        throw FieldRefusal{QStringLiteral("port"),
-                           Site::tr("'%1' is not a server: tcp://HOST:PORT or rfc2217://HOST:PORT, the port 1-65535 in plain digits")
-                               .arg(s.port)};
+        faults.add({QStringLiteral("port"),
+                    Site::tr("'%1' is not a server: tcp://HOST:PORT or rfc2217://HOST:PORT, the port 1-65535 in plain digits")
+                        .arg(s.port)});
+    const auto integer = [&](const char* column, const QString& text, FieldRange range) {
+        return checkedOr(&faults, range.low, [&] { return checkedInteger(QLatin1String(column), text, range); });
+    };
     s.address = cell(QStringLiteral("address"));
     if (s.address.isEmpty())
-        throw FieldRefusal{QStringLiteral("address"), QStringLiteral("empty")};
-    s.addressValue = checkedInteger(QStringLiteral("address"), s.address, AddressRange);
+        faults.add({QStringLiteral("address"), QStringLiteral("empty")});
+    else
+        s.addressValue = integer("address", s.address, AddressRange);
     s.newAddress = cell(QStringLiteral("new-address"));
     const bool newAddressGiven = !s.newAddress.isEmpty();
-    if (!newAddressGiven)
+    // Where the glyph and the texts go: the new address, else the screen's own.
+    if (newAddressGiven) {
+        s.targetValue = integer("new-address", s.newAddress, AddressRange);
+    } else {
         s.newAddress = s.address;
-    // Where the glyph and the texts go.
-    s.targetValue = checkedInteger(QStringLiteral("new-address"), s.newAddress, AddressRange);
+        s.targetValue = s.addressValue;
+    }
     // An empty cell gives the rule's default.
     const auto given = [&](const QString& name) -> std::optional<QString> {
         const QString value = cell(name);
         return value.isEmpty() ? std::nullopt : std::optional(value);
     };
     if (newAddressGiven)
-        s.parameters = checkedParameters(given);
+        s.parameters = checkedParameters(given, &faults);
 
     const QString window = cell(QStringLiteral("window"));
     const QString glyphKind = cell(QStringLiteral("glyph-kind"));
     WindowNumberSize uploaded = WindowNumberSize::None;
     if (!glyphKind.isEmpty() && !window.isEmpty() && window != QLatin1String("0")) {
-        const int kind = checkedCode(QStringLiteral("glyph-kind"), glyphKind, GlyphKindRange);
-        const int number = checkedInteger(QStringLiteral("window"), window, {1, WindowNumberRange.high});
-        s.glyph = checkedGlyphFile(folders, kind, window);
+        const int kind = checkedOr(&faults, -1, [&] { return checkedCode(QStringLiteral("glyph-kind"), glyphKind, GlyphKindRange); });
+        const int number = integer("window", window, {1, WindowNumberRange.high});
+        if (kind >= 0) {
+            s.glyph = checkedGlyphFile(folders, kind, window, &faults);
+            uploaded = windowNumberSizeOf(GlyphSize(kind));
+        }
         s.glyphAddress = quint8(s.targetValue);
         s.glyphWindow = quint8(number);
         const QString colour = cell(QStringLiteral("window-colour"));
-        s.glyphColour = quint8(checkedCode(QStringLiteral("window-colour"), colour.isEmpty() ? QStringLiteral("1") : colour, ColourRange));
-        uploaded = windowNumberSizeOf(GlyphSize(kind));
+        s.glyphColour = quint8(checkedOr(&faults, ColourRange.low, [&] {
+            return checkedCode(QStringLiteral("window-colour"), colour.isEmpty() ? QStringLiteral("1") : colour, ColourRange);
+        }));
     }
     for (const TextLine& column : TextLines) {
         const QString text = cells.value(QLatin1String(column.name));
@@ -89,7 +101,7 @@ Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStri
                 return QString::number(boxIndexOf(uploaded));
             return given(name);
         };
-        s.texts << checkedMessage(TextToSend{column.command, QLatin1String(column.name), text}, textGiven);
+        s.texts << checkedMessage(TextToSend{column.command, QLatin1String(column.name), text}, textGiven, &faults);
     }
     return s;
 }
@@ -281,11 +293,10 @@ Sheet readSheet(const QString& sheet, const QStringList& folders, const QString&
         for (int c = 0; c < cells.header.size(); ++c)
             if (const auto fault = cells.cellFaults.constFind(QPoint(c, i)); fault != cells.cellFaults.cend())
                 throw cellRefusal(sheet, rowNumber, cells.header[c], *fault);
-        try {
-            read.screens << screenOf(rowNumber, cells.cellsOf(i), folders);
-        } catch (const FieldRefusal& r) {
-            throw cellRefusal(sheet, rowNumber, r.field, r.message);
-        }
+        FieldFaults faults;
+        read.screens << screenOf(rowNumber, cells.cellsOf(i), folders, faults);
+        if (!faults.isEmpty())
+            throw cellRefusal(sheet, rowNumber, faults.refused().front().field, faults.refused().front().message);
     }
     return read;
 }
@@ -309,27 +320,21 @@ CheckedSheet checkSheet(const QString& sheet, const QStringList& folders, const 
         QHash<QString, QString> values = cells.cellsOf(i);
         for (const QString& column : cells.header)
             row.cells << values.value(column);
+        // A cell the workbook refused stands in with a harmless value, so that
+        // the rest of the row is checked: an address stands for any, every
+        // other cell is left empty (its default).
         for (int c = 0; c < cells.header.size(); ++c)
             if (const auto fault = cells.cellFaults.constFind(QPoint(c, i)); fault != cells.cellFaults.cend()) {
                 row.refused.insert(cells.header[c], *fault);
                 values[cells.header[c]] = standIn(cells.header[c]);
             }
-        // Each refused cell is named: it stands in with a harmless value and
-        // the row is checked again, until no cell is refused or the one
-        // refused was refused before (a fault its stand-in cannot lift).
-        for (qsizetype tries = 0; tries <= SheetColumns.size(); ++tries) {
-            try {
-                Screen screen = screenOf(row.row, values, folders);
-                if (row.refused.isEmpty())
-                    row.screen = std::move(screen);
-                break;
-            } catch (const FieldRefusal& r) {
-                if (row.refused.contains(r.field))
-                    break;
+        FieldFaults faults;
+        Screen screen = screenOf(row.row, values, folders, faults);
+        for (const FieldRefusal& r : faults.refused())
+            if (!row.refused.contains(r.field))
                 row.refused.insert(r.field, r.message);
-                values[r.field] = standIn(r.field);
-            }
-        }
+        if (row.refused.isEmpty())
+            row.screen = std::move(screen);
         checked.rows << row;
     }
     // Rows on one port that name one screen: the later one is refused.

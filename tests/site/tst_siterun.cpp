@@ -23,6 +23,8 @@ private slots:
     void rowsAnsweredByRow();
     void stopBeforeTheRun_data();
     void stopBeforeTheRun();
+    void everyRefusedCellOfARowNamed_data();
+    void everyRefusedCellOfARowNamed();
     void everyRowOfACheckedSheetInTheResults();
     void resultsFileByItsName_data();
     void resultsFileByItsName();
@@ -105,6 +107,34 @@ void TestSiteRun::stopBeforeTheRun() {
     }
     QTest::qWait(100);
     QVERIFY(screens.frames.isEmpty());
+}
+
+void TestSiteRun::everyRefusedCellOfARowNamed_data() {
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QStringList>("refused");
+    QTest::newRow("an address, no new one") << QByteArray("300,,,") << QStringList{QStringLiteral("address")};
+    QTest::newRow("new address and speed") << QByteArray("1,300,99,") << QStringList{QStringLiteral("new-address"), QStringLiteral("speed")};
+    QTest::newRow("three cells") << QByteArray("x,12,0,a\x01" "b")
+                                 << QStringList{QStringLiteral("address"), QStringLiteral("speed"), QStringLiteral("upper-stored")};
+    QTest::newRow("none") << QByteArray("1,12,3,abc") << QStringList{};
+}
+
+void TestSiteRun::everyRefusedCellOfARowNamed() {
+    // One look at a row names each of its refused cells, and no cell that
+    // is not at fault; the command line's reading refuses at the first.
+    QFETCH(QByteArray, row);
+    QFETCH(QStringList, refused);
+    const QString path = writeSheet("address,new-address,speed,upper-stored\n" + row + "\n");
+    const CheckedSheet sheet = checkSheet(path, {});
+    QCOMPARE(sheet.rows.size(), 1);
+    QCOMPARE(sheet.rows[0].refused.keys(), refused);
+    QCOMPARE(sheet.rows[0].screen.has_value(), refused.isEmpty());
+    try {
+        (void)readSheet(path, {});
+        QVERIFY(refused.isEmpty());
+    } catch (const Refusal& r) {
+        QVERIFY2(!refused.isEmpty() && r.message.contains(QStringLiteral("row 2, column ")), qPrintable(r.message));
+    }
 }
 
 void TestSiteRun::everyRowOfACheckedSheetInTheResults() {
