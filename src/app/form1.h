@@ -7,6 +7,7 @@
 #include "app/dialogs.h"
 #include "app/form1_ui.h"
 #include "app/places.h"
+#include "app/portlender.h"
 #include "link/radioexchange.h"
 #include "link/screenlink.h"
 #include "link/trafficlog.h"
@@ -16,7 +17,9 @@
 #include "serial/portlist.h"
 #include "serial/tcomm.h"
 #include "settings/setupini.h"
+#include "site/rowresult.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <array>
@@ -30,7 +33,11 @@ class TFocusRing;
 class THallWindow;
 class TLogWindow;
 
-class TForm1 : public QWidget, public Ui_Form1 {
+// The port indicator: green open, red closed (a hall's rows take the same colours).
+inline const QColor ClosedColour = QColor::fromRgb(site::IndicatorRed);
+inline const QColor OpenColour = QColor::fromRgb(site::IndicatorGreen);
+
+class TForm1 : public QWidget, public Ui_Form1, public PortLender {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -39,7 +46,7 @@ public:
 
     // Replaces the message boxes (tests answer them).
     void setDialogs(std::unique_ptr<Dialogs> dialogs);
-    Dialogs& dialogs() { return *m_dialogs; }
+    Dialogs& dialogs() override { return *m_dialogs; }
 
     // Handlers, named after their control and event.
     void FormCreate(QObject* Sender);
@@ -108,8 +115,8 @@ public:
     // its box held while lent, the status bar saying so; its name (the
     // open port's, else the box's). takeBackPort() opens it again when it
     // was open (a port that will not shows its fault as an open does).
-    QString lendPort();
-    void takeBackPort();
+    QString lendPort() override;
+    void takeBackPort() override;
     bool portLent() const { return m_lent; }
     const Places& places() const { return m_places; }
     // The frame around the button that has the focus.

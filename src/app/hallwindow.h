@@ -7,13 +7,14 @@
 // winscreenctl writes them. The main window's port is lent to the run and
 // taken back after it; rows that name a port of their own open it.
 
+#include "app/hallwindow_ui.h"
+#include "app/halltable.h"
+#include "app/places.h"
+#include "app/portlender.h"
 #include "files/safefile.h"
 #include "link/observers.h"
-#include "site/sheet.h"
 #include "site/siterun.h"
 
-#include <QHash>
-#include <QMap>
 #include <QSize>
 #include <QWidget>
 
@@ -21,17 +22,11 @@
 #include <memory>
 
 class QCloseEvent;
-class QComboBox;
 class QLabel;
-class QProgressBar;
-class QPushButton;
-class QSpinBox;
-class QTableWidget;
 class QThread;
 
 namespace winscreen {
 
-class TForm1;
 class TrafficLog;
 
 // Hands each block of a run's lines to the window's traffic log, on the
@@ -46,12 +41,15 @@ private:
     TrafficLog* m_log;
 };
 
-class THallWindow : public QWidget {
+class THallWindow : public QWidget, public Ui_HallWindow {
     Q_OBJECT
 public:
     // The least it is made: its table, lists and buttons still usable.
     static constexpr QSize MinimumSize{560, 360};
-    explicit THallWindow(TForm1& form);
+    // A window of its own over parent; the lender's port runs the rows
+    // without a port of their own, the run's blocks go to log, the glyph
+    // files come from places.
+    THallWindow(QWidget* parent, PortLender& lender, TrafficLog& log, const Places& places);
     ~THallWindow() override;
 
     // Reads the sheet beside the window (a workbook unpacked); loaded()
@@ -73,25 +71,6 @@ public:
     FileWrite saveResults(const QString& path) const;
 
     QString sheetPath() const { return m_path; }
-    const site::CheckedSheet& sheet() const { return m_sheet; }
-    // The rows of the sheet with a screen (no refused cell), results and all.
-    QList<site::Screen> screens() const;
-    QTableWidget* table() const { return m_table; }
-    QProgressBar* progress() const { return m_progress; }
-    QLabel* countLabel() const { return m_count; }
-    QLabel* statusLabel() const { return m_status; }
-    QLabel* linesLabel() const { return m_lines; }
-    QLabel* glyphsLabel() const { return m_glyphs; }
-    QComboBox* workbookSheetBox() const { return m_sheetBox; }
-    QSpinBox* retriesBox() const { return m_retries; }
-    QSpinBox* timeoutBox() const { return m_timeout; }
-    QPushButton* runButton() const { return m_run; }
-    QPushButton* stopButton() const { return m_stop; }
-    QPushButton* againButton() const { return m_again; }
-    // The table's columns after the sheet's own.
-    int resultColumn() const;
-    // The table row of a sheet row; -1 for none.
-    int tableRowOf(int sheetRow) const { return m_tableRows.value(sheetRow, -1); }
 
 signals:
     void loaded();
@@ -106,33 +85,31 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildUi();
+    void connectControls();
     void chooseSheet();
     void chooseResultsFile();
     void showSheet(const site::CheckedSheet& sheet);
     void showRefusal(const QString& text);
     void showList(QLabel* label, const QStringList& items, const QString& none);
+    void fitColumns();
     void announce(const QString& text);
     void offerWorkbookSheets(const QStringList& names, const QString& current);
     void startRun(const QList<int>& sheetRows);
-    // The rows with a screen whose outcome the predicate takes, by their sheet row.
+    // The rows with a screen whose last outcome the predicate takes, by their sheet row.
     QList<int> rowsWhere(const std::function<bool(const site::RowOutcome&)>& taken) const;
-    // A row's result in its cells; as it ends in a run, also the progress.
-    void showResult(int sheetRow, const site::RowOutcome& outcome);
+    // A row's end in a run: its outcome, and the progress.
     void rowEnded(int sheetRow, const site::RowOutcome& outcome);
     void finishRun();
     void updateButtons();
     void showCounts(const QString& stopReason = {});
 
-    TForm1& m_form;
+    PortLender& m_lender;
     LogTap m_tap;
+    const Places& m_places;
     QString m_path;
-    site::CheckedSheet m_sheet;
-    QHash<int, int> m_tableRows; // sheet row: table row
+    THallTable m_table;
     QThread* m_loader = nullptr;
 
-    // Each row's last outcome, by its sheet row: kept until another sheet.
-    QMap<int, site::RowOutcome> m_outcomes;
     // The run: its rows (copies, owned by its thread until it ends), the
     // engine, and what it came to.
     QThread* m_thread = nullptr;
@@ -142,23 +119,6 @@ private:
     bool m_closeWhenStopped = false; // the operator closed the window during the run
     QString m_runRefusal;
     site::RunResults m_ran;
-
-    QLabel* m_file;
-    QLabel* m_sheetLabel;
-    QComboBox* m_sheetBox;
-    QLabel* m_lines;
-    QLabel* m_glyphs;
-    QTableWidget* m_table;
-    QProgressBar* m_progress;
-    QLabel* m_count;
-    QLabel* m_status;
-    QSpinBox* m_retries;
-    QSpinBox* m_timeout;
-    QPushButton* m_open;
-    QPushButton* m_run;
-    QPushButton* m_stop;
-    QPushButton* m_again;
-    QPushButton* m_save;
 };
 
 } // namespace winscreen

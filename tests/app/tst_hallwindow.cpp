@@ -24,7 +24,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,10 +96,9 @@ void TestHallWindow::refusedCellsMarked() {
                    "5,15,,88,1,丁\n"
                    "6,16,,,,戊\n"));
     THallWindow* hall = f.hall;
-    QCOMPARE(hall->table()->rowCount(), 5);
+    QCOMPARE(hall->Table->model()->rowCount(), 5);
     const auto refusedAt = [&](int sheetRow, const QString& column) {
-        const QTableWidgetItem* item = hall->table()->item(hall->tableRowOf(sheetRow), f.column(column));
-        return item->toolTip().isEmpty() ? QString() : item->toolTip();
+        return f.data(sheetRow, f.column(column), Qt::ToolTipRole).toString();
     };
     QVERIFY2(refusedAt(3, QStringLiteral("address")).contains(QStringLiteral("300")), qPrintable(refusedAt(3, QStringLiteral("address"))));
     QVERIFY(!refusedAt(3, QStringLiteral("speed")).isEmpty());
@@ -109,24 +108,23 @@ void TestHallWindow::refusedCellsMarked() {
     QVERIFY(refusedAt(2, QStringLiteral("address")).isEmpty());
     QVERIFY(refusedAt(6, QStringLiteral("address")).isEmpty());
     // Refused cells stand out; the detail column names each.
-    const QTableWidgetItem* bad = hall->table()->item(hall->tableRowOf(3), f.column(QStringLiteral("speed")));
-    QVERIFY(bad->background().style() != Qt::NoBrush);
-    const QString detail = f.cell(3, hall->resultColumn() + 3);
+    QVERIFY(f.data(3, f.column(QStringLiteral("speed")), Qt::BackgroundRole).value<QColor>().isValid());
+    const QString detail = f.cell(3, tableOf(hall).resultColumn() + 3);
     QVERIFY2(detail.contains(QStringLiteral("address")) && detail.contains(QStringLiteral("speed")), qPrintable(detail));
-    QVERIFY2(hall->statusLabel()->text().contains(QStringLiteral("3 行")), qPrintable(hall->statusLabel()->text()));
-    QCOMPARE(hall->screens().size(), 2);
-    QCOMPARE(hall->linesLabel()->text(), QStringLiteral("主窗口的通讯口"));
-    QVERIFY(hall->runButton()->isEnabled());
-    QVERIFY(!hall->againButton()->isEnabled());
+    QVERIFY2(hall->StatusLabel->text().contains(QStringLiteral("3 行")), qPrintable(hall->StatusLabel->text()));
+    QCOMPARE(tableOf(hall).screens().size(), 2);
+    QCOMPARE(hall->LinesLabel->text(), QStringLiteral("主窗口的通讯口"));
+    QVERIFY(hall->RunButton->isEnabled());
+    QVERIFY(!hall->AgainButton->isEnabled());
 }
 
 void TestHallWindow::wholeSheetRefused() {
     HallFixture f({});
     QVERIFY(f.open("new-address,colour\n1,2\n"));
-    QVERIFY2(f.hall->statusLabel()->text().startsWith(QStringLiteral("表格不能使用：")), qPrintable(f.hall->statusLabel()->text()));
-    QVERIFY2(f.hall->statusLabel()->text().contains(QStringLiteral("colour")), qPrintable(f.hall->statusLabel()->text()));
-    QCOMPARE(f.hall->table()->rowCount(), 0);
-    QVERIFY(!f.hall->runButton()->isEnabled());
+    QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("表格不能使用：")), qPrintable(f.hall->StatusLabel->text()));
+    QVERIFY2(f.hall->StatusLabel->text().contains(QStringLiteral("colour")), qPrintable(f.hall->StatusLabel->text()));
+    QCOMPARE(f.hall->Table->model()->rowCount(), 0);
+    QVERIFY(!f.hall->RunButton->isEnabled());
 }
 
 void TestHallWindow::readsEveryForm_data() {
@@ -148,12 +146,12 @@ void TestHallWindow::readsEveryForm() {
     const QString plain = refusedRow ? QStringLiteral("refused.csv") : QStringLiteral("hall.csv");
     HallFixture f({});
     QVERIFY(f.open(readFile(fixtures + u'/' + plain), plain));
-    const site::CheckedSheet expected = f.hall->sheet();
+    const site::CheckedSheet expected = tableOf(f.hall).sheet();
     QVERIFY(f.open(readFile(fixtures + u'/' + sheet), sheet));
     if (sheet == QLatin1String("py-hall.xlsx")) {
         // Its first sheet holds notes: refused whole, and the workbook's sheets offered.
-        QVERIFY2(f.hall->statusLabel()->text().startsWith(QStringLiteral("表格不能使用：")), qPrintable(f.hall->statusLabel()->text()));
-        QComboBox* sheets = f.hall->workbookSheetBox();
+        QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("表格不能使用：")), qPrintable(f.hall->StatusLabel->text()));
+        QComboBox* sheets = f.hall->SheetBox;
         QVERIFY(sheets->isVisible());
         QCOMPARE(sheets->count(), 2);
         QSignalSpy loaded(f.hall, &THallWindow::loaded);
@@ -162,7 +160,7 @@ void TestHallWindow::readsEveryForm() {
         QVERIFY(loaded.wait(10000));
         QCOMPARE(sheets->currentText(), QStringLiteral("hall"));
     }
-    const site::CheckedSheet& read = f.hall->sheet();
+    const site::CheckedSheet& read = tableOf(f.hall).sheet();
     QCOMPARE(read.header, expected.header);
     QCOMPARE(read.rows.size(), expected.rows.size());
     for (qsizetype i = 0; i < read.rows.size(); ++i) {
@@ -171,7 +169,7 @@ void TestHallWindow::readsEveryForm() {
         QCOMPARE(read.rows[i].screen.has_value(), read.rows[i].row != refusedRow);
     }
     if (refusedRow)
-        QVERIFY(!f.hall->table()->item(f.hall->tableRowOf(refusedRow), f.column(QStringLiteral("upper-stored")))->toolTip().isEmpty());
+        QVERIFY(!f.data(refusedRow, f.column(QStringLiteral("upper-stored")), Qt::ToolTipRole).toString().isEmpty());
 }
 
 void TestHallWindow::faultyLineEndsAllConfirmed() {
@@ -188,17 +186,17 @@ void TestHallWindow::faultyLineEndsAllConfirmed() {
                            f.w.form.StatusBar1->panelText(0) == QStringLiteral("通讯口已借给现场批量设置");
     });
     const qsizetype logged = f.w.form.trafficLog().entries().size();
-    QVERIFY(f.run(f.hall->runButton(), 60000));
+    QVERIFY(f.run(f.hall->RunButton, 60000));
     QVERIFY(lentWhileRunning);
     for (int row = 2; row <= 4; ++row) {
         QCOMPARE(f.result(row), QStringLiteral("确认"));
         QCOMPARE(f.resultColour(row), QColor(0, 255, 0));
-        QVERIFY2(f.cell(row, f.hall->resultColumn() + 1).startsWith(QStringLiteral("第 ")), qPrintable(f.cell(row, f.hall->resultColumn() + 1)));
-        QVERIFY(f.cell(row, f.hall->resultColumn() + 2).endsWith(QStringLiteral(" 毫秒")));
+        QVERIFY2(f.cell(row, tableOf(f.hall).resultColumn() + 1).startsWith(QStringLiteral("第 ")), qPrintable(f.cell(row, tableOf(f.hall).resultColumn() + 1)));
+        QVERIFY(f.cell(row, tableOf(f.hall).resultColumn() + 2).endsWith(QStringLiteral(" 毫秒")));
     }
-    QCOMPARE(f.hall->progress()->value(), 3);
-    QCOMPARE(f.hall->countLabel()->text(), QStringLiteral("3/3"));
-    QVERIFY2(f.hall->statusLabel()->text().startsWith(QStringLiteral("确认 3，")), qPrintable(f.hall->statusLabel()->text()));
+    QCOMPARE(f.hall->Progress->value(), 3);
+    QCOMPARE(f.hall->CountLabel->text(), QStringLiteral("3/3"));
+    QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("确认 3，")), qPrintable(f.hall->StatusLabel->text()));
     // The screens took it all: their new addresses and their texts.
     for (int n = 1; n <= 3; ++n) {
         QCOMPARE(screens.sim.screens()[n - 1].address, n + 10);
@@ -227,13 +225,13 @@ void TestHallWindow::screensAnsweringAsInTheField() {
     HallFixture f(screens.port());
     QVERIFY(f.open(renumberingSheet(3, 10, false)));
     f.quick(1, 2000);
-    QVERIFY(f.run(f.hall->runButton()));
+    QVERIFY(f.run(f.hall->RunButton));
     for (int row = 2; row <= 4; ++row) {
         QCOMPARE(f.result(row), QStringLiteral("确认"));
-        QVERIFY2(f.cell(row, f.hall->resultColumn() + 1).startsWith(QStringLiteral("第 1 ")),
-                 qPrintable(f.cell(row, f.hall->resultColumn() + 1)));
+        QVERIFY2(f.cell(row, tableOf(f.hall).resultColumn() + 1).startsWith(QStringLiteral("第 1 ")),
+                 qPrintable(f.cell(row, tableOf(f.hall).resultColumn() + 1)));
     }
-    QVERIFY2(f.hall->statusLabel()->text().startsWith(QStringLiteral("确认 3，")), qPrintable(f.hall->statusLabel()->text()));
+    QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("确认 3，")), qPrintable(f.hall->StatusLabel->text()));
     QCOMPARE(screens.addresses(), (QList<int>{11, 12, 13}));
     QCOMPARE(screens.frames.size(), 3); // one frame a screen: each answered at once
     QCOMPARE(screens.replies.size(), 3);
@@ -245,18 +243,18 @@ void TestHallWindow::stopKeepsResults() {
     QVERIFY(f.open("address,new-address\n21,31\n22,32\n23,33\n24,34\n"));
     f.quick(1, 1500);
     QSignalSpy finished(f.hall, &THallWindow::runFinished);
-    connect(f.hall, &THallWindow::rowDone, f.hall, [&] { TestWindow::click(f.hall->stopButton()); }, Qt::SingleShotConnection);
-    TestWindow::click(f.hall->runButton());
+    connect(f.hall, &THallWindow::rowDone, f.hall, [&] { TestWindow::click(f.hall->StopButton); }, Qt::SingleShotConnection);
+    TestWindow::click(f.hall->RunButton);
     QVERIFY(finished.wait(20000));
     QCOMPARE(f.result(2), QStringLiteral("无应答"));
     QCOMPARE(f.resultColour(2), QColor(255, 0, 0));
     // The row in flight when the stop came ends as it can; the rest were not sent.
     QCOMPARE(f.result(5), QStringLiteral("未发送"));
     QCOMPARE(f.result(4), QStringLiteral("未发送"));
-    const QString status = f.hall->statusLabel()->text();
+    const QString status = f.hall->StatusLabel->text();
     QVERIFY2(status.startsWith(QStringLiteral("运行停止：")) && status.contains(operatorStop().words),
              qPrintable(status));
-    QVERIFY(f.hall->againButton()->isEnabled());
+    QVERIFY(f.hall->AgainButton->isEnabled());
     QVERIFY(f.w.form.ComPort->isStarted());
 }
 
@@ -269,7 +267,7 @@ void TestHallWindow::rerunOfTheFailedRows() {
     // Two screens move (their replies lost at first), the third only takes a text.
     QVERIFY(f.open("address,new-address,upper-stored\n1,11,\n2,12,\n3,,丙\n"));
     f.quick(0, 400);
-    QVERIFY(f.run(f.hall->runButton()));
+    QVERIFY(f.run(f.hall->RunButton));
     QCOMPARE(f.result(2), QStringLiteral("无应答"));
     QCOMPARE(f.result(3), QStringLiteral("无应答"));
     QCOMPARE(f.result(4), QStringLiteral("已发送"));
@@ -279,14 +277,14 @@ void TestHallWindow::rerunOfTheFailedRows() {
     // A screen that took the change answers only at its new address: the second try.
     f.quick(1, 400);
     const size_t before = f.w.form.trafficLog().entries().size();
-    QVERIFY(f.run(f.hall->againButton()));
+    QVERIFY(f.run(f.hall->AgainButton));
     QCOMPARE(f.result(2), QStringLiteral("确认"));
     QCOMPARE(f.result(3), QStringLiteral("确认"));
     QCOMPARE(f.result(4), QStringLiteral("已发送"));
-    QCOMPARE(f.hall->countLabel()->text(), QStringLiteral("2/2"));
+    QCOMPARE(f.hall->CountLabel->text(), QStringLiteral("2/2"));
     QCOMPARE(written(f.w.form.trafficLog(), before, TrafficKind::Message), 0); // the text row was not sent again
     QVERIFY(written(f.w.form.trafficLog(), before, TrafficKind::Parameters) >= 2);
-    QVERIFY(!f.hall->againButton()->isEnabled());
+    QVERIFY(!f.hall->AgainButton->isEnabled());
 }
 
 void TestHallWindow::lostPortStopsTheRun() {
@@ -297,9 +295,9 @@ void TestHallWindow::lostPortStopsTheRun() {
     f.quick(0, 1500);
     QSignalSpy finished(f.hall, &THallWindow::runFinished);
     connect(f.hall, &THallWindow::rowDone, f.hall, [&] { pty.closeMaster(); }, Qt::SingleShotConnection);
-    TestWindow::click(f.hall->runButton());
+    TestWindow::click(f.hall->RunButton);
     QVERIFY(finished.wait(20000));
-    const QString status = f.hall->statusLabel()->text();
+    const QString status = f.hall->StatusLabel->text();
     // The words winscreenctl says when its port goes.
     QVERIFY2(status.contains(SessionWords::tr("port %1 lost: %2").arg(port, QString()).trimmed()), qPrintable(status));
     QCOMPARE(f.result(4), QStringLiteral("未发送"));
@@ -316,20 +314,20 @@ void TestHallWindow::refusedRerunKeepsResults() {
     HallFixture f(pty.slavePath());
     QVERIFY(f.open("address,new-address\n21,31\n22,32\n"));
     f.quick(0, 300);
-    QVERIFY(f.run(f.hall->runButton()));
+    QVERIFY(f.run(f.hall->RunButton));
     QCOMPARE(f.result(2), QStringLiteral("无应答"));
-    const QString detail = f.cell(2, f.hall->resultColumn() + 3);
+    const QString detail = f.cell(2, tableOf(f.hall).resultColumn() + 3);
     // The main window's port closed and its name gone: the rerun is refused.
     TestWindow::click(f.w.form.OpenCom);
     f.w.form.ComboBox1->setEditText(QString());
-    QVERIFY(f.run(f.hall->againButton()));
-    QVERIFY2(f.hall->statusLabel()->text().startsWith(QStringLiteral("未运行：")), qPrintable(f.hall->statusLabel()->text()));
+    QVERIFY(f.run(f.hall->AgainButton));
+    QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("未运行：")), qPrintable(f.hall->StatusLabel->text()));
     for (int row = 2; row <= 3; ++row) {
         QCOMPARE(f.result(row), QStringLiteral("无应答"));
         QCOMPARE(f.resultColour(row), QColor(255, 0, 0));
     }
-    QCOMPARE(f.cell(2, f.hall->resultColumn() + 3), detail);
-    QVERIFY(f.hall->againButton()->isEnabled());
+    QCOMPARE(f.cell(2, tableOf(f.hall).resultColumn() + 3), detail);
+    QVERIFY(f.hall->AgainButton->isEnabled());
 }
 
 void TestHallWindow::refusedRowsInTheResults() {
@@ -337,8 +335,8 @@ void TestHallWindow::refusedRowsInTheResults() {
     HallFixture f(screens.port());
     QVERIFY(f.open("address,new-address\n1,11\n5,300\n2,12\n"));
     f.quick(0, 2000);
-    QVERIFY(f.run(f.hall->runButton()));
-    const QString status = f.hall->statusLabel()->text();
+    QVERIFY(f.run(f.hall->RunButton));
+    const QString status = f.hall->StatusLabel->text();
     QVERIFY2(status == QStringLiteral("确认 2，已发送 0，无应答 0，未发送 0；1 行未运行（不能使用的格）。"), qPrintable(status));
     // Both forms of the results hold every row of the sheet, in its order.
     const QString csv = f.w.path(QStringLiteral("results.csv"));
@@ -380,7 +378,7 @@ void TestHallWindow::closingDuringARun() {
         else
             TestWindow::click(f.hall->findChild<QPushButton*>(QStringLiteral("HallClose")));
     }, Qt::SingleShotConnection);
-    TestWindow::click(f.hall->runButton());
+    TestWindow::click(f.hall->RunButton);
     QVERIFY(finished.wait(20000));
     QCOMPARE(f.w.log.questions.size(), 1);
     QVERIFY2(f.w.log.questions.front().contains(QStringLiteral("停止运行")), qPrintable(f.w.log.questions.front()));
@@ -391,8 +389,8 @@ void TestHallWindow::closingDuringARun() {
     QCOMPARE(f.result(2), QStringLiteral("无应答"));
     QCOMPARE(f.result(5), stop ? QStringLiteral("未发送") : QStringLiteral("无应答"));
     // The bar shows the rows done, of the rows to run.
-    QCOMPARE(f.hall->progress()->maximum(), 4);
-    QCOMPARE(f.hall->progress()->value(), f.hall->countLabel()->text().section(u'/', 0, 0).toInt());
+    QCOMPARE(f.hall->Progress->maximum(), 4);
+    QCOMPARE(f.hall->Progress->value(), f.hall->CountLabel->text().section(u'/', 0, 0).toInt());
 }
 
 void TestHallWindow::returnNeverClosesUnseen() {
@@ -400,19 +398,19 @@ void TestHallWindow::returnNeverClosesUnseen() {
     HallFixture f(pty.slavePath());
     QVERIFY(f.open("address,new-address\n21,31\n22,32\n"));
     f.quick(0, 500);
-    QVERIFY(!f.hall->table()->tabKeyNavigation()); // the table is one Tab stop
+    QVERIFY(!f.hall->Table->tabKeyNavigation()); // the table is one Tab stop
     QSignalSpy finished(f.hall, &THallWindow::runFinished);
-    QCOMPARE(f.hall->focusWidget(), f.hall->runButton());
+    QCOMPARE(f.hall->focusWidget(), f.hall->RunButton);
     QTest::keyClick(f.hall, Qt::Key_Return);
-    QCOMPARE(f.hall->focusWidget(), f.hall->stopButton());
+    QCOMPARE(f.hall->focusWidget(), f.hall->StopButton);
     QTest::keyClick(f.hall, Qt::Key_Return); // stops, and closes nothing
     QVERIFY(finished.wait(20000));
     QVERIFY(f.hall->isVisible());
     QVERIFY(f.w.log.questions.isEmpty());
-    QCOMPARE(f.hall->focusWidget(), f.hall->againButton());
+    QCOMPARE(f.hall->focusWidget(), f.hall->AgainButton);
     // A screen reader on the focus hears how the run ended, not only "100 %".
     const QString said = QAccessible::queryAccessibleInterface(f.hall->focusWidget())->text(QAccessible::Description);
-    QVERIFY2(said == f.hall->statusLabel()->text() && said.contains(QStringLiteral("运行停止")), qPrintable(said));
+    QVERIFY2(said == f.hall->StatusLabel->text() && said.contains(QStringLiteral("运行停止")), qPrintable(said));
 }
 
 void TestHallWindow::hostileSheetsShownPlainly_data() {
@@ -440,19 +438,19 @@ void TestHallWindow::hostileSheetsShownPlainly() {
     clock.start();
     QVERIFY(f.open(bytes, name));
     qInfo("%s: shown in %lld ms", qPrintable(name), clock.elapsed());
-    const QString status = f.hall->statusLabel()->text();
+    const QString status = f.hall->StatusLabel->text();
     if (!says.isEmpty()) {
         QVERIFY2(status.startsWith(QStringLiteral("表格不能使用：")) && status.contains(says), qPrintable(status));
-        QCOMPARE(f.hall->table()->rowCount(), 0);
-        QVERIFY(!f.hall->runButton()->isEnabled());
+        QCOMPARE(f.hall->Table->model()->rowCount(), 0);
+        QVERIFY(!f.hall->RunButton->isEnabled());
         return;
     }
     // The long cell is refused, and its column stays narrow: the table is usable.
     const int column = f.column(QStringLiteral("upper-stored"));
-    QVERIFY2(f.hall->table()->item(0, column)->toolTip().contains(QStringLiteral("longer than 4096 characters")),
-             qPrintable(f.hall->table()->item(0, column)->toolTip()));
-    QVERIFY2(f.hall->table()->columnWidth(column) <= 40 * f.hall->table()->fontMetrics().horizontalAdvance(u'M'),
-             qPrintable(QString::number(f.hall->table()->columnWidth(column))));
+    const QString tip = f.hall->Table->model()->index(0, column).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains(QStringLiteral("longer than 4096 characters")), qPrintable(tip));
+    QVERIFY2(f.hall->Table->columnWidth(column) <= 40 * f.hall->Table->fontMetrics().horizontalAdvance(u'M'),
+             qPrintable(QString::number(f.hall->Table->columnWidth(column))));
 }
 
 void TestHallWindow::longListsStayShort() {
@@ -478,7 +476,7 @@ void TestHallWindow::mainPortLentOnlyWhenUsed() {
     f.quick(0, 2000);
     bool lent = false;
     connect(f.hall, &THallWindow::rowDone, this, [&] { lent = lent || f.w.form.portLent() || !f.w.form.ComPort->isStarted(); });
-    QVERIFY(f.run(f.hall->runButton()));
+    QVERIFY(f.run(f.hall->RunButton));
     QCOMPARE(f.result(2), QStringLiteral("确认"));
     QCOMPARE(f.result(3), QStringLiteral("确认"));
     QVERIFY(!lent);
@@ -489,8 +487,8 @@ void TestHallWindow::portThatWillNotOpen() {
     HallFixture f({});
     f.w.form.ComboBox1->setEditText(QStringLiteral("/dev/winscreen-no-such-port"));
     QVERIFY(f.open("address,new-address\n1,2\n"));
-    QVERIFY(f.run(f.hall->runButton()));
-    const QString status = f.hall->statusLabel()->text();
+    QVERIFY(f.run(f.hall->RunButton));
+    const QString status = f.hall->StatusLabel->text();
     QVERIFY2(status.startsWith(QStringLiteral("未运行：port: ")) && status.contains(QStringLiteral("winscreen-no-such-port")), qPrintable(status));
     QCOMPARE(f.result(2), QString());
     QVERIFY(!f.w.form.portLent());
@@ -502,7 +500,7 @@ void TestHallWindow::resultsSaved() {
     SimulatedHall screens(2);
     HallFixture f(screens.line.portPath());
     QVERIFY(f.open("address,new-address\n1,5\n2,6\n"));
-    QVERIFY(f.run(f.hall->runButton()));
+    QVERIFY(f.run(f.hall->RunButton));
     const QString csv = f.w.path(QStringLiteral("site.results.csv"));
     QVERIFY(f.hall->saveResults(csv).ok);
     const QByteArray saved = readFile(csv);

@@ -750,9 +750,9 @@ void TestHostileLine::hallWindowOnBusyServer() {
     f.w.form.ComboBox1->setEditText(busy.server.raw());
     QVERIFY(f.open("address,new-address,upper-stored\n1,5,窗口\n"));
     f.quick(1, 500);
-    QVERIFY(f.run(f.hall->runButton()));
+    QVERIFY(f.run(f.hall->RunButton));
     // Refused at the open, or lost right after it: never confirmed, the server's word said.
-    const QString status = f.hall->statusLabel()->text();
+    const QString status = f.hall->StatusLabel->text();
     QVERIFY2(status.contains(QLatin1String("already in use")), qPrintable(status));
     QVERIFY2(f.result(2) != QStringLiteral("确认") && f.result(2) != QStringLiteral("已发送"), qPrintable(f.result(2)));
     QVERIFY(framesIn(busy.hall.sim).isEmpty());
@@ -766,8 +766,8 @@ void TestHostileLine::hallWindowOnStalledServer() {
     HallFixture f({});
     f.w.form.ComboBox1->setEditText(tcp(silent.port));
     QVERIFY(f.open(longTextSheet(40)));
-    QVERIFY(f.run(f.hall->runButton(), 20000));
-    const QString status = f.hall->statusLabel()->text();
+    QVERIFY(f.run(f.hall->RunButton, 20000));
+    const QString status = f.hall->StatusLabel->text();
     QVERIFY2(status.contains(QLatin1String("still queued after 3 s: the server takes nothing")), qPrintable(status));
     int firstNotSent = 0;
     for (int row = 2; row <= 41; ++row) {
@@ -793,16 +793,16 @@ void TestHostileLine::hallWindowStopsOnStalledServer() {
     // the drain, which alone would end about 2.7 s later.
     connect(f.hall, &THallWindow::rowDone, f.hall, [&] {
         QTimer::singleShot(300, f.hall, [&] {
-            TestWindow::click(f.hall->stopButton());
+            TestWindow::click(f.hall->StopButton);
             stopped.start();
         });
     }, Qt::SingleShotConnection);
-    TestWindow::click(f.hall->runButton());
+    TestWindow::click(f.hall->RunButton);
     QVERIFY(finished.wait(20000));
     qInfo("the run ended %lld ms after the stop", stopped.elapsed());
     QCOMPARE(f.result(2), QStringLiteral("已发送")); // the rows before the stall left
     QVERIFY2(stopped.elapsed() < 1500, qPrintable(QString::number(stopped.elapsed())));
-    QVERIFY2(f.hall->statusLabel()->text().contains(operatorStop().words), qPrintable(f.hall->statusLabel()->text()));
+    QVERIFY2(f.hall->StatusLabel->text().contains(operatorStop().words), qPrintable(f.hall->StatusLabel->text()));
     QCOMPARE(f.result(41), QStringLiteral("未发送"));
 }
 
@@ -815,7 +815,7 @@ void TestHostileLine::hallWindowIgnoresReplayedAnswer() {
     f.w.form.ComboBox1->setEditText(server.port());
     QVERIFY(f.open("address,new-address\n1,7\n"));
     f.quick(1, 400);
-    QVERIFY(f.run(f.hall->runButton()));
+    QVERIFY(f.run(f.hall->RunButton));
     QCOMPARE(f.result(2), QStringLiteral("无应答"));
     QVERIFY(!server.received.isEmpty()); // the frames did go
 }

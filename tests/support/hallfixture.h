@@ -9,10 +9,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 namespace winscreen::test {
+
+// The hall window's table: the sheet's rows and their outcomes.
+inline const THallTable& tableOf(const THallWindow* hall) { return *static_cast<const THallTable*>(hall->Table->model()); }
 
 // The main window with its port open on the port given (none: closed), and
 // the hall window opened on a sheet beside it.
@@ -34,24 +37,26 @@ struct HallFixture {
     }
     // Quick waits: a screen that does not answer costs (1 + retries) x timeout.
     void quick(int retries, int timeoutMs) const {
-        hall->retriesBox()->setValue(retries);
-        hall->timeoutBox()->setValue(timeoutMs);
+        hall->RetriesBox->setValue(retries);
+        hall->TimeoutBox->setValue(timeoutMs);
     }
     bool run(QPushButton* button, int timeoutMs = 30000) const {
         QSignalSpy finished(hall, &THallWindow::runFinished);
         TestWindow::click(button);
         return finished.wait(timeoutMs);
     }
-    QString cell(int sheetRow, int column) const {
-        const QTableWidgetItem* item = hall->table()->item(hall->tableRowOf(sheetRow), column);
-        return item ? item->text() : QStringLiteral("<no cell>");
+    // What the table shows of a sheet row's cell, in a role.
+    QVariant data(int sheetRow, int column, int role = Qt::DisplayRole) const {
+        const QModelIndex at = hall->Table->model()->index(tableOf(hall).tableRowOf(sheetRow), column);
+        return at.isValid() ? at.data(role) : QVariant(QStringLiteral("<no cell>"));
     }
-    QString result(int sheetRow) const { return cell(sheetRow, hall->resultColumn()); }
+    QString cell(int sheetRow, int column) const { return data(sheetRow, column).toString(); }
+    QString result(int sheetRow) const { return cell(sheetRow, tableOf(hall).resultColumn()); }
     QColor resultColour(int sheetRow) const {
-        return hall->table()->item(hall->tableRowOf(sheetRow), hall->resultColumn())->background().color();
+        return data(sheetRow, tableOf(hall).resultColumn(), Qt::BackgroundRole).value<QColor>();
     }
     // The column of a sheet column's cells in the table.
-    int column(const QString& name) const { return int(hall->sheet().header.indexOf(name)) + 1; }
+    int column(const QString& name) const { return int(tableOf(hall).sheet().header.indexOf(name)) + 1; }
 };
 
 } // namespace winscreen::test

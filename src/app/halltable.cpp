@@ -1,0 +1,159 @@
+#include "app/halltable.h"
+
+#include <QColor>
+
+namespace winscreen {
+
+namespace {
+
+// A refused cell: light red under black text.
+const QColor RefusedColour(255, 200, 200);
+
+QStringList refusedReasons(const site::CheckedRow& row) {
+    QStringList reasons;
+    for (auto it = row.refused.cbegin(); it != row.refused.cend(); ++it)
+        reasons << QStringLiteral("%1：%2").arg(it.key(), it.value());
+    return reasons;
+}
+
+} // namespace
+
+void THallTable::setSheet(const site::CheckedSheet& sheet) {
+    beginResetModel();
+    m_sheet = sheet;
+    m_outcomes.clear();
+    m_awaited.clear();
+    m_tableRows.clear();
+    for (int r = 0; r < m_sheet.rows.size(); ++r)
+        m_tableRows.insert(m_sheet.rows[r].row, r);
+    endResetModel();
+}
+
+QList<site::Screen> THallTable::screens() const {
+    QList<site::Screen> screens;
+    for (const site::CheckedRow& row : m_sheet.rows)
+        if (row.screen)
+            screens << *row.screen;
+    return screens;
+}
+
+void THallTable::beginRun(const QList<int>& sheetRows) {
+    for (const int row : sheetRows) {
+        m_awaited.insert(row);
+        rowChanged(row);
+    }
+}
+
+void THallTable::setOutcome(int sheetRow, const site::RowOutcome& outcome) {
+    m_outcomes.insert(sheetRow, outcome);
+    m_awaited.remove(sheetRow);
+    rowChanged(sheetRow);
+}
+
+void THallTable::endRun() {
+    const QSet<int> awaited = std::exchange(m_awaited, {});
+    for (const int row : awaited)
+        rowChanged(row);
+}
+
+int THallTable::columnOf(const QString& sheetColumn) const {
+    const qsizetype at = m_sheet.header.indexOf(sheetColumn);
+    return at < 0 ? -1 : int(at) + 1;
+}
+
+void THallTable::rowChanged(int sheetRow) {
+    if (const int r = tableRowOf(sheetRow); r >= 0)
+        emit dataChanged(index(r, resultColumn()), index(r, resultColumn() + ResultColumnCount - 1));
+}
+
+int THallTable::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_sheet.rows.size()); }
+
+int THallTable::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || m_sheet.header.isEmpty() ? 0 : resultColumn() + ResultColumnCount;
+}
+
+QVariant THallTable::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section == 0)
+        return QStringLiteral("行");
+    if (section < resultColumn())
+        return m_sheet.header[section - 1];
+    static const QString words[] = {QStringLiteral("结果"), QStringLiteral("应答"), QStringLiteral("用时"), QStringLiteral("说明")};
+    return words[section - resultColumn()];
+}
+
+QVariant THallTable::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const site::CheckedRow& row = m_sheet.rows[index.row()];
+    if (index.column() == 0)
+        return role == Qt::DisplayRole ? QVariant(QString::number(row.row)) : QVariant();
+    if (index.column() < resultColumn())
+        return cellData(row, index.column() - 1, role);
+    return resultData(row, index.column() - resultColumn(), role);
+}
+
+QVariant THallTable::cellData(const site::CheckedRow& row, int column, int role) const {
+    const QString text = row.cells.value(column);
+    const auto refused = row.refused.constFind(m_sheet.header[column]);
+    switch (role) {
+    case Qt::DisplayRole:
+        return text;
+    case Qt::ToolTipRole:
+        if (refused != row.refused.cend())
+            return *refused;
+        if (text.size() > LongCell)
+            return text.left(TipChars); // the column shows it cut
+        return {};
+    case Qt::BackgroundRole:
+        return refused != row.refused.cend() ? QVariant(RefusedColour) : QVariant();
+    case Qt::ForegroundRole:
+        return refused != row.refused.cend() ? QVariant(QColor(Qt::black)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant THallTable::resultData(const site::CheckedRow& row, int column, int role) const {
+    // A refused row is never run: its detail names its refused cells.
+    if (!row.screen) {
+        if (column != Detail)
+            return {};
+        switch (role) {
+        case Qt::DisplayRole: return QStringLiteral("不能使用（") + refusedReasons(row).join(QStringLiteral("；")) + QStringLiteral("）");
+        case Qt::ToolTipRole: return refusedReasons(row).join(u'\n');
+        case Qt::BackgroundRole: return RefusedColour;
+        case Qt::ForegroundRole: return QColor(Qt::black);
+        default: return {};
+        }
+    }
+    if (m_awaited.contains(row.row))
+        return {};
+    const site::RowOutcome o = m_outcomes.value(row.row);
+    const std::optional<quint32> colour = site::colourOf(o.result);
+    switch (column) {
+    case Result:
+        switch (role) {
+        case Qt::DisplayRole: return site::windowWord(o.result);
+        // Black text on the indicator's green and red keeps 5:1 and more whatever the palette.
+        case Qt::BackgroundRole: return colour ? QVariant(QColor::fromRgb(*colour)) : QVariant();
+        case Qt::ForegroundRole: return colour ? QVariant(QColor(Qt::black)) : QVariant();
+        default: return {};
+        }
+    case Answered:
+        if (role != Qt::DisplayRole)
+            return {};
+        return o.answeredTry > 0 ? QStringLiteral("第 %1 次").arg(o.answeredTry)
+               : o.tries > 0     ? QStringLiteral("%1 次均无").arg(o.tries)
+                                 : QString();
+    case Time:
+        return role == Qt::DisplayRole && o.parametersMs >= 0 ? QVariant(QStringLiteral("%1 毫秒").arg(o.parametersMs)) : QVariant();
+    case Detail:
+        return role == Qt::DisplayRole || role == Qt::ToolTipRole ? QVariant(o.detail) : QVariant();
+    default:
+        return {};
+    }
+}
+
+} // namespace winscreen

@@ -1,0 +1,66 @@
+#pragma once
+// The hall window's table: a sheet's rows as read and checked, each with its
+// last outcome. Columns: the row's number, the sheet's own columns, then the
+// result, the try that was answered, the time and the detail. A refused cell
+// is marked and tells its reason; a result is coloured as the main window's
+// port indicator is.
+
+#include "site/rowresult.h"
+#include "site/sheet.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+
+namespace winscreen {
+
+class THallTable : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The columns after the sheet's own.
+    enum ResultColumns { Result, Answered, Time, Detail, ResultColumnCount };
+    // A cell longer than this shows cut in its column, whole (up to TipChars) in its tip.
+    static constexpr int LongCell = 30;
+    static constexpr int TipChars = 1000;
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // A new sheet (or none): every outcome goes.
+    void setSheet(const site::CheckedSheet& sheet);
+    const site::CheckedSheet& sheet() const { return m_sheet; }
+    // The rows of the sheet with a screen (no refused cell).
+    QList<site::Screen> screens() const;
+    // Each row's last outcome, by its sheet row.
+    const QMap<int, site::RowOutcome>& outcomes() const { return m_outcomes; }
+
+    // A run begins: the rows it takes show no outcome until theirs comes,
+    // or until the run ends (a row it never reached shows what it had).
+    void beginRun(const QList<int>& sheetRows);
+    void setOutcome(int sheetRow, const site::RowOutcome& outcome);
+    void endRun();
+
+    // The first column after the sheet's own.
+    int resultColumn() const { return int(m_sheet.header.size()) + 1; }
+    // The table row of a sheet row; -1 for none.
+    int tableRowOf(int sheetRow) const { return m_tableRows.value(sheetRow, -1); }
+    // The sheet column's column in the table; -1 for none.
+    int columnOf(const QString& sheetColumn) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QVariant cellData(const site::CheckedRow& row, int column, int role) const;
+    QVariant resultData(const site::CheckedRow& row, int column, int role) const;
+    void rowChanged(int sheetRow);
+
+    site::CheckedSheet m_sheet;
+    QHash<int, int> m_tableRows; // sheet row: table row
+    QMap<int, site::RowOutcome> m_outcomes;
+    QSet<int> m_awaited; // rows of the run whose outcome has not come
+};
+
+} // namespace winscreen

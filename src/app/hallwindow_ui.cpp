@@ -1,0 +1,121 @@
+#include "app/hallwindow_ui.h"
+
+#include "link/session.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace winscreen {
+
+void Ui_HallWindow::setupUi(QWidget* window) {
+    OpenSheetButton = new QPushButton(QStringLiteral("打开表格…"), window);
+    SheetFileLabel = new QLabel(QStringLiteral("未打开表格"), window);
+    SheetFileLabel->setObjectName(QStringLiteral("HallSheet"));
+    SheetFileLabel->setWordWrap(true);
+    SheetFileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    SheetBox = new QComboBox(window);
+    SheetBox->setAccessibleName(QStringLiteral("工作表"));
+    SheetLabel = new QLabel(QStringLiteral("工作表："), window);
+    SheetLabel->setBuddy(SheetBox);
+    SheetLabel->setVisible(false);
+    SheetBox->setVisible(false);
+    LinesLabel = new QLabel(window);
+    LinesLabel->setObjectName(QStringLiteral("HallLines"));
+    LinesLabel->setWordWrap(true);
+    GlyphsLabel = new QLabel(window);
+    GlyphsLabel->setObjectName(QStringLiteral("HallGlyphs"));
+    GlyphsLabel->setWordWrap(true);
+
+    RetriesBox = new QSpinBox(window);
+    RetriesBox->setRange(0, 20);
+    RetriesBox->setValue(WaitOptions{}.retries);
+    RetriesBox->setAccessibleName(QStringLiteral("重试次数"));
+    TimeoutBox = new QSpinBox(window);
+    TimeoutBox->setRange(100, 60000);
+    TimeoutBox->setSingleStep(500);
+    TimeoutBox->setSuffix(QStringLiteral(" 毫秒"));
+    TimeoutBox->setValue(WaitOptions{}.timeoutMs);
+    TimeoutBox->setAccessibleName(QStringLiteral("应答超时"));
+
+    Table = new QTableView(window);
+    Table->setObjectName(QStringLiteral("HallTable"));
+    Table->setAccessibleName(QStringLiteral("表格各行"));
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One Tab stop for the whole table; the arrows move inside it.
+    Table->setTabKeyNavigation(false);
+    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Table->verticalHeader()->setVisible(false);
+    Table->setWordWrap(false);
+    Table->horizontalHeader()->setStretchLastSection(true);
+
+    Progress = new QProgressBar(window);
+    Progress->setAccessibleName(QStringLiteral("进度"));
+    Progress->setRange(0, 1);
+    Progress->setValue(0);
+    Progress->setTextVisible(false);
+    CountLabel = new QLabel(QStringLiteral("0/0"), window);
+    CountLabel->setObjectName(QStringLiteral("HallCount"));
+    CountLabel->setMinimumWidth(CountLabel->fontMetrics().horizontalAdvance(QStringLiteral("000/000")));
+    StatusLabel = new QLabel(window);
+    StatusLabel->setObjectName(QStringLiteral("HallStatus"));
+    StatusLabel->setWordWrap(true);
+    StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    RunButton = new QPushButton(QStringLiteral("运行"), window);
+    StopButton = new QPushButton(QStringLiteral("停止"), window);
+    AgainButton = new QPushButton(QStringLiteral("重新运行失败的行"), window);
+    SaveButton = new QPushButton(QStringLiteral("保存结果…"), window);
+    CloseButton = new QPushButton(QStringLiteral("关闭"), window);
+    CloseButton->setObjectName(QStringLiteral("HallClose"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(OpenSheetButton);
+    top->addWidget(SheetFileLabel, 1);
+    top->addWidget(SheetLabel);
+    top->addWidget(SheetBox);
+    auto* facts = new QGridLayout;
+    facts->addWidget(new QLabel(QStringLiteral("线路："), window), 0, 0, Qt::AlignTop);
+    facts->addWidget(LinesLabel, 0, 1);
+    facts->addWidget(new QLabel(QStringLiteral("字模文件："), window), 1, 0, Qt::AlignTop);
+    facts->addWidget(GlyphsLabel, 1, 1);
+    facts->setColumnStretch(1, 1);
+    auto* waits = new QHBoxLayout;
+    auto* retriesLabel = new QLabel(QStringLiteral("重试次数："), window);
+    retriesLabel->setBuddy(RetriesBox);
+    auto* timeoutLabel = new QLabel(QStringLiteral("应答超时："), window);
+    timeoutLabel->setBuddy(TimeoutBox);
+    waits->addWidget(retriesLabel);
+    waits->addWidget(RetriesBox);
+    waits->addSpacing(16);
+    waits->addWidget(timeoutLabel);
+    waits->addWidget(TimeoutBox);
+    waits->addStretch(1);
+    auto* progress = new QHBoxLayout;
+    progress->addWidget(Progress, 1);
+    progress->addWidget(CountLabel);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(RunButton);
+    buttons->addWidget(StopButton);
+    buttons->addWidget(AgainButton);
+    buttons->addStretch(1);
+    buttons->addWidget(SaveButton);
+    buttons->addWidget(CloseButton);
+    auto* layout = new QVBoxLayout(window);
+    layout->addLayout(top);
+    layout->addLayout(facts);
+    layout->addLayout(waits);
+    layout->addWidget(Table, 1);
+    layout->addLayout(progress);
+    layout->addWidget(StatusLabel);
+    layout->addLayout(buttons);
+}
+
+} // namespace winscreen
