@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     form.show();
     QTest::qWait(200);
     Counter counter;
-    QObject::connect(form.ComPort, SIGNAL(receiveData(QByteArray)), &counter, SLOT(take(QByteArray)));
+    QObject::connect(form.ComPort, &TComm::receiveData, &counter, [&counter](const Delivery& d) { counter.take(d.bytes); });
     const bool tellsDrops = QObject::connect(form.ComPort, SIGNAL(bytesDropped(qint64)), &counter, SLOT(drop(qint64)));
     form.ComboBox1->setEditText(QStringLiteral("tcp://127.0.0.1:%1").arg(ntohs(at.sin_port)));
     QTest::mouseClick(form.OpenCom, Qt::LeftButton);

@@ -65,8 +65,8 @@ int main(int argc, char* argv[]) {
     // 50 ms of quiet arrive as one, which loses nothing.
     int received = 0, deliveries = 0;
     QByteArray receivedBytes;
-    QObject::connect(form->ComPort, &winscreen::TComm::receiveData, [&](const QByteArray& bytes) {
-        receivedBytes += bytes;
+    QObject::connect(form->ComPort, &winscreen::TComm::receiveData, [&](const winscreen::Delivery& delivery) {
+        receivedBytes += delivery.bytes;
         received = int(receivedBytes.size() / 7);
         ++deliveries;
     });

@@ -163,8 +163,8 @@ void TForm1::connectHandlers() {
     connect(Edit13, &QLineEdit::textChanged, this, [this] { guarded([&] { Edit13Change(Edit13); }); });
     connect(Edit16, &QLineEdit::textChanged, this, [this] { guarded([&] { Edit16Change(Edit16); }); });
     onClick(Button4, &TForm1::Button4Click);
-    connect(ComPort, &TComm::receiveData, this, [this](const QByteArray& bytes) {
-        guarded([&] { ComPortReceiveData(ComPort, bytes); });
+    connect(ComPort, &TComm::receiveData, this, [this](const Delivery& delivery) {
+        guarded([&] { ComPortReceiveData(ComPort, delivery.bytes); });
     });
     connect(ComPort, &TComm::bytesDropped, this, [this](qint64 count) {
         // A flood: what the window could not take in time is dropped, and said.

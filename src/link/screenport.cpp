@@ -6,7 +6,7 @@ namespace winscreen {
 
 ScreenPort::ScreenPort(QObject* parent)
     : QObject(parent) {
-    connect(&m_port, &TComm::received, this, [this](const Delivery& delivery) {
+    connect(&m_port, &TComm::receiveData, this, [this](const Delivery& delivery) {
         m_link.takeReply(delivery.bytes); // told to the link's observers
         emit delivered(delivery);
     });

@@ -151,3 +151,5 @@ private:
 };
 
 } // namespace winscreen
+
+Q_DECLARE_METATYPE(winscreen::Delivery)

@@ -42,10 +42,8 @@ TComm::~TComm() {
 void TComm::takeDeliveries() {
     const std::deque<Delivery> taken = m_deliveries.takeAll();
     tellDropped(m_deliveries.takeDropped());
-    for (const Delivery& delivery : taken) {
-        emit received(delivery);
-        emit receiveData(delivery.bytes);
-    }
+    for (const Delivery& delivery : taken)
+        emit receiveData(delivery);
 }
 
 void TComm::tellDropped(qint64 count) {

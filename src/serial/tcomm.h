@@ -84,9 +84,9 @@ public:
     bool writeCommDataAfter(const QByteArray& block, int delayMs);
 
 signals:
-    void receiveData(const QByteArray& bytes);
-    // The same delivery with where it stands among the blocks written.
-    void received(const winscreen::Delivery& delivery);
+    // A burst received, with where it stands among the blocks written: the
+    // one path of every reply, to the window and to the command line.
+    void receiveData(const winscreen::Delivery& delivery);
     // Received bytes were dropped because the main thread had not taken the
     // earlier ones (a flood): their count since the last telling, at most
     // once a second.

@@ -103,7 +103,7 @@ void TestLink::parameterChangeConfirmed() {
     QCOMPARE(taken->colours(), (ColourDigits{2, 3, 1, 0, 4}));
     l.pty.write(successReply(quint8(taken->newAddress)));
     QTRY_COMPARE(delivered.size(), 1);
-    const ReceiveBuffer::Delivery d = l.link.takeReply(delivered[0][0].toByteArray());
+    const ReceiveBuffer::Delivery d = l.link.takeReply(delivered[0][0].value<Delivery>().bytes);
     QCOMPARE(d.success, std::optional<int>(7));
     QCOMPARE(std::get<0>(l.recorder.seen.back()), Direction::In);
 }
@@ -143,7 +143,7 @@ void TestLink::echoAfterItsTime() {
     QSignalSpy delivered(&l.port, &TComm::receiveData);
     l.pty.write(QByteArray::fromHex("FF 68 01 05"));
     QTRY_COMPARE(delivered.size(), 1);
-    l.link.takeReply(delivered[0][0].toByteArray());
+    l.link.takeReply(delivered[0][0].value<Delivery>().bytes);
     QElapsedTimer clock;
     clock.start();
     l.link.echoReply(); // returns at once

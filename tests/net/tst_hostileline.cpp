@@ -643,8 +643,8 @@ void TestHostileLine::floodSaysWhatItDrops() {
     QVERIFY(port.openComm().ok());
     qint64 received = 0, dropped = 0;
     int deliveries = 0;
-    connect(&port, &TComm::receiveData, this, [&](const QByteArray& b) {
-        received += b.size();
+    connect(&port, &TComm::receiveData, this, [&](const Delivery& d) {
+        received += d.bytes.size();
         ++deliveries;
     });
     connect(&port, &TComm::bytesDropped, this, [&](qint64 n) { dropped += n; });

@@ -71,7 +71,7 @@ void TestTComm::burstIsOneDelivery() {
     QVERIFY(spy.wait(2000));
     QTest::qWait(150); // nothing more may follow
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.at(0).at(0).toByteArray(), reply);
+    QCOMPARE(spy.at(0).at(0).value<Delivery>().bytes, reply);
 }
 
 void TestTComm::burstsApartAreSeparateDeliveries() {
@@ -90,8 +90,8 @@ void TestTComm::burstsApartAreSeparateDeliveries() {
     writer.join();
     QTest::qWait(150);
     QCOMPARE(spy.count(), 2);
-    QCOMPARE(spy.at(0).at(0).toByteArray(), QByteArray::fromHex("01 02 03"));
-    QCOMPARE(spy.at(1).at(0).toByteArray(), QByteArray::fromHex("04 05 06 07"));
+    QCOMPARE(spy.at(0).at(0).value<Delivery>().bytes, QByteArray::fromHex("01 02 03"));
+    QCOMPARE(spy.at(1).at(0).value<Delivery>().bytes, QByteArray::fromHex("04 05 06 07"));
 }
 
 void TestTComm::longBurstSplitAt2048() {
@@ -105,8 +105,8 @@ void TestTComm::longBurstSplitAt2048() {
         burst[i] = static_cast<char>(i * 7);
     pty.write(burst);
     QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 3000);
-    QCOMPARE(spy.at(0).at(0).toByteArray().size(), 2048);
-    QCOMPARE(spy.at(0).at(0).toByteArray() + spy.at(1).at(0).toByteArray(), burst);
+    QCOMPARE(spy.at(0).at(0).value<Delivery>().bytes.size(), 2048);
+    QCOMPARE(spy.at(0).at(0).value<Delivery>().bytes + spy.at(1).at(0).value<Delivery>().bytes, burst);
 }
 
 void TestTComm::blocksKeepTheirOrder() {
