@@ -1,5 +1,6 @@
-// Where the system's socket transport is not built (Windows for now), a
-// network serial server refuses to open, saying why; serial devices work.
+// Where the system's socket transport is not built (Windows for now: what it
+// needs is written at the head of tcptransport_linux.cpp), a network serial
+// server refuses to open, saying why; serial devices work.
 
 #include "serial/transport.h"
 
@@ -28,5 +29,9 @@ protected:
 } // namespace
 
 std::unique_ptr<LineTransport> makeTcpTransport(TcpProtocol) { return std::make_unique<NoTcpTransport>(); }
+
+AdoptedLine adoptConnection(int, TcpProtocol, const QString&, const LineParams&) {
+    return {std::make_unique<NoTcpTransport>(), {PortFault::NoNetworkLines, {}}};
+}
 
 } // namespace winscreen

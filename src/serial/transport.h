@@ -142,5 +142,13 @@ std::unique_ptr<LineTransport> makeTransport(const QString& portName);
 // option.
 enum class TcpProtocol { Raw, Telnet };
 std::unique_ptr<LineTransport> makeTcpTransport(TcpProtocol protocol);
+// A connection already made (a socket's descriptor, taken over; a socket
+// pair in the tests) as such a line: the protocol's opening said and its
+// answers waited for as on connecting.
+struct AdoptedLine {
+    std::unique_ptr<LineTransport> transport;
+    PortOpenResult opened;
+};
+AdoptedLine adoptConnection(int fd, TcpProtocol protocol, const QString& name, const LineParams& params);
 
 } // namespace winscreen

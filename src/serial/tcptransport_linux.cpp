@@ -1,12 +1,23 @@
-// A network serial server over TCP, raw or Telnet with the COM-PORT option,
-// on the system's own socket: the tool needs what a socket library hides:
-// whether the server's TCP has acknowledged the bytes written (the socket's
-// send queue), whether the server closed the connection in order or reset it
-// (and so threw away what it had not read), and waits that a signal can end.
+// A network serial server over TCP on the system's own socket, the protocol
+// on the connection (raw, or Telnet with the COM-PORT option) a LineFilter
+// over it. The socket is the system's because the tool needs what a socket
+// library hides: whether the server's TCP has acknowledged the bytes written
+// (the socket's send queue), whether the server closed the connection in
+// order or reset it (and so threw away what it had not read), and waits
+// that a signal can end.
+//
+// Linux only: the send queue is read with SIOCOUTQ. A Windows build needs,
+// in a tcptransport_win.cpp of its own: Winsock started (WSAStartup), the
+// socket non-blocking (ioctlsocket FIONBIO), the unacknowledged bytes from
+// SIO_TCP_INFO (TCP_INFO_v0::BytesInFlight, Windows 10 1703 and later; none
+// before: the drain then ends when the tool's own buffer is empty), errors
+// from WSAGetLastError (WSAECONNRESET, WSAECONNREFUSED, WSAETIMEDOUT ...),
+// closesocket for close, and WSAPoll for poll. Until then Windows builds
+// tcptransport_none.cpp, which refuses network lines saying so.
 
 #include "base/systemerror.h"
 #include "serial/hostlookup.h"
-#include "serial/telnet.h"
+#include "serial/linefilter.h"
 #include "serial/transport.h"
 
 #include <QElapsedTimer>
@@ -55,22 +66,29 @@ QString errnoText(int error) { return systemErrorText(error); }
 
 class TcpTransport : public LineTransport {
 public:
-    explicit TcpTransport(bool telnet)
-        : m_telnet(telnet) {}
+    // The filter for each connection (a fresh one a connection).
+    explicit TcpTransport(std::function<std::unique_ptr<LineFilter>()> filterFactory)
+        : m_filterFactory(std::move(filterFactory))
+        , m_filter(m_filterFactory()) {}
     ~TcpTransport() override { dropSocket(); }
+
+    // Takes over a socket already connected, and says and waits for the
+    // opening as on connecting.
+    PortOpenResult adopt(int fd, const QString& name, const LineParams& params) {
+        dropSocket();
+        begin(name, params);
+        m_fd = fd;
+        QElapsedTimer clock;
+        clock.start();
+        return opened(clock);
+    }
 
     PortOpenResult open(const QString& portName, const LineParams& params) override {
         dropSocket();
         const std::optional<NetworkAddress> address = networkAddressOf(portName);
         if (!address)
             return {PortFault::BadAddress, {}};
-        m_name = portName;
-        m_held.clear();
-        m_lastWords.clear();
-        m_out.clear();
-        m_decoder = telnet::Decoder();
-        m_params = params;
-        m_loss.reset();
+        begin(portName, params);
         QElapsedTimer clock;
         clock.start();
 
@@ -91,39 +109,12 @@ public:
         if (!connected.ok())
             return connected;
 
-        m_open = true;
-        m_reader = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
-        connect(m_reader.get(), &QSocketNotifier::activated, this, [this] { takeIn(); });
-        m_writer = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write);
-        m_writer->setEnabled(false);
-        connect(m_writer.get(), &QSocketNotifier::activated, this, [this] { sendSome(); });
-
-        if (m_telnet) {
-            queue(telnet::greeting());
-            // The server's word on the COM-PORT option, then on the line's
-            // settings, within what is left of the connect time and a second
-            // at most each.
-            const auto comPortAnswered = [this] { return !m_open || m_decoder.comPort() != telnet::ComPortState::Asked; };
-            waitUntil(leftOf(clock), comPortAnswered);
-            if (!m_open)
-                return droppedWhileOpening();
-            if (cancelled()) {
-                dropSocket();
-                return {PortFault::Interrupted, {}};
-            }
-            apply(params);
-            if (m_decoder.comPort() == telnet::ComPortState::Accepted) {
-                waitUntil(leftOf(clock), [this] { return !m_open || m_decoder.lineAnswers().complete(); });
-                if (!m_open)
-                    return droppedWhileOpening();
-            }
-        }
-        return {};
+        return opened(clock);
     }
 
     void holdAsComponent() override {
-        if (m_telnet && m_decoder.comPort() == telnet::ComPortState::Accepted)
-            queue(telnet::modemControl()); // not waited for: a server may never acknowledge these
+        if (const QByteArray holding = m_filter->holding(); !holding.isEmpty())
+            queue(holding);
     }
 
     Closed close(int flushMs) override {
@@ -180,16 +171,16 @@ public:
 
     void apply(const LineParams& params) override {
         m_params = params;
-        if (m_open && m_telnet && m_decoder.comPort() != telnet::ComPortState::Refused) {
-            m_decoder.forgetLineAnswers();
-            queue(telnet::lineSettings(params.baudRate, params.dataBits, params.parity, params.stopBits));
-        }
+        if (!m_open)
+            return;
+        if (const QByteArray settings = m_filter->settings(params); !settings.isEmpty())
+            queue(settings);
     }
 
     bool write(const QByteArray& bytes) override {
         if (!m_open)
             return false;
-        queue(m_telnet ? telnet::escaped(bytes) : bytes);
+        queue(m_filter->outgoing(bytes));
         return m_open;
     }
 
@@ -217,24 +208,7 @@ public:
         return out;
     }
 
-    LineDescription description() const override {
-        using Kind = LineDescription::Kind;
-        if (!m_telnet)
-            return {Kind::RawTcp, m_name, {}, 0};
-        switch (m_decoder.comPort()) {
-        case telnet::ComPortState::Accepted: {
-            const telnet::LineAnswers& answers = m_decoder.lineAnswers();
-            if (answers.complete())
-                return {Kind::Rfc2217Set, m_name, answers.text(), 0};
-            return {Kind::Rfc2217Unconfirmed, m_name, {}, m_params.baudRate};
-        }
-        case telnet::ComPortState::Refused:
-            return {Kind::TelnetRefused, m_name, {}, 0};
-        case telnet::ComPortState::Asked:
-            break;
-        }
-        return {Kind::Rfc2217Unanswered, m_name, {}, 0};
-    }
+    LineDescription description() const override { return m_filter->description(m_name, m_params); }
 
 protected:
     void pushOut(int ms) override {
@@ -251,6 +225,44 @@ protected:
     }
 
 private:
+    void begin(const QString& name, const LineParams& params) {
+        m_name = name;
+        m_held.clear();
+        m_lastWords.clear();
+        m_out.clear();
+        m_filter = m_filterFactory();
+        m_params = params;
+        m_loss.reset();
+    }
+
+    // The connection is up: watched both ways, the protocol's opening said
+    // and the server's answers waited for (within what is left of the
+    // connect time, a second at most each), then the line's settings.
+    PortOpenResult opened(const QElapsedTimer& clock) {
+        m_open = true;
+        m_reader = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        connect(m_reader.get(), &QSocketNotifier::activated, this, [this] { takeIn(); });
+        m_writer = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write);
+        m_writer->setEnabled(false);
+        connect(m_writer.get(), &QSocketNotifier::activated, this, [this] { sendSome(); });
+        const auto answered = [this] { return !m_open || m_filter->settled(); };
+        if (const QByteArray opening = m_filter->opening(); !opening.isEmpty()) {
+            queue(opening);
+            waitUntil(leftOf(clock), answered);
+            if (!m_open)
+                return droppedWhileOpening();
+            if (cancelled()) {
+                dropSocket();
+                return {PortFault::Interrupted, {}};
+            }
+        }
+        apply(m_params);
+        waitUntil(leftOf(clock), answered);
+        if (!m_open)
+            return droppedWhileOpening();
+        return {};
+    }
+
     int leftOf(const QElapsedTimer& clock) const {
         return int(std::clamp<qint64>(ConnectMs - clock.elapsed(), 0, 1000));
     }
@@ -393,8 +405,7 @@ private:
                 any = true;
                 QByteArray bytes(buffer, n);
                 QByteArray answers;
-                if (m_telnet)
-                    bytes = m_decoder.decode(bytes, answers);
+                bytes = m_filter->incoming(bytes, answers);
                 keepLastWords(bytes); // before an answer's send can find the connection gone
                 if (!answers.isEmpty())
                     queue(answers);
@@ -459,12 +470,12 @@ private:
         m_open = false;
     }
 
-    bool m_telnet;
+    std::function<std::unique_ptr<LineFilter>()> m_filterFactory;
+    std::unique_ptr<LineFilter> m_filter;
     bool m_open = false;
     int m_fd = -1;
     QString m_name;
     std::unique_ptr<QSocketNotifier> m_reader, m_writer;
-    telnet::Decoder m_decoder;
     QByteArray m_held, m_out, m_lastWords;
     LineParams m_params;
     std::optional<PortLoss> m_loss; // why the open line went away
@@ -475,7 +486,17 @@ private:
 } // namespace
 
 std::unique_ptr<LineTransport> makeTcpTransport(TcpProtocol protocol) {
-    return std::make_unique<TcpTransport>(protocol == TcpProtocol::Telnet);
+    if (protocol == TcpProtocol::Telnet)
+        return std::make_unique<TcpTransport>(makeTelnetFilter);
+    return std::make_unique<TcpTransport>([] { return std::make_unique<LineFilter>(); });
+}
+
+AdoptedLine adoptConnection(int fd, TcpProtocol protocol, const QString& name, const LineParams& params) {
+    auto transport = std::make_unique<TcpTransport>(
+        protocol == TcpProtocol::Telnet ? std::function<std::unique_ptr<LineFilter>()>(makeTelnetFilter)
+                                        : [] { return std::make_unique<LineFilter>(); });
+    const PortOpenResult opened = transport->adopt(fd, name, params);
+    return {std::move(transport), opened};
 }
 
 } // namespace winscreen
