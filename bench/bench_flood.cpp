@@ -19,8 +19,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <atomic>
@@ -36,11 +36,12 @@ using namespace winscreen;
 
 namespace {
 
-long long residentKiB() { return winscreen::test::procStatusKiB("VmRSS"); }
+long long residentKiB() {
+    return winscreen::test::procStatusKiB("VmRSS");
+}
 
 double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[static_cast<size_t>(p * double(v.size() - 1) + 0.5)];
 }
@@ -81,8 +82,10 @@ std::vector<double> typeFor(QLineEdit* field, KeyClock& keys, int ms) {
     QTimer typing;
     QObject::connect(&typing, &QTimer::timeout, field, [&] {
         keys.postedAt.push_back(keys.clock.nsecsElapsed());
-        QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
-        QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+        QCoreApplication::postEvent(
+            field, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+        QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A,
+                                                         Qt::NoModifier, QStringLiteral("a")));
     });
     typing.start(50);
     while (span.elapsed() < ms)
@@ -97,15 +100,15 @@ std::vector<double> typeFor(QLineEdit* field, KeyClock& keys, int ms) {
 }
 
 void printLatencies(const char* when, const std::vector<double>& l) {
-    std::printf("input %-14s %3zu presses: median %7.1f ms, 90th %7.1f ms, max %7.1f ms\n", when, l.size(),
-                percentile(l, 0.5), percentile(l, 0.9), l.empty() ? 0.0 : *std::max_element(l.begin(), l.end()));
+    std::printf("input %-14s %3zu presses: median %7.1f ms, 90th %7.1f ms, max %7.1f ms\n", when,
+                l.size(), percentile(l, 0.5), percentile(l, 0.9),
+                l.empty() ? 0.0 : *std::max_element(l.begin(), l.end()));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const double megabytesPerSecond = argc > 2 ? std::max(0.1, std::atof(argv[2])) : 10.0;
@@ -116,7 +119,8 @@ int main(int argc, char** argv) {
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof at;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&at), size) != 0 || ::listen(listener, 1) != 0 ||
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&at), size) != 0 ||
+        ::listen(listener, 1) != 0 ||
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) != 0) {
         std::perror("listen");
         return 1;
@@ -125,11 +129,11 @@ int main(int argc, char** argv) {
     std::atomic<qint64> sent{0};
     std::thread server([&] {
         const int peer = ::accept(listener, nullptr, nullptr);
-        if (peer < 0)
-            return;
+        if (peer < 0) return;
         // Noise as a broken line gives it: no reply the window knows.
         const std::vector<char> chunk(16 * 1024, char(0x5A));
-        const auto perChunk = std::chrono::nanoseconds(qint64(double(chunk.size()) / (megabytesPerSecond * 1e6) * 1e9));
+        const auto perChunk = std::chrono::nanoseconds(
+            qint64(double(chunk.size()) / (megabytesPerSecond * 1e6) * 1e9));
         auto due = std::chrono::steady_clock::now();
         while (!stop) {
             if (!flooding) {
@@ -138,8 +142,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             const ssize_t n = ::send(peer, chunk.data(), chunk.size(), MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             sent += n;
             due += perChunk;
             std::this_thread::sleep_until(due);
@@ -152,8 +155,10 @@ int main(int argc, char** argv) {
     form.show();
     QTest::qWait(200);
     Counter counter;
-    QObject::connect(form.ComPort, &TComm::receiveData, &counter, [&counter](const Delivery& d) { counter.take(d.bytes); });
-    const bool tellsDrops = QObject::connect(form.ComPort, SIGNAL(bytesDropped(qint64)), &counter, SLOT(drop(qint64)));
+    QObject::connect(form.ComPort, &TComm::receiveData, &counter,
+                     [&counter](const Delivery& d) { counter.take(d.bytes); });
+    const bool tellsDrops =
+        QObject::connect(form.ComPort, SIGNAL(bytesDropped(qint64)), &counter, SLOT(drop(qint64)));
     form.ComboBox1->setEditText(QStringLiteral("tcp://127.0.0.1:%1").arg(ntohs(at.sin_port)));
     QTest::mouseClick(form.OpenCom, Qt::LeftButton);
     QTest::qWait(300);
@@ -188,10 +193,12 @@ int main(int argc, char** argv) {
     printLatencies("during flood", during);
     std::printf("flood: %.1f MB in %.1f s (%.1f MB/s) into %s\n", double(sent) / 1e6, floodSeconds,
                 double(sent) / 1e6 / floodSeconds, qPrintable(form.ComboBox1->currentText()));
-    std::printf("memory: %.1f MB resident idle with the port open, %.1f MB at most during the flood (+%.1f MB)\n",
-                double(idleKiB) / 1024.0, double(peakKiB) / 1024.0, double(peakKiB - idleKiB) / 1024.0);
-    std::printf("bytes: %lld sent, %lld handed to the window, %s\n", static_cast<long long>(sent.load()),
-                static_cast<long long>(counter.received),
+    std::printf("memory: %.1f MB resident idle with the port open, %.1f MB at most during the "
+                "flood (+%.1f MB)\n",
+                double(idleKiB) / 1024.0, double(peakKiB) / 1024.0,
+                double(peakKiB - idleKiB) / 1024.0);
+    std::printf("bytes: %lld sent, %lld handed to the window, %s\n",
+                static_cast<long long>(sent.load()), static_cast<long long>(counter.received),
                 tellsDrops ? qPrintable(QStringLiteral("%1 told as dropped").arg(counter.dropped))
                            : "drops not told (this component has no word for them)");
     stop = true;

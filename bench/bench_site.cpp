@@ -36,10 +36,11 @@ int main(int argc, char* argv[]) {
     const LineFaults faults = test::faultySiteLine();
     test::SimulatedHall hall(screens, faults);
     QTemporaryDir dir;
-    const test::CtlRun r = test::runSheet(dir.path(), QStringLiteral("hall.csv"), test::renumberingSheet(screens, 120, false),
-                                          hall.line.portPath(),
-                                          {QStringLiteral("--retries"), QStringLiteral("6"), QStringLiteral("--timeout"),
-                                           QString::number(timeoutMs)});
+    const test::CtlRun r =
+        test::runSheet(dir.path(), QStringLiteral("hall.csv"),
+                       test::renumberingSheet(screens, 120, false), hall.line.portPath(),
+                       {QStringLiteral("--retries"), QStringLiteral("6"),
+                        QStringLiteral("--timeout"), QString::number(timeoutMs)});
     const ScreenSimulator& sim = hall.sim;
     int confirmed = 0;
     for (const ScreenState& s : sim.screens())
@@ -49,18 +50,22 @@ int main(int argc, char* argv[]) {
         lost += l.contains(QStringLiteral("fault: dropped"));
     // The floor: 17 bytes out, 9 back, 10 bits a byte at 9600 baud; the cut
     // reply's gap; the 50 ms of quiet that ends the tool's last delivery.
-    const double perScreen = (17 + 9) * double(PtyLine::NanosecondsPerByte) / 1e6 + faults.splitGapMs + CommWorker::QuietMs;
+    const double perScreen = (17 + 9) * double(PtyLine::NanosecondsPerByte) / 1e6 +
+                             faults.splitGapMs + CommWorker::QuietMs;
     const double floorMs = screens * perScreen;
-    std::printf("site sheet, %d screens, replies cut (80 ms) and 20 %% lost (seed 3), --retries 6 --timeout %d:\n"
-                "  %d/%d confirmed (results say: %s), exit %d\n"
-                "  %.1f s; floor %.1f s (%.0f ms a screen), plus %d lost replies x %d ms = %.1f s\n",
-                screens, timeoutMs, confirmed, screens,
-                qPrintable(r.out.section(u'\n', -2).trimmed()), r.status, double(r.ms) / 1000.0, floorMs / 1000.0,
-                perScreen, lost, timeoutMs, (floorMs + lost * timeoutMs) / 1000.0);
+    std::printf(
+        "site sheet, %d screens, replies cut (80 ms) and 20 %% lost (seed 3), --retries 6 "
+        "--timeout %d:\n"
+        "  %d/%d confirmed (results say: %s), exit %d\n"
+        "  %.1f s; floor %.1f s (%.0f ms a screen), plus %d lost replies x %d ms = %.1f s\n",
+        screens, timeoutMs, confirmed, screens, qPrintable(r.out.section(u'\n', -2).trimmed()),
+        r.status, double(r.ms) / 1000.0, floorMs / 1000.0, perScreen, lost, timeoutMs,
+        (floorMs + lost * timeoutMs) / 1000.0);
     const bool oneLineOk = confirmed == screens && r.status == 0;
 
     // Three lines. A sheet with a port column; each hall's screens 1..n move to n + 120.
-    const int perLine[3] = {screens / 3 + (screens % 3 > 0), screens / 3 + (screens % 3 > 1), screens / 3};
+    const int perLine[3] = {screens / 3 + (screens % 3 > 0), screens / 3 + (screens % 3 > 1),
+                            screens / 3};
     const auto hallsOf = [&] {
         std::vector<std::unique_ptr<test::SimulatedHall>> halls;
         for (int i = 0; i < 3; ++i) {
@@ -70,28 +75,32 @@ int main(int argc, char* argv[]) {
         }
         return halls;
     };
-    const auto sheetOf = [&](const std::vector<std::unique_ptr<test::SimulatedHall>>& halls, int only) {
+    const auto sheetOf = [&](const std::vector<std::unique_ptr<test::SimulatedHall>>& halls,
+                             int only) {
         QByteArray sheet = "port,address,new-address\n";
         for (int n = 1; n <= perLine[0]; ++n)
             for (int i = 0; i < 3; ++i)
                 if ((only < 0 || only == i) && n <= perLine[i])
-                    sheet += halls[size_t(i)]->line.portPath().toUtf8() + ',' + QByteArray::number(n) + ',' +
-                             QByteArray::number(n + 120) + '\n';
+                    sheet += halls[size_t(i)]->line.portPath().toUtf8() + ',' +
+                             QByteArray::number(n) + ',' + QByteArray::number(n + 120) + '\n';
         return sheet;
     };
-    const QStringList waits = {QStringLiteral("--retries"), QStringLiteral("6"), QStringLiteral("--timeout"), QString::number(timeoutMs)};
+    const QStringList waits = {QStringLiteral("--retries"), QStringLiteral("6"),
+                               QStringLiteral("--timeout"), QString::number(timeoutMs)};
     qint64 alone[3] = {}, sum = 0, slowest = 0;
     bool linesOk = true;
     for (int i = 0; i < 3; ++i) {
         const auto halls = hallsOf();
-        const test::CtlRun one = test::runSheet(dir.path(), QStringLiteral("line%1.csv").arg(i + 1), sheetOf(halls, i), {}, waits);
+        const test::CtlRun one = test::runSheet(dir.path(), QStringLiteral("line%1.csv").arg(i + 1),
+                                                sheetOf(halls, i), {}, waits);
         alone[i] = one.ms;
         sum += one.ms;
         slowest = std::max(slowest, one.ms);
         linesOk = linesOk && one.status == 0;
     }
     const auto halls = hallsOf();
-    const test::CtlRun together = test::runSheet(dir.path(), QStringLiteral("lines.csv"), sheetOf(halls, -1), {}, waits);
+    const test::CtlRun together =
+        test::runSheet(dir.path(), QStringLiteral("lines.csv"), sheetOf(halls, -1), {}, waits);
     int confirmedTogether = 0;
     for (const auto& h : halls)
         for (const ScreenState& s : h->sim.screens())
@@ -99,8 +108,9 @@ int main(int argc, char* argv[]) {
     std::printf("the same %d screens on three lines (%d, %d, %d screens; seeds 3, 4, 5):\n"
                 "  each line alone: %.1f s, %.1f s, %.1f s (sum %.1f s, slowest %.1f s)\n"
                 "  one sheet, three lines at once: %.1f s, %d/%d confirmed, exit %d\n",
-                screens, perLine[0], perLine[1], perLine[2], double(alone[0]) / 1000.0, double(alone[1]) / 1000.0,
-                double(alone[2]) / 1000.0, double(sum) / 1000.0, double(slowest) / 1000.0, double(together.ms) / 1000.0,
-                confirmedTogether, perLine[0] + perLine[1] + perLine[2], together.status);
+                screens, perLine[0], perLine[1], perLine[2], double(alone[0]) / 1000.0,
+                double(alone[1]) / 1000.0, double(alone[2]) / 1000.0, double(sum) / 1000.0,
+                double(slowest) / 1000.0, double(together.ms) / 1000.0, confirmedTogether,
+                perLine[0] + perLine[1] + perLine[2], together.status);
     return oneLineOk && linesOk && together.status == 0 ? 0 : 1;
 }

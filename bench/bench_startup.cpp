@@ -44,15 +44,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Start {
-    double ms = 0;         // process made to window mapped
-    long long mapKiB = 0;  // resident at the map event
+    double ms = 0;          // process made to window mapped
+    long long mapKiB = 0;   // resident at the map event
     long long laterKiB = 0; // resident a second later
 };
 
 long long residentKiB(pid_t pid) {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
+    if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
@@ -66,18 +65,16 @@ bool waitForMap(Display* x, int ms) {
         while (XPending(x) > 0) {
             XEvent e;
             XNextEvent(x, &e);
-            if (e.type == MapNotify && !e.xmap.override_redirect)
-                return true;
+            if (e.type == MapNotify && !e.xmap.override_redirect) return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return false;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
         fd_set fds;
         FD_ZERO(&fds);
         FD_SET(ConnectionNumber(x), &fds);
         timeval tv{static_cast<time_t>(left / 1000000), static_cast<suseconds_t>(left % 1000000)};
-        if (select(ConnectionNumber(x) + 1, &fds, nullptr, nullptr, &tv) < 0)
-            return false;
+        if (select(ConnectionNumber(x) + 1, &fds, nullptr, nullptr, &tv) < 0) return false;
     }
 }
 
@@ -103,8 +100,7 @@ bool startOnce(Display* x, const std::string& program, const QString& folder, St
     const auto t0 = Clock::now();
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
+    if (spawned != 0) return false;
     const bool mapped = waitForMap(x, 20000);
     const auto t1 = Clock::now();
     if (mapped) {
@@ -132,22 +128,24 @@ struct Figures {
         laterKiB.push_back(double(s.laterKiB));
     }
     void print(const char* name) const {
-        std::printf("%-28s %6.1f ms (%.1f-%.1f)   %6.0f KiB at the map, %6.0f KiB a second later\n", name, median(ms),
-                    *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), median(mapKiB),
-                    median(laterKiB));
+        std::printf("%-28s %6.1f ms (%.1f-%.1f)   %6.0f KiB at the map, %6.0f KiB a second later\n",
+                    name, median(ms), *std::min_element(ms.begin(), ms.end()),
+                    *std::max_element(ms.begin(), ms.end()), median(mapKiB), median(laterKiB));
     }
 };
 
 // An X server of our own when there is none: Xvfb on the first free display.
 std::unique_ptr<QProcess> ownServer() {
     for (int n = 80; n < 120; ++n) {
-        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+            QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
             continue;
         auto xvfb = std::make_unique<QProcess>();
-        xvfb->start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                             QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!xvfb->waitForStarted(5000))
-            return nullptr;
+        xvfb->start(QStringLiteral("Xvfb"),
+                    {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp")});
+        if (!xvfb->waitForStarted(5000)) return nullptr;
         for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
             QThread::msleep(50);
         qputenv("DISPLAY", QByteArray(":") + QByteArray::number(n));
@@ -176,11 +174,13 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
-    QTemporaryDir folder; // the tool's working folder: its Setup.ini and glyphs stay out of the tree
+    QTemporaryDir
+        folder; // the tool's working folder: its Setup.ini and glyphs stay out of the tree
     // Absolute: each program starts in the temporary folder.
-    const std::string tool = QFileInfo(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(WINSCREEN_PATH))
-                                 .absoluteFilePath()
-                                 .toStdString();
+    const std::string tool =
+        QFileInfo(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(WINSCREEN_PATH))
+            .absoluteFilePath()
+            .toStdString();
     const std::string label = ONELABEL_PATH;
     Figures toolFigures, labelFigures;
     Start s;
@@ -192,9 +192,9 @@ int main(int argc, char* argv[]) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool isTool = (turn == 0) == toolFirst;
             if (!startOnce(x, isTool ? tool : label, folder.path(), s)) {
-                std::fprintf(stderr, "bench_startup: %s did not map a window\n", isTool ? "the tool" : "the label");
-                if (server)
-                    server->terminate();
+                std::fprintf(stderr, "bench_startup: %s did not map a window\n",
+                             isTool ? "the tool" : "the label");
+                if (server) server->terminate();
                 return 1;
             }
             (isTool ? toolFigures : labelFigures).add(s);
@@ -205,13 +205,16 @@ int main(int argc, char* argv[]) {
         server->terminate();
         server->waitForFinished(5000);
     }
-    std::printf("start-up to the window's map event, median of %d fresh processes each, taking turns:\n", runs);
+    std::printf(
+        "start-up to the window's map event, median of %d fresh processes each, taking turns:\n",
+        runs);
     labelFigures.print("one bold KaiTi label");
     toolFigures.print("winscreen");
     const double time = median(toolFigures.ms) / median(labelFigures.ms);
     const double memory = median(toolFigures.mapKiB) / median(labelFigures.mapKiB);
     const double later = median(toolFigures.laterKiB) / median(labelFigures.laterKiB);
-    std::printf("ratios, the tool to the label: time %.2f x (target 1.5), memory %.2f x at the map, %.2f x a second "
+    std::printf("ratios, the tool to the label: time %.2f x (target 1.5), memory %.2f x at the "
+                "map, %.2f x a second "
                 "later (target 1.2)\n",
                 time, memory, later);
     return 0;

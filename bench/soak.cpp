@@ -25,14 +25,15 @@ namespace {
 
 long residentKiB() {
     QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
+    if (!f.open(QIODevice::ReadOnly)) return -1;
     const QList<QByteArray> fields = f.readAll().split(' ');
     return fields.value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // The text of frame i: its number in five digits, so order and loss show.
-QString frameText(int i) { return QStringLiteral("%1").arg(i, 5, 10, QChar(u'0')); }
+QString frameText(int i) {
+    return QStringLiteral("%1").arg(i, 5, 10, QChar(u'0'));
+}
 
 // A reply that the window only shows: A0 33 B0 and the number in four bytes.
 QByteArray reply(int i) {
@@ -45,8 +46,7 @@ QByteArray reply(int i) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir folder;
@@ -55,8 +55,7 @@ int main(int argc, char* argv[]) {
     winscreen::test::PtyPair pty;
     form->ComboBox1->setEditText(pty.slavePath());
     QTest::mouseClick(form->OpenCom, Qt::LeftButton);
-    if (!form->ComPort->isStarted())
-        return 1;
+    if (!form->ComPort->isStarted()) return 1;
     QCoreApplication::processEvents();
     const long startKiB = residentKiB();
 
@@ -65,11 +64,12 @@ int main(int argc, char* argv[]) {
     // 50 ms of quiet arrive as one, which loses nothing.
     int received = 0, deliveries = 0;
     QByteArray receivedBytes;
-    QObject::connect(form->ComPort, &winscreen::TComm::receiveData, [&](const winscreen::Delivery& delivery) {
-        receivedBytes += delivery.bytes;
-        received = int(receivedBytes.size() / 7);
-        ++deliveries;
-    });
+    QObject::connect(form->ComPort, &winscreen::TComm::receiveData,
+                     [&](const winscreen::Delivery& delivery) {
+                         receivedBytes += delivery.bytes;
+                         received = int(receivedBytes.size() / 7);
+                         ++deliveries;
+                     });
 
     std::atomic<int> framesRead{0}, badFrames{0};
     std::thread screen([&] {
@@ -108,20 +108,20 @@ int main(int argc, char* argv[]) {
         while (clock.elapsed() < 70LL * (i + 1))
             QTest::qWait(5);
         if (i % 1000 == 999)
-            std::printf("  %d frames sent, %d replies handled, %ld KiB\n", i + 1, received, residentKiB());
+            std::printf("  %d frames sent, %d replies handled, %ld KiB\n", i + 1, received,
+                        residentKiB());
     }
     while (!repliesSent || received < count) {
         QTest::qWait(50);
-        if (repliesSent && clock.elapsed() > 60000LL + 70LL * count)
-            break;
+        if (repliesSent && clock.elapsed() > 60000LL + 70LL * count) break;
     }
     QTest::qWait(300);
     screen.join();
     replies.join();
     const long endKiB = residentKiB();
 
-    std::printf("frames: %d sent, %d read back, %d wrong or out of order\n", count, framesRead.load(),
-                badFrames.load());
+    std::printf("frames: %d sent, %d read back, %d wrong or out of order\n", count,
+                framesRead.load(), badFrames.load());
     QByteArray expected;
     for (int i = 0; i < count; ++i)
         expected += reply(i);
@@ -130,12 +130,15 @@ int main(int argc, char* argv[]) {
            expected[firstDifference] == receivedBytes[firstDifference])
         ++firstDifference;
     const bool repliesIntact = receivedBytes == expected;
-    std::printf("replies: %d written (%lld bytes), %lld bytes received in %d deliveries, %s\n", count,
-                static_cast<long long>(expected.size()), static_cast<long long>(receivedBytes.size()), deliveries,
-                repliesIntact ? "every byte in order"
-                              : qPrintable(QStringLiteral("first difference at byte %1").arg(firstDifference)));
-    std::printf("resident memory: %ld KiB at the start, %ld KiB at the end, growth %ld KiB\n", startKiB,
-                endKiB, endKiB - startKiB);
+    std::printf(
+        "replies: %d written (%lld bytes), %lld bytes received in %d deliveries, %s\n", count,
+        static_cast<long long>(expected.size()), static_cast<long long>(receivedBytes.size()),
+        deliveries,
+        repliesIntact
+            ? "every byte in order"
+            : qPrintable(QStringLiteral("first difference at byte %1").arg(firstDifference)));
+    std::printf("resident memory: %ld KiB at the start, %ld KiB at the end, growth %ld KiB\n",
+                startKiB, endKiB, endKiB - startKiB);
     std::printf("time: %.1f s\n", double(clock.elapsed()) / 1000.0);
     const bool ok = framesRead == count && badFrames == 0 && repliesIntact;
     delete form;

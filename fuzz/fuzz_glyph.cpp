@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (glyph.valuesParsed() != commas) // one value per comma
         std::abort();
-    const GlyphKind kind = glyphKind(GlyphSize(file.isEmpty() ? 0 : quint8(file[0]) % 5), QString::fromLatin1(file.mid(1, 8)));
-    if (kind.count != 32 && kind.count != 72 && kind.count != 128)
-        std::abort();
+    const GlyphKind kind = glyphKind(GlyphSize(file.isEmpty() ? 0 : quint8(file[0]) % 5),
+                                     QString::fromLatin1(file.mid(1, 8)));
+    if (kind.count != 32 && kind.count != 72 && kind.count != 128) std::abort();
     return 0;
 }

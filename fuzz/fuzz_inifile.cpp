@@ -18,7 +18,8 @@ bool plainName(const QByteArray& s) {
     return true;
 }
 bool plainValue(const QByteArray& s) {
-    if (!s.isEmpty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t'))
+    if (!s.isEmpty() &&
+        (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t'))
         return false;
     if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
         return false;
@@ -30,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // section \0 key \0 value \0 contents
     const QList<QByteArray> parts =
         QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)).split('\0');
-    if (parts.size() < 4)
-        return 0;
+    if (parts.size() < 4) return 0;
     const QByteArray &section = parts[0], &key = parts[1], &value = parts[2];
     const QByteArray contents = parts.mid(3).join('\0');
     bool found = false;
@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (plainName(section) && plainName(key) && plainValue(value)) {
         bool back = false;
         const QByteArray read = TIniFile::valueOf(written, section, key, &back);
-        if (!back || read != value)
-            std::abort();
+        if (!back || read != value) std::abort();
     }
     return 0;
 }

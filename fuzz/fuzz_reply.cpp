@@ -15,21 +15,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (i < size) {
         // One length byte (times 2, so deliveries of 128 and more occur), then the bytes.
         const size_t length = std::min<size_t>(size_t(data[i]) * 2, size - i - 1);
-        const QByteArray delivery(reinterpret_cast<const char*>(data + i + 1), static_cast<qsizetype>(length));
+        const QByteArray delivery(reinterpret_cast<const char*>(data + i + 1),
+                                  static_cast<qsizetype>(length));
         i += 1 + length;
         const ReceiveBuffer::Delivery d = rx.take(delivery);
-        if (d.dropped != (delivery.size() >= ReceiveBuffer::DropLength))
-            std::abort();
+        if (d.dropped != (delivery.size() >= ReceiveBuffer::DropLength)) std::abort();
         (void)replyText(delivery);
         gathered.add(delivery);
-        if (gathered.bytes().size() > ReplyGatherer::Keep)
-            std::abort();
+        if (gathered.bytes().size() > ReplyGatherer::Keep) std::abort();
         (void)gathered.takeSuccess(static_cast<quint8>(size));
         if (d.success && delivery.size() >= frame::SuccessLength) {
             ReplyGatherer alone;
             alone.add(delivery);
-            if (!alone.takeSuccess(static_cast<quint8>(*d.success)).found)
-                std::abort();
+            if (!alone.takeSuccess(static_cast<quint8>(*d.success)).found) std::abort();
         }
         if (!d.dropped) {
             if (const auto echo = rx.echo()) {
@@ -38,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         for (int k = 127; k < ReceiveBuffer::Size; ++k)
-            if (rx.bytes()[k] != 0)
-                std::abort();
+            if (rx.bytes()[k] != 0) std::abort();
     }
     return 0;
 }

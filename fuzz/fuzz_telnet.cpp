@@ -8,9 +8,9 @@
 using namespace winscreen;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1)
-        return 0;
-    const QByteArray stream(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    if (size < 1) return 0;
+    const QByteArray stream(reinterpret_cast<const char*>(data + 1),
+                            static_cast<qsizetype>(size - 1));
     const qsizetype cut = stream.isEmpty() ? 0 : data[0] % (stream.size() + 1);
 
     telnet::Decoder whole;
@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QByteArray pieceData = pieces.decode(stream.left(cut), pieceAnswers);
     pieceData += pieces.decode(stream.mid(cut), pieceAnswers);
 
-    if (pieceData != wholeData || pieceAnswers != wholeAnswers || pieces.comPort() != whole.comPort())
+    if (pieceData != wholeData || pieceAnswers != wholeAnswers ||
+        pieces.comPort() != whole.comPort())
         std::abort();
-    if (wholeData.size() > stream.size())
-        std::abort();
+    if (wholeData.size() > stream.size()) std::abort();
 
     telnet::Decoder own;
     QByteArray ownAnswers;

@@ -25,6 +25,7 @@ packages=(
   qt6-l10n-tools qt6-tools-dev  # lupdate and lrelease: the tool's Chinese catalogue
   libreoffice-calc-nogui python3-openpyxl  # the sheet tests: spreadsheets made and read by real spreadsheet programs
   at-spi2-core python3-pyatspi dbus  # the accessibility test reads the windows over AT-SPI, as a screen reader does
+  clang-format               # the sources kept as .clang-format lays them out (scripts/format.sh)
   "$@"
 )
 

@@ -20,12 +20,11 @@ const QString MsSansSerif = QStringLiteral("MS Sans Serif");
 QString g_kaiti = KaiTi;
 QString g_msSansSerif = MsSansSerif;
 
-QString firstInstalled(const QString& family, const QStringList& substitutes, const QStringList& installed) {
-    if (installed.contains(family, Qt::CaseInsensitive))
-        return family;
+QString firstInstalled(const QString& family, const QStringList& substitutes,
+                       const QStringList& installed) {
+    if (installed.contains(family, Qt::CaseInsensitive)) return family;
     for (const QString& s : substitutes)
-        if (installed.contains(s, Qt::CaseInsensitive))
-            return s;
+        if (installed.contains(s, Qt::CaseInsensitive)) return s;
     return family;
 }
 } // namespace
@@ -50,8 +49,8 @@ void installFontSubstitutes() {
     // KaiTi face, which is loaded for its captions anyway (a face of its own
     // would cost the window's start some 1.5 MiB); the log window's view,
     // opened later, from a monospace Chinese face where one is installed.
-    installHanFallback({g_msSansSerif, QGuiApplication::font().family(), QStringLiteral("Sans Serif"),
-                        QStringLiteral("Sans")},
+    installHanFallback({g_msSansSerif, QGuiApplication::font().family(),
+                        QStringLiteral("Sans Serif"), QStringLiteral("Sans")},
                        {QStringLiteral("Monospace"), QStringLiteral("DejaVu Sans Mono")},
                        QStringList{g_kaiti} + hanSansFaces());
 }

@@ -7,41 +7,41 @@
 #include "app/placement.h"
 #include "app/portfaults.h"
 #include "app/widgets.h"
+#include "files/safefile.h"
+#include "files/versioninfo.h"
+#include "keyboard/keytables.h"
+#include "keyboard/sendkeys.h"
 #include "link/fields.h"
 #include "link/portwords.h"
-#include "text/gbk.h"
 #include "protocol/glyph.h"
 #include "protocol/messageframe.h"
 #include "protocol/parameterframe.h"
-#include "keyboard/keytables.h"
-#include "keyboard/sendkeys.h"
-#include "protocol/screenframe.h"
 #include "protocol/radiocommands.h"
+#include "protocol/screenframe.h"
 #include "serial/directport.h"
-#include "serial/transport.h"
 #include "serial/pause.h"
 #include "serial/portlist.h"
 #include "serial/portopen.h"
-#include "files/safefile.h"
-#include "files/versioninfo.h"
+#include "serial/transport.h"
+#include "text/gbk.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QMenu>
 #include <QKeyEvent>
-#include <QShortcut>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusTipEvent>
 
 #include <limits>
@@ -56,25 +56,32 @@ const QColor OutOfRangeColour(255, 0, 0);
 
 const QStringList DualColourItems = {QStringLiteral("1=红色"), QStringLiteral("2=绿色"),
                                      QStringLiteral("3=红绿")};
-const QStringList FullColourItems = {
-    QStringLiteral("1=红色"), QStringLiteral("2=绿色"), QStringLiteral("3=红绿"),
-    QStringLiteral("4=蓝色"), QStringLiteral("5=红蓝"), QStringLiteral("6=绿蓝"),
-    QStringLiteral("7=白色")};
+const QStringList FullColourItems = {QStringLiteral("1=红色"), QStringLiteral("2=绿色"),
+                                     QStringLiteral("3=红绿"), QStringLiteral("4=蓝色"),
+                                     QStringLiteral("5=红蓝"), QStringLiteral("6=绿蓝"),
+                                     QStringLiteral("7=白色")};
 
 // The colour a colour digit is shown in on the window ('6' is dark teal).
 std::optional<QColor> digitColour(QChar digit) {
     switch (digit.unicode()) {
-    case u'1': return QColor(255, 0, 0);
-    case u'2': return QColor(0, 255, 0);
-    case u'3': return QColor(255, 255, 0);
-    case u'4': return QColor(0, 0, 255);
-    case u'5': return QColor(255, 0, 255);
-    case u'6': return QColor(0, 128, 128);
-    case u'7': return QColor(255, 255, 255);
-    default: return std::nullopt;
+    case u'1':
+        return QColor(255, 0, 0);
+    case u'2':
+        return QColor(0, 255, 0);
+    case u'3':
+        return QColor(255, 255, 0);
+    case u'4':
+        return QColor(0, 0, 255);
+    case u'5':
+        return QColor(255, 0, 255);
+    case u'6':
+        return QColor(0, 128, 128);
+    case u'7':
+        return QColor(255, 255, 255);
+    default:
+        return std::nullopt;
     }
 }
-
 
 } // namespace
 
@@ -107,21 +114,23 @@ TForm1::~TForm1() {
     delete m_hallWindow;
 }
 
-void TForm1::setDialogs(std::unique_ptr<Dialogs> dialogs) { m_dialogs = std::move(dialogs); }
+void TForm1::setDialogs(std::unique_ptr<Dialogs> dialogs) {
+    m_dialogs = std::move(dialogs);
+}
 
 void TForm1::connectHandlers() {
     // The traffic log opens from a shortcut and the status bar's context menu;
     // nothing else on the window changes.
     auto* logShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), this);
     connect(logShortcut, &QShortcut::activated, this, &TForm1::showTrafficLog);
-    StatusBar1->setToolTip(QStringLiteral("通讯记录：Ctrl+L，现场批量设置：Ctrl+H，或在状态栏上点右键"));
+    StatusBar1->setToolTip(
+        QStringLiteral("通讯记录：Ctrl+L，现场批量设置：Ctrl+H，或在状态栏上点右键"));
     auto* hallShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+H")), this);
     connect(hallShortcut, &QShortcut::activated, this, [this] { showHallWindow(); });
     // Escape closes the on-screen keyboard, as its "关闭" key does.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
-        if (Panel1->isVisible())
-            closeKeyboard();
+        if (Panel1->isVisible()) closeKeyboard();
     });
     StatusBar1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StatusBar1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -131,11 +140,11 @@ void TForm1::connectHandlers() {
         menu.exec(StatusBar1->mapToGlobal(at));
     });
     // The port list is read again each time it opens: adapters come and go.
-    connect(ComboBox1, &TDropDownBox::aboutToShowPopup, this, [this] { guarded([&] { refreshPortList(); }); });
+    connect(ComboBox1, &TDropDownBox::aboutToShowPopup, this,
+            [this] { guarded([&] { refreshPortList(); }); });
     auto onClick = [this](QAbstractButton* b, void (TForm1::*handler)(QObject*)) {
-        connect(b, &QAbstractButton::clicked, this, [this, b, handler] {
-            guarded([&] { (this->*handler)(b); });
-        });
+        connect(b, &QAbstractButton::clicked, this,
+                [this, b, handler] { guarded([&] { (this->*handler)(b); }); });
     };
     onClick(OpenCom, &TForm1::OpenComClick);
     onClick(Button2, &TForm1::Button2Click);
@@ -160,8 +169,10 @@ void TForm1::connectHandlers() {
     onOperatorChange(ComboBox8, &TForm1::ComboBox6Change);
     onOperatorChange(ComboBox2, &TForm1::ComboBox2Change);
     onOperatorChange(ComboBox3, &TForm1::ComboBox3Change);
-    connect(Edit13, &QLineEdit::textChanged, this, [this] { guarded([&] { Edit13Change(Edit13); }); });
-    connect(Edit16, &QLineEdit::textChanged, this, [this] { guarded([&] { Edit16Change(Edit16); }); });
+    connect(Edit13, &QLineEdit::textChanged, this,
+            [this] { guarded([&] { Edit13Change(Edit13); }); });
+    connect(Edit16, &QLineEdit::textChanged, this,
+            [this] { guarded([&] { Edit16Change(Edit16); }); });
     onClick(Button4, &TForm1::Button4Click);
     connect(ComPort, &TComm::receiveData, this, [this](const Delivery& delivery) {
         guarded([&] { ComPortReceiveData(ComPort, delivery.bytes); });
@@ -169,30 +180,33 @@ void TForm1::connectHandlers() {
     connect(ComPort, &TComm::bytesDropped, this, [this](qint64 count) {
         // A flood: what the window could not take in time is dropped, and said.
         StatusBar1->setPanelText(0, QStringLiteral("接收过快，已丢弃 %1 字节").arg(count));
-        m_traffic.note(TrafficLog::tr("%1 received bytes dropped: they came faster than the window could take them").arg(count));
+        m_traffic.note(
+            TrafficLog::tr(
+                "%1 received bytes dropped: they came faster than the window could take them")
+                .arg(count));
     });
-    connect(ComPort, &TComm::portLost, this,
-            [this](const PortLoss& loss) { guarded([&] { ComPortLost(ComPort, portLossText(loss)); }); });
+    connect(ComPort, &TComm::portLost, this, [this](const PortLoss& loss) {
+        guarded([&] { ComPortLost(ComPort, portLossText(loss)); });
+    });
     // A radio button's click event fires whenever it becomes the selected one,
     // also when the program selects it.
     auto onSelected = [this](QRadioButton* r, void (TForm1::*handler)(QObject*)) {
         connect(r, &QRadioButton::toggled, this, [this, r, handler](bool on) {
-            if (on)
-                guarded([&] { (this->*handler)(r); });
+            if (on) guarded([&] { (this->*handler)(r); });
         });
     };
     onSelected(RadioButton3, &TForm1::RadioButton3Click);
     onSelected(RadioButton4, &TForm1::RadioButton4Click);
     // An edit field's change event fires on every change of its text.
-    connect(Edit12, &QLineEdit::textChanged, this, [this] { guarded([&] { Edit12Change(Edit12); }); });
+    connect(Edit12, &QLineEdit::textChanged, this,
+            [this] { guarded([&] { Edit12Change(Edit12); }); });
     connect(StatusBar1, &TStatusBar::clicked, this,
             [this] { guarded([&] { StatusBar1Click(StatusBar1); }); });
 }
 
 void TForm1::showPlatformError(const PlatformError& error) {
     QString text = error.message();
-    if (!text.endsWith(u'.'))
-        text += u'.';
+    if (!text.endsWith(u'.')) text += u'.';
     m_dialogs->showError(text);
 }
 
@@ -210,7 +224,8 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     // A focused button that did not take Return or Enter (a push button takes
     // only Space) is clicked, as on Windows; in a field the keys do nothing.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()); button && button->isEnabled() && isAncestorOf(button)) {
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+            button && button->isEnabled() && isAncestorOf(button)) {
             button->click();
             return;
         }
@@ -255,8 +270,7 @@ void TForm1::FormCreate(QObject*) {
     }
     Panel1->hide();
     buildKeys();
-    const QString version =
-        fileVersionText(m_places.versionFile());
+    const QString version = fileVersionText(m_places.versionFile());
     StatusBar1->setPanelWidth(0, 300);
     StatusBar1->setPanelWidth(1, 200);
     StatusBar1->setPanelWidth(2, 200);
@@ -275,8 +289,9 @@ void TForm1::FormCreate(QObject*) {
     CallNumber = 1;
     // Shown centred on the work area (the display less its panels and docks),
     // where the whole window can be seen.
-    const QRect work = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                        : QRect(0, 0, DesktopWidth, DesktopHeight);
+    const QRect work = QGuiApplication::primaryScreen()
+                           ? QGuiApplication::primaryScreen()->availableGeometry()
+                           : QRect(0, 0, DesktopWidth, DesktopHeight);
     move(work.left() + (work.width() - width()) / 2, work.top() + (work.height() - height()) / 2);
 }
 
@@ -289,8 +304,7 @@ void TForm1::SaveParameters() {
         QDir().mkpath(QFileInfo(path).absolutePath());
         if (const QString from = m_places.settingsSaveTemplate(); !from.isEmpty()) {
             const FileRead site = readRegularFile(from, TIniFile::MaxFileBytes);
-            if (site.ok() && !replaceFile(path, site.bytes, {}).ok)
-                throw IniWriteError(path);
+            if (site.ok() && !replaceFile(path, site.bytes, {}).ok) throw IniWriteError(path);
         }
     }
     TIniFile file(path);
@@ -299,8 +313,7 @@ void TForm1::SaveParameters() {
 }
 
 void TForm1::showTrafficLog() {
-    if (!m_logWindow)
-        m_logWindow = new TLogWindow(m_traffic, this);
+    if (!m_logWindow) m_logWindow = new TLogWindow(m_traffic, this);
     m_logWindow->show();
     m_logWindow->raise();
     m_logWindow->activateWindow();
@@ -313,11 +326,13 @@ void TForm1::showHallWindow(const QString& sheet) {
         // screen has no room beside it, at least not over its port row and
         // status bar (from "打开通讯口" down), which the run lends and tells of.
         if (const QScreen* shown = screen()) {
-            const QRect keepClear(mapToGlobal(QPoint(0, OpenCom->y())), QSize(width(), height() - OpenCom->y()));
+            const QRect keepClear(mapToGlobal(QPoint(0, OpenCom->y())),
+                                  QSize(width(), height() - OpenCom->y()));
             // Its frame taken as large as this window's (it is not shown yet).
             const QSize frame = frameGeometry().size() - size();
-            const QRect place = placeBeside(shown->availableGeometry(), m_hallWindow->size() + frame,
-                                            THallWindow::MinimumSize + frame, frameGeometry(), keepClear);
+            const QRect place =
+                placeBeside(shown->availableGeometry(), m_hallWindow->size() + frame,
+                            THallWindow::MinimumSize + frame, frameGeometry(), keepClear);
             m_hallWindow->resize(place.size() - frame);
             m_hallWindow->move(place.topLeft());
         }
@@ -325,8 +340,7 @@ void TForm1::showHallWindow(const QString& sheet) {
     m_hallWindow->show();
     m_hallWindow->raise();
     m_hallWindow->activateWindow();
-    if (!sheet.isEmpty())
-        m_hallWindow->openSheet(sheet);
+    if (!sheet.isEmpty()) m_hallWindow->openSheet(sheet);
 }
 
 void TForm1::Button3Click(QObject*) {
@@ -337,9 +351,13 @@ void TForm1::Button3Click(QObject*) {
 
 // ---- Board type. ----
 
-void TForm1::RadioButton3Click(QObject*) { switchBoard(false); }
+void TForm1::RadioButton3Click(QObject*) {
+    switchBoard(false);
+}
 
-void TForm1::RadioButton4Click(QObject*) { switchBoard(true); }
+void TForm1::RadioButton4Click(QObject*) {
+    switchBoard(true);
+}
 
 void TForm1::switchBoard(bool fullColour) {
     // Setting the lists in code does not run the colour boxes' own behaviour.
@@ -353,9 +371,13 @@ void TForm1::switchBoard(bool fullColour) {
     Label19->setEnabled(fullColour);
 }
 
-void TForm1::Edit12Change(QObject*) { Edit14->setText(Edit12->text()); }
+void TForm1::Edit12Change(QObject*) {
+    Edit14->setText(Edit12->text());
+}
 
-void TForm1::StatusBar1Click(QObject*) { StatusBar1->setPanelText(0, QStringLiteral("回码：")); }
+void TForm1::StatusBar1Click(QObject*) {
+    StatusBar1->setPanelText(0, QStringLiteral("回码："));
+}
 
 // ---- Test sends. ----
 
@@ -374,9 +396,10 @@ void TForm1::SendtoLED(quint8 address, quint8 command, quint8 boardType, const Q
     fields.text = text;
     const MessageFrame frame = m_link.sendMessage(messageRequestOf(fields));
     if (frame.status == MessageFrame::Status::TooLong)
-        m_dialogs->showMessage(QStringLiteral("信息太长：有%1个数据字节，一帧最多%2个！请缩短文字。")
-                                   .arg(frame.dataLength)
-                                   .arg(frame::MaxData));
+        m_dialogs->showMessage(
+            QStringLiteral("信息太长：有%1个数据字节，一帧最多%2个！请缩短文字。")
+                .arg(frame.dataLength)
+                .arg(frame::MaxData));
 }
 
 void TForm1::sendTestText(QLineEdit* field, quint8 command) {
@@ -384,11 +407,17 @@ void TForm1::sendTestText(QLineEdit* field, quint8 command) {
     SendtoLED(low8(address), command, 2, field->text());
 }
 
-void TForm1::Button2Click(QObject*) { sendTestText(Edit20, frame::UpperStored); }
+void TForm1::Button2Click(QObject*) {
+    sendTestText(Edit20, frame::UpperStored);
+}
 
-void TForm1::Button7Click(QObject*) { sendTestText(Edit2, frame::UpperTemporary); }
+void TForm1::Button7Click(QObject*) {
+    sendTestText(Edit2, frame::UpperTemporary);
+}
 
-void TForm1::Button6Click(QObject*) { sendTestText(Edit1, frame::LowerStored); }
+void TForm1::Button6Click(QObject*) {
+    sendTestText(Edit1, frame::LowerStored);
+}
 
 void TForm1::Button1Click(QObject*) {
     const int address = strToInt(Edit21->text());
@@ -399,7 +428,6 @@ void TForm1::Button1Click(QObject*) {
     CallNumber = static_cast<int>(static_cast<unsigned>(CallNumber) + 1u);
 }
 
-
 // ---- Screen parameters. ----
 
 void TForm1::Button10Click(QObject*) {
@@ -409,7 +437,8 @@ void TForm1::Button10Click(QObject*) {
     fields.newAddress = Edit12->text();
     fields.window = Edit14->text();
     fields.length = ComboBox8->currentText();
-    fields.colours = {ComboBox3->currentText(), Edit13->text(), Edit16->text(), Edit3->text(), Edit4->text()};
+    fields.colours = {ComboBox3->currentText(), Edit13->text(), Edit16->text(), Edit3->text(),
+                      Edit4->text()};
     fields.speed = Edit5->text();
     fields.oe = CheckBox1->isChecked();
     fields.dataPolarity = CheckBox2->isChecked();
@@ -423,14 +452,13 @@ void TForm1::Button10Click(QObject*) {
     settings.DTFlag = values.dataPolarity ? 1 : 0;
     settings.STFlag = values.latch ? 1 : 0;
     if (result.emptyColour) {
-        m_dialogs->showMessage(
-            QStringLiteral("“%1”是空的，请填写后再修改参数！").arg(ColourFieldNames[size_t(*result.emptyColour)]));
+        m_dialogs->showMessage(QStringLiteral("“%1”是空的，请填写后再修改参数！")
+                                   .arg(ColourFieldNames[size_t(*result.emptyColour)]));
         return;
     }
 
     SaveParameters(); // saved even when the operator then answers No
-    if (!m_dialogs->confirm(QStringLiteral("您是否要修改窗口屏参数?")))
-        return;
+    if (!m_dialogs->confirm(QStringLiteral("您是否要修改窗口屏参数?"))) return;
     m_link.sendParameters(values);
     Edit21->setText(Edit12->text()); // the test sends follow the new address
 }
@@ -445,37 +473,38 @@ void TForm1::Button4Click(QObject*) {
     }
     const QString sizeText = ComboBox7->currentText();
     // A glyph the working folder lacks comes from the folder installed with the program.
-    const LoadedGlyph loaded = ScreenLink::loadGlyph(
-        m_places.glyphFolders(), glyphSizeOfBox(sizeText), number);
+    const LoadedGlyph loaded =
+        ScreenLink::loadGlyph(m_places.glyphFolders(), glyphSizeOfBox(sizeText), number);
     if (loaded.status == LoadedGlyph::Status::NoFile) {
         m_dialogs->showMessage(QStringLiteral("文件不存在！"));
         return;
     }
     if (loaded.status == LoadedGlyph::Status::Unreadable)
-        throw IoError(tr("Cannot read %1: %2").arg(QDir::toNativeSeparators(loaded.path), loaded.reason));
+        throw IoError(
+            tr("Cannot read %1: %2").arg(QDir::toNativeSeparators(loaded.path), loaded.reason));
     const int address = strToInt(Edit11->text());
     const int windowNumber = strToInt(Edit14->text());
     const int colour = strToInt(ComboBox3->currentText().left(1));
     m_link.sendGlyph(low8(address), low8(windowNumber), low8(colour), loaded);
     const QString copyPath = m_places.glyphCopyFile();
-    if (m_places.isInstalled())
-        QDir().mkpath(QFileInfo(copyPath).absolutePath());
+    if (m_places.isInstalled()) QDir().mkpath(QFileInfo(copyPath).absolutePath());
     if (const FileWrite copied = ScreenLink::writeGlyphCopy(copyPath, loaded); !copied.ok)
-        throw IoError(tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(copyPath), copied.reason));
+        throw IoError(
+            tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(copyPath), copied.reason));
 
     // The test sends keep room for the number just uploaded: item d + 1 of the
     // window-number box, d the glyph-size code (no such item clears it).
     const int d = sizeText.isEmpty() ? -u'0' : sizeText.front().unicode() - u'0';
     ComboBox5->setCurrentIndex(d + 1 >= 0 && d + 1 < ComboBox5->count() ? d + 1 : -1);
-    Edit22->setText(glyphSizeOfBox(sizeText) == GlyphSize::Round32 ? settings.ShowString6 : settings.ShowString5);
+    Edit22->setText(glyphSizeOfBox(sizeText) == GlyphSize::Round32 ? settings.ShowString6
+                                                                   : settings.ShowString5);
 }
 
 // ---- Replies. ----
 
 void TForm1::ComPortReceiveData(QObject*, const QByteArray& Buffer) {
     const ReceiveBuffer::Delivery delivery = m_link.takeReply(Buffer);
-    if (delivery.dropped)
-        return;
+    if (delivery.dropped) return;
     StatusBar1->setPanelText(0, replyText(Buffer));
     // The box keeps the event loop running: a delivery that comes meanwhile is
     // handled at once, and what follows works on the buffer as it left it. A
@@ -498,31 +527,32 @@ void TForm1::ComPortReceiveData(QObject*, const QByteArray& Buffer) {
     m_link.echoReply();
 }
 
-
 // ---- Setting fields. ----
 
 void TForm1::pickColour(QComboBox* box, QWidget* next) {
     const QString text = box->currentText();
-    if (text.isEmpty())
-        return; // nothing to go by: colour and focus stay
-    if (const std::optional<QColor> colour = digitColour(text.front()))
-        setTextColour(box, *colour);
+    if (text.isEmpty()) return; // nothing to go by: colour and focus stay
+    if (const std::optional<QColor> colour = digitColour(text.front())) setTextColour(box, *colour);
     next->setFocus(); // one typed digit is enough
 }
 
-void TForm1::ComboBox6Change(QObject*) { pickColour(ComboBox6, Edit20); }
+void TForm1::ComboBox6Change(QObject*) {
+    pickColour(ComboBox6, Edit20);
+}
 
-void TForm1::ComboBox2Change(QObject*) { pickColour(ComboBox2, Edit20); }
+void TForm1::ComboBox2Change(QObject*) {
+    pickColour(ComboBox2, Edit20);
+}
 
-void TForm1::ComboBox3Change(QObject*) { pickColour(ComboBox3, Edit14); }
+void TForm1::ComboBox3Change(QObject*) {
+    pickColour(ComboBox3, Edit14);
+}
 
 void TForm1::checkDigit(QLineEdit* field, QLabel* legend) {
     const QString text = field->text();
-    if (text.isEmpty())
-        return;
+    if (text.isEmpty()) return;
     const bool dual = RadioButton3->isChecked();
-    if (!dual && !RadioButton4->isChecked())
-        return;
+    if (!dual && !RadioButton4->isChecked()) return;
     const QChar c = text.front();
     const char16_t highest = dual ? u'3' : u'7';
     if (c.unicode() >= u'1' && c.unicode() <= highest) {
@@ -533,28 +563,29 @@ void TForm1::checkDigit(QLineEdit* field, QLabel* legend) {
     }
 }
 
-void TForm1::Edit13Change(QObject*) { checkDigit(Edit13, Label11); }
+void TForm1::Edit13Change(QObject*) {
+    checkDigit(Edit13, Label11);
+}
 
-void TForm1::Edit16Change(QObject*) { checkDigit(Edit16, Label26); }
+void TForm1::Edit16Change(QObject*) {
+    checkDigit(Edit16, Label26);
+}
 
 void TForm1::TransparentButton1Click(QObject*) {
     qint64 address = qint64(strToInt(Edit12->text())) + 1;
-    if (address > 254)
-        address = 254;
+    if (address > 254) address = 254;
     Edit12->setText(QString::number(address));
 }
 
 void TForm1::TransparentButton2Click(QObject*) {
     qint64 address = qint64(strToInt(Edit12->text())) - 1;
-    if (address == 0)
-        address = 1;
+    if (address == 0) address = 1;
     // The field holds 32-bit numbers: the smallest one steps no further.
     address = std::max<qint64>(address, std::numeric_limits<int>::min());
     Edit12->setText(QString::number(address));
 }
 
 // ---- Radio module on the PC's port. ----
-
 
 void TForm1::Button13Click(QObject*) {
     const QString portName = ComboBox1->currentText();
@@ -588,31 +619,34 @@ void TForm1::Button13Click(QObject*) {
                                          low8(settings.WirelessMask3)};
     // The component lets go of the port for the exchange and takes it back
     // after the result is shown (a failure to start again shows in the error box).
-    const RadioResult done = m_radio.run(portName, *setting, masks, ComPort, [&](const RadioResult& result) {
-        if (result.status != RadioResult::Status::NoPort)
-            StatusBar1->setPanelText(0, replyText(result.lastReply()));
-        switch (result.status) {
-        case RadioResult::Status::Done:
-            break;
-        case RadioResult::Status::NoPort:
-            m_dialogs->showMessage(QStringLiteral("无法打开串口:") + portName);
-            break;
-        case RadioResult::Status::Silent:
-            m_dialogs->showMessage(QStringLiteral("无线模块没有应答，请检查通讯端口和无线模块！"));
-            break;
-        case RadioResult::Status::Incomplete:
-            // A reply too short to hold the challenge (cut off, or split so that
-            // its end came too late) is not the same fault as silence.
-            m_dialogs->showMessage(QStringLiteral("无线模块应答不完整（%1），请检查通讯端口和无线模块！")
-                                       .arg(QString::fromLatin1(result.replyA.toHex(' ').toUpper())));
-            break;
-        case RadioResult::Status::Lost:
-        case RadioResult::Status::Interrupted:
-            break; // only an exchange that checks answers or can be cancelled ends so; the window's does neither
-        }
-    });
-    if (done.takeBackFault)
-        throw CommError(ComPort->commName(), *done.takeBackFault);
+    const RadioResult done =
+        m_radio.run(portName, *setting, masks, ComPort, [&](const RadioResult& result) {
+            if (result.status != RadioResult::Status::NoPort)
+                StatusBar1->setPanelText(0, replyText(result.lastReply()));
+            switch (result.status) {
+            case RadioResult::Status::Done:
+                break;
+            case RadioResult::Status::NoPort:
+                m_dialogs->showMessage(QStringLiteral("无法打开串口:") + portName);
+                break;
+            case RadioResult::Status::Silent:
+                m_dialogs->showMessage(
+                    QStringLiteral("无线模块没有应答，请检查通讯端口和无线模块！"));
+                break;
+            case RadioResult::Status::Incomplete:
+                // A reply too short to hold the challenge (cut off, or split so that
+                // its end came too late) is not the same fault as silence.
+                m_dialogs->showMessage(
+                    QStringLiteral("无线模块应答不完整（%1），请检查通讯端口和无线模块！")
+                        .arg(QString::fromLatin1(result.replyA.toHex(' ').toUpper())));
+                break;
+            case RadioResult::Status::Lost:
+            case RadioResult::Status::Interrupted:
+                break; // only an exchange that checks answers or can be cancelled ends so; the
+                       // window's does neither
+            }
+        });
+    if (done.takeBackFault) throw CommError(ComPort->commName(), *done.takeBackFault);
 }
 
 } // namespace winscreen

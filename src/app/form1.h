@@ -11,13 +11,13 @@
 #include "link/radioexchange.h"
 #include "link/screenlink.h"
 #include "link/trafficlog.h"
-#include "text/conversion.h"
 #include "protocol/reply.h"
 #include "serial/directport.h"
 #include "serial/portlist.h"
 #include "serial/tcomm.h"
 #include "settings/setupini.h"
 #include "site/rowresult.h"
+#include "text/conversion.h"
 
 #include <QColor>
 #include <QWidget>
@@ -85,8 +85,8 @@ public:
     // boardType is a default that the board-type buttons override.
     void SendtoLED(quint8 address, quint8 command, quint8 boardType, const QString& text);
 
-    Settings settings;  // the held values of "Setup.ini"
-    int CallNumber = 1; // numbers the call texts A001, A002 ...
+    Settings settings;                                // the held values of "Setup.ini"
+    int CallNumber = 1;                               // numbers the call texts A001, A002 ...
     std::array<TTransparentButton*, 48> KeyButtons{}; // the keyboard's keys, key 1 first
 
     // Window heights with the keyboard shown and hidden, title bar and frame included.

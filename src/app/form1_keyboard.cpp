@@ -30,7 +30,8 @@ void TForm1::buildKeys() {
         font.setItalic(false);
         key->setFont(font);
         key->setCaptionColor(KeyCaptionColour);
-        connect(key, &QAbstractButton::clicked, this, [this, key] { guarded([&] { TBKeyOnClick(key); }); });
+        connect(key, &QAbstractButton::clicked, this,
+                [this, key] { guarded([&] { TBKeyOnClick(key); }); });
         KeyButtons[n - 1] = key;
     }
     showLayer(LowerKeys);
@@ -46,7 +47,9 @@ void TForm1::showLayer(const std::array<QString, 48>& captions) {
     }
 }
 
-int TForm1::outerHeight() const { return height() + DesignFrameHeight; }
+int TForm1::outerHeight() const {
+    return height() + DesignFrameHeight;
+}
 
 void TForm1::setOuterHeightCentred(int outerHeight) {
     // The inside keeps the design's proportions (426 inside for 460 outside),
@@ -75,13 +78,10 @@ void TForm1::Button5Click(QObject*) {
 
 void TForm1::TBKeyOnClick(QObject* Sender) {
     auto* key = qobject_cast<TTransparentButton*>(Sender);
-    if (!key)
-        return;
+    if (!key) return;
     QString t = key->text();
-    if (t == BackspaceCaption)
-        t = QStringLiteral("{Backspace}");
-    if (t == SpaceCaption)
-        t = QStringLiteral(" ");
+    if (t == BackspaceCaption) t = QStringLiteral("{Backspace}");
+    if (t == SpaceCaption) t = QStringLiteral(" ");
     if (t == ChineseCaption) {
         t = QStringLiteral("^ ");
         KeyButtons[LanguageKey - 1]->setText(EnglishCaption);
@@ -97,8 +97,7 @@ void TForm1::TBKeyOnClick(QObject* Sender) {
         closeKeyboard();
     } else {
         // A mark of the key notation is typed as itself in braces ("+" is Shift).
-        if (t.size() == 1 && QStringLiteral("+^%~{}()").contains(t))
-            t = u'{' + t + u'}';
+        if (t.size() == 1 && QStringLiteral("+^%~{}()").contains(t)) t = u'{' + t + u'}';
         SendKeyString(t, false);
     }
 }

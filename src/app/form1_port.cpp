@@ -22,9 +22,10 @@ void TForm1::setPortItems(const QList<PortEntry>& ports) {
         if (port.simulatorProcess != 0)
             tip = port.simulatedAddresses.isEmpty()
                       ? QStringLiteral("模拟屏 winscreen-sim（进程 %1）").arg(port.simulatorProcess)
-                      : QStringLiteral("模拟屏 winscreen-sim：地址 %1（进程 %2）").arg(port.simulatedAddresses).arg(port.simulatorProcess);
-        if (!tip.isEmpty())
-            ComboBox1->setItemData(ComboBox1->count() - 1, tip, Qt::ToolTipRole);
+                      : QStringLiteral("模拟屏 winscreen-sim：地址 %1（进程 %2）")
+                            .arg(port.simulatedAddresses)
+                            .arg(port.simulatorProcess);
+        if (!tip.isEmpty()) ComboBox1->setItemData(ComboBox1->count() - 1, tip, Qt::ToolTipRole);
     }
 }
 
@@ -53,7 +54,8 @@ void TForm1::setIndicator(const QColor& colour) {
     Shape1->setBrushColor(colour);
     Shape1->setPenColor(colour);
     // A screen reader hears the port's state, which the colour shows.
-    Shape1->setAccessibleName(colour == OpenColour ? QStringLiteral("通讯口已打开") : QStringLiteral("通讯口已关闭"));
+    Shape1->setAccessibleName(colour == OpenColour ? QStringLiteral("通讯口已打开")
+                                                   : QStringLiteral("通讯口已关闭"));
 }
 
 void TForm1::OpenComClick(QObject*) {
@@ -62,11 +64,14 @@ void TForm1::OpenComClick(QObject*) {
         // on drawing; bytes a stalled server never took are named in the log.
         const LineTransport::Closed closed = ComPort->stopComm();
         if (closed.neverLeft > 0) {
-            StatusBar1->setPanelText(0, QStringLiteral("关闭时有 %1 字节未能发出（线路不接收数据）").arg(closed.neverLeft));
+            StatusBar1->setPanelText(
+                0,
+                QStringLiteral("关闭时有 %1 字节未能发出（线路不接收数据）").arg(closed.neverLeft));
             m_traffic.note(TrafficLog::tr("closed: %1 bytes never left").arg(closed.neverLeft));
         }
         if (closed.loss)
-            m_traffic.note(TrafficLog::tr("closed: %1; what it had not read is lost").arg(portLossWords(*closed.loss)));
+            m_traffic.note(TrafficLog::tr("closed: %1; what it had not read is lost")
+                               .arg(portLossWords(*closed.loss)));
         OpenCom->setText(OpenPortCaption);
         setIndicator(ClosedColour);
         return;
@@ -115,8 +120,7 @@ void TForm1::showPortFault(const QString& fault) {
 }
 
 void TForm1::ComPortLost(QObject*, const QString& Reason) {
-    if (OpenCom->text() != ClosePortCaption)
-        return;
+    if (OpenCom->text() != ClosePortCaption) return;
     OpenCom->setText(OpenPortCaption);
     setIndicator(ClosedColour);
     m_dialogs->showMessage(QStringLiteral("通讯口 %1 已断开（%2）。\n请检查连接后重新打开通讯口。")
@@ -124,8 +128,7 @@ void TForm1::ComPortLost(QObject*, const QString& Reason) {
 }
 
 QString TForm1::lendPort() {
-    if (m_lent)
-        return ComPort->commName();
+    if (m_lent) return ComPort->commName();
     m_lent = true;
     m_lentWasOpen = OpenCom->text() == ClosePortCaption;
     QString name = ComboBox1->currentText();
@@ -144,15 +147,13 @@ QString TForm1::lendPort() {
 }
 
 void TForm1::takeBackPort() {
-    if (!m_lent)
-        return;
+    if (!m_lent) return;
     m_lent = false;
     OpenCom->setEnabled(true);
     ComboBox1->setEnabled(true);
     StatusBar1->setPanelText(0, m_panelBeforeLending);
     setIndicator(ClosedColour);
-    if (m_lentWasOpen)
-        guarded([&] { openComPort(ComPort->commName()); });
+    if (m_lentWasOpen) guarded([&] { openComPort(ComPort->commName()); });
 }
 
 } // namespace winscreen

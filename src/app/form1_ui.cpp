@@ -31,10 +31,10 @@ const QColor Red(255, 0, 0);
 const QString AddressHint = QStringLiteral("屏的通讯地址，1-254");
 
 // The colour items the window is designed with; the board switch replaces them.
-const QStringList DesignColourItems = {
-    QStringLiteral("1=红"),   QStringLiteral("2=绿"),   QStringLiteral("3=红绿"),
-    QStringLiteral("4=蓝"),   QStringLiteral("5=红蓝"), QStringLiteral("6=绿蓝"),
-    QStringLiteral("7=白")};
+const QStringList DesignColourItems = {QStringLiteral("1=红"),   QStringLiteral("2=绿"),
+                                       QStringLiteral("3=红绿"), QStringLiteral("4=蓝"),
+                                       QStringLiteral("5=红蓝"), QStringLiteral("6=绿蓝"),
+                                       QStringLiteral("7=白")};
 
 } // namespace
 
@@ -69,27 +69,44 @@ void Ui_Form1::nameForScreenReaders() {
     // range and the colon ("原屏地址(001-255)：" is 原屏地址); a box's current
     // item is its value, not its name.
     const std::pair<QWidget*, const char*> names[] = {
-        {Edit11, "原屏地址"}, {Edit12, "新屏地址"}, {ComboBox8, "屏长度"}, {Edit5, "左移速度"},
-        {Edit13, "呼叫内容颜色（汉字）"}, {Edit16, "呼叫内容颜色（字符）"}, {Edit3, "背景显示颜色（窗口）"},
-        {Edit4, "背景显示颜色（内容）"}, {Edit14, "新窗口号"}, {ComboBox3, "窗口号颜色"}, {ComboBox7, "窗口号点阵"},
-        {Edit21, "屏地址"}, {ComboBox5, "窗口号"}, {ComboBox6, "汉字颜色"}, {ComboBox2, "字符颜色"},
-        {Edit20, "上行上电信息（存储）"}, {Edit2, "上行临时信息(宣传)"}, {Edit1, "下行上电信息（存储）"},
-        {Edit22, "下行临时信息（呼叫信息）"}, {ComboBox1, "通讯端口"}, {ComboBox4, "无线信道(PC)"},
+        {Edit11, "原屏地址"},
+        {Edit12, "新屏地址"},
+        {ComboBox8, "屏长度"},
+        {Edit5, "左移速度"},
+        {Edit13, "呼叫内容颜色（汉字）"},
+        {Edit16, "呼叫内容颜色（字符）"},
+        {Edit3, "背景显示颜色（窗口）"},
+        {Edit4, "背景显示颜色（内容）"},
+        {Edit14, "新窗口号"},
+        {ComboBox3, "窗口号颜色"},
+        {ComboBox7, "窗口号点阵"},
+        {Edit21, "屏地址"},
+        {ComboBox5, "窗口号"},
+        {ComboBox6, "汉字颜色"},
+        {ComboBox2, "字符颜色"},
+        {Edit20, "上行上电信息（存储）"},
+        {Edit2, "上行临时信息(宣传)"},
+        {Edit1, "下行上电信息（存储）"},
+        {Edit22, "下行临时信息（呼叫信息）"},
+        {ComboBox1, "通讯端口"},
+        {ComboBox4, "无线信道(PC)"},
     };
     for (const auto& [widget, name] : names)
         widget->setAccessibleName(QString::fromUtf8(name));
     // On Linux a box's accessible name is its value; its caption reaches the
     // screen reader as the label that names it (no mnemonic: no "&" in them).
     const std::pair<QLabel*, QComboBox*> captions[] = {
-        {Label8, ComboBox8}, {Label18, ComboBox3}, {Label5, ComboBox7}, {Label22, ComboBox5},
-        {Label20, ComboBox6}, {Label4, ComboBox2}, {Label0, ComboBox1}, {Label2, ComboBox4},
+        {Label8, ComboBox8},  {Label18, ComboBox3}, {Label5, ComboBox7}, {Label22, ComboBox5},
+        {Label20, ComboBox6}, {Label4, ComboBox2},  {Label0, ComboBox1}, {Label2, ComboBox4},
     };
     for (const auto& [caption, box] : captions)
         caption->setBuddy(box);
     // The four "发送测试数据" buttons told apart by what each one sends.
     const std::pair<QWidget*, const char*> sends[] = {
-        {Button2, "上行上电信息（存储）"}, {Button7, "上行临时信息(宣传)"},
-        {Button6, "下行上电信息（存储）"}, {Button1, "下行临时信息（呼叫信息）"},
+        {Button2, "上行上电信息（存储）"},
+        {Button7, "上行临时信息(宣传)"},
+        {Button6, "下行上电信息（存储）"},
+        {Button1, "下行临时信息（呼叫信息）"},
     };
     for (const auto& [button, line] : sends)
         button->setAccessibleDescription(QStringLiteral("发送") + QString::fromUtf8(line));
@@ -109,21 +126,20 @@ QLabel* Ui_Form1::label(QWidget* parent, const char* name, const QString& captio
     return l;
 }
 
-QLineEdit* Ui_Form1::edit(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
-                          int maxLength) const {
+QLineEdit* Ui_Form1::edit(QWidget* parent, const char* name, const QString& text, int x, int y,
+                          int w, int maxLength) const {
     // The font before the text: the text is laid out once, in its own face.
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setFont(fieldFont);
     e->setText(text);
     e->setGeometry(x, y, w, 24);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
+    if (maxLength > 0) e->setMaxLength(maxLength);
     return e;
 }
 
-QComboBox* Ui_Form1::combo(QWidget* parent, const char* name, const QStringList& items, int x, int y, int w,
-                           const QFont* font, QComboBox* made) const {
+QComboBox* Ui_Form1::combo(QWidget* parent, const char* name, const QStringList& items, int x,
+                           int y, int w, const QFont* font, QComboBox* made) const {
     QComboBox* c = made ? made : new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
     c->setFont(font ? *font : fieldFont); // before its line edit is made, which takes it
@@ -135,8 +151,8 @@ QComboBox* Ui_Form1::combo(QWidget* parent, const char* name, const QStringList&
     return c;
 }
 
-QPushButton* Ui_Form1::button(QWidget* parent, const char* name, const QString& caption, int x, int y, int w,
-                              int h, const QFont& font) const {
+QPushButton* Ui_Form1::button(QWidget* parent, const char* name, const QString& caption, int x,
+                              int y, int w, int h, const QFont& font) const {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setFont(font);
@@ -151,13 +167,14 @@ void Ui_Form1::hint(QWidget* w, const QString& text) {
 
 void Ui_Form1::setupParameterGroup(QWidget* form) {
     // The parameters of one screen.
-    GroupBox3 = new TGroupBox(QStringLiteral("窗口屏设置"), ActiveCaptionColour, Navy, groupFont, form);
+    GroupBox3 =
+        new TGroupBox(QStringLiteral("窗口屏设置"), ActiveCaptionColour, Navy, groupFont, form);
     GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
     GroupBox3->setGeometry(3, 3, 351, 320);
     {
         QWidget* g = GroupBox3;
-        const int fx = 166;                                  // column of the fields
-        auto row = [](int i) { return 26 + i * 29; };       // ten rows
+        const int fx = 166;                           // column of the fields
+        auto row = [](int i) { return 26 + i * 29; }; // ten rows
         Label6 = label(g, "Label6", QStringLiteral("原屏地址(001-255)："), 6, row(0));
         Edit11 = edit(g, "Edit11", QStringLiteral("0"), fx, row(0), 56);
         hint(Edit11, AddressHint);
@@ -168,7 +185,8 @@ void Ui_Form1::setupParameterGroup(QWidget* form) {
         hint(Edit12, AddressHint);
         for (auto [b, name, caption, x] :
              {std::tuple{&TransparentButton1, "TransparentButton1", QStringLiteral("+"), fx + 64},
-              std::tuple{&TransparentButton2, "TransparentButton2", QStringLiteral("-"), fx + 96}}) {
+              std::tuple{&TransparentButton2, "TransparentButton2", QStringLiteral("-"),
+                         fx + 96}}) {
             *b = new TTransparentButton(g);
             (*b)->setObjectName(QLatin1String(name));
             (*b)->setText(caption);
@@ -224,8 +242,8 @@ void Ui_Form1::setupParameterGroup(QWidget* form) {
         Label7 = label(g, "Label7", QStringLiteral("新窗口号(①-150)："), 6, row(7));
         Edit14 = edit(g, "Edit14", QStringLiteral("0"), fx, row(7), 56);
         hint(Edit14, QStringLiteral("在首位显示窗口号"));
-        Button10 = button(g, "Button10", QStringLiteral("修改参数"), 250, row(7) - 1, 94, 27,
-                          smallFont);
+        Button10 =
+            button(g, "Button10", QStringLiteral("修改参数"), 250, row(7) - 1, 94, 27, smallFont);
 
         Label18 = label(g, "Label18", QStringLiteral("窗口号颜色:"), 6, row(8));
         ComboBox3 = combo(g, "ComboBox3", DesignColourItems, 104, row(8), 124);
@@ -239,7 +257,6 @@ void Ui_Form1::setupParameterGroup(QWidget* form) {
         Button4 = button(g, "Button4", QStringLiteral("发送窗口数据"), 250, row(9) - 1, 94, 27,
                          smallFont);
     }
-
 }
 
 void Ui_Form1::setupTestGroup(QWidget* form) {
@@ -291,7 +308,13 @@ void Ui_Form1::setupTestGroup(QWidget* form) {
             const char* sendName;
         };
         const TextRow rows[] = {
-            {&Label1, nullptr, {}, &Edit20, "Edit20", QStringLiteral("存储信息一"), &Button2,
+            {&Label1,
+             nullptr,
+             {},
+             &Edit20,
+             "Edit20",
+             QStringLiteral("存储信息一"),
+             &Button2,
              "Button2"},
             {&Label10, "Label10", QStringLiteral("上行临时信息(宣传)"), &Edit2, "Edit2",
              QStringLiteral("临时信息一"), &Button7, "Button7"},
@@ -303,14 +326,12 @@ void Ui_Form1::setupTestGroup(QWidget* form) {
         for (int i = 0; i < 4; ++i) {
             const TextRow& r = rows[i];
             const int captionLine = 2 + 2 * i;
-            if (r.labelName)
-                *r.label = label(g, r.labelName, r.caption, 6, line(captionLine));
+            if (r.labelName) *r.label = label(g, r.labelName, r.caption, 6, line(captionLine));
             *r.field = edit(g, r.fieldName, r.text, 6, line(captionLine + 1), 232);
             *r.send = button(g, r.sendName, QStringLiteral("发送测试数据"), 242,
                              line(captionLine + 1) - 1, 92, 27, smallFont);
         }
     }
-
 }
 
 void Ui_Form1::setupBottomRow(QWidget* form) {

@@ -32,8 +32,7 @@ void THallTable::setSheet(const site::CheckedSheet& sheet) {
 QList<site::Screen> THallTable::screens() const {
     QList<site::Screen> screens;
     for (const site::CheckedRow& row : m_sheet.rows)
-        if (row.screen)
-            screens << *row.screen;
+        if (row.screen) screens << *row.screen;
     return screens;
 }
 
@@ -63,23 +62,26 @@ int THallTable::columnOf(const QString& sheetColumn) const {
 
 void THallTable::rowChanged(int sheetRow) {
     if (const int r = tableRowOf(sheetRow); r >= 0)
-        emit dataChanged(index(r, resultColumn()), index(r, resultColumn() + ResultColumnCount - 1));
+        emit dataChanged(index(r, resultColumn()),
+                         index(r, resultColumn() + ResultColumnCount - 1));
 }
 
-int THallTable::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_sheet.rows.size()); }
+int THallTable::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_sheet.rows.size());
+}
 
 int THallTable::columnCount(const QModelIndex& parent) const {
     return parent.isValid() || m_sheet.header.isEmpty() ? 0 : resultColumn() + ResultColumnCount;
 }
 
 QVariant THallTable::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
-    if (section == 0)
-        return QStringLiteral("行");
-    if (section < resultColumn())
-        return m_sheet.header[section - 1];
-    static const QString words[] = {QStringLiteral("结果"), QStringLiteral("应答"), QStringLiteral("用时"), QStringLiteral("说明")};
+    if (section == 0) return QStringLiteral("行");
+    if (section < resultColumn()) return m_sheet.header[section - 1];
+    static const QString words[] = {QStringLiteral("结果"), QStringLiteral("应答"),
+                                    QStringLiteral("用时"), QStringLiteral("说明")};
     return words[section - resultColumn()];
 }
 
@@ -89,8 +91,7 @@ QVariant THallTable::data(const QModelIndex& index, int role) const {
     const site::CheckedRow& row = m_sheet.rows[index.row()];
     if (index.column() == 0)
         return role == Qt::DisplayRole ? QVariant(QString::number(row.row)) : QVariant();
-    if (index.column() < resultColumn())
-        return cellData(row, index.column() - 1, role);
+    if (index.column() < resultColumn()) return cellData(row, index.column() - 1, role);
     return resultData(row, index.column() - resultColumn(), role);
 }
 
@@ -101,10 +102,8 @@ QVariant THallTable::cellData(const site::CheckedRow& row, int column, int role)
     case Qt::DisplayRole:
         return text;
     case Qt::ToolTipRole:
-        if (refused != row.refused.cend())
-            return *refused;
-        if (text.size() > LongCell)
-            return text.left(TipChars); // the column shows it cut
+        if (refused != row.refused.cend()) return *refused;
+        if (text.size() > LongCell) return text.left(TipChars); // the column shows it cut
         return {};
     case Qt::BackgroundRole:
         return refused != row.refused.cend() ? QVariant(RefusedColour) : QVariant();
@@ -118,37 +117,46 @@ QVariant THallTable::cellData(const site::CheckedRow& row, int column, int role)
 QVariant THallTable::resultData(const site::CheckedRow& row, int column, int role) const {
     // A refused row is never run: its detail names its refused cells.
     if (!row.screen) {
-        if (column != Detail)
-            return {};
+        if (column != Detail) return {};
         switch (role) {
-        case Qt::DisplayRole: return QStringLiteral("不能使用（") + refusedReasons(row).join(QStringLiteral("；")) + QStringLiteral("）");
-        case Qt::ToolTipRole: return refusedReasons(row).join(u'\n');
-        case Qt::BackgroundRole: return RefusedColour;
-        case Qt::ForegroundRole: return QColor(Qt::black);
-        default: return {};
+        case Qt::DisplayRole:
+            return QStringLiteral("不能使用（") + refusedReasons(row).join(QStringLiteral("；")) +
+                   QStringLiteral("）");
+        case Qt::ToolTipRole:
+            return refusedReasons(row).join(u'\n');
+        case Qt::BackgroundRole:
+            return RefusedColour;
+        case Qt::ForegroundRole:
+            return QColor(Qt::black);
+        default:
+            return {};
         }
     }
-    if (m_awaited.contains(row.row))
-        return {};
+    if (m_awaited.contains(row.row)) return {};
     const site::RowOutcome o = m_outcomes.value(row.row);
     const std::optional<quint32> colour = site::colourOf(o.result);
     switch (column) {
     case Result:
         switch (role) {
-        case Qt::DisplayRole: return site::windowWord(o.result);
+        case Qt::DisplayRole:
+            return site::windowWord(o.result);
         // Black text on the indicator's green and red keeps 5:1 and more whatever the palette.
-        case Qt::BackgroundRole: return colour ? QVariant(QColor::fromRgb(*colour)) : QVariant();
-        case Qt::ForegroundRole: return colour ? QVariant(QColor(Qt::black)) : QVariant();
-        default: return {};
+        case Qt::BackgroundRole:
+            return colour ? QVariant(QColor::fromRgb(*colour)) : QVariant();
+        case Qt::ForegroundRole:
+            return colour ? QVariant(QColor(Qt::black)) : QVariant();
+        default:
+            return {};
         }
     case Answered:
-        if (role != Qt::DisplayRole)
-            return {};
+        if (role != Qt::DisplayRole) return {};
         return o.answeredTry > 0 ? QStringLiteral("第 %1 次").arg(o.answeredTry)
                : o.tries > 0     ? QStringLiteral("%1 次均无").arg(o.tries)
                                  : QString();
     case Time:
-        return role == Qt::DisplayRole && o.parametersMs >= 0 ? QVariant(QStringLiteral("%1 毫秒").arg(o.parametersMs)) : QVariant();
+        return role == Qt::DisplayRole && o.parametersMs >= 0
+                   ? QVariant(QStringLiteral("%1 毫秒").arg(o.parametersMs))
+                   : QVariant();
     case Detail:
         return role == Qt::DisplayRole || role == Qt::ToolTipRole ? QVariant(o.detail) : QVariant();
     default:

@@ -25,11 +25,12 @@ namespace winscreen {
 
 using site::Screen;
 
-
 void LogTap::traffic(Direction direction, Channel channel, const QByteArray& bytes) {
     // Queued on the log's object: a block that comes after the log is gone is dropped with it.
-    QMetaObject::invokeMethod(m_log, [log = m_log, direction, channel, bytes] { log->traffic(direction, channel, bytes); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_log,
+        [log = m_log, direction, channel, bytes] { log->traffic(direction, channel, bytes); },
+        Qt::QueuedConnection);
 }
 
 THallWindow::THallWindow(QWidget* parent, PortLender& lender, TrafficLog& log, const Places& places)
@@ -51,14 +52,14 @@ namespace {
 std::atomic<bool> s_readingLeftBehind{false};
 }
 
-bool THallWindow::readingLeftBehind() { return s_readingLeftBehind; }
+bool THallWindow::readingLeftBehind() {
+    return s_readingLeftBehind;
+}
 
 THallWindow::~THallWindow() {
     // The run's thread ends before what it works on goes.
-    if (m_siteRun)
-        m_siteRun->stopByOperator();
-    if (m_thread)
-        m_thread->wait();
+    if (m_siteRun) m_siteRun->stopByOperator();
+    if (m_thread) m_thread->wait();
     // A sheet being read holds only its own copies: it is not waited for (a
     // file on a slow or hung disk must not hold the program), and its thread
     // object stays, since a running thread's object must not go.
@@ -74,7 +75,8 @@ THallWindow::~THallWindow() {
 
 void THallWindow::connectControls() {
     connect(OpenSheetButton, &QPushButton::clicked, this, &THallWindow::chooseSheet);
-    connect(SheetBox, &QComboBox::activated, this, [this] { openSheet(m_path, SheetBox->currentText()); });
+    connect(SheetBox, &QComboBox::activated, this,
+            [this] { openSheet(m_path, SheetBox->currentText()); });
     connect(RunButton, &QPushButton::clicked, this, &THallWindow::runAll);
     connect(StopButton, &QPushButton::clicked, this, &THallWindow::stop);
     connect(AgainButton, &QPushButton::clicked, this, &THallWindow::runFailedAgain);
@@ -89,9 +91,9 @@ void THallWindow::closeEvent(QCloseEvent* event) {
     }
     // A run is not left going in a hidden window with the main window's port.
     event->ignore();
-    if (m_closeWhenStopped)
-        return; // asked already: the window goes when the run has stopped
-    if (!m_lender.dialogs().confirm(QStringLiteral("现场批量设置正在运行。\n要停止运行并关闭窗口吗？（当前帧发完后停止，已有的结果保留）")))
+    if (m_closeWhenStopped) return; // asked already: the window goes when the run has stopped
+    if (!m_lender.dialogs().confirm(QStringLiteral("现场批量设置正在运行。\n要停止运行并关闭窗口吗"
+                                                   "？（当前帧发完后停止，已有的结果保留）")))
         return;
     m_closeWhenStopped = true;
     stop();
@@ -105,7 +107,8 @@ void THallWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+            button && button->isEnabled()) {
             button->click();
             return;
         }
@@ -113,15 +116,14 @@ void THallWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void THallWindow::chooseSheet() {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("打开现场表格"), QFileInfo(m_path).absolutePath(),
-                                                      QStringLiteral("现场表格 (*.csv *.txt *.xlsx);;所有文件 (*)"));
-    if (!path.isEmpty())
-        openSheet(path);
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("打开现场表格"), QFileInfo(m_path).absolutePath(),
+        QStringLiteral("现场表格 (*.csv *.txt *.xlsx);;所有文件 (*)"));
+    if (!path.isEmpty()) openSheet(path);
 }
 
 void THallWindow::openSheet(const QString& path, const QString& workbookSheet) {
-    if (m_loader || m_thread)
-        return;
+    if (m_loader || m_thread) return;
     StatusLabel->setText(QStringLiteral("正在读取 %1 …").arg(path));
     m_path = path;
     auto sheet = std::make_shared<site::CheckedSheet>();
@@ -144,12 +146,12 @@ void THallWindow::openSheet(const QString& path, const QString& workbookSheet) {
             offerWorkbookSheets(sheet->form.workbookSheets, sheet->form.workbookSheet);
         } else {
             showRefusal(*refusal);
-            offerWorkbookSheets(*sheets, workbookSheet.isEmpty() ? sheets->value(0) : workbookSheet);
+            offerWorkbookSheets(*sheets,
+                                workbookSheet.isEmpty() ? sheets->value(0) : workbookSheet);
         }
         updateButtons();
         // Return runs the sheet: the run button has the focus once it is read.
-        if (RunButton->isEnabled())
-            RunButton->setFocus();
+        if (RunButton->isEnabled()) RunButton->setFocus();
         emit loaded();
     });
     updateButtons();
@@ -184,21 +186,23 @@ void THallWindow::showSheet(const site::CheckedSheet& sheet) {
         }
         const Screen& s = *row.screen;
         const QString line = s.port.isEmpty() ? QStringLiteral("主窗口的通讯口") : s.port;
-        if (!lines.contains(line))
-            lines << line;
-        if (s.glyph && !glyphs.contains(s.glyph->path))
-            glyphs << s.glyph->path;
+        if (!lines.contains(line)) lines << line;
+        if (s.glyph && !glyphs.contains(s.glyph->path)) glyphs << s.glyph->path;
     }
     fitColumns();
-    SheetFileLabel->setText(QStringLiteral("%1（%2，%3 行）").arg(m_path, sheet.form.formWords()).arg(sheet.rows.size()));
+    SheetFileLabel->setText(QStringLiteral("%1（%2，%3 行）")
+                                .arg(m_path, sheet.form.formWords())
+                                .arg(sheet.rows.size()));
     showList(LinesLabel, lines, QStringLiteral("无"));
     showList(GlyphsLabel, glyphs, QStringLiteral("不需要"));
     Progress->setRange(0, 1);
     Progress->setValue(0);
     CountLabel->setText(QStringLiteral("0/0"));
-    StatusLabel->setText(refusedRows == 0 ? QStringLiteral("各行均可运行。")
-                                          : QStringLiteral("%1 行有不能使用的格（已标出，指针停在格上可看原因），运行时跳过。")
-                                                .arg(refusedRows));
+    StatusLabel->setText(
+        refusedRows == 0
+            ? QStringLiteral("各行均可运行。")
+            : QStringLiteral("%1 行有不能使用的格（已标出，指针停在格上可看原因），运行时跳过。")
+                  .arg(refusedRows));
 }
 
 // The sheet's columns as wide as their cells, a long cell cut at about
@@ -236,16 +240,14 @@ void THallWindow::showList(QLabel* label, const QStringList& items, const QStrin
                        .arg(items.first(Shown).join(QStringLiteral("，")))
                        .arg(items.size()));
     QString tip = items.first(std::min<qsizetype>(items.size(), InTip)).join(u'\n');
-    if (items.size() > InTip)
-        tip += QStringLiteral("\n…（还有 %1 个）").arg(items.size() - InTip);
+    if (items.size() > InTip) tip += QStringLiteral("\n…（还有 %1 个）").arg(items.size() - InTip);
     label->setToolTip(tip);
 }
 
 QList<int> THallWindow::rowsWhere(const std::function<bool(const site::RowOutcome&)>& taken) const {
     QList<int> rows;
     for (const site::CheckedRow& row : m_table.sheet().rows)
-        if (row.screen && taken(m_table.outcomes().value(row.row)))
-            rows << row.row;
+        if (row.screen && taken(m_table.outcomes().value(row.row))) rows << row.row;
     return rows;
 }
 
@@ -265,8 +267,7 @@ void THallWindow::stop() {
 }
 
 void THallWindow::startRun(const QList<int>& sheetRows) {
-    if (m_thread || m_loader)
-        return;
+    if (m_thread || m_loader) return;
     if (sheetRows.isEmpty()) {
         StatusLabel->setText(QStringLiteral("没有可运行的行。"));
         return;
@@ -274,8 +275,7 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
     m_running.clear();
     const QSet<int> taken(sheetRows.cbegin(), sheetRows.cend());
     for (const site::CheckedRow& row : m_table.sheet().rows)
-        if (row.screen && taken.contains(row.row))
-            m_running << *row.screen;
+        if (row.screen && taken.contains(row.row)) m_running << *row.screen;
     m_table.beginRun(sheetRows);
     m_done = 0;
     m_runRefusal.clear();
@@ -286,7 +286,8 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
     // The rows without a port of their own go on the main window's port,
     // which lends it for the run; a run whose rows all have their own
     // leaves it to the main window.
-    const bool onMainPort = std::any_of(m_running.cbegin(), m_running.cend(), [](const Screen& s) { return s.port.isEmpty(); });
+    const bool onMainPort = std::any_of(m_running.cbegin(), m_running.cend(),
+                                        [](const Screen& s) { return s.port.isEmpty(); });
     const QString mainPort = onMainPort ? m_lender.lendPort() : QString();
     StatusLabel->setText(QStringLiteral("运行中：%1 行 …").arg(m_running.size()));
 
@@ -294,9 +295,11 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
     options.session.tap = &m_tap;
     options.wait = {RetriesBox->value(), TimeoutBox->value()};
     options.defaultPort = mainPort;
-    m_siteRun = std::make_unique<site::SiteRun>(options, [this](const Screen& s, const site::RowOutcome& o) {
-        QMetaObject::invokeMethod(this, [this, row = s.row, o] { rowEnded(row, o); }, Qt::QueuedConnection);
-    });
+    m_siteRun = std::make_unique<site::SiteRun>(
+        options, [this](const Screen& s, const site::RowOutcome& o) {
+            QMetaObject::invokeMethod(
+                this, [this, row = s.row, o] { rowEnded(row, o); }, Qt::QueuedConnection);
+        });
     m_thread = QThread::create([this, path = m_path] {
         try {
             m_ran = m_siteRun->run(path, m_running);
@@ -344,20 +347,24 @@ void THallWindow::finishRun() {
         AgainButton->setFocus();
     else if (RunButton->isEnabled())
         RunButton->setFocus();
-    if (std::exchange(m_closeWhenStopped, false))
-        hide();
+    if (std::exchange(m_closeWhenStopped, false)) hide();
     emit runFinished();
 }
 
 void THallWindow::showCounts(const QString& stopReason) {
-    const site::ResultCounts counts = site::countsOf(site::resultsOf(m_table.screens(), m_table.outcomes()));
+    const site::ResultCounts counts =
+        site::countsOf(site::resultsOf(m_table.screens(), m_table.outcomes()));
     QString text = QStringLiteral("确认 %1，已发送 %2，无应答 %3，未发送 %4")
-                       .arg(counts.confirmed).arg(counts.sent).arg(counts.noReply).arg(counts.notSent);
+                       .arg(counts.confirmed)
+                       .arg(counts.sent)
+                       .arg(counts.noReply)
+                       .arg(counts.notSent);
     // The refused rows are never run: they are counted apart, never forgotten.
-    const auto refused = std::count_if(m_table.sheet().rows.cbegin(), m_table.sheet().rows.cend(), [](const site::CheckedRow& r) { return !r.screen; });
-    text += refused > 0 ? QStringLiteral("；%1 行未运行（不能使用的格）。").arg(refused) : QStringLiteral("。");
-    if (!stopReason.isEmpty())
-        text = QStringLiteral("运行停止：%1。").arg(stopReason) + text;
+    const auto refused = std::count_if(m_table.sheet().rows.cbegin(), m_table.sheet().rows.cend(),
+                                       [](const site::CheckedRow& r) { return !r.screen; });
+    text += refused > 0 ? QStringLiteral("；%1 行未运行（不能使用的格）。").arg(refused)
+                        : QStringLiteral("。");
+    if (!stopReason.isEmpty()) text = QStringLiteral("运行停止：%1。").arg(stopReason) + text;
     StatusLabel->setText(text);
     announce(text);
 }
@@ -374,8 +381,11 @@ void THallWindow::announce(const QString& text) {
 void THallWindow::updateButtons() {
     const bool busy = m_thread || m_loader;
     const bool runnable = !rowsWhere([](const site::RowOutcome&) { return true; }).isEmpty();
-    const bool ran = !rowsWhere([](const site::RowOutcome& o) { return o.result != site::RowResult::NotRun; }).isEmpty();
-    const bool anyFailed = !rowsWhere([](const site::RowOutcome& o) { return site::failed(o.result); }).isEmpty();
+    const bool ran = !rowsWhere([](const site::RowOutcome& o) {
+                          return o.result != site::RowResult::NotRun;
+                      }).isEmpty();
+    const bool anyFailed =
+        !rowsWhere([](const site::RowOutcome& o) { return site::failed(o.result); }).isEmpty();
     OpenSheetButton->setEnabled(!busy);
     SheetBox->setEnabled(!busy);
     RunButton->setEnabled(!busy && runnable);
@@ -387,14 +397,16 @@ void THallWindow::updateButtons() {
 }
 
 FileWrite THallWindow::saveResults(const QString& path) const {
-    return site::writeResults(path, site::resultsOf(m_table.sheet(), m_table.outcomes())); // every row, the refused ones too
+    return site::writeResults(
+        path,
+        site::resultsOf(m_table.sheet(), m_table.outcomes())); // every row, the refused ones too
 }
 
 void THallWindow::chooseResultsFile() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存结果"), site::resultsPathOf(m_path),
-                                                      QStringLiteral("CSV 文件 (*.csv);;Excel 工作簿 (*.xlsx)"));
-    if (path.isEmpty())
-        return;
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("保存结果"), site::resultsPathOf(m_path),
+                                     QStringLiteral("CSV 文件 (*.csv);;Excel 工作簿 (*.xlsx)"));
+    if (path.isEmpty()) return;
     if (const FileWrite written = saveResults(path); !written.ok)
         StatusLabel->setText(QStringLiteral("结果未能保存到 %1：%2").arg(path, written.reason));
     else

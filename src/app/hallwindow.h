@@ -7,8 +7,8 @@
 // winscreenctl writes them. The main window's port is lent to the run and
 // taken back after it; rows that name a port of their own open it.
 
-#include "app/hallwindow_ui.h"
 #include "app/halltable.h"
+#include "app/hallwindow_ui.h"
 #include "app/places.h"
 #include "app/portlender.h"
 #include "files/safefile.h"

@@ -63,7 +63,8 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     Progress->setTextVisible(false);
     CountLabel = new QLabel(QStringLiteral("0/0"), window);
     CountLabel->setObjectName(QStringLiteral("HallCount"));
-    CountLabel->setMinimumWidth(CountLabel->fontMetrics().horizontalAdvance(QStringLiteral("000/000")));
+    CountLabel->setMinimumWidth(
+        CountLabel->fontMetrics().horizontalAdvance(QStringLiteral("000/000")));
     StatusLabel = new QLabel(window);
     StatusLabel->setObjectName(QStringLiteral("HallStatus"));
     StatusLabel->setWordWrap(true);

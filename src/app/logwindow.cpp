@@ -19,15 +19,17 @@
 namespace winscreen {
 
 QString logFileFaultText(const QString& path, const QString& reason) {
-    return TLogWindow::tr("Could not write the log file %1 (%2); later entries are not in the file").arg(path, reason);
+    return TLogWindow::tr("Could not write the log file %1 (%2); later entries are not in the file")
+        .arg(path, reason);
 }
 
 namespace {
 // The kind filter's items, in the order of TrafficKind, after "All".
 QStringList kindItems() {
-    return {TLogWindow::tr("All"),   TLogWindow::tr("Test texts"), TLogWindow::tr("Parameters"),
-            TLogWindow::tr("Window-number glyphs"), TLogWindow::tr("Radio module"), TLogWindow::tr("Replies"),
-            TLogWindow::tr("0x68 echoes"), TLogWindow::tr("Unknown")};
+    return {TLogWindow::tr("All"),          TLogWindow::tr("Test texts"),
+            TLogWindow::tr("Parameters"),   TLogWindow::tr("Window-number glyphs"),
+            TLogWindow::tr("Radio module"), TLogWindow::tr("Replies"),
+            TLogWindow::tr("0x68 echoes"),  TLogWindow::tr("Unknown")};
 }
 } // namespace
 
@@ -51,7 +53,8 @@ TLogWindow::TLogWindow(TrafficLog& log, QWidget* parent)
     setWindowTitle(tr("Traffic log"));
     m_view->setObjectName(QStringLiteral("LogView"));
     m_view->setReadOnly(true);
-    m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth); // long frames wrap: the decoded part stays in sight
+    m_view->setLineWrapMode(
+        QPlainTextEdit::WidgetWidth); // long frames wrap: the decoded part stays in sight
     m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_view->setMaximumBlockCount(TrafficLog::MaxEntries);
     m_view->setFont(QFont(QStringLiteral("Monospace"), 10));
@@ -62,7 +65,8 @@ TLogWindow::TLogWindow(TrafficLog& log, QWidget* parent)
     auto* bar = new QHBoxLayout;
     // Each filter named by its label, also for a screen reader (its own
     // text would be the item shown, "All" for both).
-    for (const auto& [caption, box] : {std::pair{tr("Direction"), m_direction}, std::pair{tr("Kind"), m_kind}}) {
+    for (const auto& [caption, box] :
+         {std::pair{tr("Direction"), m_direction}, std::pair{tr("Kind"), m_kind}}) {
         auto* label = new QLabel(caption, this);
         label->setBuddy(box);
         box->setAccessibleName(caption);
@@ -79,7 +83,8 @@ TLogWindow::TLogWindow(TrafficLog& log, QWidget* parent)
     {
         QPalette pal = m_fileFault->palette();
         const bool darkWindow = pal.color(QPalette::Window).lightness() < 128;
-        pal.setColor(QPalette::WindowText, darkWindow ? QColor(0xFF, 0x8A, 0x80) : QColor(0xB0, 0x00, 0x00));
+        pal.setColor(QPalette::WindowText,
+                     darkWindow ? QColor(0xFF, 0x8A, 0x80) : QColor(0xB0, 0x00, 0x00));
         m_fileFault->setPalette(pal);
     }
     m_fileFault->setWordWrap(true);
@@ -105,13 +110,14 @@ TLogWindow::TLogWindow(TrafficLog& log, QWidget* parent)
     connect(m_kind, &QComboBox::currentIndexChanged, this, &TLogWindow::refill);
     connect(&m_log, &TrafficLog::added, this, &TLogWindow::append);
     connect(copy, &QPushButton::clicked, this, [this] {
-        const QString selected = m_view->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
-        QApplication::clipboard()->setText(selected.isEmpty() ? shownLines().join(u'\n') : selected);
+        const QString selected =
+            m_view->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+        QApplication::clipboard()->setText(selected.isEmpty() ? shownLines().join(u'\n')
+                                                              : selected);
     });
     connect(saveButton, &QPushButton::clicked, this, &TLogWindow::save);
     connect(&m_log, &TrafficLog::logFileFailed, this, &TLogWindow::showFileFault);
-    if (!m_log.logFileFailure().isEmpty())
-        showFileFault(m_log.logFileFailure());
+    if (!m_log.logFileFailure().isEmpty()) showFileFault(m_log.logFileFailure());
     refill();
 }
 
@@ -132,8 +138,7 @@ QStringList TLogWindow::shownLines() const {
     // (Lines still waiting for the next batch are counted too.)
     QStringList lines;
     for (const TrafficEntry& e : m_log.entries())
-        if (passes(e))
-            lines << e.shownLine();
+        if (passes(e)) lines << e.shownLine();
     return lines;
 }
 
@@ -145,8 +150,7 @@ void TLogWindow::refill() {
 
 void TLogWindow::append(int) {
     ++m_pending;
-    if (!m_flush->isActive())
-        m_flush->start();
+    if (!m_flush->isActive()) m_flush->start();
 }
 
 void TLogWindow::flush() {
@@ -155,10 +159,8 @@ void TLogWindow::flush() {
     m_pending = 0;
     QStringList lines;
     for (auto it = entries.end() - qsizetype(count); it != entries.end(); ++it)
-        if (passes(*it))
-            lines << it->shownLine();
-    if (lines.isEmpty())
-        return;
+        if (passes(*it)) lines << it->shownLine();
+    if (lines.isEmpty()) return;
     // New lines are followed only while the operator is at the bottom.
     QScrollBar* bar = m_view->verticalScrollBar();
     const bool atBottom = bar->value() >= bar->maximum() - 2;
@@ -170,21 +172,19 @@ void TLogWindow::flush() {
 FileWrite TLogWindow::saveTo(const QString& path) const {
     QByteArray out;
     const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
-    if (csv)
-        out += "time,direction,channel,kind,bytes,decoded\r\n";
+    if (csv) out += "time,direction,channel,kind,bytes,decoded\r\n";
     for (const TrafficEntry& e : m_log.entries())
-        if (passes(e))
-            out += (csv ? e.csvRow() : e.line()).toUtf8() + (csv ? "\r\n" : "\n");
+        if (passes(e)) out += (csv ? e.csvRow() : e.line()).toUtf8() + (csv ? "\r\n" : "\n");
     return replaceFile(path, out, WriteOptions{});
 }
 
 void TLogWindow::save() {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save the traffic log"), tr("traffic-log.txt"),
-                                                      tr("Text (*.txt);;CSV (*.csv)"));
-    if (path.isEmpty())
-        return;
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save the traffic log"), tr("traffic-log.txt"), tr("Text (*.txt);;CSV (*.csv)"));
+    if (path.isEmpty()) return;
     if (const FileWrite saved = saveTo(path); !saved.ok)
-        QMessageBox::warning(this, windowTitle(), tr("Unable to write to %1: %2").arg(path, saved.reason));
+        QMessageBox::warning(this, windowTitle(),
+                             tr("Unable to write to %1: %2").arg(path, saved.reason));
 }
 
 } // namespace winscreen

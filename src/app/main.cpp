@@ -38,22 +38,29 @@ struct Window {
 // installed when it is made.
 struct Options {
     QCommandLineParser parser;
-    QCommandLineOption log{QStringLiteral("log"), Window::tr("Append every block written and received, decoded, to FILE."),
+    QCommandLineOption log{QStringLiteral("log"),
+                           Window::tr("Append every block written and received, decoded, to FILE."),
                            Window::tr("FILE")};
-    QCommandLineOption sheet{QStringLiteral("sheet"),
-                             Window::tr("Open the hall window (现场批量设置) with this site sheet (.csv, .txt or .xlsx)."),
-                             Window::tr("FILE")};
+    QCommandLineOption sheet{
+        QStringLiteral("sheet"),
+        Window::tr(
+            "Open the hall window (现场批量设置) with this site sheet (.csv, .txt or .xlsx)."),
+        Window::tr("FILE")};
     Options() {
         parser.setApplicationDescription(
             Window::tr("双行屏测试: set up and test two-line LED window screens.\n"
-                       "Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (通讯记录); "
+                       "Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic "
+                       "log (通讯记录); "
                        "Escape closes the on-screen keyboard and the traffic log.") +
-            QLatin1Char('\n') + Window::tr("Ctrl+H opens the hall window (现场批量设置): a whole site from a sheet, with progress."));
+            QLatin1Char('\n') +
+            Window::tr("Ctrl+H opens the hall window (现场批量设置): a whole site from a sheet, "
+                       "with progress."));
         parser.addHelpOption();
         parser.addVersionOption();
         parser.addOption(log);
         parser.addOption(sheet);
-        winscreen::acceptQtOptions(parser); // -style, -platform, -reverse … go on to the application object
+        winscreen::acceptQtOptions(
+            parser); // -style, -platform, -reverse … go on to the application object
     }
 };
 
@@ -96,9 +103,11 @@ Reading readWith(Options& o, const QStringList& arguments) {
     // A log that cannot be one (a FIFO, a device, no permission) is refused
     // before the window opens.
     winscreen::AppendLog check;
-    if (const winscreen::FileWrite opened = parser.isSet(o.log) ? check.open(parser.value(o.log)) : winscreen::FileWrite{};
+    if (const winscreen::FileWrite opened =
+            parser.isSet(o.log) ? check.open(parser.value(o.log)) : winscreen::FileWrite{};
         !opened.ok) {
-        r.err = Window::tr("%1: --log: cannot write %2: %3").arg(name, parser.value(o.log), opened.reason);
+        r.err = Window::tr("%1: --log: cannot write %2: %3")
+                    .arg(name, parser.value(o.log), opened.reason);
         r.status = 2;
         return r;
     }
@@ -119,7 +128,8 @@ Reading readWith(Options& o, const QStringList& arguments) {
 // status set when the program ends here. What is printed is in the locale's
 // language: the catalogue is loaded only then, so a start that prints
 // nothing pays nothing for it.
-std::optional<QString> readArguments(int argc, char* argv[], int* status, bool* styleGiven, QString* sheet) {
+std::optional<QString> readArguments(int argc, char* argv[], int* status, bool* styleGiven,
+                                     QString* sheet) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -137,8 +147,7 @@ std::optional<QString> readArguments(int argc, char* argv[], int* status, bool* 
     winscreen::installTranslations(probe, winscreen::languageOfEnvironment());
     Options o;
     const Reading r = readWith(o, arguments);
-    if (!r.err.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(r.err));
+    if (!r.err.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(r.err));
     std::printf("%s", qPrintable(r.out));
     *status = r.status != 0 ? r.status : std::fflush(stdout) == 0 ? 0 : 1;
     return std::nullopt;
@@ -166,7 +175,8 @@ int runWindows(const QString& logFile, const QString& sheet) {
     if (!logFile.isEmpty()) {
         if (const winscreen::FileWrite opened = form.trafficLog().setLogFile(logFile); !opened.ok) {
             std::fprintf(stderr, "%s\n",
-                         qPrintable(Window::tr("%1: --log: cannot write %2: %3").arg(QStringLiteral("winscreen"), logFile, opened.reason)));
+                         qPrintable(Window::tr("%1: --log: cannot write %2: %3")
+                                        .arg(QStringLiteral("winscreen"), logFile, opened.reason)));
             return 2;
         }
     }
@@ -178,8 +188,7 @@ int runWindows(const QString& logFile, const QString& sheet) {
     // the port closed, its lock and exclusive mode released.
     const winscreen::SignalWatch watch([&form](int) { form.Button3Click(nullptr); }, {SIGHUP});
     form.show();
-    if (!sheet.isEmpty())
-        form.showHallWindow(sheet);
+    if (!sheet.isEmpty()) form.showHallWindow(sheet);
     return QApplication::exec();
 }
 
@@ -192,12 +201,10 @@ int main(int argc, char* argv[]) {
     bool styleGiven = false;
     QString sheet;
     const std::optional<QString> logFile = readArguments(argc, argv, &status, &styleGiven, &sheet);
-    if (!logFile)
-        return status;
+    if (!logFile) return status;
     std::thread fontConfiguration = readFontConfigurationAside();
     QApplication app(argc, argv);
-    if (fontConfiguration.joinable())
-        fontConfiguration.join();
+    if (fontConfiguration.joinable()) fontConfiguration.join();
     // Qt's own texts (the boxes' buttons, the file dialog) and the log
     // window follow the locale; the window's texts are Chinese in every one.
     winscreen::installTranslations(app, winscreen::languageOfEnvironment());
@@ -223,4 +230,3 @@ int main(int argc, char* argv[]) {
     }
     return rc;
 }
-

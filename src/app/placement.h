@@ -26,8 +26,8 @@ QPoint placeAmong(const QRect& workArea, const QSize& size, const QList<QRect>& 
 // side of keepClear (the part of the main window that must stay in sight:
 // its port row and status bar) with such room; else, where nothing has
 // room, placeAmong's place at the preferred size.
-QRect placeBeside(const QRect& workArea, const QSize& preferred, const QSize& minimum, const QRect& mainFrame,
-                  const QRect& keepClear);
+QRect placeBeside(const QRect& workArea, const QSize& preferred, const QSize& minimum,
+                  const QRect& mainFrame, const QRect& keepClear);
 
 // The windows of the program's running copies, one small file each in the
 // user's runtime folder ("window-<process id>": left top width height), so

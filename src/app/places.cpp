@@ -13,7 +13,9 @@ namespace {
 
 const QString SettingsName = QStringLiteral("Setup.ini");
 
-QString toolFolder(const QString& base) { return QDir(base).filePath(QStringLiteral("winscreen")); }
+QString toolFolder(const QString& base) {
+    return QDir(base).filePath(QStringLiteral("winscreen"));
+}
 
 // A file counts as there when anything stands in its place, even something
 // that cannot be read: the one who put it there meant it, and the reader
@@ -38,27 +40,26 @@ Places Places::installed(QString program, QString work, QString userConfig, QStr
 Places Places::ofProcess() {
     const QString program = QCoreApplication::applicationDirPath();
     const QString work = QDir::currentPath();
-    if (!isInstalledTree())
-        return {program, work};
+    if (!isInstalledTree()) return {program, work};
     // The first configuration location is the user's own, the rest are the
     // site's ($XDG_CONFIG_DIRS); the same for the data folder.
     QStringList configs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
-    const QString userConfig = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString userConfig =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     configs.removeAll(userConfig);
     QStringList defaults;
     for (const QString& folder : std::as_const(configs))
         defaults.append(toolFolder(folder));
-    return installed(program, work, toolFolder(userConfig),
-                     toolFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)), defaults,
-                     winscreen::installedGlyphFolder());
+    return installed(
+        program, work, toolFolder(userConfig),
+        toolFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)), defaults,
+        winscreen::installedGlyphFolder());
 }
 
 QString Places::settingsFile() const {
-    if (!isInstalled())
-        return QDir(programFolder).filePath(SettingsName);
+    if (!isInstalled()) return QDir(programFolder).filePath(SettingsName);
     const QString own = settingsSaveFile();
-    if (standsThere(own))
-        return own;
+    if (standsThere(own)) return own;
     const QString site = settingsSaveTemplate();
     return site.isEmpty() ? own : site;
 }
@@ -68,12 +69,10 @@ QString Places::settingsSaveFile() const {
 }
 
 QString Places::settingsSaveTemplate() const {
-    if (!isInstalled() || standsThere(settingsSaveFile()))
-        return {};
+    if (!isInstalled() || standsThere(settingsSaveFile())) return {};
     for (const QString& folder : defaultConfigFolders) {
         const QString path = QDir(folder).filePath(SettingsName);
-        if (standsThere(path))
-            return path;
+        if (standsThere(path)) return path;
     }
     return {};
 }
@@ -81,13 +80,14 @@ QString Places::settingsSaveTemplate() const {
 QString Places::versionFile() const {
     // An installed copy has no version record of its own beside the program;
     // one the user keeps with the settings is read.
-    return QDir(isInstalled() ? configFolder : programFolder).filePath(QStringLiteral("Kivolux.exe"));
+    return QDir(isInstalled() ? configFolder : programFolder)
+        .filePath(QStringLiteral("Kivolux.exe"));
 }
 
 QStringList Places::glyphFolders() const {
-    QStringList folders{QDir(isInstalled() ? dataFolder : workFolder).filePath(QStringLiteral("WinNoPic"))};
-    if (!installedGlyphFolder.isEmpty())
-        folders.append(installedGlyphFolder);
+    QStringList folders{
+        QDir(isInstalled() ? dataFolder : workFolder).filePath(QStringLiteral("WinNoPic"))};
+    if (!installedGlyphFolder.isEmpty()) folders.append(installedGlyphFolder);
     return folders;
 }
 

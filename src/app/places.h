@@ -21,7 +21,9 @@ namespace winscreen {
 
 struct Places {
     // A copy that keeps its files beside itself and in the working folder.
-    Places(QString program, QString work) : programFolder(std::move(program)), workFolder(std::move(work)) {}
+    Places(QString program, QString work)
+        : programFolder(std::move(program))
+        , workFolder(std::move(work)) {}
 
     // An installed copy: the user's configuration and data folders (…/winscreen),
     // the site's default configuration folders, first first, and the installed

@@ -7,7 +7,9 @@ namespace winscreen {
 
 namespace {
 
-QString chinese(const char* source) { return chineseText("winscreen::PortWords", source); }
+QString chinese(const char* source) {
+    return chineseText("winscreen::PortWords", source);
+}
 
 } // namespace
 
@@ -24,18 +26,18 @@ QString portFaultText(const QString& portName, const PortOpenResult& result) {
     return portFaultWords(portName, result, chinese);
 }
 
-QString portLossText(const PortLoss& loss) { return portLossWords(loss, chinese); }
+QString portLossText(const PortLoss& loss) {
+    return portLossWords(loss, chinese);
+}
 
 QString portLostReason(QSerialPort::SerialPortError error, bool deviceStillThere) {
     return portLossText(portLossOf(error, deviceStillThere));
 }
 
 QString noPortAccessHint(const QStringList& portNames, bool (*mayBeOpened)(const QString&)) {
-    if (portNames.isEmpty())
-        return {};
+    if (portNames.isEmpty()) return {};
     for (const QString& name : portNames)
-        if (mayBeOpened(name))
-            return {};
+        if (mayBeOpened(name)) return {};
     return QStringLiteral("无串口权限：请把用户加入dialout组");
 }
 

@@ -34,6 +34,7 @@ QString portLostReason(QSerialPort::SerialPortError error, bool deviceStillThere
 
 // "无串口权限：请把用户加入dialout组" when ports are listed and this user may
 // open none of them; empty otherwise.
-QString noPortAccessHint(const QStringList& portNames, bool (*mayBeOpened)(const QString&) = portMayBeOpened);
+QString noPortAccessHint(const QStringList& portNames,
+                         bool (*mayBeOpened)(const QString&) = portMayBeOpened);
 
 } // namespace winscreen

@@ -43,7 +43,8 @@ void TShape::paintEvent(QPaintEvent*) {
     p.setPen(QPen(m_pen, 1));
     p.setBrush(m_brush);
     const int d = qMin(width(), height()) - 1;
-    p.drawEllipse(QRectF((width() - d) / 2.0, (height() - d) / 2.0, d, d).adjusted(0.5, 0.5, -0.5, -0.5));
+    p.drawEllipse(
+        QRectF((width() - d) / 2.0, (height() - d) / 2.0, d, d).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 TGroupBox::TGroupBox(const QString& title, const QColor& background, const QColor& captionColor,
@@ -61,7 +62,8 @@ TGroupBox::TGroupBox(const QString& title, const QColor& background, const QColo
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::Text, Qt::black);
     // A disabled control is drawn greyed, as the system's grey text.
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         pal.setColor(QPalette::Disabled, role, GreyedText);
     setPalette(pal);
     setAutoFillBackground(true);
@@ -110,14 +112,18 @@ TStatusBar::TStatusBar(int panelCount, QWidget* parent)
     }
 }
 
-QString TStatusBar::panelText(int index) const { return m_panels.at(index)->text(); }
+QString TStatusBar::panelText(int index) const {
+    return m_panels.at(index)->text();
+}
 
 void TStatusBar::setPanelText(int index, const QString& text) {
     m_panels.at(index)->setText(text);
     emit panelTextSet(index, text);
 }
 
-int TStatusBar::panelWidth(int index) const { return m_widths.at(index); }
+int TStatusBar::panelWidth(int index) const {
+    return m_widths.at(index);
+}
 
 void TStatusBar::setPanelWidth(int index, int width) {
     m_widths[index] = width;
@@ -125,8 +131,7 @@ void TStatusBar::setPanelWidth(int index, int width) {
 }
 
 void TStatusBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        emit clicked();
+    if (event->button() == Qt::LeftButton) emit clicked();
     QFrame::mousePressEvent(event);
 }
 
@@ -165,8 +170,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* field = qobject_cast<QLineEdit*>(watched);
-        if (!field)
-            return false;
+        if (!field) return false;
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -191,7 +195,8 @@ protected:
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
             const QMimeData* data = drop->mimeData();
-            return data && data->hasText() && field->text().size() + data->text().size() > limit(field);
+            return data && data->hasText() &&
+                   field->text().size() + data->text().size() > limit(field);
         }
         case QEvent::ContextMenu: {
             // The standard menu, its paste cut to fit.
@@ -203,8 +208,7 @@ protected:
                     action->disconnect();
                     QPointer<QLineEdit> target(field);
                     connect(action, &QAction::triggered, field, [target] {
-                        if (target)
-                            pasteToFit(target);
+                        if (target) pasteToFit(target);
                     });
                 }
             }
@@ -223,8 +227,7 @@ private:
         return limit(field) - (field->text().size() - field->selectedText().size());
     }
     static void pasteToFit(QLineEdit* field) {
-        if (field->isReadOnly())
-            return;
+        if (field->isReadOnly()) return;
         const QString clip = QGuiApplication::clipboard()->text();
         field->insert(clip.left(std::max<qsizetype>(room(field), 0)));
     }
@@ -235,15 +238,15 @@ private:
 void setTypingLimit(QLineEdit* field, int maxChars) {
     // One filter serves every limited field of the application.
     static QPointer<TypingLimitFilter> filter;
-    if (!filter)
-        filter = new TypingLimitFilter(QCoreApplication::instance());
+    if (!filter) filter = new TypingLimitFilter(QCoreApplication::instance());
     field->setProperty(TypingLimitProperty, maxChars);
     field->removeEventFilter(filter);
-    if (maxChars > 0)
-        field->installEventFilter(filter);
+    if (maxChars > 0) field->installEventFilter(filter);
 }
 
-int typingLimit(const QLineEdit* field) { return field->property(TypingLimitProperty).toInt(); }
+int typingLimit(const QLineEdit* field) {
+    return field->property(TypingLimitProperty).toInt();
+}
 
 void TDropDownBox::showPopup() {
     emit aboutToShowPopup();
@@ -252,43 +255,43 @@ void TDropDownBox::showPopup() {
 
 double contrastRatio(const QColor& a, const QColor& b) {
     const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
     };
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QColor colourBehind(const QWidget* w) {
-    if (qobject_cast<const QPushButton*>(w))
-        return w->palette().color(QPalette::Button);
+    if (qobject_cast<const QPushButton*>(w)) return w->palette().color(QPalette::Button);
     const QWidget* behind = w;
     while (behind && !behind->autoFillBackground())
         behind = behind->parentWidget();
     return (behind ? behind : w)->palette().color(QPalette::Window);
 }
 
-TFocusRing::TFocusRing(QWidget* window) : QFocusFrame(window) {
+TFocusRing::TFocusRing(QWidget* window)
+    : QFocusFrame(window) {
     setObjectName(QStringLiteral("FocusRing"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     hide();
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-        if (b->focusPolicy() != Qt::NoFocus)
-            b->installEventFilter(this);
+        if (b->focusPolicy() != Qt::NoFocus) b->installEventFilter(this);
 }
 
 bool TFocusRing::eventFilter(QObject* watched, QEvent* event) {
     auto* w = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
-            showAround(w);
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) showAround(w);
         break;
     case QEvent::KeyPress:
-        if (w->hasFocus() && m_target != w)
-            showAround(w);
+        if (w->hasFocus() && m_target != w) showAround(w);
         break;
     case QEvent::FocusOut:
     case QEvent::Hide:
@@ -299,8 +302,7 @@ bool TFocusRing::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::Move:
     case QEvent::Resize:
-        if (w == m_target)
-            follow();
+        if (w == m_target) follow();
         break;
     default:
         break;
@@ -312,14 +314,14 @@ void TFocusRing::showAround(QWidget* w) {
     m_target = w;
     const QColor behind = colourBehind(w);
     m_colour = Qt::black;
-    for (const QColor& c : {w->palette().color(QPalette::Highlight), QColor(Qt::black), QColor(Qt::white)}) {
+    for (const QColor& c :
+         {w->palette().color(QPalette::Highlight), QColor(Qt::black), QColor(Qt::white)}) {
         if (contrastRatio(c, behind) >= 3.0) {
             m_colour = c;
             break;
         }
     }
-    if (parentWidget() != w->parentWidget())
-        setParent(w->parentWidget());
+    if (parentWidget() != w->parentWidget()) setParent(w->parentWidget());
     follow();
     show();
     raise();
@@ -327,8 +329,7 @@ void TFocusRing::showAround(QWidget* w) {
 }
 
 void TFocusRing::follow() {
-    if (m_target)
-        setGeometry(m_target->geometry());
+    if (m_target) setGeometry(m_target->geometry());
 }
 
 void TFocusRing::paintEvent(QPaintEvent*) {

@@ -9,20 +9,22 @@ namespace winscreen {
 Language languageOf(const QString& lcAll, const QString& lcMessages, const QString& lang) {
     for (const QString& value : {lcAll, lcMessages, lang})
         if (!value.isEmpty())
-            return value.startsWith(QLatin1String("zh"), Qt::CaseInsensitive) ? Language::Chinese : Language::English;
+            return value.startsWith(QLatin1String("zh"), Qt::CaseInsensitive) ? Language::Chinese
+                                                                              : Language::English;
     return Language::English;
 }
 
 Language languageOfEnvironment() {
-    return languageOf(qEnvironmentVariable("LC_ALL"), qEnvironmentVariable("LC_MESSAGES"), qEnvironmentVariable("LANG"));
+    return languageOf(qEnvironmentVariable("LC_ALL"), qEnvironmentVariable("LC_MESSAGES"),
+                      qEnvironmentVariable("LANG"));
 }
 
 Installed installTranslations(QCoreApplication& app, Language language) {
     Installed installed;
-    if (language != Language::Chinese)
-        return installed;
+    if (language != Language::Chinese) return installed;
     auto* qt = new QTranslator(&app);
-    if (qt->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qt->load(QStringLiteral("qtbase_zh_CN"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installed.qt = QCoreApplication::installTranslator(qt);
     else
         delete qt;

@@ -29,7 +29,8 @@ void onSignal(int number) {
 
 struct SignalWatch::Waker {
     QSocketNotifier notifier;
-    explicit Waker(int fd) : notifier(fd, QSocketNotifier::Read) {}
+    explicit Waker(int fd)
+        : notifier(fd, QSocketNotifier::Read) {}
 };
 
 SignalWatch::SignalWatch(std::function<void(int)> caught, std::initializer_list<int> more) {
@@ -38,10 +39,9 @@ SignalWatch::SignalWatch(std::function<void(int)> caught, std::initializer_list<
     m_waker = std::make_unique<Waker>(signalPipe[0]);
     QObject::connect(&m_waker->notifier, &QSocketNotifier::activated, &m_waker->notifier, [caught] {
         char b = 0;
-        if (::read(signalPipe[0], &b, 1) == 1)
-            caught(static_cast<unsigned char>(b));
+        if (::read(signalPipe[0], &b, 1) == 1) caught(static_cast<unsigned char>(b));
     });
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -58,8 +58,12 @@ SignalWatch::~SignalWatch() {
             std::signal(s, SIG_DFL);
 }
 
-const std::atomic<bool>* SignalWatch::caughtFlag() { return &signalCaught; }
+const std::atomic<bool>* SignalWatch::caughtFlag() {
+    return &signalCaught;
+}
 
-int SignalWatch::lastSignal() { return signalLast; }
+int SignalWatch::lastSignal() {
+    return signalLast;
+}
 
 } // namespace winscreen

@@ -30,8 +30,7 @@ struct SignalWatch::Waker {
 SignalWatch::SignalWatch(std::function<void(int)> caught, std::initializer_list<int> more) {
     m_waker = std::make_unique<Waker>();
     QObject::connect(&m_waker->timer, &QTimer::timeout, &m_waker->timer, [caught] {
-        if (!signalHandedOn.exchange(true))
-            caught(signalLast);
+        if (!signalHandedOn.exchange(true)) caught(signalLast);
     });
     m_waker->timer.start(50);
     m_signals = {SIGINT, SIGTERM};
@@ -45,8 +44,12 @@ SignalWatch::~SignalWatch() {
         std::signal(s, SIG_DFL);
 }
 
-const std::atomic<bool>* SignalWatch::caughtFlag() { return &signalCaught; }
+const std::atomic<bool>* SignalWatch::caughtFlag() {
+    return &signalCaught;
+}
 
-int SignalWatch::lastSignal() { return signalLast; }
+int SignalWatch::lastSignal() {
+    return signalLast;
+}
 
 } // namespace winscreen

@@ -51,37 +51,47 @@ int boundedOption(const QCommandLineParser& parser, const QString& name, int low
 std::array<quint8, 3> masksOption(const QCommandLineParser& parser, const QString& name) {
     const QStringList parts = parser.value(name).split(u',');
     if (parts.size() != 3)
-        throw Refusal{Ctl::tr("--%1: three numbers separated by commas, not '%2'").arg(name, parser.value(name))};
+        throw Refusal{Ctl::tr("--%1: three numbers separated by commas, not '%2'")
+                          .arg(name, parser.value(name))};
     std::array<quint8, 3> masks{};
     for (int i = 0; i < 3; ++i)
-        masks[size_t(i)] = quint8(checked([&] { return checkedInteger(name, parts[i].trimmed(), {0, 255}); }));
+        masks[size_t(i)] = quint8(checked([&] {
+            return checkedInteger(name, parts[i].trimmed(), {0, 255});
+        }));
     return masks;
 }
 
 void HexPrinter::traffic(Direction direction, Channel, const QByteArray& bytes) {
-    if (direction == Direction::Out)
-        std::printf("%s\n", bytes.toHex(' ').toUpper().constData());
+    if (direction == Direction::Out) std::printf("%s\n", bytes.toHex(' ').toUpper().constData());
     std::fflush(stdout);
 }
 
 void addLineOptions(QCommandLineParser& parser) {
-    parser.addOption({QStringLiteral("port"), Ctl::tr("The port: a serial device's name (ttyUSB0) or path, or a network serial server, tcp://HOST:PORT (raw) or rfc2217://HOST:PORT."), QStringLiteral("P")});
-    parser.addOption({QStringLiteral("log"), Ctl::tr("Append every block written and received, decoded, to FILE."),
+    parser.addOption({QStringLiteral("port"),
+                      Ctl::tr("The port: a serial device's name (ttyUSB0) or path, or a network "
+                              "serial server, tcp://HOST:PORT (raw) or rfc2217://HOST:PORT."),
+                      QStringLiteral("P")});
+    parser.addOption({QStringLiteral("log"),
+                      Ctl::tr("Append every block written and received, decoded, to FILE."),
                       QStringLiteral("FILE")});
-    parser.addOption({{QStringLiteral("v"), QStringLiteral("verbose")},
-                      Ctl::tr("Show every block written and received, decoded, on standard error.")});
-    parser.addOption({QStringLiteral("dry-run"),
-                      Ctl::tr("Open no port: print each frame that would be written, one line of hexadecimal a frame.")});
+    parser.addOption(
+        {{QStringLiteral("v"), QStringLiteral("verbose")},
+         Ctl::tr("Show every block written and received, decoded, on standard error.")});
+    parser.addOption(
+        {QStringLiteral("dry-run"), Ctl::tr("Open no port: print each frame that would be written, "
+                                            "one line of hexadecimal a frame.")});
 }
 
 void addWaitOptions(QCommandLineParser& parser) {
-    parser.addOption({QStringLiteral("timeout"),
-                      Ctl::tr("How long each try waits for the screen's success reply, ms (default 3000)."),
-                      QStringLiteral("MS"), QStringLiteral("3000")});
-    parser.addOption({QStringLiteral("retries"),
-                      Ctl::tr("Tries after the first when no confirmation comes, alternating between the new "
-                                     "address and the old one (default 3)."),
-                      QStringLiteral("N"), QStringLiteral("3")});
+    parser.addOption(
+        {QStringLiteral("timeout"),
+         Ctl::tr("How long each try waits for the screen's success reply, ms (default 3000)."),
+         QStringLiteral("MS"), QStringLiteral("3000")});
+    parser.addOption(
+        {QStringLiteral("retries"),
+         Ctl::tr("Tries after the first when no confirmation comes, alternating between the new "
+                 "address and the old one (default 3)."),
+         QStringLiteral("N"), QStringLiteral("3")});
 }
 
 WaitOptions waitOptions(const QCommandLineParser& parser) {
@@ -100,20 +110,20 @@ HexPrinter dryRunPrinter;
 SessionOptions sessionOptions(const QCommandLineParser& parser) {
     SessionOptions options;
     options.dryRun = parser.isSet(QStringLiteral("dry-run"));
-    if (options.dryRun)
-        options.tap = &dryRunPrinter;
+    if (options.dryRun) options.tap = &dryRunPrinter;
     options.logFile = parser.value(QStringLiteral("log"));
     options.echo = parser.isSet(QStringLiteral("verbose"));
     options.logFailed = [](const QString& path, const QString& reason) {
         logFileFailed = true;
-        sayErr(Ctl::tr("winscreenctl: --log: cannot write %1: %2; the log is incomplete from here").arg(path, reason));
+        sayErr(Ctl::tr("winscreenctl: --log: cannot write %1: %2; the log is incomplete from here")
+                   .arg(path, reason));
     };
     return options;
 }
 
 std::unique_ptr<Session> openSession(const QCommandLineParser& parser) {
-    auto session = std::make_unique<Session>(sessionOptions(parser), parser.value(QStringLiteral("port")),
-                                             Session::Signals::Watched);
+    auto session = std::make_unique<Session>(
+        sessionOptions(parser), parser.value(QStringLiteral("port")), Session::Signals::Watched);
     if (const Outcome<void> opened = session->open(); !opened)
         throw Refusal{QStringLiteral("--port: %1").arg(opened.reason())};
     return session;
@@ -123,19 +133,16 @@ int finish(Session& session, const char* command) {
     session.settle();
     session.close(); // a server that threw the frames away says so here
     const Stop stop = session.stop();
-    if (!stop.stopped())
-        return Done;
+    if (!stop.stopped()) return Done;
     sayErr(QStringLiteral("winscreenctl %1: %2").arg(QLatin1String(command), stop.words));
     return exitStatusOf(stop);
 }
 
 QStringList glyphFolders(const QCommandLineParser& parser) {
     const QString folder = parser.value(QStringLiteral("folder"));
-    if (parser.isSet(QStringLiteral("folder")))
-        return {folder};
+    if (parser.isSet(QStringLiteral("folder"))) return {folder};
     QStringList folders{folder};
-    if (const QString user = userGlyphFolder(); !user.isEmpty())
-        folders.append(user);
+    if (const QString user = userGlyphFolder(); !user.isEmpty()) folders.append(user);
     folders.append(installedGlyphFolder());
     return folders;
 }
@@ -157,7 +164,8 @@ int runCommand(const char* command, QCommandLineParser& parser, const QStringLis
                const std::function<int()>& body) {
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
-        sayErr(QStringLiteral("winscreenctl %1: %2").arg(QLatin1String(command), parser.errorText()));
+        sayErr(
+            QStringLiteral("winscreenctl %1: %2").arg(QLatin1String(command), parser.errorText()));
         return BadInput;
     }
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
@@ -165,7 +173,8 @@ int runCommand(const char* command, QCommandLineParser& parser, const QStringLis
         return Done;
     }
     if (!parser.positionalArguments().isEmpty() && std::string_view(command) != "site") {
-        sayErr(Ctl::tr("winscreenctl %1: unexpected '%2'").arg(QLatin1String(command), parser.positionalArguments().front()));
+        sayErr(Ctl::tr("winscreenctl %1: unexpected '%2'")
+                   .arg(QLatin1String(command), parser.positionalArguments().front()));
         return BadInput;
     }
     try {

@@ -5,8 +5,8 @@
 // error naming the option, exit status 2, nothing written to any port).
 
 #include "link/observers.h"
-#include "rules/fieldrules.h"
 #include "link/session.h"
+#include "rules/fieldrules.h"
 #include "text/escape.h"
 
 #include <QCommandLineParser>
@@ -26,10 +26,10 @@ struct Ctl {
 
 // The exit statuses of a command.
 constexpr int Done = 0;
-constexpr int Failed = 1;      // a file or the line failed; the operator stopped it
-constexpr int BadInput = 2;    // refused before anything was written
-constexpr int NoAnswer = 3;    // the screen or module did not confirm in time
-constexpr int LostPort = 4;    // the port went away during the run
+constexpr int Failed = 1;   // a file or the line failed; the operator stopped it
+constexpr int BadInput = 2; // refused before anything was written
+constexpr int NoAnswer = 3; // the screen or module did not confirm in time
+constexpr int LostPort = 4; // the port went away during the run
 // The exit status that goes with a stop: LostPort, 128 + a signal's number
 // (130 for SIGINT, 143 for SIGTERM), Failed for the operator's; Done for none.
 int exitStatusOf(const Stop& stop);

@@ -51,13 +51,13 @@ private:
     };
     struct Choice {
         size_t face = 0; // into m_faces
-        int gap = 1; // dots between digits
+        int gap = 1;     // dots between digits
     };
     bool fits(int kind, const Face& face, int digits, int gap) const;
     void drawDigits(GlyphBitmap& out, int kind, int number) const;
 
-    std::vector<Face> m_faces;      // largest first
-    Choice m_choice[4][3];          // by kind and count of digits - 1
+    std::vector<Face> m_faces; // largest first
+    Choice m_choice[4][3];     // by kind and count of digits - 1
     int m_labelFace = 0;
 };
 
@@ -67,17 +67,16 @@ QString glyphFileName(int kind, int number);
 // 16 values a line, CR LF line ends.
 QByteArray glyphFileText(const QByteArray& bytes);
 
-template <class SetDot> int GlyphMaker::label(const QString& text, int x, int y, SetDot&& set) const {
+template <class SetDot>
+int GlyphMaker::label(const QString& text, int x, int y, SetDot&& set) const {
     const Face& face = m_faces[size_t(m_labelFace)];
     int pen = x;
     for (QChar c : text) {
         const PcfGlyph* g = face.font.glyph(c.unicode() < 256 ? c.unicode() : '?');
-        if (!g)
-            continue;
+        if (!g) continue;
         for (int row = 0; row < g->height(); ++row)
             for (int col = 0; col < g->width(); ++col)
-                if (g->dot(col, row))
-                    set(pen + g->left + col, y + row);
+                if (g->dot(col, row)) set(pen + g->left + col, y + row);
         pen += g->advance;
     }
     return pen - x;

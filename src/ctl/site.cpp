@@ -36,9 +36,11 @@ QString padded(const QString& text, int cells) {
 int report(const QString& results, const QList<ResultRow>& rows, const Stop& stop, qint64 ms) {
     sayOut(QString());
     // The columns as wide as their widest cell, in terminal cells.
-    const QStringList header{Ctl::tr("row"), Ctl::tr("address"), Ctl::tr("new address"), Ctl::tr("result")};
+    const QStringList header{Ctl::tr("row"), Ctl::tr("address"), Ctl::tr("new address"),
+                             Ctl::tr("result")};
     const auto cellsOf = [](const ResultRow& r) {
-        return std::array<QString, 4>{QString::number(r.row), r.address, r.newAddress, site::fileWord(r.outcome.result)};
+        return std::array<QString, 4>{QString::number(r.row), r.address, r.newAddress,
+                                      site::fileWord(r.outcome.result)};
     };
     int widths[4];
     for (int c = 0; c < 4; ++c)
@@ -62,22 +64,28 @@ int report(const QString& results, const QList<ResultRow>& rows, const Stop& sto
     sayOut(QString());
     using site::RowResult;
     const QString summary = Ctl::tr("%1 screens: %2 %3, %4 %5, %6 %7, %8 %9; %10 s")
-                                .arg(rows.size()).arg(counts.confirmed).arg(site::fileWord(RowResult::Confirmed))
-                                .arg(counts.sent).arg(site::fileWord(RowResult::Sent))
-                                .arg(counts.noReply).arg(site::fileWord(RowResult::NoReply))
-                                .arg(counts.notSent).arg(site::fileWord(RowResult::NotSent))
+                                .arg(rows.size())
+                                .arg(counts.confirmed)
+                                .arg(site::fileWord(RowResult::Confirmed))
+                                .arg(counts.sent)
+                                .arg(site::fileWord(RowResult::Sent))
+                                .arg(counts.noReply)
+                                .arg(site::fileWord(RowResult::NoReply))
+                                .arg(counts.notSent)
+                                .arg(site::fileWord(RowResult::NotSent))
                                 .arg(double(ms) / 1000.0, 0, 'f', 1);
     // The results file is named only when it holds them.
-    sayOut(written.ok ? Ctl::tr("%1; results in %2").arg(summary, results)
-                      : Ctl::tr("%1; no results file (%2 could not be written)").arg(summary, results));
+    sayOut(written.ok
+               ? Ctl::tr("%1; results in %2").arg(summary, results)
+               : Ctl::tr("%1; no results file (%2 could not be written)").arg(summary, results));
     if (stop.stopped())
-        sayErr(Ctl::tr("winscreenctl site: %1; %2 row(s) not sent").arg(stop.words).arg(counts.notSent));
+        sayErr(Ctl::tr("winscreenctl site: %1; %2 row(s) not sent")
+                   .arg(stop.words)
+                   .arg(counts.notSent));
     if (!written.ok)
         sayErr(Ctl::tr("winscreenctl site: cannot write %1: %2").arg(results, written.reason));
-    if (stop.stopped())
-        return exitStatusOf(stop);
-    if (!written.ok)
-        return Failed;
+    if (stop.stopped()) return exitStatusOf(stop);
+    if (!written.ok) return Failed;
     return counts.noReply > 0 ? NoAnswer : Done;
 }
 
@@ -85,40 +93,57 @@ int report(const QString& results, const QList<ResultRow>& rows, const Stop& sto
 
 int runSite(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(Ctl::tr("Sets up a hall's screens from a sheet (an .xlsx workbook, or CSV or tab-separated text as a spreadsheet saves it: "
-        "UTF-8, GB18030/GBK or UTF-16; a header row naming the columns). Each row "
-        "is a screen: parameters (waiting for its confirmation), glyph, test texts. Columns: ") +
+    parser.setApplicationDescription(
+        Ctl::tr("Sets up a hall's screens from a sheet (an .xlsx workbook, or CSV or tab-separated "
+                "text as a spreadsheet saves it: "
+                "UTF-8, GB18030/GBK or UTF-16; a header row naming the columns). Each row "
+                "is a screen: parameters (waiting for its confirmation), glyph, test texts. "
+                "Columns: ") +
         site::SheetColumns.join(QStringLiteral(", ")) +
-        Ctl::tr(". Only address is needed; new-address sends the parameters; window with glyph-kind "
-                       "uploads the glyph from --folder. Results go to <sheet>.results.csv, each row confirmed, sent, "
-                       "no reply or not sent. Exit status 0 when no row lacks a reply, 3 when one does, 4 when the "
-                       "port went away, 130 or 143 when interrupted (results written in each case)."));
-    parser.addPositionalArgument(QStringLiteral("SHEET"), Ctl::tr("The site sheet (.csv, .txt or .xlsx)."));
+        Ctl::tr(
+            ". Only address is needed; new-address sends the parameters; window with glyph-kind "
+            "uploads the glyph from --folder. Results go to <sheet>.results.csv, each row "
+            "confirmed, sent, "
+            "no reply or not sent. Exit status 0 when no row lacks a reply, 3 when one does, 4 "
+            "when the "
+            "port went away, 130 or 143 when interrupted (results written in each case)."));
+    parser.addPositionalArgument(QStringLiteral("SHEET"),
+                                 Ctl::tr("The site sheet (.csv, .txt or .xlsx)."));
     addLineOptions(parser);
-    parser.addOption({QStringLiteral("folder"), Ctl::tr("The glyph folder (default WinNoPic, then the user's and the installed glyphs)."), QStringLiteral("DIR"), QStringLiteral("WinNoPic")});
-    parser.addOption({QStringLiteral("sheet"), Ctl::tr("The sheet of an .xlsx workbook to read (default the first)."), QStringLiteral("NAME")});
-    parser.addOption({QStringLiteral("results"), Ctl::tr("Where the results go (default <sheet>.results.csv); FILE.xlsx writes a workbook, the results coloured."),
+    parser.addOption(
+        {QStringLiteral("folder"),
+         Ctl::tr("The glyph folder (default WinNoPic, then the user's and the installed glyphs)."),
+         QStringLiteral("DIR"), QStringLiteral("WinNoPic")});
+    parser.addOption({QStringLiteral("sheet"),
+                      Ctl::tr("The sheet of an .xlsx workbook to read (default the first)."),
+                      QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("results"),
+                      Ctl::tr("Where the results go (default <sheet>.results.csv); FILE.xlsx "
+                              "writes a workbook, the results coloured."),
                       QStringLiteral("FILE")});
     addWaitOptions(parser);
     return runCommand("site", parser, arguments, [&] {
         if (parser.positionalArguments().size() != 1)
             throw Refusal{Ctl::tr("one sheet, please: winscreenctl site SHEET.csv --port P")};
         const QString sheet = parser.positionalArguments().front();
-        site::Sheet read = site::readSheet(sheet, glyphFolders(parser), parser.value(QStringLiteral("sheet")));
+        site::Sheet read =
+            site::readSheet(sheet, glyphFolders(parser), parser.value(QStringLiteral("sheet")));
         if (parser.isSet(QStringLiteral("verbose")))
             sayErr(Ctl::tr("winscreenctl site: %1: %2").arg(sheet, read.formWords()));
-        site::RunOptions options{sessionOptions(parser), waitOptions(parser), parser.value(QStringLiteral("port")),
-                                 Session::Signals::Watched};
+        site::RunOptions options{sessionOptions(parser), waitOptions(parser),
+                                 parser.value(QStringLiteral("port")), Session::Signals::Watched};
         QElapsedTimer total;
         total.start();
         site::SiteRun run(options, [](const site::Screen& s, const site::RowOutcome& o) {
-            sayOut(Ctl::tr("row %1: screen %2: %3 (%4)").arg(s.row).arg(s.address, site::fileWord(o.result), o.detail));
+            sayOut(Ctl::tr("row %1: screen %2: %3 (%4)")
+                       .arg(s.row)
+                       .arg(s.address, site::fileWord(o.result), o.detail));
         });
         const site::RunResults ran = run.run(sheet, read.screens);
-        if (options.session.dryRun)
-            return Done;
-        const QString results = parser.isSet(QStringLiteral("results")) ? parser.value(QStringLiteral("results"))
-                                                                         : site::resultsPathOf(sheet);
+        if (options.session.dryRun) return Done;
+        const QString results = parser.isSet(QStringLiteral("results"))
+                                    ? parser.value(QStringLiteral("results"))
+                                    : site::resultsPathOf(sheet);
         return report(results, site::resultsOf(read.screens, ran.rows), ran.stop, total.elapsed());
     });
 }

@@ -17,7 +17,9 @@ namespace winscreen {
 
 namespace {
 
-QString systemReason(int error) { return systemErrorText(error); }
+QString systemReason(int error) {
+    return systemErrorText(error);
+}
 
 QString tooLarge(qint64 maxBytes) {
     return FileWords::tr("larger than %1 bytes").arg(maxBytes);
@@ -54,16 +56,14 @@ int openChecked(const QString& path, qint64 maxBytes, FileRead* result) {
 // Puts a file back to its old length on a path that is already failing: the
 // failure reported is the first one, whatever this call meets.
 void truncateBestEffort(int fd, qsizetype size) {
-    if (::ftruncate(fd, static_cast<off_t>(size)) != 0)
-        return;
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) return;
 }
 
 bool writeAll(int fd, const char* data, qsizetype size, off_t at, int* error) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), at);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             *error = errno;
             return false;
         }
@@ -84,10 +84,8 @@ bool readBack(int fd, qsizetype size, QByteArray* out) {
     qsizetype got = 0;
     while (got < size) {
         const ssize_t n = ::pread(fd, out->data() + got, static_cast<size_t>(size - got), got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         got += n;
     }
     // Nothing may follow the new contents.
@@ -95,13 +93,14 @@ bool readBack(int fd, qsizetype size, QByteArray* out) {
     return ::pread(fd, &extra, 1, static_cast<off_t>(size)) == 0;
 }
 
-FileWrite failure(const QString& reason) { return {false, reason}; }
+FileWrite failure(const QString& reason) {
+    return {false, reason};
+}
 
 // Overwrites the file where it stands (its folder is not writable).
 FileWrite replaceInPlace(const QByteArray& name, const QByteArray& bytes) {
     const int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return failure(systemReason(errno));
+    if (fd < 0) return failure(systemReason(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -127,8 +126,7 @@ FileWrite replaceInPlace(const QByteArray& name, const QByteArray& bytes) {
                          ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
                          ::fsync(fd) == 0 && readBack(fd, bytes.size(), &check) && check == bytes;
     if (!written) {
-        if (error == 0)
-            error = errno != 0 ? errno : EIO;
+        if (error == 0) error = errno != 0 ? errno : EIO;
         // The old bytes go back, into space they held before.
         int ignored = 0;
         (void)writeAll(fd, old.constData(), old.size(), 0, &ignored);
@@ -137,8 +135,7 @@ FileWrite replaceInPlace(const QByteArray& name, const QByteArray& bytes) {
         ::close(fd);
         return failure(systemReason(error));
     }
-    if (::close(fd) != 0)
-        return failure(systemReason(errno));
+    if (::close(fd) != 0) return failure(systemReason(errno));
     return {};
 }
 
@@ -158,22 +155,19 @@ FileRead openRegularFile(QFile& file, const QString& path, qint64 maxBytes) {
 FileRead readRegularFile(const QString& path, qint64 maxBytes) {
     FileRead result;
     const int fd = openChecked(path, maxBytes, &result);
-    if (fd < 0)
-        return result;
+    if (fd < 0) return result;
     // The file may grow while it is read: at most one byte past the bound is read.
     QByteArray bytes;
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             result.status = FileRead::Status::Failed;
             result.reason = systemReason(errno);
             break;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         bytes.append(chunk, n);
         if (bytes.size() > maxBytes) {
             result.status = FileRead::Status::Refused;
@@ -182,8 +176,7 @@ FileRead readRegularFile(const QString& path, qint64 maxBytes) {
         }
     }
     ::close(fd);
-    if (result.ok())
-        result.bytes = bytes;
+    if (result.ok()) result.bytes = bytes;
     return result;
 }
 
@@ -202,11 +195,13 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const WriteO
     const bool regular = exists && S_ISREG(st.st_mode);
 
     const QString folder = QFileInfo(target).absolutePath();
-    QByteArray temp = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX").arg(QFileInfo(target).fileName())));
+    QByteArray temp = QFile::encodeName(
+        QDir(folder).filePath(QStringLiteral(".%1.XXXXXX").arg(QFileInfo(target).fileName())));
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        if (options.inPlaceFallback && regular && (error == EACCES || error == EPERM || error == EROFS) &&
+        if (options.inPlaceFallback && regular &&
+            (error == EACCES || error == EPERM || error == EROFS) &&
             ::access(name.constData(), W_OK) == 0)
             return replaceInPlace(name, bytes);
         return failure(systemReason(error));
@@ -220,10 +215,8 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const WriteO
     const bool written = writeAll(fd, bytes.constData(), bytes.size(), 0, &error) &&
                          ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0 &&
                          readBack(fd, bytes.size(), &check) && check == bytes;
-    if (!written && error == 0)
-        error = errno != 0 ? errno : EIO;
-    if (::close(fd) != 0 && written)
-        error = errno;
+    if (!written && error == 0) error = errno != 0 ? errno : EIO;
+    if (::close(fd) != 0 && written) error = errno;
     if (error != 0 || !written) {
         ::unlink(temp.constData());
         return failure(systemReason(error != 0 ? error : EIO));
@@ -234,7 +227,8 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const WriteO
         return failure(systemReason(error));
     }
     // The new name itself is made lasting by syncing the folder.
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         (void)::fsync(dir);
         ::close(dir);
@@ -245,24 +239,21 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const WriteO
 namespace {
 
 QString kindOf(mode_t mode) {
-    if (S_ISFIFO(mode))
-        return FileWords::tr("a FIFO");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return FileWords::tr("a device");
-    if (S_ISSOCK(mode))
-        return FileWords::tr("a socket");
-    if (S_ISDIR(mode))
-        return FileWords::tr("a folder");
+    if (S_ISFIFO(mode)) return FileWords::tr("a FIFO");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileWords::tr("a device");
+    if (S_ISSOCK(mode)) return FileWords::tr("a socket");
+    if (S_ISDIR(mode)) return FileWords::tr("a folder");
     return FileWords::tr("not a regular file");
 }
 
 } // namespace
 
-AppendLog::~AppendLog() { close(); }
+AppendLog::~AppendLog() {
+    close();
+}
 
 void AppendLog::close() {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
 }
 
@@ -270,12 +261,12 @@ FileWrite AppendLog::open(const QString& path) {
     close();
     m_path = path;
     m_failure.clear();
-    if (path.isEmpty())
-        return {false, FileWords::tr("no file name")};
+    if (path.isEmpty()) return {false, FileWords::tr("no file name")};
     // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
     // waiting for one; whatever opens is then looked at before it is used.
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    const int fd = ::open(name.constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int error = errno;
         struct stat st {};
@@ -287,7 +278,8 @@ FileWrite AppendLog::open(const QString& path) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const mode_t mode = st.st_mode;
         ::close(fd);
-        return {false, S_ISREG(mode) ? systemReason(errno) : FileWords::tr("%1, not a regular file").arg(kindOf(mode))};
+        return {false, S_ISREG(mode) ? systemReason(errno)
+                                     : FileWords::tr("%1, not a regular file").arg(kindOf(mode))};
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_fd = fd;
@@ -295,8 +287,7 @@ FileWrite AppendLog::open(const QString& path) {
 }
 
 bool AppendLog::append(const QByteArray& bytes) {
-    if (m_fd < 0 || !m_failure.isEmpty())
-        return false;
+    if (m_fd < 0 || !m_failure.isEmpty()) return false;
     const off_t before = ::lseek(m_fd, 0, SEEK_END);
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
@@ -307,12 +298,10 @@ bool AppendLog::append(const QByteArray& bytes) {
             left -= n;
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         m_failure = n < 0 ? systemReason(errno) : FileWords::tr("nothing written");
         // A line cut short is taken back, so the file ends with a whole line.
-        if (before >= 0)
-            truncateBestEffort(m_fd, before);
+        if (before >= 0) truncateBestEffort(m_fd, before);
         close();
         return false;
     }

@@ -1,5 +1,5 @@
-#include "files/safefile.h"
 #include "base/systemerror.h"
+#include "files/safefile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -42,8 +42,7 @@ FileRead readRegularFile(const QString& path, qint64 maxBytes) {
     FileRead result;
     QFile file;
     result = openRegularFile(file, path, maxBytes);
-    if (!result.ok())
-        return result;
+    if (!result.ok()) return result;
     const QByteArray bytes = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         result.status = FileRead::Status::Failed;
@@ -59,8 +58,7 @@ FileRead readRegularFile(const QString& path, qint64 maxBytes) {
 
 FileWrite replaceFile(const QString& path, const QByteArray& bytes, const WriteOptions& options) {
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return {false, FileWords::tr("not a regular file")};
+    if (info.exists() && !info.isFile()) return {false, FileWords::tr("not a regular file")};
     // Unbuffered, so that every write reports its own failure before the commit.
     QSaveFile file(options.followLinks && info.isSymLink() ? info.symLinkTarget() : path);
     file.setDirectWriteFallback(false);
@@ -71,16 +69,16 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const WriteO
         file.cancelWriting();
         return {false, reason};
     }
-    if (!file.commit())
-        return {false, file.errorString()};
+    if (!file.commit()) return {false, file.errorString()};
     return {};
 }
 
-AppendLog::~AppendLog() { close(); }
+AppendLog::~AppendLog() {
+    close();
+}
 
 void AppendLog::close() {
-    if (m_fd >= 0)
-        ::_close(m_fd);
+    if (m_fd >= 0) ::_close(m_fd);
     m_fd = -1;
 }
 
@@ -91,16 +89,14 @@ FileWrite AppendLog::open(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || (info.exists() && !info.isFile()))
         return {false, FileWords::tr("not a regular file")};
-    m_fd = ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY,
-                    _S_IREAD | _S_IWRITE);
-    if (m_fd < 0)
-        return {false, systemErrorText(errno)};
+    m_fd = ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()),
+                    _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (m_fd < 0) return {false, systemErrorText(errno)};
     return {};
 }
 
 bool AppendLog::append(const QByteArray& bytes) {
-    if (m_fd < 0 || !m_failure.isEmpty())
-        return false;
+    if (m_fd < 0 || !m_failure.isEmpty()) return false;
     if (::_write(m_fd, bytes.constData(), unsigned(bytes.size())) != bytes.size()) {
         m_failure = systemErrorText(errno);
         close();

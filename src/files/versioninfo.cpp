@@ -19,15 +19,13 @@ public:
         return offset <= quint64(m_data.size()) && size <= quint64(m_data.size()) - offset;
     }
     bool u16(quint64 offset, quint32* v) const {
-        if (!has(offset, 2))
-            return false;
+        if (!has(offset, 2)) return false;
         *v = quint32(byte(offset)) | quint32(byte(offset + 1)) << 8;
         return true;
     }
     bool u32(quint64 offset, quint32* v) const {
         quint32 lo = 0, hi = 0;
-        if (!u16(offset, &lo) || !u16(offset + 2, &hi))
-            return false;
+        if (!u16(offset, &lo) || !u16(offset + 2, &hi)) return false;
         *v = lo | hi << 16;
         return true;
     }
@@ -54,17 +52,16 @@ public:
         : m_bytes(data) {}
 
     std::optional<FileVersion> version() {
-        if (!readHeaders())
-            return std::nullopt;
+        if (!readHeaders()) return std::nullopt;
         quint64 tree = 0;
-        if (!fileOffset(m_resourceRva, &tree))
-            return std::nullopt;
+        if (!fileOffset(m_resourceRva, &tree)) return std::nullopt;
         // Type RT_VERSION, then its first name, then its first language.
         quint32 entry = 0;
         if (!findEntry(tree, 0, RtVersion, true, &entry) || !(entry & SubdirectoryBit))
             return std::nullopt;
         quint32 next = 0;
-        if (!findEntry(tree, entry & ~SubdirectoryBit, 0, false, &next) || !(next & SubdirectoryBit))
+        if (!findEntry(tree, entry & ~SubdirectoryBit, 0, false, &next) ||
+            !(next & SubdirectoryBit))
             return std::nullopt;
         quint32 leaf = 0;
         if (!findEntry(tree, next & ~SubdirectoryBit, 0, false, &leaf) || (leaf & SubdirectoryBit))
@@ -73,25 +70,21 @@ public:
         if (!m_bytes.u32(tree + leaf, &dataRva) || !m_bytes.u32(tree + leaf + 4, &dataSize))
             return std::nullopt;
         quint64 record = 0;
-        if (!fileOffset(dataRva, &record) || !m_bytes.has(record, dataSize))
-            return std::nullopt;
+        if (!fileOffset(dataRva, &record) || !m_bytes.has(record, dataSize)) return std::nullopt;
         return fixedInfo(record, dataSize);
     }
 
 private:
     bool readHeaders() {
         quint32 mz = 0, peOffset = 0, signature = 0;
-        if (!m_bytes.u16(0, &mz) || mz != 0x5A4D || !m_bytes.u32(0x3C, &peOffset))
-            return false;
-        if (!m_bytes.u32(peOffset, &signature) || signature != 0x00004550)
-            return false;
+        if (!m_bytes.u16(0, &mz) || mz != 0x5A4D || !m_bytes.u32(0x3C, &peOffset)) return false;
+        if (!m_bytes.u32(peOffset, &signature) || signature != 0x00004550) return false;
         const quint64 coff = quint64(peOffset) + 4;
         quint32 sectionCount = 0, optionalSize = 0, magic = 0;
         if (!m_bytes.u16(coff + 2, &sectionCount) || !m_bytes.u16(coff + 16, &optionalSize))
             return false;
         const quint64 optional = coff + 20;
-        if (!m_bytes.u16(optional, &magic))
-            return false;
+        if (!m_bytes.u16(optional, &magic)) return false;
         quint64 countAt = 0, directories = 0;
         if (magic == 0x10B) { // PE32
             countAt = 92;
@@ -103,10 +96,10 @@ private:
             return false;
         }
         quint32 directoryCount = 0;
-        if (!m_bytes.u32(optional + countAt, &directoryCount) || directoryCount <= ResourceTableIndex)
+        if (!m_bytes.u32(optional + countAt, &directoryCount) ||
+            directoryCount <= ResourceTableIndex)
             return false;
-        if (directories + 8 * (ResourceTableIndex + 1) > optionalSize)
-            return false;
+        if (directories + 8 * (ResourceTableIndex + 1) > optionalSize) return false;
         if (!m_bytes.u32(optional + directories + 8 * ResourceTableIndex, &m_resourceRva) ||
             m_resourceRva == 0)
             return false;
@@ -114,8 +107,9 @@ private:
         for (quint32 i = 0; i < sectionCount; ++i) {
             const quint64 s = table + 40ull * i;
             Section sec{};
-            if (!m_bytes.u32(s + 8, &sec.virtualSize) || !m_bytes.u32(s + 12, &sec.virtualAddress) ||
-                !m_bytes.u32(s + 16, &sec.rawSize) || !m_bytes.u32(s + 20, &sec.rawOffset))
+            if (!m_bytes.u32(s + 8, &sec.virtualSize) ||
+                !m_bytes.u32(s + 12, &sec.virtualAddress) || !m_bytes.u32(s + 16, &sec.rawSize) ||
+                !m_bytes.u32(s + 20, &sec.rawOffset))
                 return false;
             m_sections.push_back(sec);
         }
@@ -138,16 +132,13 @@ private:
     bool findEntry(quint64 tree, quint32 dir, quint32 id, bool byId, quint32* target) const {
         quint32 named = 0, ids = 0;
         const quint64 at = tree + dir;
-        if (!m_bytes.u16(at + 12, &named) || !m_bytes.u16(at + 14, &ids))
-            return false;
+        if (!m_bytes.u16(at + 12, &named) || !m_bytes.u16(at + 14, &ids)) return false;
         const quint32 count = named + ids;
         for (quint32 i = 0; i < count; ++i) {
             const quint64 e = at + 16 + 8ull * i;
             quint32 name = 0;
-            if (!m_bytes.u32(e, &name) || !m_bytes.u32(e + 4, target))
-                return false;
-            if (!byId || (i >= named && name == id))
-                return true;
+            if (!m_bytes.u32(e, &name) || !m_bytes.u32(e + 4, target)) return false;
+            if (!byId || (i >= named && name == id)) return true;
         }
         return false;
     }
@@ -162,14 +153,14 @@ private:
         quint64 p = record + 6;
         for (char16_t k : Key) { // the key and its terminating zero
             quint32 c = 0;
-            if (!m_bytes.u16(p, &c) || c != k)
-                return std::nullopt;
+            if (!m_bytes.u16(p, &c) || c != k) return std::nullopt;
             p += 2;
         }
         p = record + ((p - record + 3) & ~quint64(3)); // aligned from the record's start
         quint32 signature = 0, ms = 0, ls = 0;
-        if (p + 52 > record + size || !m_bytes.u32(p, &signature) || signature != FixedInfoSignature ||
-            !m_bytes.u32(p + 8, &ms) || !m_bytes.u32(p + 12, &ls))
+        if (p + 52 > record + size || !m_bytes.u32(p, &signature) ||
+            signature != FixedInfoSignature || !m_bytes.u32(p + 8, &ms) ||
+            !m_bytes.u32(p + 12, &ls))
             return std::nullopt;
         return FileVersion{quint16(ms >> 16), quint16(ms & 0xFFFF), quint16(ls >> 16),
                            quint16(ls & 0xFFFF)};
@@ -182,7 +173,9 @@ private:
 
 } // namespace
 
-std::optional<FileVersion> readFileVersion(QByteArrayView image) { return PeImage(image).version(); }
+std::optional<FileVersion> readFileVersion(QByteArrayView image) {
+    return PeImage(image).version();
+}
 
 QString fileVersionText(const QString& path) {
     std::optional<FileVersion> version;
@@ -197,9 +190,12 @@ QString fileVersionText(const QString& path) {
             version = readFileVersion(f.read(64 * 1024 * 1024));
         }
     }
-    if (!version)
-        return QStringLiteral("1.0.0.0");
-    return QStringLiteral("%1.%2.%3.%4").arg((*version)[0]).arg((*version)[1]).arg((*version)[2]).arg((*version)[3]);
+    if (!version) return QStringLiteral("1.0.0.0");
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg((*version)[0])
+        .arg((*version)[1])
+        .arg((*version)[2])
+        .arg((*version)[3]);
 }
 
 } // namespace winscreen

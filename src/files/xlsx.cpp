@@ -20,7 +20,7 @@ namespace {
 constexpr qint64 MaxPartBytes = 16 * 1024 * 1024; // one part of the workbook, unpacked
 constexpr int MaxRows = 10000;
 constexpr int MaxColumns = 256;
-constexpr int MaxDepth = 64;            // elements within elements: a workbook needs about 6
+constexpr int MaxDepth = 64;             // elements within elements: a workbook needs about 6
 constexpr qsizetype MaxTextChars = 4096; // one cell's text; a longer one is cut and refused
 constexpr qsizetype MaxParts = 10000;    // entries of the archive
 
@@ -30,7 +30,8 @@ Outcome<QByteArray> partOf(QuaZip& zip, const QString& path) {
         return Outcome<QByteArray>::failure(XlsxWords::tr("the workbook has no %1").arg(path));
     QuaZipFileInfo64 info;
     if (!zip.getCurrentFileInfo(&info) || info.uncompressedSize > quint64(MaxPartBytes))
-        return Outcome<QByteArray>::failure(XlsxWords::tr("%1 is larger than %2 MiB").arg(path).arg(MaxPartBytes / 1024 / 1024));
+        return Outcome<QByteArray>::failure(
+            XlsxWords::tr("%1 is larger than %2 MiB").arg(path).arg(MaxPartBytes / 1024 / 1024));
     QuaZipFile file(&zip);
     if (!file.open(QIODevice::ReadOnly))
         return Outcome<QByteArray>::failure(XlsxWords::tr("%1 cannot be unpacked").arg(path));
@@ -56,10 +57,12 @@ public:
         m_xml.readNext();
         switch (m_xml.tokenType()) {
         case QXmlStreamReader::DTD:
-            m_xml.raiseError(XlsxWords::tr("a document type declaration (DTD), which no workbook has"));
+            m_xml.raiseError(
+                XlsxWords::tr("a document type declaration (DTD), which no workbook has"));
             break;
         case QXmlStreamReader::EntityReference:
-            m_xml.raiseError(XlsxWords::tr("an entity reference (&%1;), which no workbook has").arg(m_xml.name()));
+            m_xml.raiseError(XlsxWords::tr("an entity reference (&%1;), which no workbook has")
+                                 .arg(m_xml.name()));
             break;
         case QXmlStreamReader::StartElement:
             if (++m_depth > MaxDepth)
@@ -72,8 +75,12 @@ public:
             break;
         }
     }
-    bool isStartElement(const char* name) const { return m_xml.isStartElement() && m_xml.name() == QLatin1String(name); }
-    bool isEndElement(const char* name) const { return m_xml.isEndElement() && m_xml.name() == QLatin1String(name); }
+    bool isStartElement(const char* name) const {
+        return m_xml.isStartElement() && m_xml.name() == QLatin1String(name);
+    }
+    bool isEndElement(const char* name) const {
+        return m_xml.isEndElement() && m_xml.name() == QLatin1String(name);
+    }
     bool isStartElement() const { return m_xml.isStartElement(); }
     bool isEndElement() const { return m_xml.isEndElement(); }
     QStringView name() const { return m_xml.name(); }
@@ -96,8 +103,7 @@ public:
         const qint64 depth = m_depth;
         while (!atEnd()) {
             readNext();
-            if (m_xml.isEndElement() && m_depth < depth)
-                break;
+            if (m_xml.isEndElement() && m_depth < depth) break;
         }
     }
     void append(QString& text, QStringView more) {
@@ -111,9 +117,10 @@ public:
     bool takeCut() { return std::exchange(m_cut, false); }
     // Why the part could not be read to its end, naming it; empty when it was.
     QString fault() const {
-        if (!m_xml.hasError())
-            return {};
-        return XlsxWords::tr("%1 is not a workbook's XML: %2 (line %3)").arg(m_path, m_xml.errorString()).arg(m_xml.lineNumber());
+        if (!m_xml.hasError()) return {};
+        return XlsxWords::tr("%1 is not a workbook's XML: %2 (line %3)")
+            .arg(m_path, m_xml.errorString())
+            .arg(m_xml.lineNumber());
     }
 
 private:
@@ -206,14 +213,12 @@ QPoint cellPlace(QStringView reference) {
     int column = 0, i = 0;
     while (i < reference.size() && reference[i].isLetter() && reference[i].unicode() < 128) {
         column = column * 26 + (reference[i].toUpper().unicode() - u'A' + 1);
-        if (column > MaxColumns)
-            return {-1, -1};
+        if (column > MaxColumns) return {-1, -1};
         ++i;
     }
     bool ok = false;
     const int row = reference.mid(i).toInt(&ok);
-    if (i == 0 || !ok || row < 1)
-        return {-1, -1};
+    if (i == 0 || !ok || row < 1) return {-1, -1};
     return {column - 1, row - 1};
 }
 
@@ -221,8 +226,7 @@ QPoint cellPlace(QStringView reference) {
 QString numberText(const QString& stored) {
     bool ok = false;
     const double value = stored.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return stored;
+    if (!ok || !std::isfinite(value)) return stored;
     if (value == std::trunc(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
     return QString::number(value, 'g', 15);
@@ -251,7 +255,9 @@ QString archiveFault(QuaZip& zip) {
 
 } // namespace
 
-bool looksLikeXlsx(const QByteArray& bytes) { return bytes.startsWith("PK\x03\x04"); }
+bool looksLikeXlsx(const QByteArray& bytes) {
+    return bytes.startsWith("PK\x03\x04");
+}
 
 bool looksLikeLegacyWorkbook(const QByteArray& bytes) {
     // The compound document of Excel 97-2003, and of a workbook encrypted with
@@ -273,20 +279,19 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
     QuaZip zip(&buffer);
     if (!zip.open(QuaZip::mdUnzip))
         return Failure::failure(XlsxWords::tr("not a workbook (.xlsx): not a zip archive"));
-    if (const QString fault = archiveFault(zip); !fault.isEmpty())
-        return Failure::failure(fault);
+    if (const QString fault = archiveFault(zip); !fault.isEmpty()) return Failure::failure(fault);
 
     // LibreOffice's own form is a zip archive too, told by its first entry.
     if (zip.setCurrentFile(QStringLiteral("mimetype"))) {
         const Outcome<QByteArray> type = partOf(zip, QStringLiteral("mimetype"));
         if (type && type->startsWith("application/vnd.oasis.opendocument"))
-            return Failure::failure(XlsxWords::tr("an OpenDocument spreadsheet (.ods): save it as .xlsx or CSV"));
+            return Failure::failure(
+                XlsxWords::tr("an OpenDocument spreadsheet (.ods): save it as .xlsx or CSV"));
     }
     // The workbook's sheets, by name, and the part each stands in.
     const QString workbookPath = QStringLiteral("xl/workbook.xml");
     const Outcome<QByteArray> workbook = partOf(zip, workbookPath);
-    if (!workbook)
-        return Failure::failure(workbook.reason());
+    if (!workbook) return Failure::failure(workbook.reason());
     XlsxSheet sheet;
     QString relation;
     QStringList names;
@@ -305,58 +310,54 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
                 }
             }
         }
-        if (const QString fault = xml.fault(); !fault.isEmpty())
-            return Failure::failure(fault);
+        if (const QString fault = xml.fault(); !fault.isEmpty()) return Failure::failure(fault);
     }
     sheet.sheetNames = names;
     if (relation.isEmpty())
-        return Failure::failure(sheetName.isEmpty() ? XlsxWords::tr("the workbook has no sheet")
-                                                    : XlsxWords::tr("the workbook has no sheet '%1' (it has: %2)")
-                                                          .arg(sheetName, names.join(QStringLiteral(", "))));
+        return Failure::failure(sheetName.isEmpty()
+                                    ? XlsxWords::tr("the workbook has no sheet")
+                                    : XlsxWords::tr("the workbook has no sheet '%1' (it has: %2)")
+                                          .arg(sheetName, names.join(QStringLiteral(", "))));
     const QString relationsPath = QStringLiteral("xl/_rels/workbook.xml.rels");
     const Outcome<QByteArray> relations = partOf(zip, relationsPath);
-    if (!relations)
-        return Failure::failure(relations.reason());
+    if (!relations) return Failure::failure(relations.reason());
     QString target;
     {
         PartXml xml(*relations, relationsPath);
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement("Relationship") && xml.attributes().value(QLatin1String("Id")) == relation)
+            if (xml.isStartElement("Relationship") &&
+                xml.attributes().value(QLatin1String("Id")) == relation)
                 target = xml.attributes().value(QLatin1String("Target")).toString();
         }
-        if (const QString fault = xml.fault(); !fault.isEmpty())
-            return Failure::failure(fault);
+        if (const QString fault = xml.fault(); !fault.isEmpty()) return Failure::failure(fault);
     }
     if (target.isEmpty() || target.contains(QStringLiteral("..")))
-        return Failure::failure(XlsxWords::tr("the workbook does not say where sheet '%1' is").arg(sheet.name));
-    const QString sheetPath = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
+        return Failure::failure(
+            XlsxWords::tr("the workbook does not say where sheet '%1' is").arg(sheet.name));
+    const QString sheetPath =
+        target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
 
     SharedStrings strings;
     const QString stringsPath = QStringLiteral("xl/sharedStrings.xml");
     if (zip.setCurrentFile(stringsPath, QuaZip::csInsensitive)) {
         const Outcome<QByteArray> part = partOf(zip, stringsPath);
-        if (!part)
-            return Failure::failure(part.reason());
+        if (!part) return Failure::failure(part.reason());
         Outcome<SharedStrings> read = sharedStrings(*part, stringsPath);
-        if (!read)
-            return Failure::failure(read.reason());
+        if (!read) return Failure::failure(read.reason());
         strings = std::move(*read);
     }
     QList<bool> dates;
     const QString stylesPath = QStringLiteral("xl/styles.xml");
     if (zip.setCurrentFile(stylesPath, QuaZip::csInsensitive)) {
         const Outcome<QByteArray> part = partOf(zip, stylesPath);
-        if (!part)
-            return Failure::failure(part.reason());
+        if (!part) return Failure::failure(part.reason());
         Outcome<QList<bool>> read = dateStyles(*part, stylesPath);
-        if (!read)
-            return Failure::failure(read.reason());
+        if (!read) return Failure::failure(read.reason());
         dates = std::move(*read);
     }
     const Outcome<QByteArray> part = partOf(zip, sheetPath);
-    if (!part)
-        return Failure::failure(part.reason());
+    if (!part) return Failure::failure(part.reason());
 
     const QString tooLong = XlsxWords::tr("longer than %1 characters").arg(MaxTextChars);
     PartXml xml(*part, sheetPath);
@@ -366,25 +367,27 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
         if (xml.isStartElement("row")) {
             const int r = xml.attributes().value(QLatin1String("r")).toInt();
             if (r > 0 && r - 1 < nextRow)
-                return Failure::failure(XlsxWords::tr("row %1 comes twice, or out of order").arg(r));
+                return Failure::failure(
+                    XlsxWords::tr("row %1 comes twice, or out of order").arg(r));
             nextRow = r > 0 ? r - 1 : nextRow;
             if (nextRow >= MaxRows)
                 return Failure::failure(XlsxWords::tr("more than %1 rows").arg(MaxRows));
             int nextColumn = 0;
             while (!xml.atEnd()) {
                 xml.readNext();
-                if (xml.isEndElement("row"))
-                    break;
-                if (!xml.isStartElement("c"))
-                    continue;
+                if (xml.isEndElement("row")) break;
+                if (!xml.isStartElement("c")) continue;
                 const QXmlStreamAttributes a = xml.attributes();
-                QPoint place = a.hasAttribute(QLatin1String("r")) ? cellPlace(a.value(QLatin1String("r")))
-                                                                  : QPoint(nextColumn, nextRow);
+                QPoint place = a.hasAttribute(QLatin1String("r"))
+                                   ? cellPlace(a.value(QLatin1String("r")))
+                                   : QPoint(nextColumn, nextRow);
                 if (place.x() < 0 || place.y() != nextRow)
-                    return Failure::failure(XlsxWords::tr("a cell out of place (%1)").arg(a.value(QLatin1String("r")).left(20)));
+                    return Failure::failure(XlsxWords::tr("a cell out of place (%1)")
+                                                .arg(a.value(QLatin1String("r")).left(20)));
                 if (place.x() < nextColumn)
                     return Failure::failure(XlsxWords::tr("cell %1%2 comes twice, or out of order")
-                                                .arg(xlsxColumnName(place.x())).arg(place.y() + 1));
+                                                .arg(xlsxColumnName(place.x()))
+                                                .arg(place.y() + 1));
                 nextColumn = place.x() + 1;
                 const QString type = a.value(QLatin1String("t")).toString();
                 const int style = a.value(QLatin1String("s")).toInt();
@@ -392,8 +395,7 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
                 bool hasInline = false, hasFormula = false;
                 while (!xml.atEnd()) {
                     xml.readNext();
-                    if (xml.isEndElement("c"))
-                        break;
+                    if (xml.isEndElement("c")) break;
                     if (xml.isStartElement("v")) {
                         value = xml.elementText();
                     } else if (xml.isStartElement("f")) {
@@ -405,29 +407,32 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
                     }
                 }
                 QString text, why;
-                if (xml.takeCut())
-                    why = tooLong;
+                if (xml.takeCut()) why = tooLong;
                 if (hasFormula)
                     why = XlsxWords::tr("a formula, not a value: type the value itself");
                 else if (type == QLatin1String("s")) {
                     bool ok = false;
                     const int index = value.toInt(&ok);
                     if (!ok || index < 0 || index >= strings.texts.size())
-                        return Failure::failure(XlsxWords::tr("cell %1%2 names a text the workbook does not have")
-                                                    .arg(xlsxColumnName(place.x())).arg(place.y() + 1));
+                        return Failure::failure(
+                            XlsxWords::tr("cell %1%2 names a text the workbook does not have")
+                                .arg(xlsxColumnName(place.x()))
+                                .arg(place.y() + 1));
                     text = strings.texts[index];
-                    if (strings.cut[index])
-                        why = tooLong;
+                    if (strings.cut[index]) why = tooLong;
                 } else if (type == QLatin1String("inlineStr"))
                     text = hasInline ? inlineText : value;
                 else if (type == QLatin1String("str"))
                     text = value;
                 else if (type == QLatin1String("b"))
-                    why = XlsxWords::tr("TRUE or FALSE, not a number or text: type the value itself");
+                    why =
+                        XlsxWords::tr("TRUE or FALSE, not a number or text: type the value itself");
                 else if (type == QLatin1String("e"))
                     why = XlsxWords::tr("an error value (%1)").arg(value.left(20));
-                else if (type == QLatin1String("d") || (!value.isEmpty() && style >= 0 && style < dates.size() && dates[style]))
-                    why = XlsxWords::tr("a date or time, not a number or text: format the column as text");
+                else if (type == QLatin1String("d") ||
+                         (!value.isEmpty() && style >= 0 && style < dates.size() && dates[style]))
+                    why = XlsxWords::tr(
+                        "a date or time, not a number or text: format the column as text");
                 else
                     text = numberText(value);
                 if (place.x() >= MaxColumns)
@@ -438,14 +443,12 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
                 while (row.size() <= place.x())
                     row.append(QString());
                 row[place.x()] = text;
-                if (!why.isEmpty())
-                    sheet.refused.insert(place, why);
+                if (!why.isEmpty()) sheet.refused.insert(place, why);
             }
             ++nextRow;
         }
     }
-    if (const QString fault = xml.fault(); !fault.isEmpty())
-        return Failure::failure(fault);
+    if (const QString fault = xml.fault(); !fault.isEmpty()) return Failure::failure(fault);
     // Rows without a cell are left out, as a CSV's empty lines are; each row
     // kept keeps its number in the sheet.
     QHash<int, int> keptAt; // a row of the sheet -> its place among the rows kept
@@ -455,10 +458,10 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
     kept.name = sheet.name;
     kept.sheetNames = sheet.sheetNames;
     for (int r = 0; r < sheet.rows.size(); ++r) {
-        const bool any = keptAt.contains(r) ||
-                         std::any_of(sheet.rows[r].cbegin(), sheet.rows[r].cend(), [](const QString& cell) { return !cell.isEmpty(); });
-        if (!any)
-            continue;
+        const bool any =
+            keptAt.contains(r) || std::any_of(sheet.rows[r].cbegin(), sheet.rows[r].cend(),
+                                              [](const QString& cell) { return !cell.isEmpty(); });
+        if (!any) continue;
         keptAt.insert(r, int(kept.rows.size()));
         kept.rows << sheet.rows[r];
         kept.rowNumbers << r + 1;
@@ -481,10 +484,13 @@ QByteArray xmlPart(const std::function<void(QXmlStreamWriter&)>& write) {
 }
 
 const QString MainNs = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
-const QString RelNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-const QString PackageRelNs = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+const QString RelNs =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString PackageRelNs =
+    QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
 
-void relationship(QXmlStreamWriter& xml, const QString& id, const QString& type, const QString& target) {
+void relationship(QXmlStreamWriter& xml, const QString& id, const QString& type,
+                  const QString& target) {
     xml.writeStartElement(QStringLiteral("Relationship"));
     xml.writeAttribute(QStringLiteral("Id"), id);
     xml.writeAttribute(QStringLiteral("Type"), type);
@@ -494,152 +500,174 @@ void relationship(QXmlStreamWriter& xml, const QString& id, const QString& type,
 
 } // namespace
 
-Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCell>>& rows, const QList<double>& columnWidths) {
+Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCell>>& rows,
+                              const QList<double>& columnWidths) {
     // The fills asked for, each a cell style of its own (style 0 is plain).
     QList<quint32> fills;
     for (const QList<XlsxCell>& row : rows)
         for (const XlsxCell& cell : row)
-            if (cell.fill && !fills.contains(*cell.fill))
-                fills << *cell.fill;
+            if (cell.fill && !fills.contains(*cell.fill)) fills << *cell.fill;
 
     QList<std::pair<QString, QByteArray>> parts;
-    parts.append({QStringLiteral("[Content_Types].xml"), xmlPart([](QXmlStreamWriter& xml) {
-        xml.writeStartElement(QStringLiteral("Types"));
-        xml.writeDefaultNamespace(QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types"));
-        for (const auto& [extension, type] : {std::pair{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
-                                              std::pair{"xml", "application/xml"}}) {
-            xml.writeStartElement(QStringLiteral("Default"));
-            xml.writeAttribute(QStringLiteral("Extension"), QLatin1String(extension));
-            xml.writeAttribute(QStringLiteral("ContentType"), QLatin1String(type));
-            xml.writeEndElement();
-        }
-        for (const auto& [part, type] :
-             {std::pair{"/xl/workbook.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"},
-              std::pair{"/xl/worksheets/sheet1.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"},
-              std::pair{"/xl/styles.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"}}) {
-            xml.writeStartElement(QStringLiteral("Override"));
-            xml.writeAttribute(QStringLiteral("PartName"), QLatin1String(part));
-            xml.writeAttribute(QStringLiteral("ContentType"), QLatin1String(type));
-            xml.writeEndElement();
-        }
-        xml.writeEndElement();
-    })});
+    parts.append(
+        {QStringLiteral("[Content_Types].xml"), xmlPart([](QXmlStreamWriter& xml) {
+             xml.writeStartElement(QStringLiteral("Types"));
+             xml.writeDefaultNamespace(
+                 QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types"));
+             for (const auto& [extension, type] :
+                  {std::pair{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
+                   std::pair{"xml", "application/xml"}}) {
+                 xml.writeStartElement(QStringLiteral("Default"));
+                 xml.writeAttribute(QStringLiteral("Extension"), QLatin1String(extension));
+                 xml.writeAttribute(QStringLiteral("ContentType"), QLatin1String(type));
+                 xml.writeEndElement();
+             }
+             for (const auto& [part, type] :
+                  {std::pair{"/xl/workbook.xml",
+                             "application/"
+                             "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"},
+                   std::pair{
+                       "/xl/worksheets/sheet1.xml",
+                       "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"},
+                   std::pair{
+                       "/xl/styles.xml",
+                       "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"}}) {
+                 xml.writeStartElement(QStringLiteral("Override"));
+                 xml.writeAttribute(QStringLiteral("PartName"), QLatin1String(part));
+                 xml.writeAttribute(QStringLiteral("ContentType"), QLatin1String(type));
+                 xml.writeEndElement();
+             }
+             xml.writeEndElement();
+         })});
     parts.append({QStringLiteral("_rels/.rels"), xmlPart([](QXmlStreamWriter& xml) {
-        xml.writeStartElement(QStringLiteral("Relationships"));
-        xml.writeDefaultNamespace(PackageRelNs);
-        relationship(xml, QStringLiteral("rId1"), RelNs + QStringLiteral("/officeDocument"), QStringLiteral("xl/workbook.xml"));
-        xml.writeEndElement();
-    })});
+                      xml.writeStartElement(QStringLiteral("Relationships"));
+                      xml.writeDefaultNamespace(PackageRelNs);
+                      relationship(xml, QStringLiteral("rId1"),
+                                   RelNs + QStringLiteral("/officeDocument"),
+                                   QStringLiteral("xl/workbook.xml"));
+                      xml.writeEndElement();
+                  })});
     parts.append({QStringLiteral("xl/workbook.xml"), xmlPart([&](QXmlStreamWriter& xml) {
-        xml.writeStartElement(QStringLiteral("workbook"));
-        xml.writeDefaultNamespace(MainNs);
-        xml.writeNamespace(RelNs, QStringLiteral("r"));
-        xml.writeStartElement(QStringLiteral("sheets"));
-        xml.writeStartElement(QStringLiteral("sheet"));
-        xml.writeAttribute(QStringLiteral("name"), sheetName.left(31));
-        xml.writeAttribute(QStringLiteral("sheetId"), QStringLiteral("1"));
-        xml.writeAttribute(RelNs, QStringLiteral("id"), QStringLiteral("rId1"));
-        xml.writeEndElement();
-        xml.writeEndElement();
-        xml.writeEndElement();
-    })});
+                      xml.writeStartElement(QStringLiteral("workbook"));
+                      xml.writeDefaultNamespace(MainNs);
+                      xml.writeNamespace(RelNs, QStringLiteral("r"));
+                      xml.writeStartElement(QStringLiteral("sheets"));
+                      xml.writeStartElement(QStringLiteral("sheet"));
+                      xml.writeAttribute(QStringLiteral("name"), sheetName.left(31));
+                      xml.writeAttribute(QStringLiteral("sheetId"), QStringLiteral("1"));
+                      xml.writeAttribute(RelNs, QStringLiteral("id"), QStringLiteral("rId1"));
+                      xml.writeEndElement();
+                      xml.writeEndElement();
+                      xml.writeEndElement();
+                  })});
     parts.append({QStringLiteral("xl/_rels/workbook.xml.rels"), xmlPart([](QXmlStreamWriter& xml) {
-        xml.writeStartElement(QStringLiteral("Relationships"));
-        xml.writeDefaultNamespace(PackageRelNs);
-        relationship(xml, QStringLiteral("rId1"), RelNs + QStringLiteral("/worksheet"), QStringLiteral("worksheets/sheet1.xml"));
-        relationship(xml, QStringLiteral("rId2"), RelNs + QStringLiteral("/styles"), QStringLiteral("styles.xml"));
-        xml.writeEndElement();
-    })});
-    parts.append({QStringLiteral("xl/styles.xml"), xmlPart([&](QXmlStreamWriter& xml) {
-        xml.writeStartElement(QStringLiteral("styleSheet"));
-        xml.writeDefaultNamespace(MainNs);
-        xml.writeStartElement(QStringLiteral("fonts"));
-        xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
-        xml.writeStartElement(QStringLiteral("font"));
-        xml.writeEmptyElement(QStringLiteral("sz"));
-        xml.writeAttribute(QStringLiteral("val"), QStringLiteral("11"));
-        xml.writeEndElement();
-        xml.writeEndElement();
-        // Fills 0 and 1 are the ones every workbook has; the colours follow.
-        xml.writeStartElement(QStringLiteral("fills"));
-        xml.writeAttribute(QStringLiteral("count"), QString::number(2 + fills.size()));
-        for (const char* pattern : {"none", "gray125"}) {
-            xml.writeStartElement(QStringLiteral("fill"));
-            xml.writeEmptyElement(QStringLiteral("patternFill"));
-            xml.writeAttribute(QStringLiteral("patternType"), QLatin1String(pattern));
-            xml.writeEndElement();
-        }
-        for (const quint32 colour : fills) {
-            xml.writeStartElement(QStringLiteral("fill"));
-            xml.writeStartElement(QStringLiteral("patternFill"));
-            xml.writeAttribute(QStringLiteral("patternType"), QStringLiteral("solid"));
-            xml.writeEmptyElement(QStringLiteral("fgColor"));
-            xml.writeAttribute(QStringLiteral("rgb"), QStringLiteral("FF%1").arg(colour, 6, 16, QChar(u'0')).toUpper());
-            xml.writeEndElement();
-            xml.writeEndElement();
-        }
-        xml.writeEndElement();
-        xml.writeStartElement(QStringLiteral("borders"));
-        xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
-        xml.writeEmptyElement(QStringLiteral("border"));
-        xml.writeEndElement();
-        xml.writeStartElement(QStringLiteral("cellStyleXfs"));
-        xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
-        xml.writeEmptyElement(QStringLiteral("xf"));
-        xml.writeEndElement();
-        xml.writeStartElement(QStringLiteral("cellXfs"));
-        xml.writeAttribute(QStringLiteral("count"), QString::number(1 + fills.size()));
-        xml.writeEmptyElement(QStringLiteral("xf"));
-        for (qsizetype i = 0; i < fills.size(); ++i) {
-            xml.writeEmptyElement(QStringLiteral("xf"));
-            xml.writeAttribute(QStringLiteral("fillId"), QString::number(2 + i));
-            xml.writeAttribute(QStringLiteral("applyFill"), QStringLiteral("1"));
-        }
-        xml.writeEndElement();
-        xml.writeEndElement();
-    })});
-    parts.append({QStringLiteral("xl/worksheets/sheet1.xml"), xmlPart([&](QXmlStreamWriter& xml) {
-        xml.writeStartElement(QStringLiteral("worksheet"));
-        xml.writeDefaultNamespace(MainNs);
-        if (!columnWidths.isEmpty()) {
-            xml.writeStartElement(QStringLiteral("cols"));
-            for (qsizetype c = 0; c < columnWidths.size(); ++c) {
-                xml.writeEmptyElement(QStringLiteral("col"));
-                xml.writeAttribute(QStringLiteral("min"), QString::number(c + 1));
-                xml.writeAttribute(QStringLiteral("max"), QString::number(c + 1));
-                xml.writeAttribute(QStringLiteral("width"), QString::number(columnWidths[c]));
-                xml.writeAttribute(QStringLiteral("customWidth"), QStringLiteral("1"));
-            }
-            xml.writeEndElement();
-        }
-        xml.writeStartElement(QStringLiteral("sheetData"));
-        for (qsizetype r = 0; r < rows.size(); ++r) {
-            xml.writeStartElement(QStringLiteral("row"));
-            xml.writeAttribute(QStringLiteral("r"), QString::number(r + 1));
-            for (qsizetype c = 0; c < rows[r].size(); ++c) {
-                const XlsxCell& cell = rows[r][c];
-                xml.writeStartElement(QStringLiteral("c"));
-                xml.writeAttribute(QStringLiteral("r"), xlsxColumnName(int(c)) + QString::number(r + 1));
-                if (cell.fill)
-                    xml.writeAttribute(QStringLiteral("s"), QString::number(1 + fills.indexOf(*cell.fill)));
-                if (cell.number) {
-                    xml.writeTextElement(QStringLiteral("v"), QString::number(*cell.number, 'g', 15));
-                } else {
-                    xml.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
-                    xml.writeStartElement(QStringLiteral("is"));
-                    xml.writeStartElement(QStringLiteral("t"));
-                    xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-                    xml.writeCharacters(cell.text);
-                    xml.writeEndElement();
-                    xml.writeEndElement();
-                }
-                xml.writeEndElement();
-            }
-            xml.writeEndElement();
-        }
-        xml.writeEndElement();
-        xml.writeEndElement();
-    })});
+                      xml.writeStartElement(QStringLiteral("Relationships"));
+                      xml.writeDefaultNamespace(PackageRelNs);
+                      relationship(xml, QStringLiteral("rId1"),
+                                   RelNs + QStringLiteral("/worksheet"),
+                                   QStringLiteral("worksheets/sheet1.xml"));
+                      relationship(xml, QStringLiteral("rId2"), RelNs + QStringLiteral("/styles"),
+                                   QStringLiteral("styles.xml"));
+                      xml.writeEndElement();
+                  })});
+    parts.append(
+        {QStringLiteral("xl/styles.xml"), xmlPart([&](QXmlStreamWriter& xml) {
+             xml.writeStartElement(QStringLiteral("styleSheet"));
+             xml.writeDefaultNamespace(MainNs);
+             xml.writeStartElement(QStringLiteral("fonts"));
+             xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
+             xml.writeStartElement(QStringLiteral("font"));
+             xml.writeEmptyElement(QStringLiteral("sz"));
+             xml.writeAttribute(QStringLiteral("val"), QStringLiteral("11"));
+             xml.writeEndElement();
+             xml.writeEndElement();
+             // Fills 0 and 1 are the ones every workbook has; the colours follow.
+             xml.writeStartElement(QStringLiteral("fills"));
+             xml.writeAttribute(QStringLiteral("count"), QString::number(2 + fills.size()));
+             for (const char* pattern : {"none", "gray125"}) {
+                 xml.writeStartElement(QStringLiteral("fill"));
+                 xml.writeEmptyElement(QStringLiteral("patternFill"));
+                 xml.writeAttribute(QStringLiteral("patternType"), QLatin1String(pattern));
+                 xml.writeEndElement();
+             }
+             for (const quint32 colour : fills) {
+                 xml.writeStartElement(QStringLiteral("fill"));
+                 xml.writeStartElement(QStringLiteral("patternFill"));
+                 xml.writeAttribute(QStringLiteral("patternType"), QStringLiteral("solid"));
+                 xml.writeEmptyElement(QStringLiteral("fgColor"));
+                 xml.writeAttribute(
+                     QStringLiteral("rgb"),
+                     QStringLiteral("FF%1").arg(colour, 6, 16, QChar(u'0')).toUpper());
+                 xml.writeEndElement();
+                 xml.writeEndElement();
+             }
+             xml.writeEndElement();
+             xml.writeStartElement(QStringLiteral("borders"));
+             xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
+             xml.writeEmptyElement(QStringLiteral("border"));
+             xml.writeEndElement();
+             xml.writeStartElement(QStringLiteral("cellStyleXfs"));
+             xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
+             xml.writeEmptyElement(QStringLiteral("xf"));
+             xml.writeEndElement();
+             xml.writeStartElement(QStringLiteral("cellXfs"));
+             xml.writeAttribute(QStringLiteral("count"), QString::number(1 + fills.size()));
+             xml.writeEmptyElement(QStringLiteral("xf"));
+             for (qsizetype i = 0; i < fills.size(); ++i) {
+                 xml.writeEmptyElement(QStringLiteral("xf"));
+                 xml.writeAttribute(QStringLiteral("fillId"), QString::number(2 + i));
+                 xml.writeAttribute(QStringLiteral("applyFill"), QStringLiteral("1"));
+             }
+             xml.writeEndElement();
+             xml.writeEndElement();
+         })});
+    parts.append(
+        {QStringLiteral("xl/worksheets/sheet1.xml"), xmlPart([&](QXmlStreamWriter& xml) {
+             xml.writeStartElement(QStringLiteral("worksheet"));
+             xml.writeDefaultNamespace(MainNs);
+             if (!columnWidths.isEmpty()) {
+                 xml.writeStartElement(QStringLiteral("cols"));
+                 for (qsizetype c = 0; c < columnWidths.size(); ++c) {
+                     xml.writeEmptyElement(QStringLiteral("col"));
+                     xml.writeAttribute(QStringLiteral("min"), QString::number(c + 1));
+                     xml.writeAttribute(QStringLiteral("max"), QString::number(c + 1));
+                     xml.writeAttribute(QStringLiteral("width"), QString::number(columnWidths[c]));
+                     xml.writeAttribute(QStringLiteral("customWidth"), QStringLiteral("1"));
+                 }
+                 xml.writeEndElement();
+             }
+             xml.writeStartElement(QStringLiteral("sheetData"));
+             for (qsizetype r = 0; r < rows.size(); ++r) {
+                 xml.writeStartElement(QStringLiteral("row"));
+                 xml.writeAttribute(QStringLiteral("r"), QString::number(r + 1));
+                 for (qsizetype c = 0; c < rows[r].size(); ++c) {
+                     const XlsxCell& cell = rows[r][c];
+                     xml.writeStartElement(QStringLiteral("c"));
+                     xml.writeAttribute(QStringLiteral("r"),
+                                        xlsxColumnName(int(c)) + QString::number(r + 1));
+                     if (cell.fill)
+                         xml.writeAttribute(QStringLiteral("s"),
+                                            QString::number(1 + fills.indexOf(*cell.fill)));
+                     if (cell.number) {
+                         xml.writeTextElement(QStringLiteral("v"),
+                                              QString::number(*cell.number, 'g', 15));
+                     } else {
+                         xml.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
+                         xml.writeStartElement(QStringLiteral("is"));
+                         xml.writeStartElement(QStringLiteral("t"));
+                         xml.writeAttribute(QStringLiteral("xml:space"),
+                                            QStringLiteral("preserve"));
+                         xml.writeCharacters(cell.text);
+                         xml.writeEndElement();
+                         xml.writeEndElement();
+                     }
+                     xml.writeEndElement();
+                 }
+                 xml.writeEndElement();
+             }
+             xml.writeEndElement();
+             xml.writeEndElement();
+         })});
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -648,7 +676,8 @@ Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCe
         return Outcome<QByteArray>::failure(XlsxWords::tr("the workbook could not be packed"));
     for (const auto& [name, content] : parts) {
         QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) || file.write(content) != content.size())
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) ||
+            file.write(content) != content.size())
             return Outcome<QByteArray>::failure(XlsxWords::tr("the workbook could not be packed"));
         file.close();
         if (file.getZipError() != 0)

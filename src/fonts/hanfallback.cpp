@@ -12,7 +12,8 @@ QStringList hanSansFaces() {
 }
 
 QStringList hanMonoFaces() {
-    return QStringList{QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("WenQuanYi Micro Hei Mono"),
+    return QStringList{QStringLiteral("Noto Sans Mono CJK SC"),
+                       QStringLiteral("WenQuanYi Micro Hei Mono"),
                        QStringLiteral("WenQuanYi Zen Hei Mono")} +
            hanSansFaces();
 }
@@ -21,14 +22,14 @@ namespace {
 
 QString firstInstalled(const QStringList& faces, const QStringList& installed) {
     for (const QString& face : faces)
-        if (installed.contains(face, Qt::CaseInsensitive))
-            return face;
+        if (installed.contains(face, Qt::CaseInsensitive)) return face;
     return {};
 }
 
 } // namespace
 
-QString installHanFallback(const QStringList& sansFamilies, const QStringList& monoFamilies, const QStringList& sansFaces) {
+QString installHanFallback(const QStringList& sansFamilies, const QStringList& monoFamilies,
+                           const QStringList& sansFaces) {
     // The installed families from the list the font database keeps (hasFamily
     // would ask fontconfig to resolve each name as an alias first).
     const QStringList installed = QFontDatabase::families();

@@ -60,8 +60,7 @@ struct Table {
 } // namespace
 
 bool PcfGlyph::dot(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width() || y >= height())
-        return false;
+    if (x < 0 || y < 0 || x >= width() || y >= height()) return false;
     const int rowBytes = (width() + 7) / 8;
     return static_cast<quint8>(bits[y * rowBytes + x / 8]) & (0x80 >> (x % 8));
 }
@@ -92,19 +91,16 @@ std::optional<QByteArray> gunzip(const QByteArray& gz, qsizetype maxBytes) {
         z.next_out = reinterpret_cast<Bytef*>(chunk);
         z.avail_out = sizeof chunk;
         status = inflate(&z, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END)
-            break;
+        if (status != Z_OK && status != Z_STREAM_END) break;
         out.append(chunk, static_cast<qsizetype>(sizeof chunk - z.avail_out));
         if (out.size() > maxBytes) {
             status = Z_MEM_ERROR;
             break;
         }
-        if (status == Z_OK && z.avail_in == 0 && z.avail_out != 0)
-            break; // truncated input
+        if (status == Z_OK && z.avail_in == 0 && z.avail_out != 0) break; // truncated input
     }
     inflateEnd(&z);
-    if (status != Z_STREAM_END)
-        return std::nullopt;
+    if (status != Z_STREAM_END) return std::nullopt;
     return out;
 }
 
@@ -122,8 +118,7 @@ Outcome<PcfFont> PcfFont::load(const QString& path) {
         pcf = *plain;
     }
     Outcome<PcfFont> font = parse(pcf);
-    if (!font)
-        return Outcome<PcfFont>::failure(path + QStringLiteral(": ") + font.reason());
+    if (!font) return Outcome<PcfFont>::failure(path + QStringLiteral(": ") + font.reason());
     return font;
 }
 
@@ -139,8 +134,7 @@ std::optional<Tables> readTables(const QByteArray& pcf) {
     if (header.u32le() != 0x70636601) // "\1fcp"
         return std::nullopt;
     const quint32 count = header.u32le();
-    if (!header.ok() || count > 64)
-        return std::nullopt;
+    if (!header.ok() || count > 64) return std::nullopt;
     Tables tables;
     for (quint32 i = 0; i < count; ++i) {
         const quint32 type = header.u32le();
@@ -155,7 +149,8 @@ std::optional<Tables> readTables(const QByteArray& pcf) {
         else if (type == PcfBdfEncodings)
             tables.encodings = t;
     }
-    if (!header.ok() || tables.metrics.size == 0 || tables.bitmaps.size == 0 || tables.encodings.size == 0)
+    if (!header.ok() || tables.metrics.size == 0 || tables.bitmaps.size == 0 ||
+        tables.encodings.size == 0)
         return std::nullopt;
     return tables;
 }
@@ -167,9 +162,9 @@ std::optional<std::vector<PcfGlyph>> readMetrics(const QByteArray& pcf, const Ta
     const bool mmsb = mformat & PcfByteMsb;
     const bool compressed = mformat & PcfCompressedMetrics;
     // (The compressed count is 16 bits without a sign: a CJK face has over 32767 glyphs.)
-    const int glyphCount = compressed ? static_cast<quint16>(m.s16(mmsb)) : static_cast<int>(m.u32(mmsb));
-    if (!m.ok() || glyphCount <= 0 || glyphCount > 65536)
-        return std::nullopt;
+    const int glyphCount =
+        compressed ? static_cast<quint16>(m.s16(mmsb)) : static_cast<int>(m.u32(mmsb));
+    if (!m.ok() || glyphCount <= 0 || glyphCount > 65536) return std::nullopt;
     std::vector<PcfGlyph> glyphs(static_cast<size_t>(glyphCount));
     for (PcfGlyph& g : glyphs) {
         if (compressed) {
@@ -189,8 +184,7 @@ std::optional<std::vector<PcfGlyph>> readMetrics(const QByteArray& pcf, const Ta
         if (g.width() < 0 || g.width() > 256 || g.height() < 0 || g.height() > 256)
             return std::nullopt;
     }
-    if (!m.ok())
-        return std::nullopt;
+    if (!m.ok()) return std::nullopt;
     return glyphs;
 }
 
@@ -203,8 +197,7 @@ bool readBitmaps(const QByteArray& pcf, const Table& bitmaps, std::vector<PcfGly
     const bool bitMsb = bformat & PcfBitMsb;
     const int pad = 1 << (bformat & 3);
     const int unit = 1 << ((bformat >> 4) & 3);
-    if (static_cast<size_t>(b.u32(bmsb)) != glyphs.size())
-        return false;
+    if (static_cast<size_t>(b.u32(bmsb)) != glyphs.size()) return false;
     std::vector<quint32> offsets(glyphs.size());
     for (quint32& o : offsets)
         o = b.u32(bmsb);
@@ -215,8 +208,8 @@ bool readBitmaps(const QByteArray& pcf, const Table& bitmaps, std::vector<PcfGly
     const qsizetype dataSize = sizes[bformat & 3];
     // The bitmaps must lie in their table and in the file; bytes swapped in
     // units need rows padded to whole units.
-    if (!b.ok() || data + dataSize > bitmaps.offset + bitmaps.size || data + dataSize > pcf.size() ||
-        (bmsb != bitMsb && unit > pad))
+    if (!b.ok() || data + dataSize > bitmaps.offset + bitmaps.size ||
+        data + dataSize > pcf.size() || (bmsb != bitMsb && unit > pad))
         return false;
     for (size_t i = 0; i < glyphs.size(); ++i) {
         PcfGlyph& g = glyphs[i];
@@ -234,7 +227,8 @@ bool readBitmaps(const QByteArray& pcf, const Table& bitmaps, std::vector<PcfGly
                 if (bmsb != bitMsb && unit > 1) {
                     const qsizetype inRow = x / 8;
                     const qsizetype unitStart = inRow / unit * unit;
-                    byte = start + qsizetype(y) * rowBytes + unitStart + (unit - 1 - (inRow - unitStart));
+                    byte = start + qsizetype(y) * rowBytes + unitStart +
+                           (unit - 1 - (inRow - unitStart));
                 }
                 const auto v = static_cast<quint8>(pcf[byte]);
                 const int bit = x % 8;
@@ -261,8 +255,7 @@ std::optional<QHash<int, PcfGlyph>> readEncodings(const QByteArray& pcf, const T
     for (int b1 = min1; b1 <= max1; ++b1)
         for (int b2 = min2; b2 <= max2; ++b2) {
             const int index = static_cast<quint16>(e.s16(emsb));
-            if (!e.ok())
-                return std::nullopt;
+            if (!e.ok()) return std::nullopt;
             // Two-byte fonts (ISO 10646) give the row in the first byte.
             if (index != 0xFFFF && static_cast<size_t>(index) < glyphs.size())
                 byCode.insert(b1 * 256 + b2, glyphs[static_cast<size_t>(index)]);
@@ -275,14 +268,11 @@ std::optional<QHash<int, PcfGlyph>> readEncodings(const QByteArray& pcf, const T
 Outcome<PcfFont> PcfFont::parse(const QByteArray& pcf) {
     const auto notPcf = [] { return Outcome<PcfFont>::failure(QStringLiteral("not a PCF font")); };
     const std::optional<Tables> tables = readTables(pcf);
-    if (!tables)
-        return notPcf();
+    if (!tables) return notPcf();
     std::optional<std::vector<PcfGlyph>> glyphs = readMetrics(pcf, tables->metrics);
-    if (!glyphs || !readBitmaps(pcf, tables->bitmaps, *glyphs))
-        return notPcf();
+    if (!glyphs || !readBitmaps(pcf, tables->bitmaps, *glyphs)) return notPcf();
     std::optional<QHash<int, PcfGlyph>> byCode = readEncodings(pcf, tables->encodings, *glyphs);
-    if (!byCode)
-        return notPcf();
+    if (!byCode) return notPcf();
     PcfFont font;
     font.m_glyphs = std::move(*byCode);
     return font;

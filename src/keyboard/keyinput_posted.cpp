@@ -4,6 +4,8 @@
 
 namespace winscreen {
 
-bool sendSystemKeys(const QList<KeyStroke>&) { return false; }
+bool sendSystemKeys(const QList<KeyStroke>&) {
+    return false;
+}
 
 } // namespace winscreen

@@ -25,8 +25,12 @@ inline const QString CloseCaption = QStringLiteral("关闭");
 constexpr int LanguageKey = 47;
 
 // Key n (1..48) in the panel: 50 x 50 pixels, 5 pixels apart, from (27, 5).
-constexpr int keyLeft(int n) { return 27 + 55 * ((n - 1) % KeysPerRow); }
-constexpr int keyTop(int n) { return 5 + 55 * ((n - 1) / KeysPerRow); }
+constexpr int keyLeft(int n) {
+    return 27 + 55 * ((n - 1) % KeysPerRow);
+}
+constexpr int keyTop(int n) {
+    return 5 + 55 * ((n - 1) / KeysPerRow);
+}
 constexpr int KeySize = 50;
 
 // Caption size in points: 28 for an ASCII caption (first GBK byte 0x80 or below),

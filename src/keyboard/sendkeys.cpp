@@ -17,8 +17,7 @@ const QString UnshiftedMarks = QStringLiteral("`1234567890-=[]\\;',./");
 
 bool strokeFor(QChar c, Qt::KeyboardModifiers held, KeyStroke* s) {
     const char16_t u = c.unicode();
-    if (u < 0x20 || u > 0x7E)
-        return false; // no key of the layout types it
+    if (u < 0x20 || u > 0x7E) return false; // no key of the layout types it
     s->text = QString(c);
     s->modifiers = held;
     if (u >= u'a' && u <= u'z') {
@@ -28,8 +27,7 @@ bool strokeFor(QChar c, Qt::KeyboardModifiers held, KeyStroke* s) {
         s->modifiers |= Qt::ShiftModifier;
     } else {
         s->key = u; // Qt's key codes for ASCII marks and digits are their codes
-        if (ShiftedMarks.contains(c))
-            s->modifiers |= Qt::ShiftModifier;
+        if (ShiftedMarks.contains(c)) s->modifiers |= Qt::ShiftModifier;
     }
     if (held & Qt::ShiftModifier) { // "+x": what x's key types with Shift
         if (u >= u'a' && u <= u'z')
@@ -44,7 +42,8 @@ bool strokeFor(QChar c, Qt::KeyboardModifiers held, KeyStroke* s) {
 
 bool namedStroke(const QString& name, Qt::KeyboardModifiers held, KeyStroke* s) {
     static const QList<std::pair<QStringList, int>> names = {
-        {{QStringLiteral("BACKSPACE"), QStringLiteral("BS"), QStringLiteral("BKSP")}, Qt::Key_Backspace},
+        {{QStringLiteral("BACKSPACE"), QStringLiteral("BS"), QStringLiteral("BKSP")},
+         Qt::Key_Backspace},
         {{QStringLiteral("ENTER")}, Qt::Key_Return},
         {{QStringLiteral("TAB")}, Qt::Key_Tab},
         {{QStringLiteral("ESC")}, Qt::Key_Escape},
@@ -55,8 +54,7 @@ bool namedStroke(const QString& name, Qt::KeyboardModifiers held, KeyStroke* s) 
             s->key = key;
             s->modifiers = held;
             s->text.clear();
-            if (key == Qt::Key_Return)
-                s->text = QStringLiteral("\r");
+            if (key == Qt::Key_Return) s->text = QStringLiteral("\r");
             return true;
         }
     }
@@ -87,13 +85,11 @@ bool parseKeyNotation(const QString& notation, QList<KeyStroke>* strokes) {
             qsizetype close = notation.indexOf(u'}', i + 2);
             if (i + 2 < notation.size() && notation[i + 1] == u'}' && notation[i + 2] == u'}')
                 close = i + 2;
-            if (close < 0)
-                return false;
+            if (close < 0) return false;
             const QString inside = notation.mid(i + 1, close - i - 1);
-            const bool ok = inside.size() == 1 ? strokeFor(inside[0], held, &s)
-                                               : namedStroke(inside, held, &s);
-            if (!ok)
-                return false;
+            const bool ok =
+                inside.size() == 1 ? strokeFor(inside[0], held, &s) : namedStroke(inside, held, &s);
+            if (!ok) return false;
             i = close;
         } else if (!strokeFor(c, held, &s)) {
             return false;
@@ -123,11 +119,14 @@ bool SendKeyString(const QString& notation, bool /*wait*/) {
                     QApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, down));
                 }
             }
-            QApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, s.key, s.modifiers, s.text));
-            QApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, s.key, s.modifiers, s.text));
+            QApplication::postEvent(target,
+                                    new QKeyEvent(QEvent::KeyPress, s.key, s.modifiers, s.text));
+            QApplication::postEvent(target,
+                                    new QKeyEvent(QEvent::KeyRelease, s.key, s.modifiers, s.text));
             for (auto it = std::rbegin(modifierKeys); it != std::rend(modifierKeys); ++it) {
                 if (s.modifiers & it->first) {
-                    QApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, it->second, down));
+                    QApplication::postEvent(target,
+                                            new QKeyEvent(QEvent::KeyRelease, it->second, down));
                     down &= ~Qt::KeyboardModifiers(it->first);
                 }
             }
@@ -135,8 +134,8 @@ bool SendKeyString(const QString& notation, bool /*wait*/) {
     }
     if (!valid) {
         // Not owned by the window, as the Windows operation shows it.
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("SendKeys"), QStringLiteral("Invalid KeyName"),
-                        QMessageBox::Ok);
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("SendKeys"),
+                        QStringLiteral("Invalid KeyName"), QMessageBox::Ok);
         box.exec();
     }
     return valid;

@@ -51,9 +51,9 @@ void TTransparentButton::paintEvent(QPaintEvent*) {
         }
         r.adjust(m_borderWidth, m_borderWidth, -m_borderWidth, -m_borderWidth);
     }
-    if (sunken)
-        r.translate(1, 1);
-    p.setPen(isEnabled() ? m_captionColor : palette().color(QPalette::Disabled, QPalette::WindowText));
+    if (sunken) r.translate(1, 1);
+    p.setPen(isEnabled() ? m_captionColor
+                         : palette().color(QPalette::Disabled, QPalette::WindowText));
     p.setFont(font());
     p.drawText(r, Qt::AlignCenter, text());
 }

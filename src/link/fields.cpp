@@ -1,26 +1,30 @@
 #include "link/fields.h"
 
+#include "protocol/messageframe.h"
+#include "protocol/screenframe.h"
 #include "text/conversion.h"
 #include "text/gbk.h"
-#include "protocol/screenframe.h"
-#include "protocol/messageframe.h"
 
 namespace winscreen {
 
 int colourCodeOf(const QString& boxText) {
-    if (boxText.isEmpty())
-        return 1;
+    if (boxText.isEmpty()) return 1;
     const char16_t c = boxText.front().unicode();
     return (c >= u'1' && c <= u'7') ? c - u'0' : 1;
 }
 
 WindowNumberSize windowNumberSizeOfBox(const QString& boxText) {
     switch (boxText.isEmpty() ? u'\0' : boxText.front().unicode()) {
-    case u'1': return WindowNumberSize::Dots16;
-    case u'2': return WindowNumberSize::Dots24;
-    case u'3': return WindowNumberSize::Round32;
-    case u'4': return WindowNumberSize::Square32;
-    default: return WindowNumberSize::None;
+    case u'1':
+        return WindowNumberSize::Dots16;
+    case u'2':
+        return WindowNumberSize::Dots24;
+    case u'3':
+        return WindowNumberSize::Round32;
+    case u'4':
+        return WindowNumberSize::Square32;
+    default:
+        return WindowNumberSize::None;
     }
 }
 
@@ -30,11 +34,16 @@ int reservedCellsOfBox(const QString& windowNumberBoxText, quint8 command) {
 
 GlyphSize glyphSizeOfBox(const QString& sizeBoxText) {
     switch (sizeBoxText.isEmpty() ? u'\0' : sizeBoxText.front().unicode()) {
-    case u'0': return GlyphSize::Dots16;
-    case u'1': return GlyphSize::Dots24;
-    case u'2': return GlyphSize::Round32;
-    case u'3': return GlyphSize::Square32;
-    default: return GlyphSize::Other;
+    case u'0':
+        return GlyphSize::Dots16;
+    case u'1':
+        return GlyphSize::Dots24;
+    case u'2':
+        return GlyphSize::Round32;
+    case u'3':
+        return GlyphSize::Square32;
+    default:
+        return GlyphSize::Other;
     }
 }
 
@@ -43,16 +52,16 @@ GlyphKind glyphKindOfBox(const QString& sizeBoxText, const QString& windowNumber
 }
 
 std::optional<quint8> fieldDigit(const QString& text) {
-    if (text.isEmpty())
-        return std::nullopt;
+    if (text.isEmpty()) return std::nullopt;
     // The field's first byte in the window's code page.
     const QByteArray bytes = toGbk(text.left(text.front().isHighSurrogate() ? 2 : 1));
     return static_cast<quint8>(static_cast<quint8>(bytes.at(0)) - '0');
 }
 
 const std::array<QString, 5> ColourFieldNames = {
-    QStringLiteral("窗口号颜色"), QStringLiteral("呼叫内容颜色（汉字）"), QStringLiteral("呼叫内容颜色（字符）"),
-    QStringLiteral("背景显示颜色（窗口）"), QStringLiteral("背景显示颜色（内容）")};
+    QStringLiteral("窗口号颜色"), QStringLiteral("呼叫内容颜色（汉字）"),
+    QStringLiteral("呼叫内容颜色（字符）"), QStringLiteral("背景显示颜色（窗口）"),
+    QStringLiteral("背景显示颜色（内容）")};
 
 MessageRequest messageRequestOf(const MessageFields& f) {
     MessageRequest r;

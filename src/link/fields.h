@@ -27,7 +27,9 @@ int colourCodeOf(const QString& boxText);
 // 32 dots round, '4' 32 dots square; any other first character, or none, is None.
 WindowNumberSize windowNumberSizeOfBox(const QString& boxText);
 // The box's item index for a size (0 none ... 4 square).
-constexpr int boxIndexOf(WindowNumberSize size) { return static_cast<int>(size); }
+constexpr int boxIndexOf(WindowNumberSize size) {
+    return static_cast<int>(size);
+}
 // The cells kept for the window number that the box names.
 int reservedCellsOfBox(const QString& windowNumberBoxText, quint8 command);
 // The box "窗口号点阵": '0' 16 dots, '1' 24 dots, '2' 32 dots round, '3' 32
@@ -40,15 +42,15 @@ GlyphKind glyphKindOfBox(const QString& sizeBoxText, const QString& windowNumber
 std::optional<quint8> fieldDigit(const QString& text);
 
 struct MessageFields {
-    quint8 address = 254;                    // "屏地址：", converted first by the caller
+    quint8 address = 254; // "屏地址：", converted first by the caller
     quint8 command = frame::UpperStored;
-    int boardType = 2;                       // 2 dual-colour, 3 full-colour
-    QString length = QStringLiteral("128");  // "屏长度" in dots
+    int boardType = 2;                      // 2 dual-colour, 3 full-colour
+    QString length = QStringLiteral("128"); // "屏长度" in dots
     QString chineseColour = QStringLiteral("1=红色");
     QString asciiColour = QStringLiteral("1=红色");
     QString windowKind = QStringLiteral("0=无窗口号");
     Alignment alignment = Alignment::Left;
-    QString text;                            // "@X" already replaced in a call text
+    QString text; // "@X" already replaced in a call text
 };
 // The length is converted here (the address before it, by the caller, as the window reads them).
 MessageRequest messageRequestOf(const MessageFields& fields);
@@ -60,15 +62,16 @@ struct ParameterFields {
     QString length = QStringLiteral("128");
     // The five colour digits: window number, call Chinese, call other,
     // window background, content background.
-    std::array<QString, 5> colours = {QStringLiteral("1=红色"), QStringLiteral("1"), QStringLiteral("1"),
-                                      QStringLiteral("0"), QStringLiteral("0")};
+    std::array<QString, 5> colours = {QStringLiteral("1=红色"), QStringLiteral("1"),
+                                      QStringLiteral("1"), QStringLiteral("0"),
+                                      QStringLiteral("0")};
     QString speed = QStringLiteral("1");
     bool oe = false, dataPolarity = false, latch = false;
 };
 // The colour fields' names, as the window's message names an empty one.
 extern const std::array<QString, 5> ColourFieldNames;
 struct ParameterResult {
-    ParameterValues values;           // complete without an empty colour; else up to the length and the flags
+    ParameterValues values; // complete without an empty colour; else up to the length and the flags
     std::optional<int> emptyColour; // the first colour field that is empty: the frame is refused
 };
 ParameterResult parameterValuesOf(const ParameterFields& fields);

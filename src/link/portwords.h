@@ -21,7 +21,8 @@ struct PortWords {
 // A text of the context above in some language; empty: the program's own.
 using PortWordsLanguage = std::function<QString(const char* source)>;
 
-QString portFaultWords(const QString& portName, const PortOpenResult& result, const PortWordsLanguage& language = {});
+QString portFaultWords(const QString& portName, const PortOpenResult& result,
+                       const PortWordsLanguage& language = {});
 QString portLossWords(const PortLoss& loss, const PortWordsLanguage& language = {});
 
 // A line in one line of words, in the program's language: the transport and

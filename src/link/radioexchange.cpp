@@ -1,10 +1,10 @@
 #include "link/radioexchange.h"
 
+#include "link/portwords.h"
 #include "protocol/radiocommands.h"
 #include "serial/directport.h"
-#include "link/portwords.h"
-#include "serial/portopen.h"
 #include "serial/pause.h"
+#include "serial/portopen.h"
 #include "serial/tcomm.h"
 
 #include <algorithm>
@@ -20,15 +20,14 @@ RadioExchange::RadioExchange(DirectPort& port)
 
 RadioExchange::~RadioExchange() = default;
 
-RadioResult RadioExchange::run(const QString& portName, quint8 setting, const std::array<quint8, 3>& masks,
-                               TComm* component, const std::function<void(const RadioResult&)>& beforeTakeBack) {
+RadioResult RadioExchange::run(const QString& portName, quint8 setting,
+                               const std::array<quint8, 3>& masks, TComm* component,
+                               const std::function<void(const RadioResult&)>& beforeTakeBack) {
     // The module is spoken to on the direct port, so the component lets go of it.
     const bool componentHeld = component && component->isStarted();
-    if (componentHeld)
-        component->stopComm();
+    if (componentHeld) component->stopComm();
     RadioResult result = exchange(portName, setting, masks);
-    if (beforeTakeBack)
-        beforeTakeBack(result);
+    if (beforeTakeBack) beforeTakeBack(result);
     if (componentHeld)
         if (const PortOpenResult reopened = component->openComm(); !reopened.ok())
             result.takeBackFault = reopened;
@@ -36,7 +35,8 @@ RadioResult RadioExchange::run(const QString& portName, quint8 setting, const st
 }
 
 bool isModuleAnswer(const QByteArray& reply) {
-    return reply.size() >= 5 && !radio::kind2Data(reply.left(radio::kind2Length(quint8(reply[1])))).isEmpty();
+    return reply.size() >= 5 &&
+           !radio::kind2Data(reply.left(radio::kind2Length(quint8(reply[1])))).isEmpty();
 }
 
 void RadioExchange::setCancelFlag(const std::atomic<bool>* flag) {
@@ -53,7 +53,8 @@ void RadioExchange::pause(int ms) {
         blockingPause(std::min(20, ms - waited));
 }
 
-RadioResult RadioExchange::exchange(const QString& portName, quint8 setting, const std::array<quint8, 3>& masks) {
+RadioResult RadioExchange::exchange(const QString& portName, quint8 setting,
+                                    const std::array<quint8, 3>& masks) {
     RadioResult x;
     if (const PortOpenResult opened = m_port.open(portName, 9600, u'n', 8, 1); !opened.ok()) {
         if (opened.fault == PortFault::Interrupted) {
@@ -74,7 +75,8 @@ RadioResult RadioExchange::exchange(const QString& portName, quint8 setting, con
             x.status = RadioResult::Status::Interrupted;
         } else if (wantChallenge && reply.size() < radio::ChallengeEnd) {
             // Nothing more is sent: the answer needs the challenge at positions 8-10.
-            x.status = reply.isEmpty() ? RadioResult::Status::Silent : RadioResult::Status::Incomplete;
+            x.status =
+                reply.isEmpty() ? RadioResult::Status::Silent : RadioResult::Status::Incomplete;
         } else {
             return false;
         }
@@ -83,16 +85,13 @@ RadioResult RadioExchange::exchange(const QString& portName, quint8 setting, con
     };
     send(radio::kind2Query());
     x.replyA = pollReply();
-    if (stopped(x.replyA, true))
-        return x;
+    if (stopped(x.replyA, true)) return x;
     send(radio::kind2Answer(x.replyA, masks));
     x.replyB = pollReply(); // the window does not look at it
-    if (m_checked && stopped(x.replyB, false))
-        return x;
+    if (m_checked && stopped(x.replyB, false)) return x;
     send(radio::kind2Setting(setting));
     x.replyC = pollReply();
-    if (m_checked && stopped(x.replyC, false))
-        return x;
+    if (m_checked && stopped(x.replyC, false)) return x;
     m_port.close();
     x.status = RadioResult::Status::Done;
     return x;
@@ -100,8 +99,7 @@ RadioResult RadioExchange::exchange(const QString& portName, quint8 setting, con
 
 bool RadioExchange::send(const QByteArray& bytes) {
     const bool sent = m_port.send(bytes);
-    if (sent)
-        m_observers.tell(Direction::Out, Channel::Direct, bytes);
+    if (sent) m_observers.tell(Direction::Out, Channel::Direct, bytes);
     return sent;
 }
 
@@ -109,11 +107,9 @@ QByteArray RadioExchange::pollReply() {
     QByteArray reply;
     for (int pass = 7; pass > 0; --pass) {
         // A reply that begins with a zero byte counts as none yet.
-        if (!reply.isEmpty() && reply.front() != '\0')
-            break;
+        if (!reply.isEmpty() && reply.front() != '\0') break;
         pause(200);
-        if (cancelled() || (m_checked && !m_port.isOpen()))
-            break;
+        if (cancelled() || (m_checked && !m_port.isOpen())) break;
         if (m_port.inQueueCount() > 0) {
             const QByteArray got = m_port.read(DirectPort::ReadLimit);
             if (got.isEmpty())
@@ -122,8 +118,7 @@ QByteArray RadioExchange::pollReply() {
                 reply += got;
         }
     }
-    if (!reply.isEmpty())
-        m_observers.tell(Direction::In, Channel::Direct, reply);
+    if (!reply.isEmpty()) m_observers.tell(Direction::In, Channel::Direct, reply);
     return reply;
 }
 

@@ -12,9 +12,9 @@
 
 #include <array>
 #include <atomic>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace winscreen {
 
@@ -24,11 +24,11 @@ class TComm;
 // What the exchange came to.
 struct RadioResult {
     enum class Status {
-        Done,       // all three commands sent; replyC is the module's last word
-        NoPort,     // the direct port would not open (portFault says why)
-        Silent,     // no reply to the query: nothing more sent
-        Incomplete, // a reply too short to hold the challenge: nothing more sent
-        Lost,       // the line went away during the exchange (loss says why)
+        Done,        // all three commands sent; replyC is the module's last word
+        NoPort,      // the direct port would not open (portFault says why)
+        Silent,      // no reply to the query: nothing more sent
+        Incomplete,  // a reply too short to hold the challenge: nothing more sent
+        Lost,        // the line went away during the exchange (loss says why)
         Interrupted, // the cancel flag rose: nothing more sent
     };
     Status status = Status::NoPort;
@@ -74,7 +74,8 @@ public:
     // beforeTakeBack has seen the result (the window shows it there); a
     // component that will not open again says why in takeBackFault.
     RadioResult run(const QString& portName, quint8 setting, const std::array<quint8, 3>& masks,
-                    TComm* component = nullptr, const std::function<void(const RadioResult&)>& beforeTakeBack = {});
+                    TComm* component = nullptr,
+                    const std::function<void(const RadioResult&)>& beforeTakeBack = {});
 
     // The steps, on the port already open: a command written (told to the
     // observers when it was), and the reply polled for: at most seven passes
@@ -84,7 +85,8 @@ public:
     QByteArray pollReply();
 
 private:
-    RadioResult exchange(const QString& portName, quint8 setting, const std::array<quint8, 3>& masks);
+    RadioResult exchange(const QString& portName, quint8 setting,
+                         const std::array<quint8, 3>& masks);
 
     bool cancelled() const { return m_cancel && m_cancel->load(); }
     void pause(int ms);

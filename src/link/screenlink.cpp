@@ -1,9 +1,9 @@
 #include "link/screenlink.h"
 
+#include "files/safefile.h"
 #include "protocol/radiocommands.h"
 #include "serial/pause.h"
 #include "serial/tcomm.h"
-#include "files/safefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,15 +19,14 @@ constexpr qint64 MaxGlyphFileBytes = 64 * 1024;
 // case when the exact one is not there (glyph sets are made on Windows).
 QString findGlyphFile(const QString& folder, const QString& fileName) {
     // The window number is part of the name: it may not lead out of the folder.
-    if (fileName.contains(u'/') || fileName.contains(u'\\') || fileName.contains(QStringLiteral("..")))
+    if (fileName.contains(u'/') || fileName.contains(u'\\') ||
+        fileName.contains(QStringLiteral("..")))
         return {};
     const QDir dir(folder);
-    if (QFileInfo(dir.filePath(fileName)).isFile())
-        return dir.filePath(fileName);
+    if (QFileInfo(dir.filePath(fileName)).isFile()) return dir.filePath(fileName);
     QStringList matches;
     for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
-            matches << entry;
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0) matches << entry;
     return matches.size() == 1 ? dir.filePath(matches.front()) : QString();
 }
 
@@ -42,8 +41,7 @@ void ScreenLink::tell(Direction direction, Channel channel, const QByteArray& by
 
 void ScreenLink::write(const QByteArray& bytes) {
     // Unchecked, as every write to the line: a closed port loses the frame.
-    if (m_dryRun || m_port.writeCommData(bytes))
-        tell(Direction::Out, Channel::Component, bytes);
+    if (m_dryRun || m_port.writeCommData(bytes)) tell(Direction::Out, Channel::Component, bytes);
 }
 
 MessageFrame ScreenLink::sendMessage(const MessageRequest& request) {
@@ -53,8 +51,7 @@ MessageFrame ScreenLink::sendMessage(const MessageRequest& request) {
 }
 
 void ScreenLink::sendMessageFrame(const MessageFrame& frame) {
-    if (frame.status == MessageFrame::Status::Ok)
-        write(frame.bytes);
+    if (frame.status == MessageFrame::Status::Ok) write(frame.bytes);
 }
 
 QByteArray ScreenLink::sendParameters(const ParameterValues& values) {
@@ -63,25 +60,24 @@ QByteArray ScreenLink::sendParameters(const ParameterValues& values) {
     return frame;
 }
 
-LoadedGlyph ScreenLink::loadGlyph(const QStringList& folders, GlyphSize size, const QString& windowNumberText) {
+LoadedGlyph ScreenLink::loadGlyph(const QStringList& folders, GlyphSize size,
+                                  const QString& windowNumberText) {
     LoadedGlyph loaded;
     loaded.kind = glyphKind(size, windowNumberText);
     for (const QString& folder : folders) {
-        if (folder.isEmpty())
-            continue;
+        if (folder.isEmpty()) continue;
         loaded = loadGlyph(folder, size, windowNumberText);
-        if (loaded.status != LoadedGlyph::Status::NoFile)
-            break;
+        if (loaded.status != LoadedGlyph::Status::NoFile) break;
     }
     return loaded;
 }
 
-LoadedGlyph ScreenLink::loadGlyph(const QString& folder, GlyphSize size, const QString& windowNumberText) {
+LoadedGlyph ScreenLink::loadGlyph(const QString& folder, GlyphSize size,
+                                  const QString& windowNumberText) {
     LoadedGlyph loaded;
     loaded.kind = glyphKind(size, windowNumberText);
     loaded.path = findGlyphFile(folder, loaded.kind.fileName);
-    if (loaded.path.isEmpty())
-        return loaded;
+    if (loaded.path.isEmpty()) return loaded;
     const FileRead file = readRegularFile(loaded.path, MaxGlyphFileBytes);
     if (!file.ok()) {
         loaded.status = LoadedGlyph::Status::Unreadable;
@@ -93,7 +89,8 @@ LoadedGlyph ScreenLink::loadGlyph(const QString& folder, GlyphSize size, const Q
     return loaded;
 }
 
-void ScreenLink::sendGlyph(quint8 address, quint8 windowNumber, quint8 colour, const LoadedGlyph& loaded) {
+void ScreenLink::sendGlyph(quint8 address, quint8 windowNumber, quint8 colour,
+                           const LoadedGlyph& loaded) {
     const auto& bytes = loaded.glyph.bytes();
     write(glyphHeader(address, windowNumber, colour, loaded.kind.count));
     write(glyphBlock(bytes, loaded.kind.count));

@@ -5,17 +5,17 @@
 // here shows anything: each operation returns a value or a status with a
 // reason, and every block written or received is told to the observers.
 
+#include "files/safefile.h"
+#include "link/observers.h"
 #include "protocol/glyph.h"
 #include "protocol/messageframe.h"
 #include "protocol/parameterframe.h"
 #include "protocol/reply.h"
-#include "link/observers.h"
-#include "files/safefile.h"
 
 #include <QByteArray>
-#include <QStringList>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -61,10 +61,12 @@ public:
     // The glyph file of a size and a window number as typed, from the folder
     // (names that ignore case as on Windows; a name that would leave the folder
     // finds nothing). Reads only a regular file of sane size.
-    static LoadedGlyph loadGlyph(const QString& folder, GlyphSize size, const QString& windowNumberText);
+    static LoadedGlyph loadGlyph(const QString& folder, GlyphSize size,
+                                 const QString& windowNumberText);
     // The same from the first of the folders that has the file: the working
     // folder's glyphs, then those installed with the program.
-    static LoadedGlyph loadGlyph(const QStringList& folders, GlyphSize size, const QString& windowNumberText);
+    static LoadedGlyph loadGlyph(const QStringList& folders, GlyphSize size,
+                                 const QString& windowNumberText);
     // Writes the glyph header and the glyph's count bytes and one more.
     void sendGlyph(quint8 address, quint8 windowNumber, quint8 colour, const LoadedGlyph& loaded);
     // The copy of the glyph's 128 bytes in copyPath; a link there is replaced,

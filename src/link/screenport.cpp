@@ -11,7 +11,8 @@ ScreenPort::ScreenPort(QObject* parent)
         emit delivered(delivery);
     });
     connect(&m_port, &TComm::bytesDropped, this, &ScreenPort::bytesDropped);
-    connect(&m_port, &TComm::portLost, this, [this](const PortLoss& loss) { emit lost(portLossWords(loss)); });
+    connect(&m_port, &TComm::portLost, this,
+            [this](const PortLoss& loss) { emit lost(portLossWords(loss)); });
 }
 
 Outcome<void> ScreenPort::open(const QString& portName) {
@@ -23,7 +24,9 @@ Outcome<void> ScreenPort::open(const QString& portName) {
     return {};
 }
 
-QString ScreenPort::lineDescription() const { return lineDescriptionWords(m_port.lineDescription()); }
+QString ScreenPort::lineDescription() const {
+    return lineDescriptionWords(m_port.lineDescription());
+}
 
 CommWorker::Drained ScreenPort::drain(int ms) {
     return m_port.drainFor(ms);

@@ -13,16 +13,18 @@
 namespace winscreen {
 
 QString interruptedWords(int signal) {
-    if (signal == SIGINT)
-        return SessionWords::tr("interrupted (SIGINT)");
-    if (signal == SIGTERM)
-        return SessionWords::tr("interrupted (SIGTERM)");
+    if (signal == SIGINT) return SessionWords::tr("interrupted (SIGINT)");
+    if (signal == SIGTERM) return SessionWords::tr("interrupted (SIGTERM)");
     return SessionWords::tr("interrupted (signal %1)").arg(signal);
 }
 
-Stop signalStop(int signal) { return {Stop::Cause::Signal, signal, interruptedWords(signal)}; }
+Stop signalStop(int signal) {
+    return {Stop::Cause::Signal, signal, interruptedWords(signal)};
+}
 
-Stop operatorStop() { return {Stop::Cause::Operator, 0, SessionWords::tr("stopped by the operator")}; }
+Stop operatorStop() {
+    return {Stop::Cause::Operator, 0, SessionWords::tr("stopped by the operator")};
+}
 
 QString ParameterOutcome::describe() const {
     switch (status) {
@@ -41,34 +43,35 @@ QString ParameterOutcome::describe() const {
 void attachTrafficLog(const SessionOptions& options, TrafficObservers& observers, TrafficLog& log) {
     if (!options.logFile.isEmpty())
         if (const FileWrite opened = log.setLogFile(options.logFile); !opened.ok)
-            throw Refusal{SessionWords::tr("--log: cannot write %1: %2").arg(options.logFile, opened.reason)};
+            throw Refusal{
+                SessionWords::tr("--log: cannot write %1: %2").arg(options.logFile, opened.reason)};
     if (options.logFailed)
-        QObject::connect(&log, &TrafficLog::logFileFailed, &log, [&log, failed = options.logFailed](const QString& reason) {
-            failed(log.logFilePath(), reason);
-        });
+        QObject::connect(&log, &TrafficLog::logFileFailed, &log,
+                         [&log, failed = options.logFailed](const QString& reason) {
+                             failed(log.logFilePath(), reason);
+                         });
     log.setEcho(options.echo);
-    if (!options.logFile.isEmpty() || options.echo)
-        observers.add(&log);
+    if (!options.logFile.isEmpty() || options.echo) observers.add(&log);
 }
 
 Session::Session(const SessionOptions& options, const QString& portName, Signals signalHandling)
     : m_dryRun(options.dryRun)
     , m_portName(portName) {
     attachTrafficLog(options, link().observers(), m_traffic);
-    if (options.tap)
-        link().addObserver(options.tap);
+    if (options.tap) link().addObserver(options.tap);
     if (m_dryRun) {
         link().setDryRun(true);
         return;
     }
     QObject::connect(&m_port, &ScreenPort::delivered, this, &Session::take);
     QObject::connect(&m_port, &ScreenPort::lost, this, [this](const QString& reason) {
-        if (m_lostReason.isEmpty())
-            m_lostReason = reason;
+        if (m_lostReason.isEmpty()) m_lostReason = reason;
         quitWaiting();
     });
     QObject::connect(&m_port, &ScreenPort::bytesDropped, this, [this](qint64 count) {
-        m_traffic.note(SessionWords::tr("%1 received bytes dropped: they came faster than they could be taken").arg(count));
+        m_traffic.note(
+            SessionWords::tr("%1 received bytes dropped: they came faster than they could be taken")
+                .arg(count));
     });
     // The watch comes before the open: a signal while a server is looked up
     // or connected to ends the run too.
@@ -77,42 +80,43 @@ Session::Session(const SessionOptions& options, const QString& portName, Signals
 }
 
 Outcome<void> Session::open() {
-    if (m_dryRun)
-        return {};
+    if (m_dryRun) return {};
     if (m_portName.isEmpty())
         return Outcome<void>::failure(SessionWords::tr("no port given (or --dry-run)"));
-    if (mustStop())
-        return {};
+    if (mustStop()) return {};
     if (const Outcome<void> opened = m_port.open(m_portName); !opened) {
-        if (mustStop())
-            return {}; // given up: the run ends as interrupted
+        if (mustStop()) return {}; // given up: the run ends as interrupted
         return opened;
     }
-    if (isNetworkPort(m_portName))
-        m_traffic.setLineDescription(m_port.lineDescription());
+    if (isNetworkPort(m_portName)) m_traffic.setLineDescription(m_port.lineDescription());
     if (const qint64 stale = m_port.staleAtOpen(); stale > 0)
-        m_traffic.note(SessionWords::tr("%1 bytes came at once on connecting (what the server's line held): dropped").arg(stale));
+        m_traffic.note(
+            SessionWords::tr(
+                "%1 bytes came at once on connecting (what the server's line held): dropped")
+                .arg(stale));
     return {};
 }
 
 void Session::take(const Delivery& delivery) {
-    if (m_awaitFrom == 0)
-        return; // no answer awaited: the bytes are in the log as they came
+    if (m_awaitFrom == 0) return; // no answer awaited: the bytes are in the log as they came
     const QByteArray fresh = delivery.after(m_awaitFrom);
     if (const qsizetype stale = delivery.bytes.size() - fresh.size(); stale > 0) {
         if (delivery.writesBefore == 0 && m_awaitFrom <= 1)
-            m_traffic.note(SessionWords::tr("%1 bytes came before anything was sent (a server replaying what its line held): "
-                                    "not taken as an answer").arg(stale));
+            m_traffic.note(SessionWords::tr("%1 bytes came before anything was sent (a server "
+                                            "replaying what its line held): "
+                                            "not taken as an answer")
+                               .arg(stale));
         else
-            m_traffic.note(SessionWords::tr("%1 bytes came before the frame awaited: not taken as its answer").arg(stale));
+            m_traffic.note(
+                SessionWords::tr("%1 bytes came before the frame awaited: not taken as its answer")
+                    .arg(stale));
     }
     m_replies.add(fresh);
     quitWaiting();
 }
 
 void Session::quitWaiting() {
-    if (m_waiting)
-        m_waiting->quit();
+    if (m_waiting) m_waiting->quit();
 }
 
 Session::~Session() = default;
@@ -120,30 +124,29 @@ Session::~Session() = default;
 void Session::ask(const Stop& stop) {
     {
         const QMutexLocker lock(&m_askedMutex);
-        if (!m_asked.stopped())
-            m_asked = stop;
+        if (!m_asked.stopped()) m_asked = stop;
     }
     m_port.cancel(); // a wait of the line ends within 50 ms
-    QMetaObject::invokeMethod(this, [this] { quitWaiting(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { quitWaiting(); }, Qt::QueuedConnection);
 }
 
 bool Session::mustStop() const {
-    if (!m_lostReason.isEmpty())
-        return true;
+    if (!m_lostReason.isEmpty()) return true;
     const QMutexLocker lock(&m_askedMutex);
     return m_asked.stopped();
 }
 
 Stop Session::stop() const {
     if (!m_lostReason.isEmpty())
-        return {Stop::Cause::LostPort, 0, SessionWords::tr("port %1 lost: %2").arg(m_portName, m_lostReason)};
+        return {Stop::Cause::LostPort, 0,
+                SessionWords::tr("port %1 lost: %2").arg(m_portName, m_lostReason)};
     const QMutexLocker lock(&m_askedMutex);
     return m_asked;
 }
 
 void Session::waitUntil(qint64 deadlineMs) {
-    if (mustStop())
-        return;
+    if (mustStop()) return;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -151,8 +154,7 @@ void Session::waitUntil(qint64 deadlineMs) {
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(int(std::max<qint64>(deadlineMs, 0)));
     m_waiting = &loop;
-    if (!mustStop())
-        loop.exec();
+    if (!mustStop()) loop.exec();
     m_waiting = nullptr;
 }
 
@@ -161,9 +163,14 @@ bool Session::settle() {
         const CommWorker::Drained drained = m_port.drain(DrainMs);
         m_allLeft = drained.open && drained.left == 0;
         if (drained.open && drained.left > 0 && !mustStop()) {
-            m_lostReason = isNetworkPort(m_portName)
-                               ? SessionWords::tr("%1 bytes still queued after %2 s: the server takes nothing").arg(drained.left).arg(DrainMs / 1000)
-                               : SessionWords::tr("%1 bytes still queued after %2 s: the line takes nothing").arg(drained.left).arg(DrainMs / 1000);
+            m_lostReason =
+                isNetworkPort(m_portName)
+                    ? SessionWords::tr("%1 bytes still queued after %2 s: the server takes nothing")
+                          .arg(drained.left)
+                          .arg(DrainMs / 1000)
+                    : SessionWords::tr("%1 bytes still queued after %2 s: the line takes nothing")
+                          .arg(drained.left)
+                          .arg(DrainMs / 1000);
             m_traffic.note(m_lostReason);
         }
     }
@@ -173,8 +180,7 @@ bool Session::settle() {
 }
 
 void Session::close() {
-    if (m_dryRun || !m_port.isOpen())
-        return;
+    if (m_dryRun || !m_port.isOpen()) return;
     // What is queued leaves first, unless the line already took nothing or
     // the run was interrupted: then it is reset at once.
     const LineTransport::Closed closed = m_port.close(mustStop() ? 0 : CommWorker::FlushMs);
@@ -182,9 +188,9 @@ void Session::close() {
         m_traffic.note(SessionWords::tr("closed: %1 bytes never left").arg(closed.neverLeft));
     if (closed.loss) {
         m_resetAtClose = true;
-        m_traffic.note(SessionWords::tr("closed: %1; what it had not read is lost").arg(portLossWords(*closed.loss)));
-        if (m_lostReason.isEmpty())
-            m_lostReason = portLossWords(*closed.loss);
+        m_traffic.note(SessionWords::tr("closed: %1; what it had not read is lost")
+                           .arg(portLossWords(*closed.loss)));
+        if (m_lostReason.isEmpty()) m_lostReason = portLossWords(*closed.loss);
     }
 }
 
@@ -207,11 +213,14 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, const 
         // Odd tries (the 2nd, 4th ...) go to the new address.
         ParameterValues thisTry = values;
         const bool toNew = t % 2 == 1 && newAddress != oldAddress;
-        if (toNew)
-            thisTry.address = newAddress;
-        m_traffic.note(SessionWords::tr("parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms")
-                           .arg(t + 1).arg(tries).arg(toNew ? newAddress : oldAddress)
-                           .arg(toNew ? QStringLiteral("new") : QStringLiteral("old")).arg(wait.timeoutMs));
+        if (toNew) thisTry.address = newAddress;
+        m_traffic.note(
+            SessionWords::tr("parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms")
+                .arg(t + 1)
+                .arg(tries)
+                .arg(toNew ? newAddress : oldAddress)
+                .arg(toNew ? QStringLiteral("new") : QStringLiteral("old"))
+                .arg(wait.timeoutMs));
         link().sendParameters(thisTry);
         outcome.tries = t + 1;
         const qint64 deadline = clock.elapsed() + wait.timeoutMs;
@@ -220,11 +229,12 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, const 
         for (;;) {
             const ReplyGatherer::Search search = m_replies.takeSuccess(newAddress);
             for (const quint8 other : search.passedOver)
-                m_traffic.note(SessionWords::tr("a success reply naming %1 is not this change's answer (%2 awaited): ignored")
-                                   .arg(other).arg(newAddress));
+                m_traffic.note(SessionWords::tr("a success reply naming %1 is not this change's "
+                                                "answer (%2 awaited): ignored")
+                                   .arg(other)
+                                   .arg(newAddress));
             confirmed = search.found;
-            if (confirmed || mustStop() || clock.elapsed() >= deadline)
-                break;
+            if (confirmed || mustStop() || clock.elapsed() >= deadline) break;
             waitUntil(deadline - clock.elapsed());
         }
         if (confirmed) {
@@ -241,7 +251,10 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, const 
         else if (mustStop())
             outcome.status = ParameterOutcome::Status::Interrupted;
     }
-    m_traffic.note(SessionWords::tr("parameters for %1 -> %2: %3").arg(oldAddress).arg(newAddress).arg(outcome.describe()));
+    m_traffic.note(SessionWords::tr("parameters for %1 -> %2: %3")
+                       .arg(oldAddress)
+                       .arg(newAddress)
+                       .arg(outcome.describe()));
     return outcome;
 }
 

@@ -50,9 +50,9 @@ Stop operatorStop();
 
 // How a line is run.
 struct SessionOptions {
-    bool dryRun = false;             // open no port: the frames go to the tap alone
-    QString logFile;                 // every block appended here, decoded
-    bool echo = false;               // every block on standard error, decoded
+    bool dryRun = false; // open no port: the frames go to the tap alone
+    QString logFile;     // every block appended here, decoded
+    bool echo = false;   // every block on standard error, decoded
     // Told (on the line's thread) that the log file stopped taking lines.
     std::function<void(const QString& path, const QString& reason)> logFailed;
     // Told of every block on the line (a dry run's frames too), on the

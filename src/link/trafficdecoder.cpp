@@ -2,7 +2,6 @@
 
 #include "text/csv.h"
 
-#include "text/gbk.h"
 #include "protocol/glyph.h"
 #include "protocol/messageframe.h"
 #include "protocol/parameterframe.h"
@@ -10,22 +9,29 @@
 #include "protocol/recognise.h"
 #include "protocol/reply.h"
 #include "protocol/screenframe.h"
-
+#include "text/gbk.h"
 
 namespace winscreen {
 
 namespace {
 
-QString hex(const QByteArray& b) { return QString::fromLatin1(b.toHex(' ').toUpper()); }
+QString hex(const QByteArray& b) {
+    return QString::fromLatin1(b.toHex(' ').toUpper());
+}
 
 // Which line and how a test text is kept, in the log's language.
 QString lineName(quint8 command) {
     switch (command) {
-    case frame::UpperStored: return TrafficDecoder::tr("upper line, stored");
-    case frame::UpperTemporary: return TrafficDecoder::tr("upper line, temporary");
-    case frame::LowerStored: return TrafficDecoder::tr("lower line, stored");
-    case frame::LowerTemporary: return TrafficDecoder::tr("lower line, temporary");
-    default: return TrafficDecoder::tr("no line");
+    case frame::UpperStored:
+        return TrafficDecoder::tr("upper line, stored");
+    case frame::UpperTemporary:
+        return TrafficDecoder::tr("upper line, temporary");
+    case frame::LowerStored:
+        return TrafficDecoder::tr("lower line, stored");
+    case frame::LowerTemporary:
+        return TrafficDecoder::tr("lower line, temporary");
+    default:
+        return TrafficDecoder::tr("no line");
     }
 }
 
@@ -55,8 +61,10 @@ QString message(const QByteArray& f) {
 QString parameters(const QByteArray& f) {
     if (const std::optional<ParameterValues> v = readParameterFrame(f)) {
         const ColourDigits c = v->colours();
-        return TrafficDecoder::tr("parameters to %1: new address %2, %3 dots, window %4 in colour %5, call colours %6/%7, "
-                              "backgrounds %8/%9, speed %10, OE %11, data %12, latch %13, sum OK")
+        return TrafficDecoder::tr(
+                   "parameters to %1: new address %2, %3 dots, window %4 in colour %5, call "
+                   "colours %6/%7, "
+                   "backgrounds %8/%9, speed %10, OE %11, data %12, latch %13, sum OK")
             .arg(v->address)
             .arg(v->newAddress)
             .arg(frame::dotsOfCells(v->textCells))
@@ -77,22 +85,23 @@ QString parameters(const QByteArray& f) {
 }
 
 QString radioCommand(const QByteArray& b) {
-    if (b == radio::kind0Attention())
-        return TrafficDecoder::tr("radio kind 0: attention %^CTS");
+    if (b == radio::kind0Attention()) return TrafficDecoder::tr("radio kind 0: attention %^CTS");
     if (b.size() == 6 && b.startsWith("XD:"))
         return TrafficDecoder::tr("radio kind 0: channel %1").arg(QChar::fromLatin1(b[3]));
     if (b.size() == radio::Kind1Size && static_cast<quint8>(b[0]) == frame::RadioKind1Start)
         return TrafficDecoder::tr("radio kind 1: channel %1, sum %2")
             .arg(static_cast<quint8>(b[4]))
-            .arg(b == radio::kind1Channel(quint8(static_cast<quint8>(b[4]) + '0')) ? TrafficDecoder::tr("OK")
-                                                                                      : TrafficDecoder::tr("WRONG"));
+            .arg(b == radio::kind1Channel(quint8(static_cast<quint8>(b[4]) + '0'))
+                     ? TrafficDecoder::tr("OK")
+                     : TrafficDecoder::tr("WRONG"));
     const QByteArray data = radio::kind2Data(b);
-    if (data.isEmpty())
-        return TrafficDecoder::tr("radio kind 2 frame: sum or form WRONG");
+    if (data.isEmpty()) return TrafficDecoder::tr("radio kind 2 frame: sum or form WRONG");
     const quint8 what = static_cast<quint8>(data[0]);
     const QString name = what == radio::Kind2QueryCode    ? TrafficDecoder::tr("query")
-                         : what == radio::Kind2AnswerCode  ? TrafficDecoder::tr("answer")
-                         : what == radio::Kind2SettingCode ? TrafficDecoder::tr("setting") : TrafficDecoder::tr("command %1").arg(what, 2, 16, QChar(u'0'));
+                         : what == radio::Kind2AnswerCode ? TrafficDecoder::tr("answer")
+                         : what == radio::Kind2SettingCode
+                             ? TrafficDecoder::tr("setting")
+                             : TrafficDecoder::tr("command %1").arg(what, 2, 16, QChar(u'0'));
     return TrafficDecoder::tr("radio kind 2 %1: %2, sum OK").arg(name, hex(data));
 }
 
@@ -110,19 +119,25 @@ QString replies(const QByteArray& d, TrafficKind* kind) {
             if (const std::optional<quint8> value = successValue(rest))
                 parts << TrafficDecoder::tr("success: now at %1").arg(*value);
             else
-                parts << TrafficDecoder::tr("success reply cut short (%1 of %2 bytes)").arg(rest.size()).arg(r.length);
+                parts << TrafficDecoder::tr("success reply cut short (%1 of %2 bytes)")
+                             .arg(rest.size())
+                             .arg(r.length);
             *kind = TrafficKind::Reply;
             at += std::min(rest.size(), r.length);
         } else if (r.isFrame() && r.kind == frame::Kind::EchoFrame) {
             const qsizetype skip = static_cast<quint8>(rest[0]) == frame::EchoPrefix ? 1 : 0;
             const qsizetype taken = std::min(rest.size(), r.length);
-            parts << TrafficDecoder::tr("0x68 frame (%1 bytes): echoed as %2 bytes after 100 ms").arg(taken).arg(r.length - skip);
+            parts << TrafficDecoder::tr("0x68 frame (%1 bytes): echoed as %2 bytes after 100 ms")
+                         .arg(taken)
+                         .arg(r.length - skip);
             *kind = TrafficKind::Echo;
             at += taken;
-        } else if (r.isFrame() && r.kind == frame::Kind::RadioReply && rest.size() >= 5 && rest.size() >= r.length) {
+        } else if (r.isFrame() && r.kind == frame::Kind::RadioReply && rest.size() >= 5 &&
+                   rest.size() >= r.length) {
             const QByteArray f = rest.left(r.length);
-            parts << (radio::kind2Data(f).isEmpty() ? TrafficDecoder::tr("radio module reply: sum WRONG")
-                                                    : TrafficDecoder::tr("radio module reply, sum OK"));
+            parts << (radio::kind2Data(f).isEmpty()
+                          ? TrafficDecoder::tr("radio module reply: sum WRONG")
+                          : TrafficDecoder::tr("radio module reply, sum OK"));
             *kind = TrafficKind::Radio;
             at += f.size();
         } else {
@@ -131,7 +146,8 @@ QString replies(const QByteArray& d, TrafficKind* kind) {
         }
     }
     if (parts.size() > 1)
-        return TrafficDecoder::tr("%1 replies: ").arg(parts.size()) + parts.join(QStringLiteral("; "));
+        return TrafficDecoder::tr("%1 replies: ").arg(parts.size()) +
+               parts.join(QStringLiteral("; "));
     return parts.value(0, TrafficDecoder::tr("empty"));
 }
 
@@ -139,18 +155,26 @@ QString replies(const QByteArray& d, TrafficKind* kind) {
 
 QString trafficKindName(TrafficKind kind) {
     switch (kind) {
-    case TrafficKind::Message: return QStringLiteral("message");
-    case TrafficKind::Parameters: return QStringLiteral("parameters");
-    case TrafficKind::Glyph: return QStringLiteral("glyph");
-    case TrafficKind::Radio: return QStringLiteral("radio");
-    case TrafficKind::Reply: return QStringLiteral("reply");
-    case TrafficKind::Echo: return QStringLiteral("echo");
-    case TrafficKind::Unknown: break;
+    case TrafficKind::Message:
+        return QStringLiteral("message");
+    case TrafficKind::Parameters:
+        return QStringLiteral("parameters");
+    case TrafficKind::Glyph:
+        return QStringLiteral("glyph");
+    case TrafficKind::Radio:
+        return QStringLiteral("radio");
+    case TrafficKind::Reply:
+        return QStringLiteral("reply");
+    case TrafficKind::Echo:
+        return QStringLiteral("echo");
+    case TrafficKind::Unknown:
+        break;
     }
     return QStringLiteral("unknown");
 }
 
-TrafficEntry TrafficDecoder::decode(Direction direction, Channel channel, const QByteArray& bytes, Side side) {
+TrafficEntry TrafficDecoder::decode(Direction direction, Channel channel, const QByteArray& bytes,
+                                    Side side) {
     TrafficEntry e;
     e.time = QDateTime::currentDateTime();
     e.direction = direction;
@@ -166,19 +190,20 @@ TrafficEntry TrafficDecoder::decode(Direction direction, Channel channel, const 
         m_glyphBlockExpected.reset();
         if (bytes.size() == expected) {
             e.kind = TrafficKind::Glyph;
-            e.decoded = TrafficDecoder::tr("glyph block: %1 glyph bytes and one more").arg(expected - 1);
+            e.decoded =
+                TrafficDecoder::tr("glyph block: %1 glyph bytes and one more").arg(expected - 1);
             return e;
         }
     }
     const frame::Recognised r = frame::recognise(bytes, frame::Towards::Screens);
     const auto unknownCommand = [&] {
-        e.decoded = TrafficDecoder::tr("screen frame, command %1 unknown").arg(at(3), 2, 16, QChar(u'0'));
+        e.decoded =
+            TrafficDecoder::tr("screen frame, command %1 unknown").arg(at(3), 2, 16, QChar(u'0'));
         return e;
     };
     switch (r.kind) {
     case frame::Kind::Message:
-        if (bytes.size() < 6)
-            return unknownCommand();
+        if (bytes.size() < 6) return unknownCommand();
         e.kind = TrafficKind::Message;
         e.decoded = message(bytes);
         return e;
@@ -192,7 +217,10 @@ TrafficEntry TrafficDecoder::decode(Direction direction, Channel channel, const 
             // one block (as the simulator receives it).
             e.kind = TrafficKind::Glyph;
             e.decoded = TrafficDecoder::tr("glyph header to %1: window %2 in colour %3, %4 bytes")
-                            .arg(h->address).arg(h->windowNumber).arg(h->colour).arg(h->count);
+                            .arg(h->address)
+                            .arg(h->windowNumber)
+                            .arg(h->colour)
+                            .arg(h->count);
             if (bytes.size() == GlyphHeaderSize)
                 m_glyphBlockExpected = h->count + 1;
             else if (r.isFrame() && bytes.size() == r.length)
@@ -229,19 +257,22 @@ TrafficEntry TrafficDecoder::decode(Direction direction, Channel channel, const 
 
 QString TrafficEntry::text() const {
     return QStringLiteral("%1  %2  | %3")
-        .arg(direction == Direction::Out ? QStringLiteral("OUT") : QStringLiteral("IN "), hex(bytes), decoded);
+        .arg(direction == Direction::Out ? QStringLiteral("OUT") : QStringLiteral("IN "),
+             hex(bytes), decoded);
 }
 
 QString TrafficEntry::shownText() const {
-    if (bytes.size() <= ShownBytes)
-        return text();
+    if (bytes.size() <= ShownBytes) return text();
     return QStringLiteral("%1  %2 … (%3 bytes)  | %4")
-        .arg(direction == Direction::Out ? QStringLiteral("OUT") : QStringLiteral("IN "), hex(bytes.left(ShownBytes)))
+        .arg(direction == Direction::Out ? QStringLiteral("OUT") : QStringLiteral("IN "),
+             hex(bytes.left(ShownBytes)))
         .arg(bytes.size())
         .arg(decoded);
 }
 
-QString TrafficEntry::line() const { return time.toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  ") + text(); }
+QString TrafficEntry::line() const {
+    return time.toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  ") + text();
+}
 
 QString TrafficEntry::shownLine() const {
     return time.toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  ") + shownText();
@@ -250,8 +281,11 @@ QString TrafficEntry::shownLine() const {
 QString TrafficEntry::csvRow() const {
     return QStringList{time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
                        direction == Direction::Out ? QStringLiteral("out") : QStringLiteral("in"),
-                       channel == Channel::Direct ? QStringLiteral("direct") : QStringLiteral("component"),
-                       trafficKindName(kind), hex(bytes), csvCell(decoded)}
+                       channel == Channel::Direct ? QStringLiteral("direct")
+                                                  : QStringLiteral("component"),
+                       trafficKindName(kind),
+                       hex(bytes),
+                       csvCell(decoded)}
         .join(u',');
 }
 

@@ -50,10 +50,12 @@ public:
     // comes in are replies; a screen's side (the simulator) sees it the other
     // way round.
     enum class Side { Tool, Screen };
-    TrafficEntry decode(Direction direction, Channel channel, const QByteArray& bytes, Side side = Side::Tool);
+    TrafficEntry decode(Direction direction, Channel channel, const QByteArray& bytes,
+                        Side side = Side::Tool);
 
 private:
-    std::optional<int> m_glyphBlockExpected; // the count + 1 bytes announced by the last glyph header
+    std::optional<int>
+        m_glyphBlockExpected; // the count + 1 bytes announced by the last glyph header
 };
 
 } // namespace winscreen

@@ -38,23 +38,20 @@ FileWrite TrafficLog::setLogFile(const QString& path) {
     }
     auto shared = std::make_shared<SharedFile>();
     const FileWrite opened = shared->file.open(path);
-    if (!opened.ok)
-        return opened;
+    if (!opened.ok) return opened;
     sharedFiles().insert(key, shared);
     m_file = shared;
     return opened;
 }
 
 QString TrafficLog::logFilePath() const {
-    if (!m_file)
-        return {};
+    if (!m_file) return {};
     const std::lock_guard lock(m_file->mutex);
     return m_file->file.path();
 }
 
 QString TrafficLog::logFileFailure() const {
-    if (!m_file)
-        return {};
+    if (!m_file) return {};
     const std::lock_guard lock(m_file->mutex);
     return m_file->file.failure();
 }
@@ -63,7 +60,8 @@ void TrafficLog::traffic(Direction direction, Channel channel, const QByteArray&
     m_entries.push_back(m_decoder.decode(direction, channel, bytes));
     m_entryBytes += bytes.size();
     int dropped = 0;
-    while (m_entries.size() > 1 && (m_entries.size() > MaxEntries || m_entryBytes > MaxEntryBytes)) {
+    while (m_entries.size() > 1 &&
+           (m_entries.size() > MaxEntries || m_entryBytes > MaxEntryBytes)) {
         m_entryBytes -= m_entries.front().bytes.size();
         m_entries.pop_front();
         ++dropped;
@@ -73,19 +71,21 @@ void TrafficLog::traffic(Direction direction, Channel channel, const QByteArray&
 }
 
 void TrafficLog::note(const QString& text) {
-    writeLine(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  --   ") + text);
+    writeLine(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
+              QStringLiteral("  --   ") + text);
 }
 
 void TrafficLog::setLineDescription(const QString& text) {
-    if (!text.isEmpty())
-        note(text);
+    if (!text.isEmpty()) note(text);
     m_lineDescription = text;
     emit lineDescriptionChanged(text);
 }
 
 void TrafficLog::writeLine(const QString& text) {
     // After the time (12 characters), the line's name.
-    const QString line = m_lineName.isEmpty() ? text : text.left(12) + QStringLiteral("  [") + m_lineName + u']' + text.mid(12);
+    const QString line = m_lineName.isEmpty() ? text
+                                              : text.left(12) + QStringLiteral("  [") + m_lineName +
+                                                    u']' + text.mid(12);
     if (m_file) {
         QString failure;
         {
@@ -94,8 +94,7 @@ void TrafficLog::writeLine(const QString& text) {
             if (wasOpen && !m_file->file.append(line.toUtf8() + '\n'))
                 failure = m_file->file.failure();
         }
-        if (!failure.isEmpty())
-            emit logFileFailed(failure);
+        if (!failure.isEmpty()) emit logFileFailed(failure);
     }
     if (m_echo) {
         // One write a line: lines of several threads never interleave.

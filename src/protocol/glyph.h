@@ -31,7 +31,9 @@ GlyphKind glyphKind(GlyphSize size, const QString& windowNumberText);
 
 // The glyph upload: a 7-byte header, count glyph bytes, and one byte more.
 constexpr int GlyphHeaderSize = 7;
-constexpr int glyphUploadLength(int count) { return GlyphHeaderSize + count + 1; }
+constexpr int glyphUploadLength(int count) {
+    return GlyphHeaderSize + count + 1;
+}
 struct GlyphHeader {
     quint8 address, windowNumber, colour;
     int count;

@@ -38,26 +38,30 @@ BitPlace place(int x, int y, int size, GlyphLayout layout) {
 
 QString layoutName(GlyphLayout layout) {
     for (const LayoutName& n : LayoutNames)
-        if (n.layout == layout)
-            return QString::fromLatin1(n.name);
+        if (n.layout == layout) return QString::fromLatin1(n.name);
     return {};
 }
 
 std::optional<GlyphLayout> layoutOfName(const QString& name) {
     for (const LayoutName& n : LayoutNames)
-        if (name == QLatin1String(n.name))
-            return n.layout;
+        if (name == QLatin1String(n.name)) return n.layout;
     return std::nullopt;
 }
 
-int GlyphBitmap::litCount() const { return static_cast<int>(std::count(m_dots.begin(), m_dots.end(), true)); }
+int GlyphBitmap::litCount() const {
+    return static_cast<int>(std::count(m_dots.begin(), m_dots.end(), true));
+}
 
 int glyphSideOfCount(int byteCount) {
     switch (byteCount) {
-    case 32: return 16;
-    case 72: return 24;
-    case 128: return 32;
-    default: return 0;
+    case 32:
+        return 16;
+    case 72:
+        return 24;
+    case 128:
+        return 32;
+    default:
+        return 0;
     }
 }
 

@@ -33,14 +33,15 @@ public:
     }
     // Dots outside the square are ignored.
     void set(int x, int y, bool lit = true) {
-        if (x >= 0 && y >= 0 && x < m_size && y < m_size)
-            m_dots[index(x, y)] = lit;
+        if (x >= 0 && y >= 0 && x < m_size && y < m_size) m_dots[index(x, y)] = lit;
     }
     int litCount() const;
     bool operator==(const GlyphBitmap& other) const = default;
 
 private:
-    size_t index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(m_size) + static_cast<size_t>(x); }
+    size_t index(int x, int y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(m_size) + static_cast<size_t>(x);
+    }
     int m_size = 0;
     std::vector<bool> m_dots;
 };

@@ -28,8 +28,7 @@ quint8 attributeByte(int boardType, int chineseColour, int asciiColour) {
 
 qint64 paddingCount(qint64 textBytes, qint64 width, Alignment alignment) {
     const qint64 spare = width - textBytes;
-    if (spare <= 0)
-        return 0;
+    if (spare <= 0) return 0;
     switch (alignment) {
     case Alignment::Left:
         return spare;
@@ -57,8 +56,7 @@ QByteArray colourData(const QByteArray& paddedText, quint8 chineseIndex, quint8 
         data.append(ch);
         if (b >= 0x80) {
             pair = (pair + 1) % 2;
-            if (pair == 0)
-                data.append(static_cast<char>(chineseIndex));
+            if (pair == 0) data.append(static_cast<char>(chineseIndex));
         } else {
             data.append(static_cast<char>(asciiIndex));
         }
@@ -102,7 +100,8 @@ MessageFrame buildMessageFrame(const MessageRequest& r) {
 }
 
 quint8 messageCheck(const QByteArray& frameWithoutCheck) {
-    return frameWithoutCheck.size() > 2 ? frame::xor8(QByteArrayView(frameWithoutCheck).sliced(2)) : 0;
+    return frameWithoutCheck.size() > 2 ? frame::xor8(QByteArrayView(frameWithoutCheck).sliced(2))
+                                        : 0;
 }
 
 void splitColourData(const QByteArray& data, QByteArray* text, QList<quint8>* colours) {
@@ -124,17 +123,18 @@ void splitColourData(const QByteArray& data, QByteArray* text, QList<quint8>* co
         if (i + 1 < data.size()) {
             const auto colour = static_cast<quint8>(data[++i]);
             colours->back() = colour;
-            if (b >= 0x80 && firstHalf >= 0)
-                (*colours)[firstHalf] = colour;
+            if (b >= 0x80 && firstHalf >= 0) (*colours)[firstHalf] = colour;
         }
     }
 }
 
 std::optional<ReceivedMessage> readMessageFrame(const QByteArray& f) {
     if (f.size() < frame::Overhead || static_cast<quint8>(f[0]) != frame::Header0 ||
-        static_cast<quint8>(f[1]) != frame::Header1 || !frame::isMessageCommand(static_cast<quint8>(f[3])))
+        static_cast<quint8>(f[1]) != frame::Header1 ||
+        !frame::isMessageCommand(static_cast<quint8>(f[3])))
         return std::nullopt;
-    if (f.size() != frame::messageFrameLength(static_cast<quint8>(f[5])) || messageCheck(f.left(f.size() - 1)) != static_cast<quint8>(f.back()))
+    if (f.size() != frame::messageFrameLength(static_cast<quint8>(f[5])) ||
+        messageCheck(f.left(f.size() - 1)) != static_cast<quint8>(f.back()))
         return std::nullopt;
     ReceivedMessage m;
     m.address = static_cast<quint8>(f[2]);

@@ -42,16 +42,16 @@ struct MessageRequest {
     int boardType = 2;     // 2 dual-colour, 3 full-colour
     int chineseColour = 1; // colour codes 1..7
     int asciiColour = 1;
-    int textCells = 16;    // screen length in dots div 8
-    int reserved = 0;      // cells kept for the window number
+    int textCells = 16; // screen length in dots div 8
+    int reserved = 0;   // cells kept for the window number
     Alignment alignment = Alignment::Left;
-    QByteArray text;       // GBK bytes
+    QByteArray text; // GBK bytes
 };
 
 struct MessageFrame {
     enum class Status { Ok, NotAMessageCommand, TooLong };
     Status status = Status::Ok;
-    QByteArray bytes; // the whole frame when Ok
+    QByteArray bytes;   // the whole frame when Ok
     int dataLength = 0; // N, also when TooLong
 };
 

@@ -1,7 +1,7 @@
 #include "protocol/parameterframe.h"
 
-#include "text/conversion.h"
 #include "protocol/screenframe.h"
+#include "text/conversion.h"
 
 namespace winscreen {
 
@@ -29,7 +29,9 @@ QByteArray buildParameterFrame(const ParameterValues& values) {
     return f;
 }
 
-quint8 parameterCheck(const QByteArray& frameWithoutCheck) { return frame::sum8(frameWithoutCheck); }
+quint8 parameterCheck(const QByteArray& frameWithoutCheck) {
+    return frame::sum8(frameWithoutCheck);
+}
 
 void ParameterValues::setColours(const ColourDigits& c) {
     windowColour = c.window;
@@ -38,13 +40,15 @@ void ParameterValues::setColours(const ColourDigits& c) {
 }
 
 ColourDigits ParameterValues::colours() const {
-    return {windowColour, static_cast<quint8>(contentColours >> 3), static_cast<quint8>(contentColours & 7),
-            static_cast<quint8>(backgrounds >> 4), static_cast<quint8>(backgrounds & 15)};
+    return {windowColour, static_cast<quint8>(contentColours >> 3),
+            static_cast<quint8>(contentColours & 7), static_cast<quint8>(backgrounds >> 4),
+            static_cast<quint8>(backgrounds & 15)};
 }
 
 std::optional<ParameterValues> readParameterFrame(const QByteArray& f) {
     if (f.size() != ParameterFrameSize || static_cast<quint8>(f[0]) != frame::Header0 ||
-        static_cast<quint8>(f[1]) != frame::Header1 || static_cast<quint8>(f[3]) != frame::ParametersCommand ||
+        static_cast<quint8>(f[1]) != frame::Header1 ||
+        static_cast<quint8>(f[3]) != frame::ParametersCommand ||
         parameterCheck(f.left(ParameterFrameSize - 1)) != static_cast<quint8>(f[16]))
         return std::nullopt;
     auto at = [&](int i) { return static_cast<quint8>(f[i]); };

@@ -21,13 +21,13 @@ struct ColourDigits {
 };
 
 struct ParameterValues {
-    int address = 1;          // the screen that takes the parameters
+    int address = 1; // the screen that takes the parameters
     int newAddress = 2;
-    int textCells = 16;       // screen length in dots div 8
+    int textCells = 16; // screen length in dots div 8
     int windowNumber = 0;
-    quint8 windowColour = 1;  // colour code of the window number
+    quint8 windowColour = 1; // colour code of the window number
     bool oePolarity = false, dataPolarity = false, latch = false;
-    quint8 backgrounds = 0;   // window-number background * 16 + content background
+    quint8 backgrounds = 0;    // window-number background * 16 + content background
     quint8 contentColours = 9; // Chinese colour * 8 + ASCII colour
     int speed = 1;
 
@@ -47,6 +47,5 @@ quint8 parameterCheck(const QByteArray& frameWithoutCheck);
 
 // A parameter frame as a screen reads it: the 17 bytes with a true sum.
 std::optional<ParameterValues> readParameterFrame(const QByteArray& frame);
-
 
 } // namespace winscreen

@@ -17,14 +17,17 @@ QByteArray kind2Frame(const QByteArray& data) {
 }
 
 QByteArray kind2Data(const QByteArray& frame) {
-    if (frame.size() < 5 || quint8(frame[0]) != 0x6C || frame.size() != kind2Length(quint8(frame[1])) ||
-        quint8(frame[2]) != 0x08 || quint8(frame.back()) != 0x16)
+    if (frame.size() < 5 || quint8(frame[0]) != 0x6C ||
+        frame.size() != kind2Length(quint8(frame[1])) || quint8(frame[2]) != 0x08 ||
+        quint8(frame.back()) != 0x16)
         return {};
     const QByteArray data = frame.mid(3, quint8(frame[1]));
     return kind2Frame(data) == frame ? data : QByteArray();
 }
 
-QByteArray kind0Attention() { return QByteArray::fromHex("255E4354530D0A"); }
+QByteArray kind0Attention() {
+    return QByteArray::fromHex("255E4354530D0A");
+}
 
 QByteArray kind0Channel(quint8 channelChar) {
     return QByteArray("XD:") + static_cast<char>(channelChar) + QByteArray("\r\n");
@@ -37,7 +40,9 @@ QByteArray kind1Channel(quint8 channelChar) {
     return c;
 }
 
-QByteArray kind2Query() { return kind2Frame(QByteArray::fromHex("3001")); }
+QByteArray kind2Query() {
+    return kind2Frame(QByteArray::fromHex("3001"));
+}
 
 QByteArray kind2Answer(const QByteArray& replyA, const std::array<quint8, 3>& masks) {
     Q_ASSERT(replyA.size() >= ChallengeEnd);
@@ -52,7 +57,9 @@ QByteArray kind2Setting(quint8 settingDigit) {
     return kind2Frame(QByteArray::fromHex("0223") + static_cast<char>(settingDigit));
 }
 
-bool isKind2AnswerData(const QByteArray& data) { return data.size() == 8 && quint8(data[0]) == Kind2AnswerCode; }
+bool isKind2AnswerData(const QByteArray& data) {
+    return data.size() == 8 && quint8(data[0]) == Kind2AnswerCode;
+}
 
 bool isKind2SettingData(const QByteArray& data) {
     return data.size() == 3 && quint8(data[0]) == Kind2SettingCode && quint8(data[1]) == 0x23;
@@ -62,7 +69,9 @@ QByteArray kind2QueryReply(const QByteArray& challenge) {
     return kind2Frame(QByteArray::fromHex("3000000000") + challenge.left(3));
 }
 
-QByteArray kind2AnswerReply(bool accepted) { return kind2Frame(QByteArray::fromHex(accepted ? "3100" : "3101")); }
+QByteArray kind2AnswerReply(bool accepted) {
+    return kind2Frame(QByteArray::fromHex(accepted ? "3100" : "3101"));
+}
 
 QByteArray kind2SettingReply(quint8 settingDigit) {
     return kind2Frame(QByteArray::fromHex("0200") + static_cast<char>(settingDigit));

@@ -17,7 +17,9 @@ QByteArray kind1Channel(quint8 channelChar); // channel number = char - '0'
 constexpr int Kind1Size = 10;
 
 // The whole length of a kind 2 command with L data bytes: 6C, L, 08, data, sum, 16.
-constexpr int kind2Length(int dataCount) { return dataCount + 5; }
+constexpr int kind2Length(int dataCount) {
+    return dataCount + 5;
+}
 
 // Kind 2. The answer to the query carries the module's challenge at positions
 // 8 to 10; the answer command gives it back masked and unmasked.

@@ -5,11 +5,9 @@
 namespace winscreen {
 
 std::optional<quint8> successValue(QByteArrayView reply) {
-    if (reply.size() < frame::SuccessLength)
-        return std::nullopt;
+    if (reply.size() < frame::SuccessLength) return std::nullopt;
     const auto at = [&](qsizetype i) { return static_cast<quint8>(reply[i]); };
-    if (!frame::isSuccessMark(at(1), at(2)))
-        return std::nullopt;
+    if (!frame::isSuccessMark(at(1), at(2))) return std::nullopt;
     return at(frame::SuccessNewAddressAt);
 }
 
@@ -27,8 +25,7 @@ ReplyGatherer::Search ReplyGatherer::takeSuccess(quint8 newAddress) {
     qsizetype at = m_searched;
     for (; at + frame::SuccessLength <= gathered.size(); ++at) {
         const std::optional<quint8> value = successValue(gathered.sliced(at));
-        if (!value)
-            continue;
+        if (!value) continue;
         if (*value == newAddress) {
             m_bytes.remove(0, at + frame::SuccessLength);
             m_searched = 0;
@@ -68,8 +65,8 @@ ReceiveBuffer::Delivery ReceiveBuffer::take(const QByteArray& delivery) {
     std::copy(delivery.begin(), delivery.end(), m_bytes.begin());
     // The first nine positions are there whatever the delivery's length:
     // those it did not reach were cleared above.
-    if (const std::optional<quint8> value =
-            successValue(QByteArrayView(reinterpret_cast<const char*>(m_bytes.data()), frame::SuccessLength)))
+    if (const std::optional<quint8> value = successValue(
+            QByteArrayView(reinterpret_cast<const char*>(m_bytes.data()), frame::SuccessLength)))
         d.success = *value;
     return d;
 }
@@ -80,9 +77,9 @@ std::optional<QByteArray> ReceiveBuffer::echo() {
         for (int k = 0; k <= 9; ++k)
             m_bytes[k] = m_bytes[k + 1];
     }
-    if (m_bytes[0] != frame::EchoStart)
-        return std::nullopt;
-    const int length = m_bytes[frame::EchoLengthAt] + frame::EchoOverhead; // at most 262, well inside the buffer
+    if (m_bytes[0] != frame::EchoStart) return std::nullopt;
+    const int length =
+        m_bytes[frame::EchoLengthAt] + frame::EchoOverhead; // at most 262, well inside the buffer
     return QByteArray(reinterpret_cast<const char*>(m_bytes.data()), length);
 }
 

@@ -10,8 +10,8 @@ namespace winscreen::frame {
 
 constexpr quint8 Header0 = 0xA0;
 constexpr quint8 Header1 = 0x90;
-constexpr int Overhead = 7;   // header (2), address, command, attribute, N, check
-constexpr int MaxData = 255;  // the length byte holds N
+constexpr int Overhead = 7;  // header (2), address, command, attribute, N, check
+constexpr int MaxData = 255; // the length byte holds N
 
 // Command bytes.
 constexpr quint8 UpperStored = 0xA2;       // upper line, power-on text kept by the screen
@@ -27,11 +27,17 @@ constexpr bool isMessageCommand(quint8 command) {
 
 // A text cell is 8 dots wide: one text byte fills one cell.
 constexpr int DotsPerCell = 8;
-constexpr int cellsOfDots(int dots) { return dots / DotsPerCell; }
-constexpr int dotsOfCells(int cells) { return cells * DotsPerCell; }
+constexpr int cellsOfDots(int dots) {
+    return dots / DotsPerCell;
+}
+constexpr int dotsOfCells(int cells) {
+    return cells * DotsPerCell;
+}
 
 // The whole length of a message frame whose length byte says n.
-constexpr int messageFrameLength(int n) { return n + Overhead; }
+constexpr int messageFrameLength(int n) {
+    return n + Overhead;
+}
 
 // The two check bytes in use: the low 8 bits of the sum of the bytes (the
 // parameter frame, the radio modules' commands) and their exclusive-or (the

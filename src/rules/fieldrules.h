@@ -31,8 +31,7 @@ class FieldFaults {
 public:
     void add(const FieldRefusal& refusal) {
         for (const FieldRefusal& r : m_refused)
-            if (r.field == refusal.field)
-                return;
+            if (r.field == refusal.field) return;
         m_refused << refusal;
     }
     bool isEmpty() const { return m_refused.isEmpty(); }
@@ -45,10 +44,8 @@ private:
 
 // The value a check gives; where it refuses, with faults the refusal
 // recorded and the stand-in given, without them the refusal thrown.
-template <class T, class Check>
-T checkedOr(FieldFaults* faults, T standIn, Check&& check) {
-    if (!faults)
-        return check();
+template <class T, class Check> T checkedOr(FieldFaults* faults, T standIn, Check&& check) {
+    if (!faults) return check();
     try {
         return check();
     } catch (const FieldRefusal& r) {
@@ -64,19 +61,20 @@ inline constexpr FieldRange AddressRange{1, 254};      // "屏的通讯地址，
 inline constexpr FieldRange WindowNumberRange{0, 150}; // "新窗口号(①-150)", 0 for none
 inline constexpr FieldRange LengthRange{8, 2040};      // dots: 1 to 255 cells of 8
 inline constexpr FieldRange SpeedRange{1, 15};         // "左移速度(1-15)"
-inline constexpr FieldRange ColourRange{1, 7};         // "呼叫内容颜色(1-7)", the colour items
-inline constexpr FieldRange DualColourRange{1, 3};     // the colour items of a dual-colour board
-inline constexpr FieldRange BackgroundRange{0, 7};     // "背景显示颜色(0-7)"
-inline constexpr FieldRange WindowKindRange{0, 4};     // "0=无窗口号" to "4=32点阵(方)"
-inline constexpr FieldRange GlyphKindRange{0, 3};      // "0=16点阵(上)" to "3=32点阵(方)"
-inline constexpr FieldRange CallNumberRange{1, 999};   // A001 to A999
-inline constexpr FieldRange ChannelRange{1, 9};        // "1-信道" to "9-信道"
+inline constexpr FieldRange ColourRange{1, 7};       // "呼叫内容颜色(1-7)", the colour items
+inline constexpr FieldRange DualColourRange{1, 3};   // the colour items of a dual-colour board
+inline constexpr FieldRange BackgroundRange{0, 7};   // "背景显示颜色(0-7)"
+inline constexpr FieldRange WindowKindRange{0, 4};   // "0=无窗口号" to "4=32点阵(方)"
+inline constexpr FieldRange GlyphKindRange{0, 3};    // "0=16点阵(上)" to "3=32点阵(方)"
+inline constexpr FieldRange CallNumberRange{1, 999}; // A001 to A999
+inline constexpr FieldRange ChannelRange{1, 9};      // "1-信道" to "9-信道"
 
 // An integer converted as the window converts it, within range.
 int checkedInteger(const QString& field, const QString& text, FieldRange range);
 // A box's code: a digit within range, alone or before the separator ("3",
 // "3=红绿"; the channel box's items have "-": "5-信道").
-int checkedCode(const QString& field, const QString& text, FieldRange range, QChar separator = u'=');
+int checkedCode(const QString& field, const QString& text, FieldRange range,
+                QChar separator = u'=');
 // "dual" (a dual-colour board, 2) or "full" (3).
 int checkedBoard(const QString& field, const QString& text);
 // A text for the screens: every character must be one that GBK holds.

@@ -44,7 +44,8 @@ struct TextToSend {
 // (128), chinese-colour and ascii-colour (1), window-kind (0), centred (no),
 // call-number (1; it fills "@X" in a lower-call text).
 // With faults, every refused value is recorded there (see FieldFaults).
-MessageFrame checkedMessage(const TextToSend& text, const GivenValues& given, FieldFaults* faults = nullptr);
+MessageFrame checkedMessage(const TextToSend& text, const GivenValues& given,
+                            FieldFaults* faults = nullptr);
 
 // The parameters, each value checked in the window's order: address (1),
 // new-address (2), window (0), length (128), speed (1), window-colour,
@@ -56,6 +57,7 @@ ParameterValues checkedParameters(const GivenValues& given, FieldFaults* faults 
 // typed, checked), from the first folder that has it, whole: the window
 // sends a short file's missing values as 0, the command line refuses it.
 // The refusals name the field "window".
-LoadedGlyph checkedGlyphFile(const QStringList& folders, int kind, const QString& windowText, FieldFaults* faults = nullptr);
+LoadedGlyph checkedGlyphFile(const QStringList& folders, int kind, const QString& windowText,
+                             FieldFaults* faults = nullptr);
 
 } // namespace winscreen

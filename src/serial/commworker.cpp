@@ -33,11 +33,9 @@ LineParams paramsOf(const LineSettings& settings) {
 } // namespace
 
 QByteArray Delivery::after(quint64 writeNumber) const {
-    if (writesBefore >= writeNumber)
-        return bytes;
+    if (writesBefore >= writeNumber) return bytes;
     const quint64 index = writeNumber - writesBefore - 1;
-    if (index >= quint64(writeOffsets.size()))
-        return {};
+    if (index >= quint64(writeOffsets.size())) return {};
     return bytes.mid(writeOffsets[qsizetype(index)]);
 }
 
@@ -77,8 +75,8 @@ void DeliveryQueue::clear() {
     m_bytes = 0;
 }
 
-CommWorker::CommWorker(const std::atomic<bool>* cancel, DeliveryQueue* queue, std::function<void()> wake,
-                       QObject* parent)
+CommWorker::CommWorker(const std::atomic<bool>* cancel, DeliveryQueue* queue,
+                       std::function<void()> wake, QObject* parent)
     : QObject(parent)
     , m_cancel(cancel)
     , m_queue(queue)
@@ -98,16 +96,14 @@ void CommWorker::onLost(const PortLoss& loss) {
     m_quiet.stop();
     // What came before the loss is handed on before it is told: a reply the
     // line brought just before it went still answers its frame.
-    if (!m_gathered.isEmpty())
-        hand(std::exchange(m_gathered, {}));
+    if (!m_gathered.isEmpty()) hand(std::exchange(m_gathered, {}));
     m_delayed.clear();
     m_delayTimer.stop();
     emit lost(m_generation, loss);
 }
 
 PortOpenResult CommWorker::open(const LineSettings& settings, int generation) {
-    if (isOpen())
-        close();
+    if (isOpen()) close();
     m_generation = generation;
     m_gathered.clear();
     m_writes = 0;
@@ -117,7 +113,8 @@ PortOpenResult CommWorker::open(const LineSettings& settings, int generation) {
     m_line->setCancelFlag(m_cancel);
     std::optional<PortLoss> lostWhileOpening;
     const QMetaObject::Connection whileOpening =
-        connect(m_line.get(), &LineTransport::lost, this, [&](const PortLoss& loss) { lostWhileOpening = loss; });
+        connect(m_line.get(), &LineTransport::lost, this,
+                [&](const PortLoss& loss) { lostWhileOpening = loss; });
     if (const PortOpenResult opened = m_line->open(settings.portName, paramsOf(settings));
         !opened.ok()) {
         m_line.reset();
@@ -149,8 +146,7 @@ LineDescription CommWorker::lineDescription() const {
 }
 
 LineTransport::Closed CommWorker::close(int flushMs) {
-    if (!isOpen())
-        return {};
+    if (!isOpen()) return {};
     const LineTransport::Closed closed = m_line->close(flushMs);
     m_quiet.stop();
     m_gathered.clear();
@@ -160,63 +156,56 @@ LineTransport::Closed CommWorker::close(int flushMs) {
 }
 
 CommWorker::Drained CommWorker::drain(int ms) {
-    if (!isOpen())
-        return {};
+    if (!isOpen()) return {};
     const qint64 left = m_line->drain(ms);
     return {isOpen(), isOpen() ? left : 0};
 }
 
 void CommWorker::write(const QByteArray& block) {
-    if (!isOpen())
-        return;
+    if (!isOpen()) return;
     // Bytes received before this block was handed on cannot answer it: the
     // delivery being gathered marks where it stands.
     m_line->write(block);
     ++m_writes;
-    if (!m_gathered.isEmpty())
-        m_gatheredWriteOffsets << m_gathered.size();
+    if (!m_gathered.isEmpty()) m_gatheredWriteOffsets << m_gathered.size();
 }
 
 void CommWorker::writeAt(const QByteArray& block, std::chrono::steady_clock::time_point due) {
-    if (!isOpen())
-        return;
+    if (!isOpen()) return;
     if (m_delayed.size() >= MaxDelayed) {
         ++m_droppedDelayed;
         return;
     }
     m_delayed.push_back({due, block});
-    if (!m_delayTimer.isActive())
-        writeDue();
+    if (!m_delayTimer.isActive()) writeDue();
 }
 
 void CommWorker::writeDue() {
     using namespace std::chrono;
     while (!m_delayed.empty() && m_delayed.front().due <= steady_clock::now()) {
         // Not counted among the blocks written: nothing answers a delayed block.
-        if (isOpen())
-            m_line->write(m_delayed.front().block);
+        if (isOpen()) m_line->write(m_delayed.front().block);
         m_delayed.pop_front();
     }
-    if (m_delayed.empty())
-        return;
+    if (m_delayed.empty()) return;
     // A timer may fire a little early: the rest of the wait is armed again.
-    const auto wait = duration_cast<milliseconds>(m_delayed.front().due - steady_clock::now()).count() + 1;
+    const auto wait =
+        duration_cast<milliseconds>(m_delayed.front().due - steady_clock::now()).count() + 1;
     m_delayTimer.start(static_cast<int>(std::max<qint64>(wait, 0)));
 }
 
 void CommWorker::apply(const LineSettings& settings) {
-    if (isOpen())
-        m_line->apply(paramsOf(settings));
+    if (isOpen()) m_line->apply(paramsOf(settings));
 }
 
 void CommWorker::onReadyRead() {
-    if (!isOpen())
-        return;
+    if (!isOpen()) return;
     if (m_gathered.isEmpty()) {
         m_gatheredWritesBefore = m_writes;
         m_gatheredWriteOffsets.clear();
     }
-    m_gathered += m_line->read(m_line->bytesAvailable()); // all that is there: no second signal comes for it
+    m_gathered +=
+        m_line->read(m_line->bytesAvailable()); // all that is there: no second signal comes for it
     if (const qint64 dropped = m_line->droppedBytes() - m_lineDroppedTold; dropped > 0) {
         m_lineDroppedTold += dropped;
         m_queue->addDropped(dropped); // told with the next deliveries
@@ -229,8 +218,7 @@ void CommWorker::onReadyRead() {
 }
 
 void CommWorker::onQuiet() {
-    if (m_gathered.isEmpty())
-        return;
+    if (m_gathered.isEmpty()) return;
     hand(std::exchange(m_gathered, {}));
 }
 
@@ -243,8 +231,7 @@ void CommWorker::hand(QByteArray bytes) {
     QList<qsizetype> rest;
     quint64 writesBeforeRest = m_gatheredWritesBefore;
     for (const qsizetype offset : std::as_const(m_gatheredWriteOffsets)) {
-        if (offset < size)
-            delivery.writeOffsets << offset;
+        if (offset < size) delivery.writeOffsets << offset;
         if (offset <= size)
             ++writesBeforeRest;
         else
@@ -253,8 +240,7 @@ void CommWorker::hand(QByteArray bytes) {
     m_gatheredWritesBefore = writesBeforeRest;
     m_gatheredWriteOffsets = rest;
     delivery.bytes = std::move(bytes);
-    if (m_queue->add(std::move(delivery)) && m_wake)
-        m_wake();
+    if (m_queue->add(std::move(delivery)) && m_wake) m_wake();
 }
 
 } // namespace winscreen

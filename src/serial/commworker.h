@@ -135,7 +135,7 @@ private:
     std::unique_ptr<LineTransport> m_line;
     QTimer m_quiet;
     QByteArray m_gathered;
-    quint64 m_writes = 0;              // blocks handed to the line since the open
+    quint64 m_writes = 0;               // blocks handed to the line since the open
     quint64 m_gatheredWritesBefore = 0; // m_writes when m_gathered's first byte came
     QList<qsizetype> m_gatheredWriteOffsets;
     struct Delayed {

@@ -20,9 +20,8 @@ namespace winscreen {
 
 // Line settings from the letters and numbers the callers give.
 QSerialPort::Parity parityOfLetter(QChar letter); // E M N O S (either case), else none
-QSerialPort::DataBits dataBitsOf(quint8 bits);     // 5-8 as given, 4 as 5, else 8
-QSerialPort::StopBits stopBitsOf(quint8 count);    // 2 gives two, else one
-
+QSerialPort::DataBits dataBitsOf(quint8 bits);    // 5-8 as given, 4 as 5, else 8
+QSerialPort::StopBits stopBitsOf(quint8 count);   // 2 gives two, else one
 
 class DirectPort {
 public:

@@ -39,8 +39,7 @@ Resolved resolve(const QString& host) {
     const QHostInfo info = QHostInfo::fromName(host);
     Resolved r;
     for (const QHostAddress& address : info.addresses())
-        if (!address.isNull() && !r.addresses.contains(address))
-            r.addresses << address;
+        if (!address.isNull() && !r.addresses.contains(address)) r.addresses << address;
     if (info.error() == QHostInfo::NoError && !r.addresses.isEmpty())
         r.status = HostLookup::Status::Found;
     else if (info.error() == QHostInfo::NoError || info.error() == QHostInfo::HostNotFound)
@@ -62,11 +61,9 @@ Resolved resolve(const QString& host) {
     Resolved r;
     for (const addrinfo* a = found; a; a = a->ai_next) {
         const QHostAddress address(a->ai_addr);
-        if (!address.isNull() && !r.addresses.contains(address))
-            r.addresses << address;
+        if (!address.isNull() && !r.addresses.contains(address)) r.addresses << address;
     }
-    if (found)
-        ::freeaddrinfo(found);
+    if (found) ::freeaddrinfo(found);
     if (error == 0 && !r.addresses.isEmpty())
         r.status = HostLookup::Status::Found;
     else if (error == 0 || error == EAI_NONAME || error == EAI_NODATA)

@@ -74,15 +74,12 @@ bool naturalLess(const QString& a, const QString& b) {
                 da = da.mid(1);
             while (db.size() > 1 && db.front() == u'0')
                 db = db.mid(1);
-            if (da.size() != db.size())
-                return da.size() < db.size();
-            if (const int c = da.compare(db); c != 0)
-                return c < 0;
+            if (da.size() != db.size()) return da.size() < db.size();
+            if (const int c = da.compare(db); c != 0) return c < 0;
             i = ei;
             j = ej;
         } else {
-            if (a[i] != b[j])
-                return a[i] < b[j];
+            if (a[i] != b[j]) return a[i] < b[j];
             ++i;
             ++j;
         }

@@ -11,8 +11,9 @@ class QSerialPortInfo;
 namespace winscreen {
 
 struct PortEntry {
-    QString name;        // as the port field shows it: "ttyUSB0", "COM3", a path
-    QString description; // the adapter's own words ("CP2102 USB to UART Bridge Controller"), or empty
+    QString name; // as the port field shows it: "ttyUSB0", "COM3", a path
+    QString
+        description; // the adapter's own words ("CP2102 USB to UART Bridge Controller"), or empty
     // A running simulated screen's port: the simulator's process (0: not a
     // simulator) and the addresses it answers ("1,2,3"; empty when its link
     // does not say).

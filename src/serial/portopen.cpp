@@ -5,24 +5,23 @@
 namespace winscreen {
 
 PortFault classifyOpenFailure(bool exists, bool accessible, QSerialPort::SerialPortError error) {
-    if (!exists || error == QSerialPort::DeviceNotFoundError)
-        return PortFault::NoSuchDevice;
-    if (!accessible)
-        return PortFault::NoPermission;
+    if (!exists || error == QSerialPort::DeviceNotFoundError) return PortFault::NoSuchDevice;
+    if (!accessible) return PortFault::NoPermission;
     // A device that the user may open but that refuses: Qt reports a held lock
     // file, EBUSY and a refused TIOCEXCL all as a permission error.
-    if (error == QSerialPort::PermissionError)
-        return PortFault::InUse;
+    if (error == QSerialPort::PermissionError) return PortFault::InUse;
     return PortFault::Other;
 }
 
 PortLoss portLossOf(QSerialPort::SerialPortError error, bool deviceStillThere) {
-    if (!deviceStillThere)
-        return {PortLoss::Removed, {}};
+    if (!deviceStillThere) return {PortLoss::Removed, {}};
     switch (error) {
-    case QSerialPort::ReadError: return {PortLoss::ReadFailed, {}};
-    case QSerialPort::WriteError: return {PortLoss::WriteFailed, {}};
-    default: return {PortLoss::Unavailable, {}};
+    case QSerialPort::ReadError:
+        return {PortLoss::ReadFailed, {}};
+    case QSerialPort::WriteError:
+        return {PortLoss::WriteFailed, {}};
+    default:
+        return {PortLoss::Unavailable, {}};
     }
 }
 

@@ -20,18 +20,19 @@ enum class PortFault {
     None,
     NoSuchDevice, // the device is not there (an adapter unplugged, a wrong name)
     InUse,        // another program (or this one) holds the port
-    StaleLock,    // a lock file names a process that is gone, and cannot be taken over (detail: path, then PID)
-    NoPermission, // the user may not open the device (not in the dialout group)
-    Refused,      // a network serial server refused the connection
-    NoHost,       // the server's name is not found (the name server said so)
+    StaleLock, // a lock file names a process that is gone, and cannot be taken over (detail: path,
+               // then PID)
+    NoPermission,   // the user may not open the device (not in the dialout group)
+    Refused,        // a network serial server refused the connection
+    NoHost,         // the server's name is not found (the name server said so)
     LookupTimedOut, // the name server did not answer within the connect time
-    Unreachable,  // no route to the server's network
-    TimedOut,     // the server did not answer in time
-    BadAddress,   // not HOST:PORT after tcp:// or rfc2217://
-    Dropped,      // the server closed the connection while it was being set up
-    Interrupted,  // the open was given up (SIGINT or SIGTERM) before it ended
+    Unreachable,    // no route to the server's network
+    TimedOut,       // the server did not answer in time
+    BadAddress,     // not HOST:PORT after tcp:// or rfc2217://
+    Dropped,        // the server closed the connection while it was being set up
+    Interrupted,    // the open was given up (SIGINT or SIGTERM) before it ended
     NoNetworkLines, // this build has no transport for network serial servers
-    Other,        // anything else; the detail says what
+    Other,          // anything else; the detail says what
 };
 
 struct PortOpenResult {
@@ -52,7 +53,15 @@ PortOpenResult openExclusive(QSerialPort& port, QIODevice::OpenMode mode);
 // after a hang-up is whatever errno an earlier call left, "Inappropriate ioctl
 // for device".)
 struct PortLoss {
-    enum Cause { Removed, ReadFailed, WriteFailed, Unavailable, ServerClosed, NetworkFailed, Reset };
+    enum Cause {
+        Removed,
+        ReadFailed,
+        WriteFailed,
+        Unavailable,
+        ServerClosed,
+        NetworkFailed,
+        Reset
+    };
     PortLoss(Cause why = Unavailable, QString systemWords = {}, QString said = {})
         : cause(why)
         , detail(std::move(systemWords))

@@ -28,13 +28,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
-#include <optional>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -62,7 +62,9 @@ PortFault faultOfErrno(int error) {
     }
 }
 
-QString errnoText(int error) { return systemErrorText(error); }
+QString errnoText(int error) {
+    return systemErrorText(error);
+}
 
 class TcpTransport : public LineTransport {
 public:
@@ -86,8 +88,7 @@ public:
     PortOpenResult open(const QString& portName, const LineParams& params) override {
         dropSocket();
         const std::optional<NetworkAddress> address = networkAddressOf(portName);
-        if (!address)
-            return {PortFault::BadAddress, {}};
+        if (!address) return {PortFault::BadAddress, {}};
         begin(portName, params);
         QElapsedTimer clock;
         clock.start();
@@ -97,24 +98,22 @@ public:
             addresses << literal;
         } else {
             const PortOpenResult looked = lookUp(address->host, clock, addresses);
-            if (!looked.ok())
-                return looked;
+            if (!looked.ok()) return looked;
         }
         PortOpenResult connected{PortFault::TimedOut, {}};
         for (const QHostAddress& host : addresses) {
             connected = connectTo(host, address->port, clock);
-            if (connected.ok() || connected.fault == PortFault::Interrupted || clock.elapsed() >= ConnectMs)
+            if (connected.ok() || connected.fault == PortFault::Interrupted ||
+                clock.elapsed() >= ConnectMs)
                 break;
         }
-        if (!connected.ok())
-            return connected;
+        if (!connected.ok()) return connected;
 
         return opened(clock);
     }
 
     void holdAsComponent() override {
-        if (const QByteArray holding = m_filter->holding(); !holding.isEmpty())
-            queue(holding);
+        if (const QByteArray holding = m_filter->holding(); !holding.isEmpty()) queue(holding);
     }
 
     Closed close(int flushMs) override {
@@ -149,18 +148,15 @@ public:
         const int handshakeMs = std::min(flushMs, CloseHandshakeMs);
         while (clock.elapsed() < handshakeMs && !cancelled()) {
             pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
-                continue;
+            if (::poll(&p, 1, 20) <= 0) continue;
             char scratch[1024];
             const ssize_t n = ::recv(m_fd, scratch, sizeof scratch, 0);
             if (n > 0) {
                 keepLastWords(QByteArray(scratch, n));
                 continue;
             }
-            if (n == 0)
-                break; // the server's end: all it was sent, it read
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
+            if (n == 0) break; // the server's end: all it was sent, it read
+            if (errno == EINTR || errno == EAGAIN) continue;
             closed.loss = lossOf(errno);
             break;
         }
@@ -171,34 +167,28 @@ public:
 
     void apply(const LineParams& params) override {
         m_params = params;
-        if (!m_open)
-            return;
+        if (!m_open) return;
         if (const QByteArray settings = m_filter->settings(params); !settings.isEmpty())
             queue(settings);
     }
 
     bool write(const QByteArray& bytes) override {
-        if (!m_open)
-            return false;
+        if (!m_open) return false;
         queue(m_filter->outgoing(bytes));
         return m_open;
     }
 
     qint64 queuedBytes() override {
-        if (!m_open)
-            return 0;
+        if (!m_open) return 0;
         int unacknowledged = 0;
-        if (::ioctl(m_fd, SIOCOUTQ, &unacknowledged) != 0)
-            unacknowledged = 0;
+        if (::ioctl(m_fd, SIOCOUTQ, &unacknowledged) != 0) unacknowledged = 0;
         return m_out.size() + unacknowledged;
     }
 
     void takeWaiting(int ms) override {
-        if (!m_open)
-            return;
+        if (!m_open) return;
         pollfd p{m_fd, POLLIN, 0};
-        if (m_held.isEmpty() && ms > 0)
-            ::poll(&p, 1, ms);
+        if (m_held.isEmpty() && ms > 0) ::poll(&p, 1, ms);
         takeIn();
     }
     qint64 bytesAvailable() const override { return m_held.size(); }
@@ -212,16 +202,12 @@ public:
 
 protected:
     void pushOut(int ms) override {
-        if (!m_open)
-            return;
+        if (!m_open) return;
         // Reads too: a server that goes away shows while the bytes wait.
         pollfd p{m_fd, short(POLLIN | (m_out.isEmpty() ? 0 : POLLOUT)), 0};
-        if (::poll(&p, 1, std::min(ms, m_out.isEmpty() ? 5 : ms)) <= 0)
-            return;
-        if (p.revents & POLLOUT)
-            sendSome();
-        if (m_open && (p.revents & (POLLIN | POLLHUP | POLLERR)))
-            takeIn();
+        if (::poll(&p, 1, std::min(ms, m_out.isEmpty() ? 5 : ms)) <= 0) return;
+        if (p.revents & POLLOUT) sendSome();
+        if (m_open && (p.revents & (POLLIN | POLLHUP | POLLERR))) takeIn();
     }
 
 private:
@@ -249,8 +235,7 @@ private:
         if (const QByteArray opening = m_filter->opening(); !opening.isEmpty()) {
             queue(opening);
             waitUntil(leftOf(clock), answered);
-            if (!m_open)
-                return droppedWhileOpening();
+            if (!m_open) return droppedWhileOpening();
             if (cancelled()) {
                 dropSocket();
                 return {PortFault::Interrupted, {}};
@@ -258,8 +243,7 @@ private:
         }
         apply(m_params);
         waitUntil(leftOf(clock), answered);
-        if (!m_open)
-            return droppedWhileOpening();
+        if (!m_open) return droppedWhileOpening();
         return {};
     }
 
@@ -275,26 +259,24 @@ private:
         deadline.setSingleShot(true);
         connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
         connect(&tick, &QTimer::timeout, &loop, [&] {
-            if (done() || cancelled())
-                loop.quit();
+            if (done() || cancelled()) loop.quit();
         });
         m_waiting = &loop;
         m_waitDone = [&] { return done(); };
         deadline.start(std::max(ms, 0));
         tick.start(20);
-        if (!done() && !cancelled() && ms > 0)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!done() && !cancelled() && ms > 0) loop.exec(QEventLoop::ExcludeUserInputEvents);
         m_waiting = nullptr;
         m_waitDone = {};
         return done();
     }
     void checkWait() {
-        if (m_waiting && m_waitDone && m_waitDone())
-            m_waiting->quit();
+        if (m_waiting && m_waitDone && m_waitDone()) m_waiting->quit();
     }
 
     // The server's name, within the connect time.
-    PortOpenResult lookUp(const QString& host, const QElapsedTimer& clock, QList<QHostAddress>& addresses) {
+    PortOpenResult lookUp(const QString& host, const QElapsedTimer& clock,
+                          QList<QHostAddress>& addresses) {
         const HostLookup lookup(host);
         waitUntil(int(std::max<qint64>(ConnectMs - clock.elapsed(), 0)),
                   [&] { return lookup.status() != HostLookup::Status::Pending; });
@@ -332,8 +314,7 @@ private:
             size = sizeof(sockaddr_in);
         }
         m_fd = ::socket(to.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (m_fd < 0)
-            return {PortFault::Other, errnoText(errno)};
+        if (m_fd < 0) return {PortFault::Other, errnoText(errno)};
         if (::connect(m_fd, reinterpret_cast<sockaddr*>(&to), size) != 0 && errno != EINPROGRESS) {
             const int error = errno;
             dropSocket();
@@ -354,8 +335,7 @@ private:
         }
         int error = 0;
         socklen_t length = sizeof error;
-        if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-            error = errno;
+        if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
         if (error != 0) {
             dropSocket();
             return {faultOfErrno(error), errnoText(error)};
@@ -384,15 +364,12 @@ private:
                 m_out.remove(0, n);
                 continue;
             }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                break;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
             goneWith(lossOf(errno));
             return;
         }
-        if (m_writer)
-            m_writer->setEnabled(m_open && !m_out.isEmpty());
+        if (m_writer) m_writer->setEnabled(m_open && !m_out.isEmpty());
     }
 
     void takeIn() {
@@ -407,13 +384,10 @@ private:
                 QByteArray answers;
                 bytes = m_filter->incoming(bytes, answers);
                 keepLastWords(bytes); // before an answer's send can find the connection gone
-                if (!answers.isEmpty())
-                    queue(answers);
-                if (!m_open)
-                    break;
+                if (!answers.isEmpty()) queue(answers);
+                if (!m_open) break;
                 const qsizetype room = std::max<qsizetype>(0, MaxHeld - m_held.size());
-                if (bytes.size() > room)
-                    countDropped(bytes.size() - room);
+                if (bytes.size() > room) countDropped(bytes.size() - room);
                 m_held += bytes.left(room);
                 continue;
             }
@@ -421,18 +395,14 @@ private:
                 gone = PortLoss{PortLoss::ServerClosed, {}, serverTextOf(m_lastWords)};
                 break;
             }
-            if (errno == EINTR)
-                continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
-                gone = lossOf(errno);
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) gone = lossOf(errno);
             break;
         }
         // The last bytes before a close (a reply the server sent and then
         // hung up) are read while the line is still open, then the loss told.
-        if (any && !m_held.isEmpty())
-            emit readyRead();
-        if (gone)
-            goneWith(*gone);
+        if (any && !m_held.isEmpty()) emit readyRead();
+        if (gone) goneWith(*gone);
         checkWait();
     }
 
@@ -449,8 +419,7 @@ private:
     }
 
     void goneWith(const PortLoss& loss) {
-        if (!m_open)
-            return;
+        if (!m_open) return;
         m_open = false;
         m_loss = loss;
         m_reader.reset();
@@ -464,8 +433,7 @@ private:
     void dropSocket() {
         m_reader.reset();
         m_writer.reset();
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_fd >= 0) ::close(m_fd);
         m_fd = -1;
         m_open = false;
     }
@@ -486,15 +454,16 @@ private:
 } // namespace
 
 std::unique_ptr<LineTransport> makeTcpTransport(TcpProtocol protocol) {
-    if (protocol == TcpProtocol::Telnet)
-        return std::make_unique<TcpTransport>(makeTelnetFilter);
+    if (protocol == TcpProtocol::Telnet) return std::make_unique<TcpTransport>(makeTelnetFilter);
     return std::make_unique<TcpTransport>([] { return std::make_unique<LineFilter>(); });
 }
 
-AdoptedLine adoptConnection(int fd, TcpProtocol protocol, const QString& name, const LineParams& params) {
+AdoptedLine adoptConnection(int fd, TcpProtocol protocol, const QString& name,
+                            const LineParams& params) {
     auto transport = std::make_unique<TcpTransport>(
-        protocol == TcpProtocol::Telnet ? std::function<std::unique_ptr<LineFilter>()>(makeTelnetFilter)
-                                        : [] { return std::make_unique<LineFilter>(); });
+        protocol == TcpProtocol::Telnet
+            ? std::function<std::unique_ptr<LineFilter>()>(makeTelnetFilter)
+            : [] { return std::make_unique<LineFilter>(); });
     const PortOpenResult opened = transport->adopt(fd, name, params);
     return {std::move(transport), opened};
 }

@@ -10,7 +10,9 @@ namespace {
 
 class NoTcpTransport : public LineTransport {
 public:
-    PortOpenResult open(const QString&, const LineParams&) override { return {PortFault::NoNetworkLines, {}}; }
+    PortOpenResult open(const QString&, const LineParams&) override {
+        return {PortFault::NoNetworkLines, {}};
+    }
     void holdAsComponent() override {}
     Closed close(int) override { return {}; }
     bool isOpen() const override { return false; }
@@ -28,7 +30,9 @@ protected:
 
 } // namespace
 
-std::unique_ptr<LineTransport> makeTcpTransport(TcpProtocol) { return std::make_unique<NoTcpTransport>(); }
+std::unique_ptr<LineTransport> makeTcpTransport(TcpProtocol) {
+    return std::make_unique<NoTcpTransport>();
+}
 
 AdoptedLine adoptConnection(int, TcpProtocol, const QString&, const LineParams&) {
     return {std::make_unique<NoTcpTransport>(), {PortFault::NoNetworkLines, {}}};

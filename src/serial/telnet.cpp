@@ -49,8 +49,7 @@ QByteArray escaped(QByteArrayView data) {
     out.reserve(data.size() + 8);
     for (const char c : data) {
         out += c;
-        if (quint8(c) == Iac)
-            out += c;
+        if (quint8(c) == Iac) out += c;
     }
     return out;
 }
@@ -60,21 +59,26 @@ QByteArray lineSettings(qint32 baudRate, QSerialPort::DataBits dataBits, QSerial
     const auto rate = quint32(baudRate);
     const char rateBytes[4] = {char(rate >> 24), char(rate >> 16), char(rate >> 8), char(rate)};
     const char size = char(dataBits >= 5 && dataBits <= 8 ? int(dataBits) : 8);
-    const char stop = char(stopBits == QSerialPort::TwoStop ? 2 : stopBits == QSerialPort::OneAndHalfStop ? 3 : 1);
+    const char stop = char(stopBits == QSerialPort::TwoStop          ? 2
+                           : stopBits == QSerialPort::OneAndHalfStop ? 3
+                                                                     : 1);
     const char parityByte = char(parityCode(parity));
-    return subnegotiation(SetBaudRate, QByteArrayView(rateBytes, 4)) + subnegotiation(SetDataSize, QByteArrayView(&size, 1)) +
-           subnegotiation(SetParity, QByteArrayView(&parityByte, 1)) + subnegotiation(SetStopSize, QByteArrayView(&stop, 1));
+    return subnegotiation(SetBaudRate, QByteArrayView(rateBytes, 4)) +
+           subnegotiation(SetDataSize, QByteArrayView(&size, 1)) +
+           subnegotiation(SetParity, QByteArrayView(&parityByte, 1)) +
+           subnegotiation(SetStopSize, QByteArrayView(&stop, 1));
 }
 
 QByteArray modemControl() {
     const char noFlow = 1, dtrOff = 9, rtsOff = 12;
-    return subnegotiation(SetControl, QByteArrayView(&noFlow, 1)) + subnegotiation(SetControl, QByteArrayView(&dtrOff, 1)) +
+    return subnegotiation(SetControl, QByteArrayView(&noFlow, 1)) +
+           subnegotiation(SetControl, QByteArrayView(&dtrOff, 1)) +
            subnegotiation(SetControl, QByteArrayView(&rtsOff, 1));
 }
 
 QByteArray greeting() {
-    return command(Will, Binary) + command(Do, Binary) + command(Will, SuppressGoAhead) + command(Do, SuppressGoAhead) +
-           command(Will, ComPort);
+    return command(Will, Binary) + command(Do, Binary) + command(Will, SuppressGoAhead) +
+           command(Do, SuppressGoAhead) + command(Will, ComPort);
 }
 
 QByteArray Decoder::decode(QByteArrayView bytes, QByteArray& answers) {
@@ -118,8 +122,7 @@ QByteArray Decoder::decode(QByteArrayView bytes, QByteArray& answers) {
             break;
         case State::SubIac:
             if (b == Se) {
-                if (!m_subTooLong)
-                    onSubnegotiation();
+                if (!m_subTooLong) onSubnegotiation();
                 m_state = State::Data;
             } else {
                 // IAC IAC inside: a 0xFF of the value. Anything else ends a
@@ -145,8 +148,7 @@ QByteArray Decoder::decode(QByteArrayView bytes, QByteArray& answers) {
 void Decoder::onVerb(quint8 verb, quint8 option, QByteArray& answers) {
     switch (verb) {
     case Do:
-        if (option == ComPort)
-            m_comPort = ComPortState::Accepted;
+        if (option == ComPort) m_comPort = ComPortState::Accepted;
         // We offered these already; others are refused once.
         if (!weWill(option) && !m_weAnswered[option]) {
             answers += command(Wont, option);
@@ -154,8 +156,7 @@ void Decoder::onVerb(quint8 verb, quint8 option, QByteArray& answers) {
         }
         break;
     case Dont:
-        if (option == ComPort)
-            m_comPort = ComPortState::Refused;
+        if (option == ComPort) m_comPort = ComPortState::Refused;
         if (weWill(option) && !m_weAnswered[option]) {
             answers += command(Wont, option);
             m_weAnswered[option] = true;
@@ -180,16 +181,15 @@ void Decoder::onVerb(quint8 verb, quint8 option, QByteArray& answers) {
 }
 
 void Decoder::onSubnegotiation() {
-    if (m_sub.isEmpty() || quint8(m_sub[0]) != ComPort)
-        return;
+    if (m_sub.isEmpty() || quint8(m_sub[0]) != ComPort) return;
     ++m_comPortReplies;
-    if (m_subTooLong || m_sub.size() < 3)
-        return;
+    if (m_subTooLong || m_sub.size() < 3) return;
     const auto at = [&](int i) { return quint8(m_sub[i]); };
     switch (at(1)) {
     case ServerOffset + SetBaudRate:
         if (m_sub.size() >= 6)
-            m_lineAnswers.baudRate = quint32(at(2)) << 24 | quint32(at(3)) << 16 | quint32(at(4)) << 8 | at(5);
+            m_lineAnswers.baudRate =
+                quint32(at(2)) << 24 | quint32(at(3)) << 16 | quint32(at(4)) << 8 | at(5);
         break;
     case ServerOffset + SetDataSize:
         m_lineAnswers.dataSize = at(2);
@@ -213,7 +213,9 @@ QString LineAnswers::text() const {
         parityLetter = QString(QLatin1Char("NOEMS"[*parity - 1]));
     QString stop = QStringLiteral("?");
     if (stopSize)
-        stop = *stopSize == 2 ? QStringLiteral("2") : *stopSize == 3 ? QStringLiteral("1.5") : QStringLiteral("1");
+        stop = *stopSize == 2   ? QStringLiteral("2")
+               : *stopSize == 3 ? QStringLiteral("1.5")
+                                : QStringLiteral("1");
     return QStringLiteral("%1 %2%3%4").arg(rate, size, parityLetter, stop);
 }
 

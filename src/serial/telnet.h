@@ -52,7 +52,8 @@ enum class ComPortState { Asked, Accepted, Refused };
 // server says it set it, none when it has not answered that one.
 struct LineAnswers {
     std::optional<quint32> baudRate;
-    std::optional<quint8> dataSize, parity, stopSize; // parity 1 none, 2 odd, 3 even, 4 mark, 5 space
+    std::optional<quint8> dataSize, parity,
+        stopSize; // parity 1 none, 2 odd, 3 even, 4 mark, 5 space
     bool complete() const { return baudRate && dataSize && parity && stopSize; }
     // "9600 8N1"; the values not answered as "?".
     QString text() const;

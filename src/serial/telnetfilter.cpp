@@ -11,21 +11,24 @@ namespace {
 class TelnetFilter : public LineFilter {
 public:
     QByteArray outgoing(const QByteArray& bytes) override { return telnet::escaped(bytes); }
-    QByteArray incoming(const QByteArray& bytes, QByteArray& answers) override { return m_decoder.decode(bytes, answers); }
+    QByteArray incoming(const QByteArray& bytes, QByteArray& answers) override {
+        return m_decoder.decode(bytes, answers);
+    }
     QByteArray opening() override {
         m_awaiting = Awaiting::Option;
         return telnet::greeting();
     }
     QByteArray settings(const LineParams& params) override {
-        if (m_decoder.comPort() == telnet::ComPortState::Refused)
-            return {};
+        if (m_decoder.comPort() == telnet::ComPortState::Refused) return {};
         m_decoder.forgetLineAnswers();
         m_awaiting = Awaiting::Settings;
-        return telnet::lineSettings(params.baudRate, params.dataBits, params.parity, params.stopBits);
+        return telnet::lineSettings(params.baudRate, params.dataBits, params.parity,
+                                    params.stopBits);
     }
     // Not waited for: a server may never acknowledge these.
     QByteArray holding() override {
-        return m_decoder.comPort() == telnet::ComPortState::Accepted ? telnet::modemControl() : QByteArray();
+        return m_decoder.comPort() == telnet::ComPortState::Accepted ? telnet::modemControl()
+                                                                     : QByteArray();
     }
     bool settled() const override {
         switch (m_awaiting) {
@@ -35,7 +38,8 @@ public:
             return m_decoder.comPort() != telnet::ComPortState::Asked;
         case Awaiting::Settings:
             // A server that did not take the option answers no settings.
-            return m_decoder.comPort() != telnet::ComPortState::Accepted || m_decoder.lineAnswers().complete();
+            return m_decoder.comPort() != telnet::ComPortState::Accepted ||
+                   m_decoder.lineAnswers().complete();
         }
         return true;
     }
@@ -44,8 +48,7 @@ public:
         switch (m_decoder.comPort()) {
         case telnet::ComPortState::Accepted: {
             const telnet::LineAnswers& answers = m_decoder.lineAnswers();
-            if (answers.complete())
-                return {Kind::Rfc2217Set, name, answers.text(), 0};
+            if (answers.complete()) return {Kind::Rfc2217Set, name, answers.text(), 0};
             return {Kind::Rfc2217Unconfirmed, name, {}, params.baudRate};
         }
         case telnet::ComPortState::Refused:
@@ -64,6 +67,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<LineFilter> makeTelnetFilter() { return std::make_unique<TelnetFilter>(); }
+std::unique_ptr<LineFilter> makeTelnetFilter() {
+    return std::make_unique<TelnetFilter>();
+}
 
 } // namespace winscreen

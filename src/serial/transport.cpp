@@ -22,21 +22,21 @@ class DeviceTransport : public LineTransport {
 public:
     DeviceTransport() {
         connect(&m_port, &QSerialPort::readyRead, this, &LineTransport::readyRead);
-        connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-            // A device that is gone fails every read and write from then on;
-            // left open it would fail forever.
-            const bool gone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
-                              error == QSerialPort::WriteError;
-            if (!gone || !m_port.isOpen())
-                return;
-            const PortLoss loss = portLossOf(error, portDeviceExists(m_port.portName()));
-            // What came before it went is read first.
-            if (m_port.bytesAvailable() > 0)
-                emit readyRead();
-            m_port.close();
-            m_port.clearError();
-            emit lost(loss);
-        });
+        connect(&m_port, &QSerialPort::errorOccurred, this,
+                [this](QSerialPort::SerialPortError error) {
+                    // A device that is gone fails every read and write from then on;
+                    // left open it would fail forever.
+                    const bool gone = error == QSerialPort::ResourceError ||
+                                      error == QSerialPort::ReadError ||
+                                      error == QSerialPort::WriteError;
+                    if (!gone || !m_port.isOpen()) return;
+                    const PortLoss loss = portLossOf(error, portDeviceExists(m_port.portName()));
+                    // What came before it went is read first.
+                    if (m_port.bytesAvailable() > 0) emit readyRead();
+                    m_port.close();
+                    m_port.clearError();
+                    emit lost(loss);
+                });
     }
 
     PortOpenResult open(const QString& portName, const LineParams& params) override {
@@ -59,8 +59,7 @@ public:
     }
     Closed close(int flushMs) override {
         Closed closed;
-        if (!m_port.isOpen())
-            return closed;
+        if (!m_port.isOpen()) return closed;
         closed.neverLeft = drain(flushMs);
         if (closed.neverLeft > 0)
             m_port.clear(QSerialPort::Output); // a driver would hold the close until they left
@@ -76,8 +75,7 @@ public:
     }
     bool write(const QByteArray& bytes) override { return m_port.write(bytes) == bytes.size(); }
     qint64 queuedBytes() override {
-        if (!m_port.isOpen())
-            return 0;
+        if (!m_port.isOpen()) return 0;
         qint64 queued = m_port.bytesToWrite();
 #ifdef Q_OS_UNIX
         // The driver's output queue: the bytes written that the line has not
@@ -88,13 +86,21 @@ public:
 #endif
         return queued;
     }
-    void takeWaiting(int ms) override { m_port.waitForReadyRead(ms); }
-    qint64 bytesAvailable() const override { return m_port.bytesAvailable(); }
-    QByteArray read(qint64 maxBytes) override { return m_port.read(maxBytes); }
+    void takeWaiting(int ms) override {
+        m_port.waitForReadyRead(ms);
+    }
+    qint64 bytesAvailable() const override {
+        return m_port.bytesAvailable();
+    }
+    QByteArray read(qint64 maxBytes) override {
+        return m_port.read(maxBytes);
+    }
     LineDescription description() const override {
         return {LineDescription::Kind::SerialDevice, m_port.portName(), {}, 0};
     }
-    QSerialPort* serialDevice() override { return &m_port; }
+    QSerialPort* serialDevice() override {
+        return &m_port;
+    }
 
 protected:
     void pushOut(int ms) override {
@@ -116,28 +122,24 @@ qint64 LineTransport::drain(int ms) {
     for (;;) {
         const qint64 left = isOpen() ? queuedBytes() : 0;
         const qint64 remaining = ms - clock.elapsed();
-        if (left == 0 || cancelled() || remaining <= 0)
-            return left;
+        if (left == 0 || cancelled() || remaining <= 0) return left;
         pushOut(int(std::min<qint64>(remaining, 20)));
     }
 }
 
 LineKind lineKindOf(const QString& portName) {
-    if (portName.startsWith(TcpScheme, Qt::CaseInsensitive))
-        return LineKind::RawTcp;
-    if (portName.startsWith(Rfc2217Scheme, Qt::CaseInsensitive))
-        return LineKind::Rfc2217;
+    if (portName.startsWith(TcpScheme, Qt::CaseInsensitive)) return LineKind::RawTcp;
+    if (portName.startsWith(Rfc2217Scheme, Qt::CaseInsensitive)) return LineKind::Rfc2217;
     return LineKind::Device;
 }
 
 std::optional<NetworkAddress> networkAddressOf(const QString& portName) {
     const LineKind kind = lineKindOf(portName);
-    if (kind == LineKind::Device)
-        return std::nullopt;
-    const QString rest = portName.mid(kind == LineKind::RawTcp ? TcpScheme.size() : Rfc2217Scheme.size());
+    if (kind == LineKind::Device) return std::nullopt;
+    const QString rest =
+        portName.mid(kind == LineKind::RawTcp ? TcpScheme.size() : Rfc2217Scheme.size());
     const qsizetype colon = rest.lastIndexOf(u':');
-    if (colon <= 0)
-        return std::nullopt;
+    if (colon <= 0) return std::nullopt;
     QString host = rest.left(colon);
     if (host.startsWith(u'[') && host.endsWith(u']'))
         host = host.mid(1, host.size() - 2);
@@ -145,8 +147,9 @@ std::optional<NetworkAddress> networkAddressOf(const QString& portName) {
         return std::nullopt; // an IPv6 address needs its brackets
     // The port in plain digits, 1-65535: no sign, blank or leading zero.
     const QString digits = rest.mid(colon + 1);
-    const bool plain = !digits.isEmpty() && digits.size() <= 5 && digits.front() != u'0' &&
-                       std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const bool plain =
+        !digits.isEmpty() && digits.size() <= 5 && digits.front() != u'0' &&
+        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     const uint port = plain ? digits.toUInt() : 0;
     if (host.isEmpty() || port == 0 || port > 65535 || host.contains(u'/') || host.contains(u' '))
         return std::nullopt;

@@ -22,7 +22,9 @@ enum class LineKind { Device, RawTcp, Rfc2217 };
 
 // The kind a port name names (by its scheme; anything else is a device).
 LineKind lineKindOf(const QString& portName);
-inline bool isNetworkPort(const QString& portName) { return lineKindOf(portName) != LineKind::Device; }
+inline bool isNetworkPort(const QString& portName) {
+    return lineKindOf(portName) != LineKind::Device;
+}
 
 struct NetworkAddress {
     QString host; // a name, an IPv4 address or a bracketed IPv6 one, brackets removed
@@ -43,13 +45,13 @@ struct LineParams {
 // device), or the network server, as far as the server agreed.
 struct LineDescription {
     enum class Kind {
-        None,              // no line open
-        SerialDevice,      // a device on this machine
-        RawTcp,            // raw TCP: the server's settings, the tool cannot set them
-        Rfc2217Set,        // RFC 2217: the server set serverSet
+        None,               // no line open
+        SerialDevice,       // a device on this machine
+        RawTcp,             // raw TCP: the server's settings, the tool cannot set them
+        Rfc2217Set,         // RFC 2217: the server set serverSet
         Rfc2217Unconfirmed, // RFC 2217: askedBaud asked for, not confirmed
-        TelnetRefused,     // Telnet: the server refused the COM-PORT option
-        Rfc2217Unanswered, // RFC 2217: no answer to the COM-PORT option; settings sent anyway
+        TelnetRefused,      // Telnet: the server refused the COM-PORT option
+        Rfc2217Unanswered,  // RFC 2217: no answer to the COM-PORT option; settings sent anyway
     };
     Kind kind = Kind::None;
     QString name;         // the port as named ("tcp://host:4001", "/dev/ttyUSB0")
@@ -149,6 +151,7 @@ struct AdoptedLine {
     std::unique_ptr<LineTransport> transport;
     PortOpenResult opened;
 };
-AdoptedLine adoptConnection(int fd, TcpProtocol protocol, const QString& name, const LineParams& params);
+AdoptedLine adoptConnection(int fd, TcpProtocol protocol, const QString& name,
+                            const LineParams& params);
 
 } // namespace winscreen

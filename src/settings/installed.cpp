@@ -14,16 +14,18 @@ namespace winscreen {
 namespace {
 
 QString installedDataFolder() {
-    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(WINSCREEN_DATA_FROM_BIN)));
+    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                               .filePath(QStringLiteral(WINSCREEN_DATA_FROM_BIN)));
 }
 
 } // namespace
 
-bool isInstalledTree() { return QFileInfo(installedDataFolder()).isDir(); }
+bool isInstalledTree() {
+    return QFileInfo(installedDataFolder()).isDir();
+}
 
 QString userGlyphFolder() {
-    if (!isInstalledTree())
-        return {};
+    if (!isInstalledTree()) return {};
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
         .filePath(QStringLiteral("winscreen/WinNoPic"));
 }

@@ -60,8 +60,7 @@ void saveParameters(TIniFile& file, const SavedParameters& v) {
         {section, LedLength, toGbk(v.LedLength)},
     };
     for (auto [set, key] : {std::pair{v.OEFlag, OEFlag}, {v.DTFlag, DTFlag}, {v.STFlag, STFlag}})
-        if (set)
-            entries.append({section, key, "1"});
+        if (set) entries.append({section, key, "1"});
     file.WriteStrings(entries); // one replacement of the file: all of it or none
 }
 

@@ -15,7 +15,9 @@ IniWriteError::IniWriteError(const QString& path)
 // The file's parsing, named (not anonymous) because TIniFile::Loaded holds an index.
 namespace ini {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 QByteArray trimmed(QByteArray s) {
     qsizetype b = 0, e = s.size();
@@ -26,7 +28,9 @@ QByteArray trimmed(QByteArray s) {
     return s.mid(b, e - b);
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // One line of the file: where it starts, where its text ends (before CR LF / LF)
 // and where the next line starts.
@@ -41,8 +45,7 @@ QList<Line> splitLines(const QByteArray& s) {
         qsizetype nl = s.indexOf('\n', i);
         const qsizetype next = nl < 0 ? s.size() : nl + 1;
         qsizetype end = nl < 0 ? s.size() : nl;
-        if (end > i && s[end - 1] == '\r')
-            --end;
+        if (end > i && s[end - 1] == '\r') --end;
         lines.append({i, end, next});
         i = next;
     }
@@ -52,8 +55,7 @@ QList<Line> splitLines(const QByteArray& s) {
 // The section name of a "[name]" line, or false.
 bool sectionName(const QByteArray& text, QByteArray* name) {
     const QByteArray t = trimmed(text);
-    if (!t.startsWith('['))
-        return false;
+    if (!t.startsWith('[')) return false;
     const qsizetype close = t.indexOf(']');
     *name = trimmed(close < 0 ? t.mid(1) : t.mid(1, close - 1));
     return true;
@@ -62,8 +64,7 @@ bool sectionName(const QByteArray& text, QByteArray* name) {
 // The key and raw value of a "key=value" line, or false.
 bool keyValue(const QByteArray& text, QByteArray* key, QByteArray* value) {
     const qsizetype eq = text.indexOf('=');
-    if (eq < 0)
-        return false;
+    if (eq < 0) return false;
     *key = trimmed(text.left(eq));
     *value = text.mid(eq + 1);
     return true;
@@ -102,19 +103,15 @@ struct IniIndex {
             if (sectionName(text, &name)) {
                 const QByteArray id = lowered(name);
                 current = sections.contains(id) ? nullptr : &sections[id];
-                if (current)
-                    current->sectionLine = current->lastLine = i;
+                if (current) current->sectionLine = current->lastLine = i;
                 continue;
             }
-            if (!current)
-                continue;
-            if (!trimmed(text).isEmpty())
-                current->lastLine = i;
+            if (!current) continue;
+            if (!trimmed(text).isEmpty()) current->lastLine = i;
             QByteArray k, v;
             if (keyValue(text, &k, &v)) {
                 const QByteArray id = lowered(k);
-                if (!current->keyLines.contains(id))
-                    current->keyLines.insert(id, i);
+                if (!current->keyLines.contains(id)) current->keyLines.insert(id, i);
             }
         }
     }
@@ -122,8 +119,7 @@ struct IniIndex {
     Location locate(const QByteArray& section, const QByteArray& key) const {
         Location at;
         const auto found = sections.constFind(lowered(section));
-        if (found == sections.cend())
-            return at;
+        if (found == sections.cend()) return at;
         at.sectionLine = found->sectionLine;
         at.lastLine = found->lastLine;
         at.keyLine = found->keyLines.value(lowered(key), -1);
@@ -134,8 +130,7 @@ struct IniIndex {
                      bool* found) const {
         const Location at = locate(section, key);
         *found = at.keyLine >= 0;
-        if (!*found)
-            return {};
+        if (!*found) return {};
         const Line& l = lines[at.keyLine];
         QByteArray k, v;
         keyValue(s.mid(l.begin, l.end - l.begin), &k, &v);
@@ -168,8 +163,7 @@ QByteArray TIniFile::valueOf(const QByteArray& contents, const QByteArray& secti
 }
 
 const TIniFile::Loaded& TIniFile::loaded() const {
-    if (!m_loaded)
-        m_loaded = std::make_shared<Loaded>(readRegularFile(m_fileName, MaxFileBytes));
+    if (!m_loaded) m_loaded = std::make_shared<Loaded>(readRegularFile(m_fileName, MaxFileBytes));
     return *m_loaded;
 }
 
@@ -191,14 +185,15 @@ bool TIniFile::ValueExists(const QByteArray& section, const QByteArray& key) con
     return find(section, key).has_value();
 }
 
-int TIniFile::ReadInteger(const QByteArray& section, const QByteArray& key, int defaultValue) const {
+int TIniFile::ReadInteger(const QByteArray& section, const QByteArray& key,
+                          int defaultValue) const {
     const QByteArray text = ReadString(section, key, QByteArray());
     // A profile integer is decimal, or hexadecimal after "0x" or "0X"; the "$"
     // that the fields accept is not one ("$80" gives the default).
     const QByteArray digits = text.trimmed();
-    const qsizetype at = !digits.isEmpty() && (digits.front() == '+' || digits.front() == '-') ? 1 : 0;
-    if (digits.mid(at).startsWith('$'))
-        return defaultValue;
+    const qsizetype at =
+        !digits.isEmpty() && (digits.front() == '+' || digits.front() == '-') ? 1 : 0;
+    if (digits.mid(at).startsWith('$')) return defaultValue;
     try {
         return strToInt(QString::fromLatin1(text));
     } catch (const ConversionError&) {
@@ -233,13 +228,13 @@ QByteArray TIniFile::withValue(const QByteArray& contents, const QByteArray& sec
         return out;
     }
     const QByteArray newSection = '[' + section + "]\r\n" + entry + "\r\n";
-    if (lines.isEmpty())
-        return newSection;
+    if (lines.isEmpty()) return newSection;
     insertAfter(lines.size() - 1, newSection);
     return out;
 }
 
-void TIniFile::WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value) {
+void TIniFile::WriteString(const QByteArray& section, const QByteArray& key,
+                           const QByteArray& value) {
     WriteStrings({{section, key, value}});
 }
 
@@ -255,8 +250,7 @@ void TIniFile::WriteStrings(const QList<Entry>& entries) {
     QByteArray contents = file.file.bytes;
     for (const Entry& e : entries)
         contents = withValue(contents, e.section, e.key, e.value);
-    if (!store(contents))
-        throw IniWriteError(QFileInfo(m_fileName).absoluteFilePath());
+    if (!store(contents)) throw IniWriteError(QFileInfo(m_fileName).absoluteFilePath());
     FileRead now;
     now.status = FileRead::Status::Ok;
     now.bytes = contents;

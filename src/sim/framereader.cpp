@@ -19,13 +19,11 @@ QList<LineFrame> FrameReader::feed(const QByteArray& bytes) {
         const QByteArrayView rest = QByteArrayView(m_buffer).sliced(pos);
         const frame::Recognised r = frame::recognise(rest, frame::Towards::Screens);
         if (r.state == frame::Recognised::State::NoFrame) {
-            if (noiseStart < 0)
-                noiseStart = pos;
+            if (noiseStart < 0) noiseStart = pos;
             ++pos;
             continue;
         }
-        if (!r.isFrame() || rest.size() < r.length)
-            break;
+        if (!r.isFrame() || rest.size() < r.length) break;
         endNoise();
         frames.append({r.kind, m_buffer.mid(pos, r.length)});
         pos += r.length;

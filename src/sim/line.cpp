@@ -9,19 +9,19 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/socket.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace winscreen::sim {
 
@@ -34,8 +34,7 @@ void PacedLine::startWriter() {
 }
 
 void PacedLine::stopWriter() {
-    if (!m_thread.joinable())
-        return;
+    if (!m_thread.joinable()) return;
     {
         const std::lock_guard lock(m_mutex);
         m_stop = true;
@@ -52,8 +51,7 @@ void PacedLine::setOutput(int fd, bool socket) {
 
 void PacedLine::closeOutput() {
     const std::lock_guard lock(m_outMutex);
-    if (m_out >= 0)
-        ::close(m_out);
+    if (m_out >= 0) ::close(m_out);
     m_out = -1;
 }
 
@@ -67,13 +65,11 @@ bool PacedLine::readFrom(int fd) {
             bytes.append(buf, n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EIO);
         break;
     }
-    if (!bytes.isEmpty())
-        emit received(bytes);
+    if (!bytes.isEmpty()) emit received(bytes);
     return open;
 }
 
@@ -103,9 +99,9 @@ PtyLine::PtyLine(QObject* parent)
 
 void PtyLine::watchClients() {
     m_clientWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_clientWatch < 0)
-        return;
-    if (::inotify_add_watch(m_clientWatch, QFile::encodeName(m_slavePath).constData(), IN_OPEN | IN_CLOSE) < 0) {
+    if (m_clientWatch < 0) return;
+    if (::inotify_add_watch(m_clientWatch, QFile::encodeName(m_slavePath).constData(),
+                            IN_OPEN | IN_CLOSE) < 0) {
         ::close(m_clientWatch);
         m_clientWatch = -1;
         return;
@@ -120,31 +116,26 @@ void PtyLine::takeClientEvents() {
     while ((n = ::read(m_clientWatch, buffer, sizeof buffer)) > 0) {
         for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->mask & IN_OPEN)
-                ++m_clients;
-            if (event->mask & IN_CLOSE)
-                m_clients = std::max(m_clients - 1, 0);
+            if (event->mask & IN_OPEN) ++m_clients;
+            if (event->mask & IN_CLOSE) m_clients = std::max(m_clients - 1, 0);
             at += ssize_t(sizeof(inotify_event)) + event->len;
         }
     }
     int exclusive = 0;
     if (m_clients == 0 && ::ioctl(m_slave, TIOCGEXCL, &exclusive) == 0 && exclusive) {
         ::ioctl(m_slave, TIOCNXCL);
-        emit notice(Sim::tr("the tool's end was closed with the line still exclusive: exclusive mode cleared"));
+        emit notice(Sim::tr(
+            "the tool's end was closed with the line still exclusive: exclusive mode cleared"));
     }
 }
 
 PtyLine::~PtyLine() {
-    if (m_clientNotifier)
-        m_clientNotifier->setEnabled(false);
-    if (m_clientWatch >= 0)
-        ::close(m_clientWatch);
+    if (m_clientNotifier) m_clientNotifier->setEnabled(false);
+    if (m_clientWatch >= 0) ::close(m_clientWatch);
     stopWriter();
     setOutput(-1);
-    if (m_slave >= 0)
-        ::close(m_slave);
-    if (m_master >= 0)
-        ::close(m_master);
+    if (m_slave >= 0) ::close(m_slave);
+    if (m_master >= 0) ::close(m_master);
 }
 
 TcpLine::TcpLine(const QString& address, quint16 port, QObject* parent)
@@ -160,11 +151,12 @@ TcpLine::TcpLine(const QString& address, quint16 port, QObject* parent)
     const int on = 1;
     ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     socklen_t length = sizeof where;
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
-        ::listen(m_listener, 4) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
+    if (m_listener < 0 ||
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+        ::listen(m_listener, 4) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
         m_error = systemErrorText(errno);
-        if (m_listener >= 0)
-            ::close(m_listener);
+        if (m_listener >= 0) ::close(m_listener);
         m_listener = -1;
         return;
     }
@@ -177,16 +169,15 @@ TcpLine::TcpLine(const QString& address, quint16 port, QObject* parent)
 TcpLine::~TcpLine() {
     stopWriter();
     dropClient();
-    if (m_listener >= 0)
-        ::close(m_listener);
+    if (m_listener >= 0) ::close(m_listener);
 }
 
 void TcpLine::accept() {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
-    const int fd = ::accept4(m_listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0)
-        return;
+    const int fd = ::accept4(m_listener, reinterpret_cast<sockaddr*>(&peer), &length,
+                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
     const QString from = QStringLiteral("%1:%2").arg(QLatin1String(text)).arg(ntohs(peer.sin_port));
@@ -211,8 +202,7 @@ void TcpLine::accept() {
 }
 
 void TcpLine::dropClient() {
-    if (m_client < 0)
-        return;
+    if (m_client < 0) return;
     delete m_clientNotifier;
     m_clientNotifier = nullptr;
     closeOutput(); // closes m_client, never under the writer
@@ -220,8 +210,7 @@ void TcpLine::dropClient() {
 }
 
 void PacedLine::write(const QByteArray& bytes, int pauseMs) {
-    if (bytes.isEmpty())
-        return;
+    if (bytes.isEmpty()) return;
     {
         const std::lock_guard lock(m_mutex);
         if (m_waiting + bytes.size() > MaxOutgoing) {
@@ -241,15 +230,14 @@ void PacedLine::writer() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-        if (m_stop)
-            return;
+        if (m_stop) return;
         const Chunk chunk = m_queue.front();
         m_queue.pop_front();
         // The chunk begins after its pause, or when this thread gets to it if
         // that is later; from there each byte has its own time.
-        const steady_clock::time_point begin = std::max(chunk.queued, lineFree) + milliseconds(chunk.pauseMs);
-        if (m_wake.wait_until(lock, begin, [this] { return m_stop; }))
-            return;
+        const steady_clock::time_point begin =
+            std::max(chunk.queued, lineFree) + milliseconds(chunk.pauseMs);
+        if (m_wake.wait_until(lock, begin, [this] { return m_stop; })) return;
         const steady_clock::time_point start = std::max(begin, steady_clock::now());
         const bool paced = m_paced;
         // Paced, a byte goes out one byte's time after the one before it, as
@@ -259,15 +247,15 @@ void PacedLine::writer() {
         qsizetype done = 0;
         bool ok = true;
         while (ok && done < chunk.bytes.size()) {
-            if (m_wake.wait_until(lock, next, [this] { return m_stop; }))
-                return;
+            if (m_wake.wait_until(lock, next, [this] { return m_stop; })) return;
             const qsizetype count = paced ? 1 : chunk.bytes.size() - done;
             lock.unlock();
             ok = writeOut(chunk.bytes.constData() + done, count);
             lock.lock();
             done += count;
-            next = std::max(next, steady_clock::now()) + (paced ? duration_cast<steady_clock::duration>(perByte)
-                                                                 : steady_clock::duration::zero());
+            next = std::max(next, steady_clock::now()) +
+                   (paced ? duration_cast<steady_clock::duration>(perByte)
+                          : steady_clock::duration::zero());
         }
         m_waiting -= chunk.bytes.size();
         lineFree = std::max(next, steady_clock::now());
@@ -282,22 +270,21 @@ bool PacedLine::writeOut(const char* data, qsizetype size) {
     }
     while (size > 0) {
         // A socket whose peer left must not end the program with SIGPIPE.
-        const ssize_t n = m_outIsSocket ? ::send(m_out, data, size_t(size), MSG_NOSIGNAL) : ::write(m_out, data, size_t(size));
+        const ssize_t n = m_outIsSocket ? ::send(m_out, data, size_t(size), MSG_NOSIGNAL)
+                                        : ::write(m_out, data, size_t(size));
         if (n > 0) {
             data += n;
             size -= n;
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
             // Nobody reads the line: wait for room, looking now and then
             // whether the line is being closed.
             pollfd p{m_out, POLLOUT, 0};
             ::poll(&p, 1, 50);
             const std::lock_guard lock(m_mutex);
-            if (m_stop)
-                return false;
+            if (m_stop) return false;
             continue;
         }
         m_dropped += size; // the line is gone
@@ -348,8 +335,7 @@ void SerialLine::writeDue() {
         m_port.write(m_due.front().bytes);
         m_due.pop_front();
     }
-    if (!m_due.empty())
-        m_dueTimer.start(int(m_due.front().at - m_clock.elapsed()) + 1);
+    if (!m_due.empty()) m_dueTimer.start(int(m_due.front().at - m_clock.elapsed()) + 1);
 }
 
 } // namespace winscreen::sim

@@ -4,10 +4,10 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -86,11 +86,11 @@ private:
     std::atomic<bool> m_paced{true};
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<Chunk> m_queue; // guarded by m_mutex
-    qsizetype m_waiting = 0;   // bytes queued and not yet written, guarded by m_mutex
-    bool m_stop = false;       // guarded by m_mutex
-    std::mutex m_outMutex;     // held while writing to m_out and while closing it
-    int m_out = -1;            // guarded by m_outMutex
+    std::deque<Chunk> m_queue;  // guarded by m_mutex
+    qsizetype m_waiting = 0;    // bytes queued and not yet written, guarded by m_mutex
+    bool m_stop = false;        // guarded by m_mutex
+    std::mutex m_outMutex;      // held while writing to m_out and while closing it
+    int m_out = -1;             // guarded by m_outMutex
     bool m_outIsSocket = false; // guarded by m_outMutex
     std::thread m_thread;
 };

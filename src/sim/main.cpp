@@ -1,12 +1,12 @@
 // winscreen-sim: a two-line LED window screen on a serial line, for working,
 // training and testing without hardware.
 
-#include "text/conversion.h"
+#include "protocol/recognise.h"
 #include "serial/portlist.h"
 #include "sim/line.h"
 #include "sim/simulator.h"
 #include "sim/simwindow.h"
-#include "protocol/recognise.h"
+#include "text/conversion.h"
 
 #include "base/language.h"
 #include "base/qtoptions.h"
@@ -20,9 +20,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 
-#include <optional>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 using namespace winscreen;
 using namespace winscreen::sim;
@@ -62,42 +62,93 @@ struct SimOptions {
 // here (--help, --version: 0; a bad value: 2, with one line naming it).
 std::optional<SimOptions> readOptions(const QStringList& arguments, int* status) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(Sim::tr("A simulated two-line LED window screen on a serial line."));
+    parser.setApplicationDescription(
+        Sim::tr("A simulated two-line LED window screen on a serial line."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), Sim::tr("Use this serial port instead of a new pseudo-terminal."), QStringLiteral("PATH"));
-    const QCommandLineOption listenOption(QStringLiteral("listen"), Sim::tr("Serve the line as raw TCP, as a network serial server does, at tcp://ADDRESS:PORT (ADDRESS an IPv4 address, 127.0.0.1 when left out as in tcp://:4001; PORT 0 takes a free one); one connection at a time."), QStringLiteral("tcp://ADDRESS:PORT"));
-    const QCommandLineOption addressOption(QStringLiteral("address"), Sim::tr("The screen's address (default 1); several, e.g. 1,2,3, make a hall of screens on one line."), QStringLiteral("N[,N...]"), QStringLiteral("1"));
-    const QCommandLineOption lengthOption(QStringLiteral("length"), Sim::tr("The screen's length in dots (default 128)."), QStringLiteral("DOTS"), QStringLiteral("128"));
-    const QCommandLineOption radioOption(QStringLiteral("radio-kind"), Sim::tr("Also answer as the PC's radio module of kind 0, 1 or 2."), QStringLiteral("KIND"));
-    const QCommandLineOption masksOption(QStringLiteral("masks"), Sim::tr("The three masks a kind 2 module checks, e.g. 0x5A,165,0xFF (default 0,0,0)."), QStringLiteral("A,B,C"));
-    const QCommandLineOption headlessOption(QStringLiteral("headless"), Sim::tr("Run without a window; the log goes to standard output."));
-    const QCommandLineOption snapshotOption(QStringLiteral("snapshot"), Sim::tr("Write the screen picture to this PNG after each frame."), QStringLiteral("FILE.png"));
-    const QCommandLineOption logOption(QStringLiteral("log"), Sim::tr("Append the log to this file."), QStringLiteral("FILE"));
-    const QCommandLineOption layoutOption(QStringLiteral("layout"), Sim::tr("How the screen reads a glyph's bytes: rows-msb (default), rows-lsb, columns-msb or columns-lsb."), QStringLiteral("L"), QStringLiteral("rows-msb"));
-    const QCommandLineOption replyMarkOption(QStringLiteral("reply-mark"), Sim::tr("The second byte of the success reply: 0x32 (default) or 0x61, the other form screens send."), QStringLiteral("MARK"), QStringLiteral("0x32"));
-    const QCommandLineOption noPacingOption(QStringLiteral("no-pacing"), Sim::tr("Send replies at once instead of at 9600 baud (1.04 ms a byte)."));
-    const QCommandLineOption splitOption(QStringLiteral("split-gap"), Sim::tr("Fault: cut each reply at a random point and send the rest MS later (0 to 10000)."), QStringLiteral("MS"), QStringLiteral("0"));
-    const QCommandLineOption dropOption(QStringLiteral("drop"), Sim::tr("Fault: never send this share of the replies, in percent (0 to 100); the screen still acts on the frame."), QStringLiteral("PERCENT"), QStringLiteral("0"));
-    const QCommandLineOption jitterOption(QStringLiteral("jitter"), Sim::tr("Fault: a random extra delay of 0 to MS before each reply (0 to 10000)."), QStringLiteral("MS"), QStringLiteral("0"));
-    const QCommandLineOption seedOption(QStringLiteral("seed"), Sim::tr("The faults' random seed: the same seed gives the same faults in the same order (default: a new one, shown at start)."), QStringLiteral("N"));
-    parser.addOptions({portOption, listenOption, addressOption, lengthOption, radioOption, masksOption, headlessOption,
-                       snapshotOption, logOption, layoutOption, replyMarkOption, noPacingOption, splitOption, dropOption,
-                       jitterOption, seedOption});
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), Sim::tr("Use this serial port instead of a new pseudo-terminal."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption listenOption(
+        QStringLiteral("listen"),
+        Sim::tr("Serve the line as raw TCP, as a network serial server does, at tcp://ADDRESS:PORT "
+                "(ADDRESS an IPv4 address, 127.0.0.1 when left out as in tcp://:4001; PORT 0 takes "
+                "a free one); one connection at a time."),
+        QStringLiteral("tcp://ADDRESS:PORT"));
+    const QCommandLineOption addressOption(
+        QStringLiteral("address"),
+        Sim::tr("The screen's address (default 1); several, e.g. 1,2,3, make a hall of screens on "
+                "one line."),
+        QStringLiteral("N[,N...]"), QStringLiteral("1"));
+    const QCommandLineOption lengthOption(QStringLiteral("length"),
+                                          Sim::tr("The screen's length in dots (default 128)."),
+                                          QStringLiteral("DOTS"), QStringLiteral("128"));
+    const QCommandLineOption radioOption(
+        QStringLiteral("radio-kind"),
+        Sim::tr("Also answer as the PC's radio module of kind 0, 1 or 2."), QStringLiteral("KIND"));
+    const QCommandLineOption masksOption(
+        QStringLiteral("masks"),
+        Sim::tr("The three masks a kind 2 module checks, e.g. 0x5A,165,0xFF (default 0,0,0)."),
+        QStringLiteral("A,B,C"));
+    const QCommandLineOption headlessOption(
+        QStringLiteral("headless"),
+        Sim::tr("Run without a window; the log goes to standard output."));
+    const QCommandLineOption snapshotOption(
+        QStringLiteral("snapshot"),
+        Sim::tr("Write the screen picture to this PNG after each frame."),
+        QStringLiteral("FILE.png"));
+    const QCommandLineOption logOption(
+        QStringLiteral("log"), Sim::tr("Append the log to this file."), QStringLiteral("FILE"));
+    const QCommandLineOption layoutOption(
+        QStringLiteral("layout"),
+        Sim::tr("How the screen reads a glyph's bytes: rows-msb (default), rows-lsb, columns-msb "
+                "or columns-lsb."),
+        QStringLiteral("L"), QStringLiteral("rows-msb"));
+    const QCommandLineOption replyMarkOption(
+        QStringLiteral("reply-mark"),
+        Sim::tr("The second byte of the success reply: 0x32 (default) or 0x61, the other form "
+                "screens send."),
+        QStringLiteral("MARK"), QStringLiteral("0x32"));
+    const QCommandLineOption noPacingOption(
+        QStringLiteral("no-pacing"),
+        Sim::tr("Send replies at once instead of at 9600 baud (1.04 ms a byte)."));
+    const QCommandLineOption splitOption(
+        QStringLiteral("split-gap"),
+        Sim::tr("Fault: cut each reply at a random point and send the rest MS later (0 to 10000)."),
+        QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption dropOption(
+        QStringLiteral("drop"),
+        Sim::tr("Fault: never send this share of the replies, in percent (0 to 100); the screen "
+                "still acts on the frame."),
+        QStringLiteral("PERCENT"), QStringLiteral("0"));
+    const QCommandLineOption jitterOption(
+        QStringLiteral("jitter"),
+        Sim::tr("Fault: a random extra delay of 0 to MS before each reply (0 to 10000)."),
+        QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption seedOption(
+        QStringLiteral("seed"),
+        Sim::tr("The faults' random seed: the same seed gives the same faults in the same order "
+                "(default: a new one, shown at start)."),
+        QStringLiteral("N"));
+    parser.addOptions({portOption, listenOption, addressOption, lengthOption, radioOption,
+                       masksOption, headlessOption, snapshotOption, logOption, layoutOption,
+                       replyMarkOption, noPacingOption, splitOption, dropOption, jitterOption,
+                       seedOption});
     acceptQtOptions(parser); // -style, -platform, -reverse … go on to the application object
     *status = 2;
     const auto refuse = [](const QString& message) {
         say(stderr, message);
         return std::nullopt;
     };
-    if (!parser.parse(arguments))
-        return refuse(parser.errorText());
+    if (!parser.parse(arguments)) return refuse(parser.errorText());
     const bool helpAll = parser.isSet(QStringLiteral("help-all"));
-    if (helpAll || parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
+    if (helpAll || parser.isSet(QStringLiteral("help")) ||
+        parser.isSet(QStringLiteral("version"))) {
         std::printf("%s", qPrintable(helpAll ? parser.helpText() + qtOptionsHelp()
                                      : parser.isSet(QStringLiteral("help"))
                                          ? parser.helpText()
-                                         : QStringLiteral("winscreen-sim %1\n").arg(QCoreApplication::applicationVersion())));
+                                         : QStringLiteral("winscreen-sim %1\n")
+                                               .arg(QCoreApplication::applicationVersion())));
         *status = std::fflush(stdout) == 0 ? 0 : 1;
         return std::nullopt;
     }
@@ -125,23 +176,27 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
     if (const std::optional<GlyphLayout> layout = layoutOfName(parser.value(layoutOption)))
         o.screen.glyphLayout = *layout;
     else if (bad.isEmpty())
-        bad = Sim::tr("--layout: rows-msb, rows-lsb, columns-msb or columns-lsb, not '%1'").arg(parser.value(layoutOption));
+        bad = Sim::tr("--layout: rows-msb, rows-lsb, columns-msb or columns-lsb, not '%1'")
+                  .arg(parser.value(layoutOption));
     {
         bool ok = true;
         const int mark = number(parser.value(replyMarkOption).trimmed(), &ok);
         if (ok && (mark == frame::SuccessMark || mark == frame::SuccessMarkOther))
             o.screen.replyMark = quint8(mark);
         else if (bad.isEmpty())
-            bad = Sim::tr("--reply-mark: 0x32 or 0x61, not '%1'").arg(parser.value(replyMarkOption));
+            bad =
+                Sim::tr("--reply-mark: 0x32 or 0x61, not '%1'").arg(parser.value(replyMarkOption));
     }
     if (parser.isSet(radioOption))
         o.module.kind = bounded(QStringLiteral("radio-kind"), parser.value(radioOption), 0, 2);
     if (parser.isSet(masksOption)) {
         const QStringList masks = parser.value(masksOption).split(u',');
         if (masks.size() != 3 && bad.isEmpty())
-            bad = Sim::tr("--masks: three numbers separated by commas, not '%1'").arg(parser.value(masksOption));
+            bad = Sim::tr("--masks: three numbers separated by commas, not '%1'")
+                      .arg(parser.value(masksOption));
         for (int i = 0; i < 3; ++i)
-            o.module.masks[size_t(i)] = quint8(bounded(QStringLiteral("masks"), masks.value(i).trimmed(), 0, 255));
+            o.module.masks[size_t(i)] =
+                quint8(bounded(QStringLiteral("masks"), masks.value(i).trimmed(), 0, 255));
     }
     o.faults.splitGapMs = bounded(QStringLiteral("split-gap"), parser.value(splitOption), 0, 10000);
     o.faults.dropPercent = bounded(QStringLiteral("drop"), parser.value(dropOption), 0, 100);
@@ -155,8 +210,7 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
     } else {
         o.faults.seed = QRandomGenerator::global()->generate();
     }
-    if (!bad.isEmpty())
-        return refuse(bad);
+    if (!bad.isEmpty()) return refuse(bad);
     o.port = parser.value(portOption);
     if (parser.isSet(listenOption)) {
         const QString listen = parser.value(listenOption);
@@ -166,8 +220,7 @@ std::optional<SimOptions> readOptions(const QStringList& arguments, int* status)
         const uint port = ok ? rest.mid(colon + 1).toUInt(&ok, 10) : 0;
         if (!ok || port > 65535)
             return refuse(Sim::tr("--listen: tcp://ADDRESS:PORT, not '%1'").arg(listen));
-        if (!o.port.isEmpty())
-            return refuse(Sim::tr("--listen and --port: one line, please"));
+        if (!o.port.isEmpty()) return refuse(Sim::tr("--listen and --port: one line, please"));
         o.listenAddress = colon == 0 ? QStringLiteral("127.0.0.1") : rest.left(colon);
         o.listenPort = quint16(port);
         o.listen = true;
@@ -196,7 +249,10 @@ int run(const SimOptions& o) {
     if (o.listen) {
         auto* tcp = new TcpLine(o.listenAddress, o.listenPort, &app);
         if (!tcp->isOpen()) {
-            say(stderr, Sim::tr("cannot listen on %1:%2: %3").arg(o.listenAddress).arg(o.listenPort).arg(tcp->errorString()));
+            say(stderr, Sim::tr("cannot listen on %1:%2: %3")
+                            .arg(o.listenAddress)
+                            .arg(o.listenPort)
+                            .arg(tcp->errorString()));
             return 1;
         }
         tcp->setPaced(o.paced);
@@ -231,14 +287,14 @@ int run(const SimOptions& o) {
             return 2;
         }
     sim.setFaults(o.faults);
-    if (!o.snapshot.isEmpty())
-        sim.setSnapshotFile(o.snapshot);
+    if (!o.snapshot.isEmpty()) sim.setSnapshotFile(o.snapshot);
 
     // Offer the port to the tool: a link in the runtime folder, removed at the end.
     QString link;
     if (o.port.isEmpty() && !o.listen) {
         QDir().mkpath(simulatorPortFolder());
-        link = QDir(simulatorPortFolder()).filePath(simulatorLinkName(QCoreApplication::applicationPid(), o.addresses));
+        link = QDir(simulatorPortFolder())
+                   .filePath(simulatorLinkName(QCoreApplication::applicationPid(), o.addresses));
         QFile::remove(link);
         QFile::link(line->portPath(), link);
     }
@@ -251,8 +307,13 @@ int run(const SimOptions& o) {
                     .arg(sim.screen().lengthDots)
                     .arg(line->portPath()));
     if (o.faults.any())
-        say(stdout, Sim::tr("faults: replies cut with a gap of %1 ms, %2 % dropped, up to %3 ms late; seed %4")
-                        .arg(o.faults.splitGapMs).arg(o.faults.dropPercent).arg(o.faults.jitterMs).arg(o.faults.seed));
+        say(stdout,
+            Sim::tr(
+                "faults: replies cut with a gap of %1 ms, %2 % dropped, up to %3 ms late; seed %4")
+                .arg(o.faults.splitGapMs)
+                .arg(o.faults.dropPercent)
+                .arg(o.faults.jitterMs)
+                .arg(o.faults.seed));
     std::fflush(stdout);
 
     // Ctrl+C, kill and a closed terminal end it cleanly, so the link goes away.
@@ -264,8 +325,7 @@ int run(const SimOptions& o) {
         window->show();
     }
     const int rc = QApplication::exec();
-    if (!link.isEmpty())
-        QFile::remove(link);
+    if (!link.isEmpty()) QFile::remove(link);
     return rc;
 }
 
@@ -280,11 +340,11 @@ int main(int argc, char* argv[]) {
         // The options are read before any window can exist: --help, --version
         // and a bad value need no display.
         QCoreApplication probe(argc, argv);
-        installTranslations(probe, languageOfEnvironment()); // help and refusals in the program's language
+        installTranslations(probe,
+                            languageOfEnvironment()); // help and refusals in the program's language
         options = readOptions(QCoreApplication::arguments(), &status);
     }
-    if (!options)
-        return status;
+    if (!options) return status;
     const SimOptions& o = *options;
     // The window is only made when asked for, so --headless needs no display.
     if (o.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -292,7 +352,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     installTranslations(app, languageOfEnvironment());
     // The window's Chinese (its captions, the decoded frames) from a scalable face.
-    installHanFallback({QGuiApplication::font().family(), QStringLiteral("Sans Serif"), QStringLiteral("Sans")},
-                       {QStringLiteral("Monospace"), QStringLiteral("DejaVu Sans Mono")});
+    installHanFallback(
+        {QGuiApplication::font().family(), QStringLiteral("Sans Serif"), QStringLiteral("Sans")},
+        {QStringLiteral("Monospace"), QStringLiteral("DejaVu Sans Mono")});
     return run(o);
 }

@@ -1,10 +1,10 @@
 #include "sim/render.h"
 
 #include "fonts/pcffont.h"
-#include "text/gbk.h"
 #include "protocol/glyphlayout.h"
 #include "protocol/messageframe.h"
 #include "protocol/screenframe.h"
+#include "text/gbk.h"
 
 #include <QPainter>
 
@@ -15,14 +15,22 @@ namespace winscreen::sim {
 
 QColor ledColour(int code) {
     switch (code) {
-    case 1: return QColor(255, 0, 0);
-    case 2: return QColor(0, 255, 0);
-    case 3: return QColor(255, 255, 0);
-    case 4: return QColor(0, 0, 255);
-    case 5: return QColor(255, 0, 255);
-    case 6: return QColor(0, 255, 255);
-    case 7: return QColor(255, 255, 255);
-    default: return QColor(0, 0, 0);
+    case 1:
+        return QColor(255, 0, 0);
+    case 2:
+        return QColor(0, 255, 0);
+    case 3:
+        return QColor(255, 255, 0);
+    case 4:
+        return QColor(0, 0, 255);
+    case 5:
+        return QColor(255, 0, 255);
+    case 6:
+        return QColor(0, 255, 255);
+    case 7:
+        return QColor(255, 255, 255);
+    default:
+        return QColor(0, 0, 0);
     }
 }
 
@@ -38,7 +46,8 @@ struct ScreenFaces {
         const QString folder = QStringLiteral("/usr/share/fonts/X11/misc/");
         if (Outcome<PcfFont> f = PcfFont::load(folder + QStringLiteral("wenquanyi_12pt.pcf")))
             chinese = std::move(*f);
-        if (Outcome<PcfFont> f = PcfFont::load(folder + QStringLiteral("ter-u16n_iso-8859-1.pcf.gz")))
+        if (Outcome<PcfFont> f =
+                PcfFont::load(folder + QStringLiteral("ter-u16n_iso-8859-1.pcf.gz")))
             ascii = std::move(*f);
     }
 };
@@ -82,7 +91,11 @@ QImage characterDots(const QString& character, int width) {
 
 void drawLine(QImage& dots, const LineText& t, int top, int left, int scrollDots) {
     // Characters with their colours, in cells of 8 dots.
-    struct Cell { QString character; int width; int code; };
+    struct Cell {
+        QString character;
+        int width;
+        int code;
+    };
     QList<Cell> cells;
     for (qsizetype i = 0; i < t.text.size(); ++i) {
         const auto b = static_cast<quint8>(t.text[i]);
@@ -91,7 +104,8 @@ void drawLine(QImage& dots, const LineText& t, int top, int left, int scrollDots
             cells.append({fromGbk(t.text.mid(i, 2)), 16, code});
             ++i;
         } else {
-            cells.append({b >= 0x20 && b < 0x80 ? QString(QChar(char16_t(b))) : QString(), 8, code});
+            cells.append(
+                {b >= 0x20 && b < 0x80 ? QString(QChar(char16_t(b))) : QString(), 8, code});
         }
     }
     int textWidth = 0;
@@ -104,7 +118,8 @@ void drawLine(QImage& dots, const LineText& t, int top, int left, int scrollDots
                 const QRgb colour = ledColour(c.code).rgb();
                 for (int row = 0; row < 16; ++row)
                     for (int col = 0; col < c.width; ++col)
-                        if (qAlpha(glyph.pixel(col, row)) > 127 && x + col >= left && x + col < dots.width())
+                        if (qAlpha(glyph.pixel(col, row)) > 127 && x + col >= left &&
+                            x + col < dots.width())
                             dots.setPixel(x + col, top + row, colour);
             }
             x += c.width;
@@ -130,8 +145,10 @@ QImage renderDots(const ScreenState& s, int scrollDots) {
     const WindowNumberSize kind = s.glyphSize();
     const bool withGlyph = kind != WindowNumberSize::None && s.windowNumber != 0;
     // Cells kept at the head of each line, as the tool keeps them free.
-    const int headUpper = withGlyph ? frame::dotsOfCells(reservedCells(kind, frame::UpperStored)) : 0;
-    const int headLower = withGlyph ? frame::dotsOfCells(reservedCells(kind, frame::LowerStored)) : 0;
+    const int headUpper =
+        withGlyph ? frame::dotsOfCells(reservedCells(kind, frame::UpperStored)) : 0;
+    const int headLower =
+        withGlyph ? frame::dotsOfCells(reservedCells(kind, frame::LowerStored)) : 0;
     dots.fill(ledColour(s.colours.contentBackground & 7));
     if (withGlyph) {
         const QColor head = ledColour(s.colours.windowBackground & 7);
@@ -166,7 +183,8 @@ QImage renderScreen(const ScreenState& s, int scrollDots, int pitch) {
         for (int x = 0; x < dots.width(); ++x) {
             const QColor c = QColor(dots.pixel(x, y));
             p.setBrush(c == Qt::black ? off : c);
-            p.drawEllipse(QRectF(margin + x * pitch + 0.5, margin + y * pitch + 0.5, pitch - 1.0, pitch - 1.0));
+            p.drawEllipse(QRectF(margin + x * pitch + 0.5, margin + y * pitch + 0.5, pitch - 1.0,
+                                 pitch - 1.0));
         }
     }
     return img;

@@ -10,8 +10,8 @@
 #include "protocol/parameterframe.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -36,7 +36,7 @@ struct ScreenState {
     int lengthDots = 128;
     int windowNumber = 0;
     int windowColour = 1;
-    ColourDigits colours;      // the five colour digits of the last parameters
+    ColourDigits colours; // the five colour digits of the last parameters
     int speed = 1;
     bool oePolarity = false, dataPolarity = false, latch = false;
 
@@ -49,7 +49,9 @@ struct ScreenState {
     GlyphLayout glyphLayout = GlyphLayout::RowsMsb; // how this screen reads the glyph's bytes
     quint8 replyMark = 0x32; // position 1 of its success reply: 0x32, or 0x61 in the other form
 
-    const LineText& shown(int line) const { return showsTemporary[line] ? temporary[line] : stored[line]; }
+    const LineText& shown(int line) const {
+        return showsTemporary[line] ? temporary[line] : stored[line];
+    }
     // The window number the glyph shows at the head of the lines (None without one).
     WindowNumberSize glyphSize() const;
 };
@@ -62,8 +64,8 @@ struct RadioModule {
 
 // The outcome of one frame.
 struct Handled {
-    QString log;          // what the screen did with it (the traffic log's decode says what it holds)
-    QByteArray reply;     // bytes to send back, if any
+    QString log;      // what the screen did with it (the traffic log's decode says what it holds)
+    QByteArray reply; // bytes to send back, if any
     bool changed = false; // what the screen shows changed
 };
 

@@ -9,19 +9,20 @@
 
 namespace winscreen::sim {
 
-ScreenSimulator::ScreenSimulator(SimLine* line, const ScreenState& screen, const RadioModule& module,
-                                 QObject* parent)
+ScreenSimulator::ScreenSimulator(SimLine* line, const ScreenState& screen,
+                                 const RadioModule& module, QObject* parent)
     : ScreenSimulator(line, QList<ScreenState>{screen}, module, parent) {}
 
-ScreenSimulator::ScreenSimulator(SimLine* line, const QList<ScreenState>& screens, const RadioModule& module,
-                                 QObject* parent)
+ScreenSimulator::ScreenSimulator(SimLine* line, const QList<ScreenState>& screens,
+                                 const RadioModule& module, QObject* parent)
     : QObject(parent)
     , m_line(line)
     , m_screens(screens.isEmpty() ? QList<ScreenState>{ScreenState{}} : screens)
     , m_module(module) {
     m_snapshotDue.setSingleShot(true);
     m_snapshotDue.setInterval(SnapshotDelayMs);
-    connect(&m_snapshotDue, &QTimer::timeout, this, [this] { renderHall(m_screens).save(m_snapshot); });
+    connect(&m_snapshotDue, &QTimer::timeout, this,
+            [this] { renderHall(m_screens).save(m_snapshot); });
     m_stale.setSingleShot(true);
     m_stale.setInterval(StaleMs);
     connect(&m_stale, &QTimer::timeout, this, [this] {
@@ -35,18 +36,20 @@ ScreenSimulator::ScreenSimulator(SimLine* line, const QList<ScreenState>& screen
     connect(m_line, &SimLine::notice, this, [this](const QString& text) { addLog(text); });
 }
 
-FileWrite ScreenSimulator::setLogFile(const QString& path) { return m_logFile.open(path); }
+FileWrite ScreenSimulator::setLogFile(const QString& path) {
+    return m_logFile.open(path);
+}
 
 bool ScreenSimulator::saveLog(const QString& path) const {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
     f.write(m_log.join(u'\n').toUtf8() + '\n');
     return f.commit();
 }
 
 void ScreenSimulator::addLog(const QString& text, const QString& full) {
-    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  ");
+    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
+                         QStringLiteral("  ");
     const QString line = time + text;
     m_log << line;
     m_logChars += line.size();
@@ -63,8 +66,9 @@ void ScreenSimulator::addLog(const QString& text, const QString& full) {
     }
     const QString fileLine = full.isEmpty() ? line : time + full;
     if (m_logFile.isOpen() && !m_logFile.append(fileLine.toUtf8() + '\n')) {
-        const QString fault = Sim::tr("log file %1: cannot write: %2; the rest of the log is not in the file")
-                                  .arg(m_logFile.path(), m_logFile.failure());
+        const QString fault =
+            Sim::tr("log file %1: cannot write: %2; the rest of the log is not in the file")
+                .arg(m_logFile.path(), m_logFile.failure());
         std::fprintf(stderr, "winscreen-sim: %s\n", fault.toLocal8Bit().constData());
         addLog(fault); // the file is closed now: this goes to memory only
     }
@@ -81,7 +85,9 @@ void ScreenSimulator::setFaults(const LineFaults& faults) {
 }
 
 void ScreenSimulator::reply(const QByteArray& bytes) {
-    const QString decoded = m_decoder.decode(Direction::Out, Channel::Component, bytes, TrafficDecoder::Side::Screen).text();
+    const QString decoded =
+        m_decoder.decode(Direction::Out, Channel::Component, bytes, TrafficDecoder::Side::Screen)
+            .text();
     // The draws are made in a fixed order, each only when its fault is on, so
     // that one seed gives one sequence of faults.
     if (m_faults.dropPercent > 0 && int(m_random.bounded(100)) < m_faults.dropPercent) {
@@ -94,7 +100,9 @@ void ScreenSimulator::reply(const QByteArray& bytes) {
         m_line->write(bytes.left(cut), jitter);
         m_line->write(bytes.mid(cut), m_faults.splitGapMs);
         addLog(decoded + Sim::tr("  (fault: %1 ms late, cut after %2 bytes, the rest %3 ms later)")
-                             .arg(jitter).arg(cut).arg(m_faults.splitGapMs));
+                             .arg(jitter)
+                             .arg(cut)
+                             .arg(m_faults.splitGapMs));
         return;
     }
     m_line->write(bytes, jitter);
@@ -106,14 +114,14 @@ void ScreenSimulator::onReceived(const QByteArray& bytes) {
         // A screen frame goes to the screen with its address (byte 2); one
         // screen alone says itself that a frame is not for it.
         ScreenState* to = &m_screens.front();
-        const bool screenFrame = frame.kind == LineFrame::Kind::Message || frame.kind == LineFrame::Kind::Parameters ||
+        const bool screenFrame = frame.kind == LineFrame::Kind::Message ||
+                                 frame.kind == LineFrame::Kind::Parameters ||
                                  frame.kind == LineFrame::Kind::Glyph;
         if (screenFrame && m_screens.size() > 1) {
             const int address = static_cast<quint8>(frame.bytes[2]);
             to = nullptr;
             for (ScreenState& s : m_screens)
-                if (s.address == address)
-                    to = &s;
+                if (s.address == address) to = &s;
             if (!to) {
                 addLog(Sim::tr("frame for address %1 ignored: no screen here has it").arg(address));
                 continue;
@@ -121,17 +129,15 @@ void ScreenSimulator::onReceived(const QByteArray& bytes) {
         }
         const Handled h = handleFrame(frame, *to, m_module);
         // The line as the tool's traffic log writes it, then what the screen made of it.
-        const TrafficEntry in = m_decoder.decode(Direction::In, Channel::Component, frame.bytes, TrafficDecoder::Side::Screen);
+        const TrafficEntry in = m_decoder.decode(Direction::In, Channel::Component, frame.bytes,
+                                                 TrafficDecoder::Side::Screen);
         const QString handled = QStringLiteral("  -> ") + h.log;
         addLog(in.shownText() + handled, in.text() + handled);
-        if (!h.reply.isEmpty())
-            reply(h.reply);
-        if (h.changed)
-            emit screenChanged();
+        if (!h.reply.isEmpty()) reply(h.reply);
+        if (h.changed) emit screenChanged();
         // The picture is drawn a little later, once for a burst of frames, so
         // that a reply going out at the line's pace is not held up by it.
-        if (!m_snapshot.isEmpty() && frame.kind != LineFrame::Kind::Noise)
-            m_snapshotDue.start();
+        if (!m_snapshot.isEmpty() && frame.kind != LineFrame::Kind::Noise) m_snapshotDue.start();
     }
     if (m_reader.pending().isEmpty())
         m_stale.stop();

@@ -2,11 +2,11 @@
 // A two-line window screen on a serial line: takes the frames, keeps what the
 // screen shows, answers, and logs every frame and every byte sent back.
 
+#include "files/safefile.h"
+#include "link/trafficdecoder.h"
 #include "sim/framereader.h"
 #include "sim/line.h"
 #include "sim/screenstate.h"
-#include "link/trafficdecoder.h"
-#include "files/safefile.h"
 
 #include <QFile>
 #include <QRandomGenerator>

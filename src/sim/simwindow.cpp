@@ -29,7 +29,9 @@ LedView::LedView(const ScreenSimulator& sim, QWidget* parent)
     setMinimumHeight(int(m_sim.screens().size()) * (Rows * 4 + 16));
 }
 
-QSize LedView::sizeHint() const { return renderHall(m_sim.screens(), 0).size(); }
+QSize LedView::sizeHint() const {
+    return renderHall(m_sim.screens(), 0).size();
+}
 
 void LedView::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -45,7 +47,8 @@ SimWindow::SimWindow(ScreenSimulator& sim, QWidget* parent)
     , m_view(new LedView(sim, this))
     , m_state(new QLabel(this))
     , m_log(new QPlainTextEdit(this)) {
-    setWindowTitle(Sim::tr("winscreen-sim — simulated window screen — %1").arg(sim.line()->portPath()));
+    setWindowTitle(
+        Sim::tr("winscreen-sim — simulated window screen — %1").arg(sim.line()->portPath()));
     m_log->setReadOnly(true);
     m_log->setMaximumBlockCount(5000);
     for (const QString& line : sim.log())
@@ -76,15 +79,16 @@ void SimWindow::showState() {
     QStringList addresses;
     for (const ScreenState& each : m_sim.screens())
         addresses << QString::number(each.address);
-    m_state->setText(Sim::tr("Port %1 · address %2 · length %3 dots · window number %4 · speed %5%6")
-                         .arg(m_sim.line()->portPath())
-                         .arg(addresses.join(u','))
-                         .arg(s.lengthDots)
-                         .arg(s.windowNumber)
-                         .arg(s.speed)
-                         .arg(m_sim.module().kind
-                                  ? Sim::tr(" · radio module of kind %1").arg(*m_sim.module().kind)
-                                  : QString()));
+    m_state->setText(
+        Sim::tr("Port %1 · address %2 · length %3 dots · window number %4 · speed %5%6")
+            .arg(m_sim.line()->portPath())
+            .arg(addresses.join(u','))
+            .arg(s.lengthDots)
+            .arg(s.windowNumber)
+            .arg(s.speed)
+            .arg(m_sim.module().kind
+                     ? Sim::tr(" · radio module of kind %1").arg(*m_sim.module().kind)
+                     : QString()));
     m_view->update();
 }
 

@@ -26,8 +26,7 @@ struct Reach {
     QList<QHostAddress> addresses; // a server's
     quint16 serverPort = 0;
     QStringList keys() const {
-        if (!device.isEmpty())
-            return {QStringLiteral("device ") + device};
+        if (!device.isEmpty()) return {QStringLiteral("device ") + device};
         QStringList keys;
         for (const QHostAddress& a : addresses) {
             // As QHostAddress's tolerant comparison has it: an IPv4 address
@@ -49,11 +48,9 @@ struct Reach {
 class Lookups {
 public:
     void start(const QString& host) {
-        if (!m_started.isValid())
-            m_started.start();
+        if (!m_started.isValid()) m_started.start();
         const QString key = host.toLower();
-        if (!m_lookups.contains(key))
-            m_lookups.emplace(key, std::make_shared<HostLookup>(host));
+        if (!m_lookups.contains(key)) m_lookups.emplace(key, std::make_shared<HostLookup>(host));
     }
     const HostLookup& waitFor(const QString& host) const {
         const HostLookup& lookup = *m_lookups.value(host.toLower());
@@ -68,11 +65,9 @@ private:
 
 // The server's name of a port, when it has one to look up.
 std::optional<QString> hostToLookUp(const QString& port) {
-    if (!isNetworkPort(port))
-        return std::nullopt;
+    if (!isNetworkPort(port)) return std::nullopt;
     const std::optional<NetworkAddress> address = networkAddressOf(port); // checked with the row
-    if (!address || !QHostAddress(address->host).isNull())
-        return std::nullopt;
+    if (!address || !QHostAddress(address->host).isNull()) return std::nullopt;
     return address->host;
 }
 
@@ -96,11 +91,13 @@ Reach reachOf(const QString& sheet, int row, const QString& port, const Lookups&
     const QString column = QStringLiteral("port");
     switch (lookup.status()) {
     case HostLookup::Status::Pending:
-        throw cellRefusal(sheet, row, column, portFaultWords(port, {PortFault::LookupTimedOut, {}}));
+        throw cellRefusal(sheet, row, column,
+                          portFaultWords(port, {PortFault::LookupTimedOut, {}}));
     case HostLookup::Status::NoSuchHost:
         throw cellRefusal(sheet, row, column, portFaultWords(port, {PortFault::NoHost, {}}));
     case HostLookup::Status::Failed:
-        throw cellRefusal(sheet, row, column, portFaultWords(port, {PortFault::Other, lookup.failure()}));
+        throw cellRefusal(sheet, row, column,
+                          portFaultWords(port, {PortFault::Other, lookup.failure()}));
     case HostLookup::Status::Found:
         break;
     }
@@ -110,28 +107,35 @@ Reach reachOf(const QString& sheet, int row, const QString& port, const Lookups&
 
 } // namespace
 
-QList<Line> linesOf(const QString& sheet, const QList<Screen>& screens, const QString& defaultPort, bool dryRun) {
+QList<Line> linesOf(const QString& sheet, const QList<Screen>& screens, const QString& defaultPort,
+                    bool dryRun) {
     const auto portOf = [&](const Screen& s) { return s.port.isEmpty() ? defaultPort : s.port; };
     Lookups lookups;
     if (!dryRun)
         for (const Screen& s : screens)
-            if (const std::optional<QString> host = hostToLookUp(portOf(s)))
-                lookups.start(*host);
+            if (const std::optional<QString> host = hostToLookUp(portOf(s))) lookups.start(*host);
     QList<Line> lines;
     QHash<QString, qsizetype> lineOfKey; // what a line reaches -> the line
     for (const Screen& s : screens) {
         const QString port = portOf(s);
         if (port.isEmpty() && !dryRun)
-            throw Refusal{Site::tr("%1, row %2: no port (a port column or --port)").arg(sheet).arg(s.row)};
-        qsizetype at = dryRun && !lines.isEmpty() ? 0 : -1; // a dry run has one line, whatever the ports
+            throw Refusal{
+                Site::tr("%1, row %2: no port (a port column or --port)").arg(sheet).arg(s.row)};
+        qsizetype at =
+            dryRun && !lines.isEmpty() ? 0 : -1; // a dry run has one line, whatever the ports
         if (!dryRun) {
             const QStringList keys = reachOf(sheet, s.row, port, lookups).keys();
             for (const QString& key : keys)
-                if (const auto line = lineOfKey.constFind(key); line != lineOfKey.cend() && (at < 0 || *line < at))
+                if (const auto line = lineOfKey.constFind(key);
+                    line != lineOfKey.cend() && (at < 0 || *line < at))
                     at = *line;
             if (at >= 0 && lineKindOf(lines[at].port) != lineKindOf(port))
-                throw Refusal{Site::tr("%1, rows %2 and %3: %4 and %5 reach the same server in two ways")
-                                  .arg(sheet).arg(lines[at].screens.front()->row).arg(s.row).arg(lines[at].port, port)};
+                throw Refusal{
+                    Site::tr("%1, rows %2 and %3: %4 and %5 reach the same server in two ways")
+                        .arg(sheet)
+                        .arg(lines[at].screens.front()->row)
+                        .arg(s.row)
+                        .arg(lines[at].port, port)};
             if (at < 0)
                 for (const QString& key : keys)
                     lineOfKey.insert(key, lines.size());
@@ -139,14 +143,19 @@ QList<Line> linesOf(const QString& sheet, const QList<Screen>& screens, const QS
         if (at < 0) {
             at = lines.size();
             if (at >= MaxLines)
-                throw Refusal{Site::tr("%1, row %2: more than %3 lines (ports) in one sheet: split it").arg(sheet).arg(s.row).arg(MaxLines)};
+                throw Refusal{
+                    Site::tr("%1, row %2: more than %3 lines (ports) in one sheet: split it")
+                        .arg(sheet)
+                        .arg(s.row)
+                        .arg(MaxLines)};
             lines.append(Line{port, {}});
         }
         lines[at].screens << &s;
     }
     // A screen is named once on its line; the same address on two lines is two screens.
     for (const Line& line : lines)
-        if (const QList<RowFault> repeats = repeatedScreens(sheet, line.screens); !repeats.isEmpty())
+        if (const QList<RowFault> repeats = repeatedScreens(sheet, line.screens);
+            !repeats.isEmpty())
             throw Refusal{repeats.front().message};
     if (lines.isEmpty()) // a sheet of no rows still opens the port, as a command does
         lines.append(Line{defaultPort, {}});

@@ -25,6 +25,7 @@ constexpr int MaxLines = 64;
 // its line. A dry run has one line, whatever the ports. A row without a
 // port, more than MaxLines lines and a name that cannot be looked up are
 // refused naming the row (Refusal). The lines point into screens.
-QList<Line> linesOf(const QString& sheet, const QList<Screen>& screens, const QString& defaultPort, bool dryRun);
+QList<Line> linesOf(const QString& sheet, const QList<Screen>& screens, const QString& defaultPort,
+                    bool dryRun);
 
 } // namespace winscreen::site

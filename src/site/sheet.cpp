@@ -3,8 +3,8 @@
 #include "files/safefile.h"
 #include "files/xlsx.h"
 #include "link/fields.h"
-#include "rules/requests.h"
 #include "link/portwords.h"
+#include "rules/requests.h"
 #include "serial/hostlookup.h"
 #include "serial/portopen.h"
 #include "serial/transport.h"
@@ -20,13 +20,31 @@
 namespace winscreen::site {
 
 const QStringList SheetColumns = {
-    QStringLiteral("port"), QStringLiteral("address"), QStringLiteral("new-address"), QStringLiteral("window"), QStringLiteral("length"),
-    QStringLiteral("speed"), QStringLiteral("window-colour"), QStringLiteral("chinese-call-colour"),
-    QStringLiteral("ascii-call-colour"), QStringLiteral("window-background"), QStringLiteral("content-background"),
-    QStringLiteral("oe"), QStringLiteral("data-polarity"), QStringLiteral("latch"), QStringLiteral("glyph-kind"),
-    QStringLiteral("upper-stored"), QStringLiteral("upper-temporary"), QStringLiteral("lower-stored"),
-    QStringLiteral("lower-call"), QStringLiteral("chinese-colour"), QStringLiteral("ascii-colour"),
-    QStringLiteral("window-kind"), QStringLiteral("board"), QStringLiteral("centred"), QStringLiteral("call-number"),
+    QStringLiteral("port"),
+    QStringLiteral("address"),
+    QStringLiteral("new-address"),
+    QStringLiteral("window"),
+    QStringLiteral("length"),
+    QStringLiteral("speed"),
+    QStringLiteral("window-colour"),
+    QStringLiteral("chinese-call-colour"),
+    QStringLiteral("ascii-call-colour"),
+    QStringLiteral("window-background"),
+    QStringLiteral("content-background"),
+    QStringLiteral("oe"),
+    QStringLiteral("data-polarity"),
+    QStringLiteral("latch"),
+    QStringLiteral("glyph-kind"),
+    QStringLiteral("upper-stored"),
+    QStringLiteral("upper-temporary"),
+    QStringLiteral("lower-stored"),
+    QStringLiteral("lower-call"),
+    QStringLiteral("chinese-colour"),
+    QStringLiteral("ascii-colour"),
+    QStringLiteral("window-kind"),
+    QStringLiteral("board"),
+    QStringLiteral("centred"),
+    QStringLiteral("call-number"),
 };
 
 Refusal cellRefusal(const QString& sheet, int row, const QString& column, const QString& why) {
@@ -37,17 +55,20 @@ namespace {
 
 // A row of the sheet as a screen to set up; every refused cell in faults
 // (then the screen is of no use).
-Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStringList& folders, FieldFaults& faults) {
+Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStringList& folders,
+                FieldFaults& faults) {
     const auto cell = [&](const QString& name) { return cells.value(name).trimmed(); };
     Screen s;
     s.row = rowNumber;
     s.port = cell(QStringLiteral("port"));
     if (isNetworkPort(s.port) && !networkAddressOf(s.port))
         faults.add({QStringLiteral("port"),
-                    Site::tr("'%1' is not a server: tcp://HOST:PORT or rfc2217://HOST:PORT, the port 1-65535 in plain digits")
+                    Site::tr("'%1' is not a server: tcp://HOST:PORT or rfc2217://HOST:PORT, the "
+                             "port 1-65535 in plain digits")
                         .arg(s.port)});
     const auto integer = [&](const char* column, const QString& text, FieldRange range) {
-        return checkedOr(&faults, range.low, [&] { return checkedInteger(QLatin1String(column), text, range); });
+        return checkedOr(&faults, range.low,
+                         [&] { return checkedInteger(QLatin1String(column), text, range); });
     };
     s.address = cell(QStringLiteral("address"));
     if (s.address.isEmpty())
@@ -68,14 +89,15 @@ Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStri
         const QString value = cell(name);
         return value.isEmpty() ? std::nullopt : std::optional(value);
     };
-    if (newAddressGiven)
-        s.parameters = checkedParameters(given, &faults);
+    if (newAddressGiven) s.parameters = checkedParameters(given, &faults);
 
     const QString window = cell(QStringLiteral("window"));
     const QString glyphKind = cell(QStringLiteral("glyph-kind"));
     WindowNumberSize uploaded = WindowNumberSize::None;
     if (!glyphKind.isEmpty() && !window.isEmpty() && window != QLatin1String("0")) {
-        const int kind = checkedOr(&faults, -1, [&] { return checkedCode(QStringLiteral("glyph-kind"), glyphKind, GlyphKindRange); });
+        const int kind = checkedOr(&faults, -1, [&] {
+            return checkedCode(QStringLiteral("glyph-kind"), glyphKind, GlyphKindRange);
+        });
         const int number = integer("window", window, {1, WindowNumberRange.high});
         if (kind >= 0) {
             s.glyph = checkedGlyphFile(folders, kind, window, &faults);
@@ -85,23 +107,23 @@ Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStri
         s.glyphWindow = quint8(number);
         const QString colour = cell(QStringLiteral("window-colour"));
         s.glyphColour = quint8(checkedOr(&faults, ColourRange.low, [&] {
-            return checkedCode(QStringLiteral("window-colour"), colour.isEmpty() ? QStringLiteral("1") : colour, ColourRange);
+            return checkedCode(QStringLiteral("window-colour"),
+                               colour.isEmpty() ? QStringLiteral("1") : colour, ColourRange);
         }));
     }
     for (const TextLine& column : TextLines) {
         const QString text = cells.value(QLatin1String(column.name));
-        if (text.isEmpty())
-            continue;
+        if (text.isEmpty()) continue;
         // The texts go to the new address; after a glyph upload the window
         // keeps room for it, as the window does.
         const GivenValues textGiven = [&](const QString& name) -> std::optional<QString> {
-            if (name == QLatin1String("address"))
-                return QString::number(s.targetValue);
+            if (name == QLatin1String("address")) return QString::number(s.targetValue);
             if (name == QLatin1String("window-kind") && cell(name).isEmpty())
                 return QString::number(boxIndexOf(uploaded));
             return given(name);
         };
-        s.texts << checkedMessage(TextToSend{column.command, QLatin1String(column.name), text}, textGiven, &faults);
+        s.texts << checkedMessage(TextToSend{column.command, QLatin1String(column.name), text},
+                                  textGiven, &faults);
     }
     return s;
 }
@@ -124,17 +146,22 @@ QList<RowFault> repeatedScreens(const QString& sheet, const QList<const Screen*>
         const auto byAddress = claims.constFind(address);
         const auto byTarget = target != address ? claims.constFind(target) : claims.cend();
         const Claim* c = nullptr;
-        if (byAddress != claims.cend())
-            c = &*byAddress;
-        if (byTarget != claims.cend() && (!c || byTarget->order < c->order))
-            c = &*byTarget;
+        if (byAddress != claims.cend()) c = &*byAddress;
+        if (byTarget != claims.cend() && (!c || byTarget->order < c->order)) c = &*byTarget;
         if (c) {
             // Its claims would repeat the fault in the rows after it: none are made.
-            const QString column = c->value == address ? QStringLiteral("address") : QStringLiteral("new-address");
-            faults << RowFault{s.row, column,
-                               Site::tr("row %1 names the screen at %2 too").arg(c->row).arg(c->value),
-                               Site::tr("%1: rows %2 and %3 both name the screen at %4 (%5 in row %2, %6 in row %3)")
-                                   .arg(sheet).arg(c->row).arg(s.row).arg(c->value).arg(QLatin1String(c->what), column)};
+            const QString column =
+                c->value == address ? QStringLiteral("address") : QStringLiteral("new-address");
+            faults << RowFault{
+                s.row, column,
+                Site::tr("row %1 names the screen at %2 too").arg(c->row).arg(c->value),
+                Site::tr(
+                    "%1: rows %2 and %3 both name the screen at %4 (%5 in row %2, %6 in row %3)")
+                    .arg(sheet)
+                    .arg(c->row)
+                    .arg(s.row)
+                    .arg(c->value)
+                    .arg(QLatin1String(c->what), column)};
             continue;
         }
         claims.insert(address, Claim{address, s.row, "address", claims.size()});
@@ -149,14 +176,24 @@ QString Sheet::formWords() const {
         return Site::tr("an .xlsx workbook, sheet '%1'").arg(workbookSheet);
     QString encodingWords;
     switch (encoding) {
-    case SheetText::Encoding::Utf8: encodingWords = Site::tr("UTF-8"); break;
-    case SheetText::Encoding::Utf8WithMark: encodingWords = Site::tr("UTF-8 with a byte-order mark"); break;
-    case SheetText::Encoding::Utf16LeWithMark: encodingWords = Site::tr("UTF-16 (little-endian, with a byte-order mark)"); break;
-    case SheetText::Encoding::Utf16BeWithMark: encodingWords = Site::tr("UTF-16 (big-endian, with a byte-order mark)"); break;
-    case SheetText::Encoding::Gb18030: encodingWords = Site::tr("GB18030 (not UTF-8, no byte-order mark)"); break;
+    case SheetText::Encoding::Utf8:
+        encodingWords = Site::tr("UTF-8");
+        break;
+    case SheetText::Encoding::Utf8WithMark:
+        encodingWords = Site::tr("UTF-8 with a byte-order mark");
+        break;
+    case SheetText::Encoding::Utf16LeWithMark:
+        encodingWords = Site::tr("UTF-16 (little-endian, with a byte-order mark)");
+        break;
+    case SheetText::Encoding::Utf16BeWithMark:
+        encodingWords = Site::tr("UTF-16 (big-endian, with a byte-order mark)");
+        break;
+    case SheetText::Encoding::Gb18030:
+        encodingWords = Site::tr("GB18030 (not UTF-8, no byte-order mark)");
+        break;
     }
     return separator == u'\t' ? Site::tr("%1, cells separated by tabs").arg(encodingWords)
-                               : Site::tr("%1, cells separated by commas").arg(encodingWords);
+                              : Site::tr("%1, cells separated by commas").arg(encodingWords);
 }
 
 namespace {
@@ -165,10 +202,11 @@ namespace {
 // (the file, its form, its header) throws.
 struct SheetCells {
     Sheet form;
-    QStringList header;                 // lower case, trimmed
-    QList<QStringList> rows;            // after the header
-    QList<int> rowNumbers;              // each row's number in the sheet
-    QHash<QPoint, QString> cellFaults;  // a workbook's cells that are no plain value (y: 0 the first row after the header)
+    QStringList header;                // lower case, trimmed
+    QList<QStringList> rows;           // after the header
+    QList<int> rowNumbers;             // each row's number in the sheet
+    QHash<QPoint, QString> cellFaults; // a workbook's cells that are no plain value (y: 0 the first
+                                       // row after the header)
 
     QHash<QString, QString> cellsOf(int i) const {
         QHash<QString, QString> cells;
@@ -182,11 +220,13 @@ struct SheetCells {
 QString csvFaultWords(CsvFault::Kind kind) {
     switch (kind) {
     case CsvFault::Kind::QuoteInside:
-        return Site::tr("a quote inside a cell that does not begin with one: quote the whole cell (\"...\") or take the quote out");
+        return Site::tr("a quote inside a cell that does not begin with one: quote the whole cell "
+                        "(\"...\") or take the quote out");
     case CsvFault::Kind::TextAfterQuote:
         return Site::tr("more text after the closing quote of a quoted cell");
     case CsvFault::Kind::Unclosed:
-        return Site::tr("a quote opens this cell and nothing closes it: the rest of the file would be one cell");
+        return Site::tr("a quote opens this cell and nothing closes it: the rest of the file would "
+                        "be one cell");
     }
     return {};
 }
@@ -195,24 +235,26 @@ QString csvFaultWords(CsvFault::Kind kind) {
 // (control characters escaped, at most 40 characters), or its letter.
 QString columnWords(const QStringList& header, int column) {
     const QString name = escapedControls(header.value(column).trimmed());
-    if (name.isEmpty())
-        return xlsxColumnName(column);
+    if (name.isEmpty()) return xlsxColumnName(column);
     return name.size() > 40 ? name.left(40) + QStringLiteral("…") : name;
 }
 
 SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
     const FileRead file = readRegularFile(sheet, MaxSheetBytes);
     if (!file.ok())
-        throw Refusal{QStringLiteral("%1: %2").arg(sheet, file.status == FileRead::Status::Missing ? Site::tr("no such file") : file.reason)};
+        throw Refusal{QStringLiteral("%1: %2").arg(sheet, file.status == FileRead::Status::Missing
+                                                              ? Site::tr("no such file")
+                                                              : file.reason)};
     if (looksLikeLegacyWorkbook(file.bytes))
-        throw Refusal{Site::tr("%1: an Excel 97-2003 .xls or an encrypted workbook: save it as .xlsx without a password").arg(sheet)};
+        throw Refusal{Site::tr("%1: an Excel 97-2003 .xls or an encrypted workbook: save it as "
+                               ".xlsx without a password")
+                          .arg(sheet)};
     SheetCells read;
     QList<QStringList>& rows = read.rows;
     QHash<QPoint, QString> cellFaults; // as the workbook numbers them: y 0 the header
     if (looksLikeXlsx(file.bytes)) {
         Outcome<XlsxSheet> workbook = readXlsx(file.bytes, workbookSheet);
-        if (!workbook)
-            throw Refusal{QStringLiteral("%1: %2").arg(sheet, workbook.reason())};
+        if (!workbook) throw Refusal{QStringLiteral("%1: %2").arg(sheet, workbook.reason())};
         read.form.workbookSheet = workbook->name;
         read.form.workbookSheets = workbook->sheetNames;
         rows = workbook->rows;
@@ -220,18 +262,23 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
         cellFaults = workbook->refused;
     } else {
         if (!workbookSheet.isEmpty())
-            throw Refusal{Site::tr("%1: --sheet names a workbook's sheet, and this is no .xlsx workbook").arg(sheet)};
+            throw Refusal{
+                Site::tr("%1: --sheet names a workbook's sheet, and this is no .xlsx workbook")
+                    .arg(sheet)};
         const SheetText text = readSheetText(file.bytes);
         // No text form of a sheet holds a NUL: these are some program's bytes.
         if (text.text.contains(QChar(u'\0')))
-            throw Refusal{Site::tr("%1: not a sheet (a CSV or tab-separated text, or an .xlsx workbook): it holds binary bytes").arg(sheet)};
+            throw Refusal{Site::tr("%1: not a sheet (a CSV or tab-separated text, or an .xlsx "
+                                   "workbook): it holds binary bytes")
+                              .arg(sheet)};
         read.form.encoding = text.encoding;
         read.form.separator = text.separator;
         // At most MaxSheetRows rows, the header counted, as a workbook's.
         CsvRows parsed = parseCsv(text.text, text.separator, MaxSheetRows);
         if (parsed.fault) {
             const CsvFault& f = *parsed.fault;
-            const QString column = f.row > 1 ? columnWords(parsed.rows.value(0), f.column) : xlsxColumnName(f.column);
+            const QString column =
+                f.row > 1 ? columnWords(parsed.rows.value(0), f.column) : xlsxColumnName(f.column);
             throw cellRefusal(sheet, f.row, column, csvFaultWords(f.kind));
         }
         rows = std::move(parsed.rows);
@@ -240,18 +287,21 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
         for (int i = 0; i < rows.size(); ++i) {
             read.rowNumbers << i + 1;
             if (rows[i].size() > MaxSheetColumns)
-                throw Refusal{Site::tr("%1, row %2: more than %3 columns").arg(sheet).arg(i + 1).arg(MaxSheetColumns)};
+                throw Refusal{Site::tr("%1, row %2: more than %3 columns")
+                                  .arg(sheet)
+                                  .arg(i + 1)
+                                  .arg(MaxSheetColumns)};
         }
     }
-    if (rows.isEmpty())
-        throw Refusal{Site::tr("%1: empty").arg(sheet)};
+    if (rows.isEmpty()) throw Refusal{Site::tr("%1: empty").arg(sheet)};
     // A cell longer than any frame can hold is refused as a cell, and cut
     // before any work is done on its characters.
     for (int i = 0; i < rows.size(); ++i)
         for (int c = 0; c < rows[i].size(); ++c)
             if (rows[i][c].size() > MaxCellChars) {
                 rows[i][c].truncate(MaxCellChars);
-                cellFaults.insert(QPoint(c, i), Site::tr("longer than %1 characters").arg(MaxCellChars));
+                cellFaults.insert(QPoint(c, i),
+                                  Site::tr("longer than %1 characters").arg(MaxCellChars));
             }
     const QStringList headerCells = rows.takeFirst();
     for (const QString& h : headerCells)
@@ -265,10 +315,12 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
     for (int c = 0; c < read.header.size(); ++c) {
         if (!SheetColumns.contains(read.header[c]))
             throw Refusal{Site::tr("%1, row 1: no column '%2' (the columns are: %3)")
-                              .arg(sheet, columnWords(headerCells, c), SheetColumns.join(QStringLiteral(", ")))};
+                              .arg(sheet, columnWords(headerCells, c),
+                                   SheetColumns.join(QStringLiteral(", ")))};
         if (const qsizetype first = read.header.indexOf(read.header[c]); first < c)
-            throw Refusal{Site::tr("%1, row 1: columns %2 and %3 are both '%4': a value has one column")
-                              .arg(sheet, xlsxColumnName(int(first)), xlsxColumnName(c), read.header[c])};
+            throw Refusal{
+                Site::tr("%1, row 1: columns %2 and %3 are both '%4': a value has one column")
+                    .arg(sheet, xlsxColumnName(int(first)), xlsxColumnName(c), read.header[c])};
     }
     if (!read.header.contains(QStringLiteral("address")))
         throw Refusal{Site::tr("%1, row 1: the column 'address' is needed").arg(sheet)};
@@ -279,7 +331,9 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
 // A value that lets the rest of a row be checked in place of a refused cell:
 // an address stands for any, every other cell is left empty (its default).
 QString standIn(const QString& column) {
-    return column == QLatin1String("address") || column == QLatin1String("new-address") ? QStringLiteral("1") : QString();
+    return column == QLatin1String("address") || column == QLatin1String("new-address")
+               ? QStringLiteral("1")
+               : QString();
 }
 
 } // namespace
@@ -291,25 +345,27 @@ Sheet readSheet(const QString& sheet, const QStringList& folders, const QString&
     for (int i = 0; i < cells.rows.size(); ++i) {
         const int rowNumber = cells.rowNumbers[i];
         for (int c = 0; c < cells.header.size(); ++c)
-            if (const auto fault = cells.cellFaults.constFind(QPoint(c, i)); fault != cells.cellFaults.cend())
+            if (const auto fault = cells.cellFaults.constFind(QPoint(c, i));
+                fault != cells.cellFaults.cend())
                 throw cellRefusal(sheet, rowNumber, cells.header[c], *fault);
         FieldFaults faults;
         read.screens << screenOf(rowNumber, cells.cellsOf(i), folders, faults);
         if (!faults.isEmpty())
-            throw cellRefusal(sheet, rowNumber, faults.refused().front().field, faults.refused().front().message);
+            throw cellRefusal(sheet, rowNumber, faults.refused().front().field,
+                              faults.refused().front().message);
     }
     return read;
 }
 
 QStringList workbookSheetsOf(const QString& path) {
     const FileRead file = readRegularFile(path, MaxSheetBytes);
-    if (!file.ok() || !looksLikeXlsx(file.bytes))
-        return {};
+    if (!file.ok() || !looksLikeXlsx(file.bytes)) return {};
     const Outcome<XlsxSheet> workbook = readXlsx(file.bytes);
     return workbook ? workbook->sheetNames : QStringList();
 }
 
-CheckedSheet checkSheet(const QString& sheet, const QStringList& folders, const QString& workbookSheet) {
+CheckedSheet checkSheet(const QString& sheet, const QStringList& folders,
+                        const QString& workbookSheet) {
     const SheetCells cells = readCells(sheet, workbookSheet);
     CheckedSheet checked;
     checked.form = cells.form;
@@ -324,17 +380,16 @@ CheckedSheet checkSheet(const QString& sheet, const QStringList& folders, const 
         // the rest of the row is checked: an address stands for any, every
         // other cell is left empty (its default).
         for (int c = 0; c < cells.header.size(); ++c)
-            if (const auto fault = cells.cellFaults.constFind(QPoint(c, i)); fault != cells.cellFaults.cend()) {
+            if (const auto fault = cells.cellFaults.constFind(QPoint(c, i));
+                fault != cells.cellFaults.cend()) {
                 row.refused.insert(cells.header[c], *fault);
                 values[cells.header[c]] = standIn(cells.header[c]);
             }
         FieldFaults faults;
         Screen screen = screenOf(row.row, values, folders, faults);
         for (const FieldRefusal& r : faults.refused())
-            if (!row.refused.contains(r.field))
-                row.refused.insert(r.field, r.message);
-        if (row.refused.isEmpty())
-            row.screen = std::move(screen);
+            if (!row.refused.contains(r.field)) row.refused.insert(r.field, r.message);
+        if (row.refused.isEmpty()) row.screen = std::move(screen);
         checked.rows << row;
     }
     // Rows on one port that name one screen: the later one is refused.
@@ -342,8 +397,7 @@ CheckedSheet checkSheet(const QString& sheet, const QStringList& folders, const 
     QStringList ports;
     for (CheckedRow& row : checked.rows)
         if (row.screen) {
-            if (!byPort.contains(row.screen->port))
-                ports << row.screen->port;
+            if (!byPort.contains(row.screen->port)) ports << row.screen->port;
             byPort[row.screen->port] << &*row.screen;
         }
     QHash<int, qsizetype> indexOfRow; // a sheet row -> its place among the rows

@@ -3,9 +3,9 @@
 // row checked and every frame built before anything is sent.
 
 #include "link/screenlink.h"
+#include "link/session.h"
 #include "protocol/messageframe.h"
 #include "protocol/parameterframe.h"
-#include "link/session.h"
 #include "text/sheettext.h"
 
 #include <QCoreApplication>
@@ -35,9 +35,9 @@ constexpr int MaxCellChars = 4096;
 
 // One screen of the sheet.
 struct Screen {
-    int row = 0;                  // in the sheet, the header being row 1
-    QString port;                 // the line it hangs on: the row's port, or the run's
-    QString address, newAddress;  // as the cells give them
+    int row = 0;                           // in the sheet, the header being row 1
+    QString port;                          // the line it hangs on: the row's port, or the run's
+    QString address, newAddress;           // as the cells give them
     int addressValue = 0, targetValue = 0; // as checked; glyph and texts go to the target
     std::optional<ParameterValues> parameters;
     std::optional<LoadedGlyph> glyph;
@@ -48,7 +48,7 @@ struct Screen {
 // A sheet read: its screens, and the text form it was found in.
 struct Sheet {
     QList<Screen> screens;
-    QString workbookSheet; // an .xlsx workbook's sheet that was read; empty for text
+    QString workbookSheet;      // an .xlsx workbook's sheet that was read; empty for text
     QStringList workbookSheets; // every sheet of that workbook
     SheetText::Encoding encoding = SheetText::Encoding::Utf8;
     QChar separator = u',';
@@ -61,7 +61,8 @@ struct Sheet {
 // first), or any text form a spreadsheet saves; glyph files from the first of
 // the folders that has them. Throws Refusal naming the sheet, and where a
 // cell is at fault its row and column (the cell as the sheet means it).
-Sheet readSheet(const QString& path, const QStringList& glyphFolders, const QString& workbookSheet = {});
+Sheet readSheet(const QString& path, const QStringList& glyphFolders,
+                const QString& workbookSheet = {});
 
 // A sheet as a window shows it: every row with its cells, each refused cell
 // with its reason, and the screen of each row that has none.
@@ -80,7 +81,8 @@ struct CheckedSheet {
 // file, its form, its header) with Refusal; a row's faults are its own, one
 // for each refused cell, and a row naming the screen of an earlier row on
 // the same port is refused at that cell.
-CheckedSheet checkSheet(const QString& path, const QStringList& glyphFolders, const QString& workbookSheet = {});
+CheckedSheet checkSheet(const QString& path, const QStringList& glyphFolders,
+                        const QString& workbookSheet = {});
 
 // The sheets of the workbook at path, in its order; none when it is no
 // readable workbook.

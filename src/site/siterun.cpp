@@ -2,15 +2,15 @@
 
 #include "site/lines.h"
 
-#include "rules/fieldrules.h"
 #include "files/xlsx.h"
+#include "rules/fieldrules.h"
 #include "text/csv.h"
 #include "text/escape.h"
 #include "text/sheettext.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QDir>
 #include <QThread>
 #include <QTimer>
 
@@ -38,8 +38,7 @@ std::optional<RowOutcome> runScreen(Session& session, const Screen& s, const Wai
         } else if (o.status != ParameterOutcome::Status::Confirmed) {
             out.result = RowResult::NoReply;
             out.detail = o.describe();
-            if (s.glyph || !s.texts.isEmpty())
-                out.detail += Site::tr("; glyph and texts not sent");
+            if (s.glyph || !s.texts.isEmpty()) out.detail += Site::tr("; glyph and texts not sent");
             if (const Stop stop = session.stop(); stop.stopped())
                 out.detail += QStringLiteral("; ") + stop.words;
             return out;
@@ -63,29 +62,25 @@ std::optional<RowOutcome> runScreen(Session& session, const Screen& s, const Wai
     }
     int texts = 0;
     for (const MessageFrame& text : s.texts) {
-        if (!session.settle())
-            break;
+        if (!session.settle()) break;
         session.link().sendMessageFrame(text);
         ++texts;
         ++written;
     }
-    if (texts > 0)
-        done << Site::tr("%1 text(s)").arg(texts);
-    if (texts < s.texts.size())
-        left << Site::tr("%1 text(s)").arg(s.texts.size() - texts);
+    if (texts > 0) done << Site::tr("%1 text(s)").arg(texts);
+    if (texts < s.texts.size()) left << Site::tr("%1 text(s)").arg(s.texts.size() - texts);
     const bool stopped = !session.settle();
-    if (session.dryRun())
-        return std::nullopt;
+    if (session.dryRun()) return std::nullopt;
     // Sent only when every frame written has left (a signal after that
     // changes nothing); a frame still queued, or a line lost before the
     // frames were known to have left, leaves the row not sent.
     const bool leftWhole = written > 0 && session.allLeft();
-    if (written > 0 && !leftWhole)
-        left.prepend(Site::tr("what was written did not all leave"));
+    if (written > 0 && !leftWhole) left.prepend(Site::tr("what was written did not all leave"));
     out.framesAfter = written;
     if (out.result == RowResult::NotRun)
         out.result = leftWhole ? RowResult::Sent : RowResult::NotSent;
-    else if (!left.isEmpty()) // confirmed, but its glyph or texts did not all go: the row is not done
+    else if (!left.isEmpty()) // confirmed, but its glyph or texts did not all go: the row is not
+                              // done
         out.result = RowResult::NotSent;
     if (!left.isEmpty())
         done << left.join(QStringLiteral(", ")) +
@@ -109,8 +104,7 @@ SiteRun::SiteRun(RunOptions options, RowDone rowDone)
 
 void SiteRun::ask(const Stop& stop) {
     const QMutexLocker lock(&m_liveMutex);
-    if (!m_asked.stopped())
-        m_asked = stop;
+    if (!m_asked.stopped()) m_asked = stop;
     for (Session* s : m_live)
         s->ask(stop);
 }
@@ -123,8 +117,7 @@ Stop SiteRun::asked() {
 void SiteRun::enlist(Session* session) {
     const QMutexLocker lock(&m_liveMutex);
     m_live.push_back(session);
-    if (m_asked.stopped())
-        session->ask(m_asked); // came before the line was listed
+    if (m_asked.stopped()) session->ask(m_asked); // came before the line was listed
 }
 
 void SiteRun::delist(Session* session) {
@@ -135,12 +128,10 @@ void SiteRun::delist(Session* session) {
 // The rows of a line in order, then what a stop left unsent.
 void SiteRun::runLine(LineRun& run, Session& session, QMap<int, RowOutcome>& outcomes) {
     for (const Screen* s : run.line.screens) {
-        if (!session.settle())
-            break;
+        if (!session.settle()) break;
         if (const std::optional<RowOutcome> outcome = runScreen(session, *s, m_options.wait)) {
             outcomes.insert(s->row, *outcome);
-            if (m_rowDone)
-                m_rowDone(*s, *outcome);
+            if (m_rowDone) m_rowDone(*s, *outcome);
         }
     }
     session.close();
@@ -148,9 +139,11 @@ void SiteRun::runLine(LineRun& run, Session& session, QMap<int, RowOutcome>& out
         // The server threw away what it had not read: rows only known to have
         // left its TCP may never have reached the line.
         for (RowOutcome& o : outcomes)
-            if (o.result == RowResult::Sent || (o.result == RowResult::Confirmed && o.framesAfter > 0)) {
+            if (o.result == RowResult::Sent ||
+                (o.result == RowResult::Confirmed && o.framesAfter > 0)) {
                 o.result = RowResult::NotSent;
-                o.detail += Site::tr("; the server reset the connection at the end: it may not have read them");
+                o.detail += Site::tr(
+                    "; the server reset the connection at the end: it may not have read them");
             }
     }
     run.stop = session.stop();
@@ -192,7 +185,9 @@ RunResults SiteRun::run(const QString& sheet, const QList<Screen>& rows) {
             for (const Screen* s : line.line.screens)
                 if (!results.rows.contains(s->row))
                     results.rows.insert(s->row, RowOutcome{RowResult::NotSent,
-                                                           line.stop.cause == Stop::Cause::Signal ? Site::tr("interrupted") : line.stop.words});
+                                                           line.stop.cause == Stop::Cause::Signal
+                                                               ? Site::tr("interrupted")
+                                                               : line.stop.words});
         // The run's stop: a signal's or the operator's first, else every lost port.
         if (line.stop.cause == Stop::Cause::LostPort)
             lost << line.stop.words;
@@ -219,7 +214,8 @@ void SiteRun::runLinesAtOnce(QList<LineRun>& lines, QList<QMap<int, RowOutcome>>
             LineRun& line = lines[i];
             std::unique_ptr<Session> session;
             try {
-                session = std::make_unique<Session>(m_options.session, line.line.port, Session::Signals::Forwarded);
+                session = std::make_unique<Session>(m_options.session, line.line.port,
+                                                    Session::Signals::Forwarded);
                 session->nameLineInLog(line.line.port);
                 enlist(session.get());
                 if (refused) // another line would not open: this one is not tried
@@ -234,14 +230,11 @@ void SiteRun::runLinesAtOnce(QList<LineRun>& lines, QList<QMap<int, RowOutcome>>
             if (!line.openFault.isEmpty() && !refused.exchange(true)) {
                 const QMutexLocker lock(&m_liveMutex);
                 for (Session* live : m_live)
-                    if (live != session.get())
-                        live->stopByOperator();
+                    if (live != session.get()) live->stopByOperator();
             }
             opened.count_down();
-            if (going.get() && line.openFault.isEmpty())
-                runLine(line, *session, outcomes[i]);
-            if (session)
-                delist(session.get());
+            if (going.get() && line.openFault.isEmpty()) runLine(line, *session, outcomes[i]);
+            if (session) delist(session.get());
         }));
     }
     // Each thread has its line before it starts; every end is counted once,
@@ -249,10 +242,12 @@ void SiteRun::runLinesAtOnce(QList<LineRun>& lines, QList<QMap<int, RowOutcome>>
     QEventLoop loop;
     std::atomic<int> running{int(count)};
     for (auto& t : threads)
-        QObject::connect(t.get(), &QThread::finished, &loop, [&] {
-            if (--running == 0)
-                loop.quit();
-        }, Qt::QueuedConnection);
+        QObject::connect(
+            t.get(), &QThread::finished, &loop,
+            [&] {
+                if (--running == 0) loop.quit();
+            },
+            Qt::QueuedConnection);
     for (auto& t : threads)
         t->start();
     // Waiting for the opens in an event loop keeps a signal watch awake.
@@ -260,42 +255,45 @@ void SiteRun::runLinesAtOnce(QList<LineRun>& lines, QList<QMap<int, RowOutcome>>
         QEventLoop opening;
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, &opening, [&] {
-            if (opened.try_wait())
-                opening.quit();
+            if (opened.try_wait()) opening.quit();
         });
         tick.start(20);
-        if (!opened.try_wait())
-            opening.exec();
+        if (!opened.try_wait()) opening.exec();
     }
     QString fault;
     for (const LineRun& line : lines)
-        if (fault.isEmpty() && !line.openFault.isEmpty())
-            fault = line.openFault;
+        if (fault.isEmpty() && !line.openFault.isEmpty()) fault = line.openFault;
     go.set_value(fault.isEmpty());
-    if (running > 0)
-        loop.exec();
+    if (running > 0) loop.exec();
     for (auto& t : threads)
         t->wait();
     if (const Stop stop = asked(); stop.stopped()) {
         // A line that a stop ended before it ran says so too.
         for (LineRun& line : lines)
-            if (!line.stop.stopped())
-                line.stop = stop;
+            if (!line.stop.stopped()) line.stop = stop;
         return;
     }
-    if (!fault.isEmpty())
-        throw Refusal{fault};
+    if (!fault.isEmpty()) throw Refusal{fault};
 }
 
 ResultCounts countsOf(const QList<ResultRow>& rows) {
     ResultCounts counts;
     for (const ResultRow& r : rows) {
         switch (r.outcome.result) {
-        case RowResult::Confirmed: ++counts.confirmed; break;
-        case RowResult::Sent: ++counts.sent; break;
-        case RowResult::NoReply: ++counts.noReply; break;
-        case RowResult::NotSent: ++counts.notSent; break;
-        case RowResult::NotRun: break;
+        case RowResult::Confirmed:
+            ++counts.confirmed;
+            break;
+        case RowResult::Sent:
+            ++counts.sent;
+            break;
+        case RowResult::NoReply:
+            ++counts.noReply;
+            break;
+        case RowResult::NotSent:
+            ++counts.notSent;
+            break;
+        case RowResult::NotRun:
+            break;
         }
     }
     return counts;
@@ -314,16 +312,20 @@ QList<ResultRow> resultsOf(const CheckedSheet& sheet, const QMap<int, RowOutcome
     results.reserve(sheet.rows.size());
     for (const CheckedRow& row : sheet.rows) {
         if (row.screen) {
-            results << ResultRow{row.row, row.screen->address, row.screen->newAddress, outcomes.value(row.row)};
+            results << ResultRow{row.row, row.screen->address, row.screen->newAddress,
+                                 outcomes.value(row.row)};
             continue;
         }
         QStringList cells;
         for (auto it = row.refused.cbegin(); it != row.refused.cend(); ++it)
             cells << QStringLiteral("%1: %2").arg(it.key(), it.value());
-        results << ResultRow{row.row,
-                             row.cells.value(int(sheet.header.indexOf(QStringLiteral("address")))).trimmed(),
-                             row.cells.value(int(sheet.header.indexOf(QStringLiteral("new-address")))).trimmed(),
-                             RowOutcome{RowResult::NotSent, Site::tr("not run, refused cells: %1").arg(cells.join(QStringLiteral("; ")))}};
+        results << ResultRow{
+            row.row,
+            row.cells.value(int(sheet.header.indexOf(QStringLiteral("address")))).trimmed(),
+            row.cells.value(int(sheet.header.indexOf(QStringLiteral("new-address")))).trimmed(),
+            RowOutcome{
+                RowResult::NotSent,
+                Site::tr("not run, refused cells: %1").arg(cells.join(QStringLiteral("; ")))}};
     }
     return results;
 }
@@ -337,9 +339,12 @@ QByteArray resultsCsv(const QList<ResultRow>& rows) {
     // The mark makes Excel on a Chinese desktop read the file as UTF-8.
     QByteArray csv = QByteArray(Utf8Mark) + "row,address,new-address,result,detail\r\n";
     for (const ResultRow& r : rows)
-        csv += QStringLiteral("%1,%2,%3,%4,%5\r\n").arg(r.row).arg(csvCell(escapedControls(r.address)),
-                                                          csvCell(escapedControls(r.newAddress)), csvCell(fileWord(r.outcome.result)),
-                                                          csvCell(escapedControls(r.outcome.detail))).toUtf8();
+        csv += QStringLiteral("%1,%2,%3,%4,%5\r\n")
+                   .arg(r.row)
+                   .arg(csvCell(escapedControls(r.address)), csvCell(escapedControls(r.newAddress)),
+                        csvCell(fileWord(r.outcome.result)),
+                        csvCell(escapedControls(r.outcome.detail)))
+                   .toUtf8();
     return csv;
 }
 
@@ -347,14 +352,16 @@ namespace {
 
 FileWrite writeResultsWorkbook(const QString& path, const QList<ResultRow>& results) {
     QList<QList<XlsxCell>> rows;
-    rows.append({{QStringLiteral("row"), {}, {}}, {QStringLiteral("address"), {}, {}}, {QStringLiteral("new-address"), {}, {}},
-                 {QStringLiteral("result"), {}, {}}, {QStringLiteral("detail"), {}, {}}});
+    rows.append({{QStringLiteral("row"), {}, {}},
+                 {QStringLiteral("address"), {}, {}},
+                 {QStringLiteral("new-address"), {}, {}},
+                 {QStringLiteral("result"), {}, {}},
+                 {QStringLiteral("detail"), {}, {}}});
     // An address as the number it is (no "number stored as text" in Excel).
     const auto addressCell = [](const QString& text) -> XlsxCell {
         bool ok = false;
         const int n = text.toInt(&ok);
-        if (ok && QString::number(n) == text)
-            return {{}, double(n), {}};
+        if (ok && QString::number(n) == text) return {{}, double(n), {}};
         return {escapedControls(text), {}, {}};
     };
     for (const ResultRow& r : results)
@@ -363,9 +370,9 @@ FileWrite writeResultsWorkbook(const QString& path, const QList<ResultRow>& resu
                      addressCell(r.newAddress),
                      {fileWord(r.outcome.result), {}, colourOf(r.outcome.result)},
                      {escapedControls(r.outcome.detail), {}, {}}});
-    const Outcome<QByteArray> workbook = writeXlsx(QStringLiteral("results"), rows, {6, 10, 12, 10, 60});
-    if (!workbook)
-        return {false, workbook.reason()};
+    const Outcome<QByteArray> workbook =
+        writeXlsx(QStringLiteral("results"), rows, {6, 10, 12, 10, 60});
+    if (!workbook) return {false, workbook.reason()};
     return replaceFile(path, *workbook, WriteOptions{});
 }
 

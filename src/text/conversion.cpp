@@ -41,20 +41,17 @@ int strToInt(const QString& text) {
         base = 16;
         i += 2;
     }
-    if (i >= n)
-        throw ConversionError(text);
+    if (i >= n) throw ConversionError(text);
 
     // Hexadecimal texts may fill all 32 bits ($FFFFFFFF is -1), decimal ones must fit.
-    const qint64 limit = base == 16 ? 0xFFFFFFFFLL
-                                    : qint64(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
+    const qint64 limit =
+        base == 16 ? 0xFFFFFFFFLL : qint64(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
     qint64 value = 0;
     for (; i < n; ++i) {
         const int d = digitValue(text[i], base);
-        if (d < 0)
-            throw ConversionError(text);
+        if (d < 0) throw ConversionError(text);
         value = value * base + d;
-        if (value > limit)
-            throw ConversionError(text);
+        if (value > limit) throw ConversionError(text);
     }
     const auto bits = static_cast<quint32>(value);
     const int result = static_cast<int>(bits);

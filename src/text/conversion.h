@@ -27,6 +27,8 @@ public:
 int strToInt(const QString& text);
 
 // The low 8 bits of a number, as a frame carries it (300 gives 0x2C, -1 gives 0xFF).
-constexpr quint8 low8(int value) { return static_cast<quint8>(static_cast<unsigned>(value) & 0xFFu); }
+constexpr quint8 low8(int value) {
+    return static_cast<quint8>(static_cast<unsigned>(value) & 0xFFu);
+}
 
 } // namespace winscreen

@@ -3,7 +3,8 @@
 namespace winscreen {
 
 QString csvCell(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r'))
         return text;
     return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
 }
@@ -22,8 +23,7 @@ CsvRows parseCsv(const QString& text, QChar separator, qsizetype maxRows) {
         return out;
     };
     const auto endRow = [&] {
-        if (any || !cell.isEmpty())
-            out.rows << (row << cell);
+        if (any || !cell.isEmpty()) out.rows << (row << cell);
         row.clear();
         cell.clear();
         any = false;
@@ -46,8 +46,7 @@ CsvRows parseCsv(const QString& text, QChar separator, qsizetype maxRows) {
             any = true;
             in = In::Start;
         } else if (c == u'\n' || c == u'\r') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
             endRow();
             if (maxRows >= 0 && out.rows.size() >= maxRows) {
                 // Whether anything but line ends follows.
@@ -59,7 +58,8 @@ CsvRows parseCsv(const QString& text, QChar separator, qsizetype maxRows) {
             return fault(CsvFault::Kind::TextAfterQuote, int(out.rows.size()) + 1, int(row.size()));
         } else if (c == u'"') {
             if (in == In::Plain)
-                return fault(CsvFault::Kind::QuoteInside, int(out.rows.size()) + 1, int(row.size()));
+                return fault(CsvFault::Kind::QuoteInside, int(out.rows.size()) + 1,
+                             int(row.size()));
             in = In::Quoted;
             any = true;
             quotedRow = int(out.rows.size()) + 1;
@@ -70,8 +70,7 @@ CsvRows parseCsv(const QString& text, QChar separator, qsizetype maxRows) {
             in = In::Plain;
         }
     }
-    if (in == In::Quoted)
-        return fault(CsvFault::Kind::Unclosed, quotedRow, quotedColumn);
+    if (in == In::Quoted) return fault(CsvFault::Kind::Unclosed, quotedRow, quotedColumn);
     endRow();
     return out;
 }

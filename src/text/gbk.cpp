@@ -11,8 +11,7 @@ QByteArray toGbk(const QString& text) {
     if (!encoder.isValid())
         qFatal("The GBK code page is not available in this Qt build (ICU is required)");
     QByteArray bytes = encoder.encode(text);
-    if (!encoder.hasError())
-        return bytes;
+    if (!encoder.hasError()) return bytes;
 
     // Something did not convert: go character by character so that each one
     // that GBK lacks becomes exactly one '?'.
@@ -30,21 +29,18 @@ QByteArray toGbk(const QString& text) {
 
 QString notInGbk(const QString& text) {
     // Most texts come back whole through GBK: one pass each way.
-    if (fromGbk(toGbk(text)) == text)
-        return {};
+    if (fromGbk(toGbk(text)) == text) return {};
     QString missing;
     QSet<QStringView> seen;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype width = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
         const QStringView c = QStringView(text).mid(i, width);
         i += width;
-        if (seen.contains(c))
-            continue;
+        if (seen.contains(c)) continue;
         seen.insert(c);
         QStringEncoder one("GBK");
         const QByteArray b = one.encode(c);
-        if (one.hasError() || b.isEmpty())
-            missing += c;
+        if (one.hasError() || b.isEmpty()) missing += c;
     }
     return missing;
 }

@@ -9,7 +9,8 @@ namespace winscreen {
 namespace {
 
 QChar separatorOf(const QString& text) {
-    const QStringView firstLine = QStringView(text).left(text.indexOf(u'\n') < 0 ? text.size() : text.indexOf(u'\n'));
+    const QStringView firstLine =
+        QStringView(text).left(text.indexOf(u'\n') < 0 ? text.size() : text.indexOf(u'\n'));
     return firstLine.contains(u'\t') && !firstLine.contains(u',') ? QChar(u'\t') : QChar(u',');
 }
 

@@ -44,8 +44,7 @@ struct Bench {
             w.form.findChild<QLineEdit*>(name)->setText(text);
     }
     QString fieldText(const QString& name) {
-        if (auto* c = w.form.findChild<QComboBox*>(name))
-            return c->currentText();
+        if (auto* c = w.form.findChild<QComboBox*>(name)) return c->currentText();
         return w.form.findChild<QLineEdit*>(name)->text();
     }
 };
@@ -76,8 +75,14 @@ void TestBadInput::numericFields_data() {
         {"TransparentButton1", {QStringLiteral("Edit12")}},
         {"TransparentButton2", {QStringLiteral("Edit12")}},
     };
-    const QStringList texts = {QString(), QStringLiteral(" "), QStringLiteral("abc"), QStringLiteral("12a"),
-                               QStringLiteral("99999999999"), QStringLiteral("-1"), QStringLiteral("１２"), Paste};
+    const QStringList texts = {QString(),
+                               QStringLiteral(" "),
+                               QStringLiteral("abc"),
+                               QStringLiteral("12a"),
+                               QStringLiteral("99999999999"),
+                               QStringLiteral("-1"),
+                               QStringLiteral("１２"),
+                               Paste};
     for (const auto& [button, fields] : handlers)
         for (const QString& field : fields)
             for (const QString& text : texts)
@@ -112,7 +117,8 @@ void TestBadInput::numericFields() {
         return;
     }
     if (!isNumber) {
-        QCOMPARE(b.w.log.errors, QStringList{QStringLiteral("'%1' is not a valid integer value.").arg(held)});
+        QCOMPARE(b.w.log.errors,
+                 QStringList{QStringLiteral("'%1' is not a valid integer value.").arg(held)});
         QVERIFY(sent.isEmpty());
         QCOMPARE(b.w.readFile(QStringLiteral("Setup.ini")), settingsBefore); // nothing saved
         QVERIFY(!b.w.exists(QStringLiteral("test1.bin")));
@@ -125,8 +131,7 @@ void TestBadInput::numericFields() {
         QCOMPARE(b.w.form.Edit14->text(), b.w.form.Edit12->text());
     else
         QVERIFY2(!sent.isEmpty(), "a whole number sends its frame");
-    if (!sent.isEmpty())
-        QCOMPARE(quint8(sent[0]), quint8(0xA0));
+    if (!sent.isEmpty()) QCOMPARE(quint8(sent[0]), quint8(0xA0));
 }
 
 void TestBadInput::codeFields_data() {
@@ -136,24 +141,60 @@ void TestBadInput::codeFields_data() {
     QTest::addColumn<QByteArray>("sentStart"); // the first bytes on the line, or none
     QTest::addColumn<QString>("shown");        // a message or error box, or none
     // Test sends: any colour text counts as code 1; any window-number text keeps no cells.
-    QTest::newRow("Chinese colour empty") << "Button2" << "ComboBox6" << "" << QByteArray::fromHex("A0 90 FE A2 89") << "";
-    QTest::newRow("Chinese colour x") << "Button2" << "ComboBox6" << "x" << QByteArray::fromHex("A0 90 FE A2 89") << "";
-    QTest::newRow("Chinese colour full-width 9") << "Button2" << "ComboBox6" << "９" << QByteArray::fromHex("A0 90 FE A2 89") << "";
-    QTest::newRow("character colour 8") << "Button2" << "ComboBox2" << "8" << QByteArray::fromHex("A0 90 FE A2 89") << "";
-    QTest::newRow("window number kind 9") << "Button2" << "ComboBox5" << "9" << QByteArray::fromHex("A0 90 FE A2 89") << "";
-    QTest::newRow("window number kind empty") << "Button2" << "ComboBox5" << "" << QByteArray::fromHex("A0 90 FE A2 89") << "";
+    QTest::newRow("Chinese colour empty") << "Button2"
+                                          << "ComboBox6"
+                                          << "" << QByteArray::fromHex("A0 90 FE A2 89") << "";
+    QTest::newRow("Chinese colour x") << "Button2"
+                                      << "ComboBox6"
+                                      << "x" << QByteArray::fromHex("A0 90 FE A2 89") << "";
+    QTest::newRow("Chinese colour full-width 9")
+        << "Button2"
+        << "ComboBox6"
+        << "９" << QByteArray::fromHex("A0 90 FE A2 89") << "";
+    QTest::newRow("character colour 8") << "Button2"
+                                        << "ComboBox2"
+                                        << "8" << QByteArray::fromHex("A0 90 FE A2 89") << "";
+    QTest::newRow("window number kind 9") << "Button2"
+                                          << "ComboBox5"
+                                          << "9" << QByteArray::fromHex("A0 90 FE A2 89") << "";
+    QTest::newRow("window number kind empty") << "Button2"
+                                              << "ComboBox5"
+                                              << "" << QByteArray::fromHex("A0 90 FE A2 89") << "";
     // Parameters: empty colour boxes are refused by name; letters are taken as codes.
-    QTest::newRow("parameters, colour empty") << "Button10" << "ComboBox3" << "" << QByteArray() << "“窗口号颜色”";
-    QTest::newRow("parameters, colour x") << "Button10" << "ComboBox3" << "x" << QByteArray::fromHex("A0 90 01 B1 00 0A 02 10 04 48") << "";
+    QTest::newRow("parameters, colour empty") << "Button10"
+                                              << "ComboBox3"
+                                              << "" << QByteArray() << "“窗口号颜色”";
+    QTest::newRow("parameters, colour x")
+        << "Button10"
+        << "ComboBox3"
+        << "x" << QByteArray::fromHex("A0 90 01 B1 00 0A 02 10 04 48") << "";
     // Glyph upload: the colour must be a digit; the kind decides only the file.
-    QTest::newRow("glyph, colour empty") << "Button4" << "ComboBox3" << "" << QByteArray() << "'' is not a valid integer value.";
-    QTest::newRow("glyph, colour letter") << "Button4" << "ComboBox3" << "q" << QByteArray() << "'q' is not a valid integer value.";
-    QTest::newRow("glyph, kind empty") << "Button4" << "ComboBox7" << "" << QByteArray() << "文件不存在！";
-    QTest::newRow("glyph, kind 2 typed") << "Button4" << "ComboBox7" << "2" << QByteArray::fromHex("A0 90 01 A0 04 01 80") << "";
+    QTest::newRow("glyph, colour empty")
+        << "Button4"
+        << "ComboBox3"
+        << "" << QByteArray() << "'' is not a valid integer value.";
+    QTest::newRow("glyph, colour letter")
+        << "Button4"
+        << "ComboBox3"
+        << "q" << QByteArray() << "'q' is not a valid integer value.";
+    QTest::newRow("glyph, kind empty") << "Button4"
+                                       << "ComboBox7"
+                                       << "" << QByteArray() << "文件不存在！";
+    QTest::newRow("glyph, kind 2 typed")
+        << "Button4"
+        << "ComboBox7"
+        << "2" << QByteArray::fromHex("A0 90 01 A0 04 01 80") << "";
     // Radio channel (kind 1): an empty field is refused, any character is taken.
-    QTest::newRow("channel empty") << "Button13" << "ComboBox4" << "" << QByteArray() << "“无线信道(PC)”";
-    QTest::newRow("channel x") << "Button13" << "ComboBox4" << "x-信道" << QByteArray::fromHex("55 AA 06 07 48 00 00 00 00 55") << "";
-    QTest::newRow("channel Chinese") << "Button13" << "ComboBox4" << "五" << QByteArray::fromHex("55 AA 06 07 9E") << "";
+    QTest::newRow("channel empty") << "Button13"
+                                   << "ComboBox4"
+                                   << "" << QByteArray() << "“无线信道(PC)”";
+    QTest::newRow("channel x") << "Button13"
+                               << "ComboBox4"
+                               << "x-信道" << QByteArray::fromHex("55 AA 06 07 48 00 00 00 00 55")
+                               << "";
+    QTest::newRow("channel Chinese") << "Button13"
+                                     << "ComboBox4"
+                                     << "五" << QByteArray::fromHex("55 AA 06 07 9E") << "";
 }
 
 void TestBadInput::codeFields() {
@@ -167,8 +208,7 @@ void TestBadInput::codeFields() {
     TestWindow::click(b.w.form.findChild<QAbstractButton*>(button));
     const QByteArray sent = b.pty.readUntilQuiet(200);
     QCOMPARE(sent.left(sentStart.size()).toHex(' '), sentStart.toHex(' '));
-    if (sentStart.isEmpty())
-        QVERIFY(sent.isEmpty());
+    if (sentStart.isEmpty()) QVERIFY(sent.isEmpty());
     const QStringList boxes = b.w.log.messages + b.w.log.errors;
     if (shown.isEmpty()) {
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(u'|')));

@@ -12,21 +12,21 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGlyphRun>
-#include <QRawFont>
-#include <QScopeGuard>
-#include <QTextLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMap>
-#include <QCheckBox>
-#include <QRadioButton>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRadioButton>
+#include <QRawFont>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +62,9 @@ private slots:
 namespace {
 
 double luminance(const QColor& c) {
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
@@ -78,14 +80,15 @@ QMap<QString, double> captionContrasts(const QWidget& form) {
     for (QWidget* w : form.findChildren<QWidget*>()) {
         // Captions drawn in the palette's text colour (the transparent
         // buttons draw theirs in a colour of their own).
-        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w))
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w) &&
+            !qobject_cast<QRadioButton*>(w))
             continue;
-        if (w->objectName().isEmpty() || !w->isVisibleTo(&form))
-            continue;
+        if (w->objectName().isEmpty() || !w->isVisibleTo(&form)) continue;
         const QWidget* behind = w;
         while (behind && !behind->autoFillBackground())
             behind = behind->parentWidget();
-        const QColor background = behind ? behind->palette().color(QPalette::Window) : form.palette().color(QPalette::Window);
+        const QColor background = behind ? behind->palette().color(QPalette::Window)
+                                         : form.palette().color(QPalette::Window);
         out[w->objectName()] = contrast(w->palette().color(w->foregroundRole()), background);
     }
     return out;
@@ -114,13 +117,13 @@ void paletteRows() {
 // The application's palette dark (when asked) until the guard goes.
 auto paletteWhile(bool dark) {
     const QPalette before = QApplication::palette();
-    if (dark)
-        QApplication::setPalette(darkPalette());
+    if (dark) QApplication::setPalette(darkPalette());
     return qScopeGuard([before] { QApplication::setPalette(before); });
 }
 
 bool hasHan(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Han; });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.script() == QChar::Script_Han; });
 }
 
 // The faces that draw text in font, enlarged by scale: each run's family,
@@ -137,7 +140,9 @@ QStringList facesDrawing(const QString& text, QFont font, double scale) {
     QStringList faces;
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const QString family = run.rawFont().familyName();
-        faces.append(QFontDatabase::isSmoothlyScalable(family) ? family : family + QStringLiteral(" (bitmap)"));
+        faces.append(QFontDatabase::isSmoothlyScalable(family)
+                         ? family
+                         : family + QStringLiteral(" (bitmap)"));
     }
     return faces;
 }
@@ -147,8 +152,7 @@ QStringList facesDrawing(const QString& text, QFont font, double scale) {
 QList<std::pair<QString, QFont>> chineseTexts(TForm1& form) {
     QList<std::pair<QString, QFont>> texts;
     const auto add = [&](const QString& text, const QFont& font) {
-        if (hasHan(text))
-            texts.append({text, font});
+        if (hasHan(text)) texts.append({text, font});
     };
     for (const QWidget* w : form.findChildren<QWidget*>()) {
         if (const auto* button = qobject_cast<const QAbstractButton*>(w))
@@ -159,8 +163,10 @@ QList<std::pair<QString, QFont>> chineseTexts(TForm1& form) {
             for (int i = 0; i < box->count(); ++i)
                 add(box->itemText(i), box->font());
     }
-    // A question box as the window asks it (owned by the window), and one of Qt's own without an owner.
-    const QMessageBox owned(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No, &form);
+    // A question box as the window asks it (owned by the window), and one of Qt's own without an
+    // owner.
+    const QMessageBox owned(QMessageBox::Question, QString(), QString(),
+                            QMessageBox::Yes | QMessageBox::No, &form);
     for (const QFont& boxFont : {owned.font(), QApplication::font()}) {
         add(QStringLiteral("是(Y)"), boxFont);
         add(QStringLiteral("您是否要修改窗口屏参数?"), boxFont);
@@ -236,7 +242,8 @@ void TestDesktop::escapeClosesKeyboardAndLog() {
 
 void TestDesktop::ctrlLIsNamed() {
     TestWindow w;
-    QVERIFY2(w.form.StatusBar1->toolTip().contains(QStringLiteral("Ctrl+L")), qPrintable(w.form.StatusBar1->toolTip()));
+    QVERIFY2(w.form.StatusBar1->toolTip().contains(QStringLiteral("Ctrl+L")),
+             qPrintable(w.form.StatusBar1->toolTip()));
 }
 
 void TestDesktop::namesForAScreenReader() {
@@ -246,8 +253,7 @@ void TestDesktop::namesForAScreenReader() {
     // toolkit's there) is told by the label that names it.
     const auto nameOf = [](QWidget* widget) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
-        if (!a)
-            return QString();
+        if (!a) return QString();
         if (a->role() == QAccessible::ComboBox)
             for (const auto& [other, relation] : a->relations(QAccessible::Label))
                 return other->text(QAccessible::Name);
@@ -259,13 +265,21 @@ void TestDesktop::namesForAScreenReader() {
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     // Fields by their caption, boxes by their label as the form shows it.
     const QList<QPair<const char*, QString>> expected = {
-        {"Edit11", QStringLiteral("原屏地址")}, {"Edit12", QStringLiteral("新屏地址")}, {"Edit5", QStringLiteral("左移速度")},
-        {"Edit14", QStringLiteral("新窗口号")}, {"Edit21", QStringLiteral("屏地址")},
-        {"Edit20", QStringLiteral("上行上电信息（存储）")}, {"Edit22", QStringLiteral("下行临时信息（呼叫信息）")},
-        {"ComboBox8", QStringLiteral("屏长度(显示点阵数)：")}, {"ComboBox3", QStringLiteral("窗口号颜色:")},
-        {"ComboBox7", QStringLiteral("窗口号点阵：")}, {"ComboBox5", QStringLiteral("窗口号")},
-        {"ComboBox6", QStringLiteral("汉字颜色")}, {"ComboBox2", QStringLiteral("字符颜色")},
-        {"ComboBox1", QStringLiteral("通讯端口：")}, {"ComboBox4", QStringLiteral("无线信道(PC)")},
+        {"Edit11", QStringLiteral("原屏地址")},
+        {"Edit12", QStringLiteral("新屏地址")},
+        {"Edit5", QStringLiteral("左移速度")},
+        {"Edit14", QStringLiteral("新窗口号")},
+        {"Edit21", QStringLiteral("屏地址")},
+        {"Edit20", QStringLiteral("上行上电信息（存储）")},
+        {"Edit22", QStringLiteral("下行临时信息（呼叫信息）")},
+        {"ComboBox8", QStringLiteral("屏长度(显示点阵数)：")},
+        {"ComboBox3", QStringLiteral("窗口号颜色:")},
+        {"ComboBox7", QStringLiteral("窗口号点阵：")},
+        {"ComboBox5", QStringLiteral("窗口号")},
+        {"ComboBox6", QStringLiteral("汉字颜色")},
+        {"ComboBox2", QStringLiteral("字符颜色")},
+        {"ComboBox1", QStringLiteral("通讯端口：")},
+        {"ComboBox4", QStringLiteral("无线信道(PC)")},
     };
     for (const auto& [objectName, name] : expected) {
         QWidget* widget = w.form.findChild<QWidget*>(QLatin1String(objectName));
@@ -276,13 +290,12 @@ void TestDesktop::namesForAScreenReader() {
     QSet<QString> names;
     int fields = 0;
     for (QWidget* widget : w.form.findChildren<QWidget*>()) {
-        if (!qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget))
-            continue;
-        if (qobject_cast<QComboBox*>(widget->parentWidget()))
-            continue; // a box's own edit part
+        if (!qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget)) continue;
+        if (qobject_cast<QComboBox*>(widget->parentWidget())) continue; // a box's own edit part
         ++fields;
         const QString name = nameOf(widget);
-        QVERIFY2(!name.isEmpty() && name != QLatin1String("窗口屏设置") && name != QLatin1String("窗口屏测试"),
+        QVERIFY2(!name.isEmpty() && name != QLatin1String("窗口屏设置") &&
+                     name != QLatin1String("窗口屏测试"),
                  qPrintable(widget->objectName() + u' ' + name));
         names << name;
     }
@@ -299,8 +312,12 @@ void TestDesktop::rolesForAScreenReader() {
     TestWindow w;
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-    const auto role = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->role(); };
-    const auto name = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name); };
+    const auto role = [](QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->role();
+    };
+    const auto name = [](QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    };
     // The windows are windows (a screen reader's "frame").
     QCOMPARE(role(&w.form), QAccessible::Window);
     QCOMPARE(name(&w.form), QStringLiteral("双行窗口屏设置软件"));
@@ -311,7 +328,8 @@ void TestDesktop::rolesForAScreenReader() {
     // The panels are named groups inside the window, the status bar a status bar.
     QCOMPARE(role(w.form.Panel3), QAccessible::Grouping);
     QCOMPARE(name(w.form.Panel3), QStringLiteral("单元板类型"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(w.form.RadioButton3)->parent()->object(), w.form.Panel3);
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.form.RadioButton3)->parent()->object(),
+             w.form.Panel3);
     QCOMPARE(QAccessible::queryAccessibleInterface(w.form.Panel3)->parent()->object(), &w.form);
     QCOMPARE(role(w.form.Panel1), QAccessible::Grouping);
     QCOMPARE(name(w.form.Panel1), QStringLiteral("屏幕键盘"));
@@ -337,12 +355,15 @@ void TestDesktop::rolesForAScreenReader() {
     // The log window's two filters by their labels, not by "All".
     QStringList filters;
     for (QComboBox* box : w.form.logWindow()->findChildren<QComboBox*>())
-        for (const auto& [other, relation] : QAccessible::queryAccessibleInterface(box)->relations(QAccessible::Label))
+        for (const auto& [other, relation] :
+             QAccessible::queryAccessibleInterface(box)->relations(QAccessible::Label))
             filters << other->text(QAccessible::Name);
     QCOMPARE(filters, (QStringList{TLogWindow::tr("Direction"), TLogWindow::tr("Kind")}));
 }
 
-void TestDesktop::statusBarReadable_data() { paletteRows(); }
+void TestDesktop::statusBarReadable_data() {
+    paletteRows();
+}
 
 void TestDesktop::statusBarReadable() {
     QFETCH(bool, dark);
@@ -350,16 +371,19 @@ void TestDesktop::statusBarReadable() {
     TestWindow w;
     const QWidget* bar = w.form.StatusBar1;
     QVERIFY(bar->autoFillBackground());
-    const double ratio = contrast(bar->palette().color(QPalette::WindowText), bar->palette().color(QPalette::Window));
+    const double ratio = contrast(bar->palette().color(QPalette::WindowText),
+                                  bar->palette().color(QPalette::Window));
     QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
     // Its panels draw with the bar's text colour.
     for (const QLabel* panel : bar->findChildren<QLabel*>())
-        QCOMPARE(panel->palette().color(panel->foregroundRole()), bar->palette().color(QPalette::WindowText));
+        QCOMPARE(panel->palette().color(panel->foregroundRole()),
+                 bar->palette().color(QPalette::WindowText));
     // The log window's fault line is readable on its own background too.
     w.form.showTrafficLog();
     const QLabel* fault = w.form.logWindow()->findChild<QLabel*>(QStringLiteral("LogFileFault"));
     QVERIFY(fault);
-    const double faultRatio = contrast(fault->palette().color(QPalette::WindowText), w.form.logWindow()->palette().color(QPalette::Window));
+    const double faultRatio = contrast(fault->palette().color(QPalette::WindowText),
+                                       w.form.logWindow()->palette().color(QPalette::Window));
     QVERIFY2(faultRatio >= 4.5, qPrintable(QString::number(faultRatio)));
 }
 
@@ -388,8 +412,10 @@ void TestDesktop::darkPaletteKeepsContrast() {
         light = captionContrasts(w.form);
         // Under the light palette the fixed colours are the palette's own:
         // the window is drawn as it always was.
-        for (QWidget* group : {static_cast<QWidget*>(w.form.GroupBox3), static_cast<QWidget*>(w.form.GroupBox1)})
-            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Base, QPalette::Text})
+        for (QWidget* group :
+             {static_cast<QWidget*>(w.form.GroupBox3), static_cast<QWidget*>(w.form.GroupBox1)})
+            for (const QPalette::ColorRole role :
+                 {QPalette::WindowText, QPalette::Base, QPalette::Text})
                 QCOMPARE(group->palette().color(role), QApplication::palette().color(role));
     }
     QVERIFY(light.size() > 20);
@@ -405,10 +431,14 @@ void TestDesktop::darkPaletteKeepsContrast() {
     for (auto it = light.cbegin(); it != light.cend(); ++it)
         QVERIFY2(inDark.value(it.key()) >= std::min(4.5, it.value() - 0.01),
                  qPrintable(QStringLiteral("%1: %2:1 in a dark palette, %3:1 in the light one")
-                                .arg(it.key()).arg(inDark.value(it.key()), 0, 'f', 1).arg(it.value(), 0, 'f', 1)));
+                                .arg(it.key())
+                                .arg(inDark.value(it.key()), 0, 'f', 1)
+                                .arg(it.value(), 0, 'f', 1)));
 }
 
-void TestDesktop::focusFrameCanBeSeen_data() { paletteRows(); }
+void TestDesktop::focusFrameCanBeSeen_data() {
+    paletteRows();
+}
 
 void TestDesktop::focusFrameCanBeSeen() {
     // Focus by Tab draws a 2 px ring on the button's edge that stands out 3:1
@@ -420,20 +450,24 @@ void TestDesktop::focusFrameCanBeSeen() {
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     const TFocusRing* ring = w.form.focusRing();
     QVERIFY(ring);
-    for (QWidget* control : {static_cast<QWidget*>(w.form.Button10), static_cast<QWidget*>(w.form.CheckBox1),
-                             static_cast<QWidget*>(w.form.RadioButton2)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(w.form.Button10), static_cast<QWidget*>(w.form.CheckBox1),
+          static_cast<QWidget*>(w.form.RadioButton2)}) {
         control->setFocus(Qt::TabFocusReason);
         QCOMPARE(ring->target(), control);
         QVERIFY(ring->isVisible());
         const QColor face = colourBehind(control);
         QVERIFY2(contrastRatio(ring->colour(), face) >= 3.0,
-                 qPrintable(QStringLiteral("%1: %2 on %3").arg(control->objectName(), ring->colour().name(), face.name())));
-        // On the screen: both rows of the top edge and both columns of the left edge in the ring's colour.
+                 qPrintable(QStringLiteral("%1: %2 on %3")
+                                .arg(control->objectName(), ring->colour().name(), face.name())));
+        // On the screen: both rows of the top edge and both columns of the left edge in the ring's
+        // colour.
         const QImage shot = w.form.grab().toImage();
         const QRect r(control->mapTo(&w.form, QPoint(0, 0)), control->size());
-        for (const QPoint& at : {QPoint(r.center().x(), r.top()), QPoint(r.center().x(), r.top() + 1),
-                                 QPoint(r.left(), r.center().y()), QPoint(r.left() + 1, r.center().y()),
-                                 QPoint(r.right(), r.center().y()), QPoint(r.center().x(), r.bottom())})
+        for (const QPoint& at :
+             {QPoint(r.center().x(), r.top()), QPoint(r.center().x(), r.top() + 1),
+              QPoint(r.left(), r.center().y()), QPoint(r.left() + 1, r.center().y()),
+              QPoint(r.right(), r.center().y()), QPoint(r.center().x(), r.bottom())})
             QCOMPARE(QColor(shot.pixel(at)).name(), ring->colour().name());
     }
     // A click moves the focus without a ring; a key on the button brings it back.
@@ -456,11 +490,14 @@ void TestDesktop::secondWindowBesideTheFirst_data() {
     QTest::newRow("alone, panel on top") << narrow << QList<QRect>{} << QPoint(287, 233);
     QTest::newRow("second on a wide screen: at the right edge")
         << wide << QList<QRect>{QRect(QPoint(607, 295), window)} << QPoint(1215, 295);
-    QTest::newRow("third: at the left edge") << wide << QList<QRect>{QRect(QPoint(607, 295), window), QRect(QPoint(1215, 295), window)}
-                                             << QPoint(0, 295);
+    QTest::newRow("third: at the left edge")
+        << wide << QList<QRect>{QRect(QPoint(607, 295), window), QRect(QPoint(1215, 295), window)}
+        << QPoint(0, 295);
     // Too narrow for two side by side: down and right, as far as the work area lets it.
-    QTest::newRow("second on a narrow screen") << narrow << QList<QRect>{QRect(QPoint(287, 233), window)} << QPoint(543, 440);
-    QTest::newRow("the first moved out of the way: centred") << wide << QList<QRect>{QRect(0, 0, 500, 250)} << QPoint(607, 295);
+    QTest::newRow("second on a narrow screen")
+        << narrow << QList<QRect>{QRect(QPoint(287, 233), window)} << QPoint(543, 440);
+    QTest::newRow("the first moved out of the way: centred")
+        << wide << QList<QRect>{QRect(0, 0, 500, 250)} << QPoint(607, 295);
 }
 
 void TestDesktop::secondWindowBesideTheFirst() {
@@ -490,8 +527,12 @@ void TestDesktop::registryOfRunningCopies() {
     const QRect work(0, 0, 1920, 1050);
     const QPoint alone = placeAmong(work, w.form.frameGeometry().size(), {});
     const QString otherFile = folder.filePath(QStringLiteral("window-%1").arg(other.processId()));
-    QVERIFY(writeFile(otherFile, QStringLiteral("%1 %2 %3 %4\n").arg(alone.x()).arg(alone.y())
-                                     .arg(w.form.frameGeometry().width()).arg(w.form.frameGeometry().height()).toLatin1()));
+    QVERIFY(writeFile(otherFile, QStringLiteral("%1 %2 %3 %4\n")
+                                     .arg(alone.x())
+                                     .arg(alone.y())
+                                     .arg(w.form.frameGeometry().width())
+                                     .arg(w.form.frameGeometry().height())
+                                     .toLatin1()));
     const QString endedFile = folder.filePath(QStringLiteral("window-999999999"));
     QVERIFY(writeFile(endedFile, "0 0 100 100\n"));
     {
@@ -504,13 +545,18 @@ void TestDesktop::registryOfRunningCopies() {
         QCOMPARE(w.form.pos(), placeAmong(work, w.form.frameGeometry().size(), registry.others()));
         // Shown, it tells the next copy where it is.
         w.form.show();
-        const QString own = folder.filePath(QStringLiteral("window-%1").arg(QCoreApplication::applicationPid()));
+        const QString own =
+            folder.filePath(QStringLiteral("window-%1").arg(QCoreApplication::applicationPid()));
         QTRY_VERIFY(QFile::exists(own));
-        QVERIFY(readFile(own).startsWith(QStringLiteral("%1 %2 ").arg(w.form.frameGeometry().x()).arg(w.form.frameGeometry().y()).toLatin1()));
+        QVERIFY(readFile(own).startsWith(QStringLiteral("%1 %2 ")
+                                             .arg(w.form.frameGeometry().x())
+                                             .arg(w.form.frameGeometry().y())
+                                             .toLatin1()));
         w.form.hide();
     }
     // Its record goes with it.
-    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("window-%1").arg(QCoreApplication::applicationPid()))));
+    QVERIFY(!QFile::exists(
+        folder.filePath(QStringLiteral("window-%1").arg(QCoreApplication::applicationPid()))));
 }
 
 void TestDesktop::hallWindowBesideTheMain_data() {
@@ -535,11 +581,14 @@ void TestDesktop::hallWindowBesideTheMain() {
     const QRect keepClear(main.left(), main.bottom() - 99, main.width(), 100);
     const QSize preferred(980 + 2, 600 + 34), minimum = THallWindow::MinimumSize + QSize(2, 34);
     const QRect hall = placeBeside(work, preferred, minimum, main, keepClear);
-    QVERIFY2(work.contains(hall), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(hall.x()).arg(hall.y()).arg(hall.width()).arg(hall.height())));
+    QVERIFY2(work.contains(hall), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                 .arg(hall.x())
+                                                 .arg(hall.y())
+                                                 .arg(hall.width())
+                                                 .arg(hall.height())));
     QVERIFY(hall.width() >= minimum.width() && hall.height() >= minimum.height());
     QVERIFY(!hall.intersects(keepClear));
-    if (roomBeside)
-        QVERIFY(!hall.intersects(main));
+    if (roomBeside) QVERIFY(!hall.intersects(main));
 }
 
 void TestDesktop::chineseDrawnScalable_data() {
@@ -560,7 +609,8 @@ void TestDesktop::chineseDrawnScalable() {
     QStringList bitmap;
     for (const auto& [text, font] : texts) {
         const QStringList faces = facesDrawing(text, font, scale);
-        if (std::any_of(faces.begin(), faces.end(), [](const QString& f) { return f.endsWith(QStringLiteral("(bitmap)")); }))
+        if (std::any_of(faces.begin(), faces.end(),
+                        [](const QString& f) { return f.endsWith(QStringLiteral("(bitmap)")); }))
             bitmap.append(text + QStringLiteral(": ") + faces.join(QStringLiteral(", ")));
     }
     QVERIFY2(bitmap.isEmpty(), qPrintable(bitmap.join(u'\n')));

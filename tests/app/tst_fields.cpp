@@ -19,8 +19,12 @@ namespace {
 const QColor Red(255, 0, 0), Lime(0, 255, 0), Yellow(255, 255, 0), Blue(0, 0, 255),
     Teal(0, 128, 128), White(255, 255, 255);
 
-QColor labelColour(QLabel* l) { return l->palette().color(QPalette::WindowText); }
-QColor boxColour(QComboBox* c) { return c->palette().color(QPalette::Text); }
+QColor labelColour(QLabel* l) {
+    return l->palette().color(QPalette::WindowText);
+}
+QColor boxColour(QComboBox* c) {
+    return c->palette().color(QPalette::Text);
+}
 
 // Picks an item from the drop-down list with the mouse, as an operator does.
 void choose(QComboBox* box, int index) {
@@ -68,17 +72,39 @@ void TestFields::digitCheck_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("dual 4 becomes 1") << false << "Edit13" << "4" << "1" << Red;
-    QTest::newRow("full 4 stays blue") << true << "Edit13" << "4" << "4" << Blue;
-    QTest::newRow("dual 3 yellow") << false << "Edit13" << "3" << "3" << Yellow;
-    QTest::newRow("dual 2 lime") << false << "Edit16" << "2" << "2" << Lime;
-    QTest::newRow("full 6 dark teal") << true << "Edit16" << "6" << "6" << Teal;
-    QTest::newRow("full 7 white") << true << "Edit16" << "7" << "7" << White;
-    QTest::newRow("dual 0 becomes 1") << false << "Edit13" << "0" << "1" << Red;
-    QTest::newRow("full 0 becomes 1") << true << "Edit16" << "0" << "1" << Red;
-    QTest::newRow("dual letter becomes 1") << false << "Edit16" << "a" << "1" << Red;
-    QTest::newRow("full letter becomes 1") << true << "Edit13" << "x" << "1" << Red;
-    QTest::newRow("full 8 becomes 1") << true << "Edit13" << "8" << "1" << Red;
+    QTest::newRow("dual 4 becomes 1") << false << "Edit13"
+                                      << "4"
+                                      << "1" << Red;
+    QTest::newRow("full 4 stays blue") << true << "Edit13"
+                                       << "4"
+                                       << "4" << Blue;
+    QTest::newRow("dual 3 yellow") << false << "Edit13"
+                                   << "3"
+                                   << "3" << Yellow;
+    QTest::newRow("dual 2 lime") << false << "Edit16"
+                                 << "2"
+                                 << "2" << Lime;
+    QTest::newRow("full 6 dark teal") << true << "Edit16"
+                                      << "6"
+                                      << "6" << Teal;
+    QTest::newRow("full 7 white") << true << "Edit16"
+                                  << "7"
+                                  << "7" << White;
+    QTest::newRow("dual 0 becomes 1") << false << "Edit13"
+                                      << "0"
+                                      << "1" << Red;
+    QTest::newRow("full 0 becomes 1") << true << "Edit16"
+                                      << "0"
+                                      << "1" << Red;
+    QTest::newRow("dual letter becomes 1") << false << "Edit16"
+                                           << "a"
+                                           << "1" << Red;
+    QTest::newRow("full letter becomes 1") << true << "Edit13"
+                                           << "x"
+                                           << "1" << Red;
+    QTest::newRow("full 8 becomes 1") << true << "Edit13"
+                                      << "8"
+                                      << "1" << Red;
 }
 
 void TestFields::digitCheck() {
@@ -88,8 +114,7 @@ void TestFields::digitCheck() {
     QFETCH(QString, kept);
     QFETCH(QColor, colour);
     TestWindow w;
-    if (fullColour)
-        TestWindow::click(w.form.RadioButton4);
+    if (fullColour) TestWindow::click(w.form.RadioButton4);
     auto* edit = w.form.findChild<QLineEdit*>(field);
     QLabel* legend = field == QStringLiteral("Edit13") ? w.form.Label11 : w.form.Label26;
     TestWindow::type(edit, typed);
@@ -213,7 +238,8 @@ void TestFields::stepper() {
     TestWindow::click(plus ? w.form.TransparentButton1 : w.form.TransparentButton2);
     QCOMPARE(w.form.Edit12->text(), after);
     QCOMPARE(w.form.Edit14->text(), after);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.form.Edit20)); // never takes the focus
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(w.form.Edit20)); // never takes the focus
 }
 
 void TestFields::stepperNotANumber_data() {
@@ -229,7 +255,8 @@ void TestFields::stepperNotANumber() {
     w.form.Edit12->setText(text);
     w.form.Edit14->setText(QStringLiteral("9"));
     TestWindow::click(w.form.TransparentButton1);
-    QCOMPARE(w.log.errors, QStringList{QStringLiteral("'%1' is not a valid integer value.").arg(text)});
+    QCOMPARE(w.log.errors,
+             QStringList{QStringLiteral("'%1' is not a valid integer value.").arg(text)});
     QCOMPARE(w.form.Edit12->text(), text);
     QCOMPARE(w.form.Edit14->text(), QStringLiteral("9"));
 }

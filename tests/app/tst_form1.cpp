@@ -249,15 +249,15 @@ void TestForm1::screenshot() {
     qInfo("window picture: %s", qPrintable(path));
     // Every caption fits its control.
     for (QLabel* l : form.findChildren<QLabel*>()) {
-        if (l->parent() == form.StatusBar1)
-            continue;
-        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), qPrintable(l->objectName()));
+        if (l->parent() == form.StatusBar1) continue;
+        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(),
+                 qPrintable(l->objectName()));
         QVERIFY2(l->geometry().right() < l->parentWidget()->width(), qPrintable(l->objectName()));
     }
     for (QAbstractButton* b : form.findChildren<QAbstractButton*>()) {
-        if (!b->isVisible())
-            continue; // the keyboard's keys, in the hidden panel
-        QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) <= b->width(), qPrintable(b->objectName()));
+        if (!b->isVisible()) continue; // the keyboard's keys, in the hidden panel
+        QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) <= b->width(),
+                 qPrintable(b->objectName()));
         QVERIFY2(b->geometry().right() < b->parentWidget()->width(), qPrintable(b->objectName()));
     }
 }
@@ -304,9 +304,9 @@ void TestForm1::storedUpperTextOnTheLine() {
     w.openPort(pty.slavePath());
     w.type(w.form.Edit20, QStringLiteral("存储信息一"));
     w.click(w.form.Button2);
-    const QByteArray expected = QByteArray::fromHex(
-        "A0 90 FE A2 89 1B B4 E6 00 B4 A2 00 D0 C5 00 CF A2 00 D2 BB 00"
-        " 20 00 20 00 20 00 20 00 20 00 20 00 9B");
+    const QByteArray expected =
+        QByteArray::fromHex("A0 90 FE A2 89 1B B4 E6 00 B4 A2 00 D0 C5 00 CF A2 00 D2 BB 00"
+                            " 20 00 20 00 20 00 20 00 20 00 20 00 9B");
     QCOMPARE(pty.readUntilQuiet().toHex(' '), expected.toHex(' '));
     QCOMPARE(w.form.Edit20->text(), QStringLiteral("存储信息一")); // the field is not padded
 }
@@ -353,23 +353,30 @@ void TestForm1::sendsByButton_data() {
     QTest::addColumn<QByteArray>("expected");
     // A text "A" on short lines: frames worked out by hand.
     QTest::newRow("upper temporary, 16-dot number keeps 2 cells")
-        << "Button7" << "Edit2" << "1" << false << 1 << "32"
-        << QByteArray::fromHex("A0 90 01 A3 89 04 41 00 20 00 4E");
+        << "Button7"
+        << "Edit2"
+        << "1" << false << 1 << "32" << QByteArray::fromHex("A0 90 01 A3 89 04 41 00 20 00 4E");
     QTest::newRow("lower stored, 16-dot number keeps nothing")
-        << "Button6" << "Edit1" << "1" << false << 1 << "32"
+        << "Button6"
+        << "Edit1"
+        << "1" << false << 1 << "32"
         << QByteArray::fromHex("A0 90 01 A4 89 08 41 00 20 00 20 00 20 00 45");
     QTest::newRow("address 300 sends 0x2C")
-        << "Button2" << "Edit20" << "300" << false << 0 << "16"
-        << QByteArray::fromHex("A0 90 2C A2 89 04 41 00 20 00 62");
-    QTest::newRow("address 255")
-        << "Button2" << "Edit20" << "255" << false << 0 << "16"
-        << QByteArray::fromHex("A0 90 FF A2 89 04 41 00 20 00 B1");
+        << "Button2"
+        << "Edit20"
+        << "300" << false << 0 << "16" << QByteArray::fromHex("A0 90 2C A2 89 04 41 00 20 00 62");
+    QTest::newRow("address 255") << "Button2"
+                                 << "Edit20"
+                                 << "255" << false << 0 << "16"
+                                 << QByteArray::fromHex("A0 90 FF A2 89 04 41 00 20 00 B1");
     QTest::newRow("full-colour board")
-        << "Button2" << "Edit20" << "5" << true << 0 << "16"
-        << QByteArray::fromHex("A0 90 05 A2 C9 04 41 00 20 00 0B");
+        << "Button2"
+        << "Edit20"
+        << "5" << true << 0 << "16" << QByteArray::fromHex("A0 90 05 A2 C9 04 41 00 20 00 0B");
     QTest::newRow("length not a multiple of 8")
-        << "Button2" << "Edit20" << "5" << false << 0 << "23"
-        << QByteArray::fromHex("A0 90 05 A2 89 04 41 00 20 00 4B");
+        << "Button2"
+        << "Edit20"
+        << "5" << false << 0 << "23" << QByteArray::fromHex("A0 90 05 A2 89 04 41 00 20 00 4B");
 }
 
 void TestForm1::sendsByButton() {
@@ -383,8 +390,7 @@ void TestForm1::sendsByButton() {
     PtyPair pty;
     Window w;
     w.openPort(pty.slavePath());
-    if (fullColour)
-        w.click(w.form.RadioButton4);
+    if (fullColour) w.click(w.form.RadioButton4);
     w.form.ComboBox5->setCurrentIndex(windowNumberItem);
     w.typeCombo(w.form.ComboBox8, length);
     w.type(w.form.Edit21, address);
@@ -413,9 +419,9 @@ void TestForm1::badNumbers_data() {
     for (const QString& text : {QStringLiteral("abc"), QString(), QStringLiteral(" "),
                                 QStringLiteral("12a"), QStringLiteral("１２")})
         QTest::addRow("Edit21 '%s'", qPrintable(text)) << QStringLiteral("Edit21") << text;
-    for (const QString& text : {QStringLiteral("abc"), QString(), QStringLiteral("12a"),
-                                QStringLiteral("99999999999"), QStringLiteral("１２８"),
-                                QStringLiteral("128 ")})
+    for (const QString& text :
+         {QStringLiteral("abc"), QString(), QStringLiteral("12a"), QStringLiteral("99999999999"),
+          QStringLiteral("１２８"), QStringLiteral("128 ")})
         QTest::addRow("ComboBox8 '%s'", qPrintable(text)) << QStringLiteral("ComboBox8") << text;
 }
 
@@ -466,8 +472,7 @@ void TestForm1::errorBoxLooksLikeThePlatformOne() {
     QMessageBox::StandardButtons buttons;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+        if (!box) return;
         title = box->windowTitle();
         text = box->text();
         icon = box->icon();

@@ -40,7 +40,8 @@ void TestHallTable::init() {
     QVERIFY(f.write("address,new-address,speed\n1,11,\n2,12,99\n3,13,\n") > 0);
     f.close();
     m_table = std::make_unique<THallTable>();
-    m_tester = std::make_unique<QAbstractItemModelTester>(m_table.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_tester = std::make_unique<QAbstractItemModelTester>(
+        m_table.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_table->setSheet(site::checkSheet(path, {}));
 }
 
@@ -51,13 +52,18 @@ void TestHallTable::sheetAsRead() {
     QStringList header;
     for (int c = 0; c < m_table->columnCount(); ++c)
         header << m_table->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(header, (QStringList{QStringLiteral("行"), QStringLiteral("address"), QStringLiteral("new-address"), QStringLiteral("speed"),
-                                  QStringLiteral("结果"), QStringLiteral("应答"), QStringLiteral("用时"), QStringLiteral("说明")}));
+    QCOMPARE(header, (QStringList{QStringLiteral("行"), QStringLiteral("address"),
+                                  QStringLiteral("new-address"), QStringLiteral("speed"),
+                                  QStringLiteral("结果"), QStringLiteral("应答"),
+                                  QStringLiteral("用时"), QStringLiteral("说明")}));
     QCOMPARE(at(3, 0).toString(), QStringLiteral("3"));
     QCOMPARE(at(3, m_table->columnOf(QStringLiteral("speed"))).toString(), QStringLiteral("99"));
     // The refused cell tells its reason and stands out; the row's detail names it.
-    QVERIFY(!at(3, m_table->columnOf(QStringLiteral("speed")), Qt::ToolTipRole).toString().isEmpty());
-    QVERIFY(at(3, m_table->columnOf(QStringLiteral("speed")), Qt::BackgroundRole).value<QColor>().isValid());
+    QVERIFY(
+        !at(3, m_table->columnOf(QStringLiteral("speed")), Qt::ToolTipRole).toString().isEmpty());
+    QVERIFY(at(3, m_table->columnOf(QStringLiteral("speed")), Qt::BackgroundRole)
+                .value<QColor>()
+                .isValid());
     QVERIFY(!at(3, m_table->columnOf(QStringLiteral("address")), Qt::BackgroundRole).isValid());
     const QString detail = at(3, m_table->resultColumn() + THallTable::Detail).toString();
     QVERIFY2(detail.startsWith(QStringLiteral("不能使用（speed：")), qPrintable(detail));
@@ -96,8 +102,10 @@ void TestHallTable::resultWordsAndColours_data() {
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("word");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("confirmed") << int(RowResult::Confirmed) << QStringLiteral("确认") << QColor(0, 255, 0);
-    QTest::newRow("no reply") << int(RowResult::NoReply) << QStringLiteral("无应答") << QColor(255, 0, 0);
+    QTest::newRow("confirmed") << int(RowResult::Confirmed) << QStringLiteral("确认")
+                               << QColor(0, 255, 0);
+    QTest::newRow("no reply") << int(RowResult::NoReply) << QStringLiteral("无应答")
+                              << QColor(255, 0, 0);
     QTest::newRow("sent") << int(RowResult::Sent) << QStringLiteral("已发送") << QColor();
     QTest::newRow("not sent") << int(RowResult::NotSent) << QStringLiteral("未发送") << QColor();
 }
@@ -111,7 +119,8 @@ void TestHallTable::resultWordsAndColours() {
     m_table->setOutcome(2, RowOutcome{RowResult(result), {}});
     QCOMPARE(at(2, column).toString(), word);
     QCOMPARE(at(2, column, Qt::BackgroundRole).value<QColor>(), colour);
-    QCOMPARE(at(2, column, Qt::ForegroundRole).value<QColor>(), colour.isValid() ? QColor(Qt::black) : QColor());
+    QCOMPARE(at(2, column, Qt::ForegroundRole).value<QColor>(),
+             colour.isValid() ? QColor(Qt::black) : QColor());
 }
 
 QTEST_GUILESS_MAIN(TestHallTable)

@@ -7,7 +7,6 @@
 #include "app/hallwindow.h"
 #include "app/widgets.h"
 #include "files/xlsx.h"
-#include "text/gbk.h"
 #include "fixtures/hostile/hostilesheets.h"
 #include "support/examplescreens.h"
 #include "support/files.h"
@@ -15,6 +14,7 @@
 #include "support/hallfixture.h"
 #include "support/pty.h"
 #include "support/testwindow.h"
+#include "text/gbk.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -100,18 +100,24 @@ void TestHallWindow::refusedCellsMarked() {
     const auto refusedAt = [&](int sheetRow, const QString& column) {
         return f.data(sheetRow, f.column(column), Qt::ToolTipRole).toString();
     };
-    QVERIFY2(refusedAt(3, QStringLiteral("address")).contains(QStringLiteral("300")), qPrintable(refusedAt(3, QStringLiteral("address"))));
+    QVERIFY2(refusedAt(3, QStringLiteral("address")).contains(QStringLiteral("300")),
+             qPrintable(refusedAt(3, QStringLiteral("address"))));
     QVERIFY(!refusedAt(3, QStringLiteral("speed")).isEmpty());
     QVERIFY(refusedAt(3, QStringLiteral("new-address")).isEmpty());
-    QVERIFY2(refusedAt(4, QStringLiteral("address")).contains(QStringLiteral("row 2")), qPrintable(refusedAt(4, QStringLiteral("address"))));
-    QVERIFY2(refusedAt(5, QStringLiteral("window")).contains(QStringLiteral("no glyph file")), qPrintable(refusedAt(5, QStringLiteral("window"))));
+    QVERIFY2(refusedAt(4, QStringLiteral("address")).contains(QStringLiteral("row 2")),
+             qPrintable(refusedAt(4, QStringLiteral("address"))));
+    QVERIFY2(refusedAt(5, QStringLiteral("window")).contains(QStringLiteral("no glyph file")),
+             qPrintable(refusedAt(5, QStringLiteral("window"))));
     QVERIFY(refusedAt(2, QStringLiteral("address")).isEmpty());
     QVERIFY(refusedAt(6, QStringLiteral("address")).isEmpty());
     // Refused cells stand out; the detail column names each.
-    QVERIFY(f.data(3, f.column(QStringLiteral("speed")), Qt::BackgroundRole).value<QColor>().isValid());
+    QVERIFY(
+        f.data(3, f.column(QStringLiteral("speed")), Qt::BackgroundRole).value<QColor>().isValid());
     const QString detail = f.cell(3, tableOf(hall).resultColumn() + 3);
-    QVERIFY2(detail.contains(QStringLiteral("address")) && detail.contains(QStringLiteral("speed")), qPrintable(detail));
-    QVERIFY2(hall->StatusLabel->text().contains(QStringLiteral("3 行")), qPrintable(hall->StatusLabel->text()));
+    QVERIFY2(detail.contains(QStringLiteral("address")) && detail.contains(QStringLiteral("speed")),
+             qPrintable(detail));
+    QVERIFY2(hall->StatusLabel->text().contains(QStringLiteral("3 行")),
+             qPrintable(hall->StatusLabel->text()));
     QCOMPARE(tableOf(hall).screens().size(), 2);
     QCOMPARE(hall->LinesLabel->text(), QStringLiteral("主窗口的通讯口"));
     QVERIFY(hall->RunButton->isEnabled());
@@ -121,8 +127,10 @@ void TestHallWindow::refusedCellsMarked() {
 void TestHallWindow::wholeSheetRefused() {
     HallFixture f({});
     QVERIFY(f.open("new-address,colour\n1,2\n"));
-    QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("表格不能使用：")), qPrintable(f.hall->StatusLabel->text()));
-    QVERIFY2(f.hall->StatusLabel->text().contains(QStringLiteral("colour")), qPrintable(f.hall->StatusLabel->text()));
+    QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("表格不能使用：")),
+             qPrintable(f.hall->StatusLabel->text()));
+    QVERIFY2(f.hall->StatusLabel->text().contains(QStringLiteral("colour")),
+             qPrintable(f.hall->StatusLabel->text()));
     QCOMPARE(f.hall->Table->model()->rowCount(), 0);
     QVERIFY(!f.hall->RunButton->isEnabled());
 }
@@ -150,7 +158,8 @@ void TestHallWindow::readsEveryForm() {
     QVERIFY(f.open(readFile(fixtures + u'/' + sheet), sheet));
     if (sheet == QLatin1String("py-hall.xlsx")) {
         // Its first sheet holds notes: refused whole, and the workbook's sheets offered.
-        QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("表格不能使用：")), qPrintable(f.hall->StatusLabel->text()));
+        QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("表格不能使用：")),
+                 qPrintable(f.hall->StatusLabel->text()));
         QComboBox* sheets = f.hall->SheetBox;
         QVERIFY(sheets->isVisible());
         QCOMPARE(sheets->count(), 2);
@@ -169,7 +178,9 @@ void TestHallWindow::readsEveryForm() {
         QCOMPARE(read.rows[i].screen.has_value(), read.rows[i].row != refusedRow);
     }
     if (refusedRow)
-        QVERIFY(!f.data(refusedRow, f.column(QStringLiteral("upper-stored")), Qt::ToolTipRole).toString().isEmpty());
+        QVERIFY(!f.data(refusedRow, f.column(QStringLiteral("upper-stored")), Qt::ToolTipRole)
+                     .toString()
+                     .isEmpty());
 }
 
 void TestHallWindow::faultyLineEndsAllConfirmed() {
@@ -181,9 +192,10 @@ void TestHallWindow::faultyLineEndsAllConfirmed() {
     // While the run goes the main window has lent its port and says so.
     bool lentWhileRunning = false;
     connect(f.hall, &THallWindow::rowDone, this, [&] {
-        lentWhileRunning = f.w.form.portLent() && !f.w.form.ComPort->isStarted() && !f.w.form.OpenCom->isEnabled() &&
-                           !f.w.form.ComboBox1->isEnabled() &&
-                           f.w.form.StatusBar1->panelText(0) == QStringLiteral("通讯口已借给现场批量设置");
+        lentWhileRunning =
+            f.w.form.portLent() && !f.w.form.ComPort->isStarted() &&
+            !f.w.form.OpenCom->isEnabled() && !f.w.form.ComboBox1->isEnabled() &&
+            f.w.form.StatusBar1->panelText(0) == QStringLiteral("通讯口已借给现场批量设置");
     });
     const qsizetype logged = f.w.form.trafficLog().entries().size();
     QVERIFY(f.run(f.hall->RunButton, 60000));
@@ -191,16 +203,19 @@ void TestHallWindow::faultyLineEndsAllConfirmed() {
     for (int row = 2; row <= 4; ++row) {
         QCOMPARE(f.result(row), QStringLiteral("确认"));
         QCOMPARE(f.resultColour(row), QColor(0, 255, 0));
-        QVERIFY2(f.cell(row, tableOf(f.hall).resultColumn() + 1).startsWith(QStringLiteral("第 ")), qPrintable(f.cell(row, tableOf(f.hall).resultColumn() + 1)));
+        QVERIFY2(f.cell(row, tableOf(f.hall).resultColumn() + 1).startsWith(QStringLiteral("第 ")),
+                 qPrintable(f.cell(row, tableOf(f.hall).resultColumn() + 1)));
         QVERIFY(f.cell(row, tableOf(f.hall).resultColumn() + 2).endsWith(QStringLiteral(" 毫秒")));
     }
     QCOMPARE(f.hall->Progress->value(), 3);
     QCOMPARE(f.hall->CountLabel->text(), QStringLiteral("3/3"));
-    QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("确认 3，")), qPrintable(f.hall->StatusLabel->text()));
+    QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("确认 3，")),
+             qPrintable(f.hall->StatusLabel->text()));
     // The screens took it all: their new addresses and their texts.
     for (int n = 1; n <= 3; ++n) {
         QCOMPARE(screens.sim.screens()[n - 1].address, n + 10);
-        QCOMPARE(fromGbk(screens.sim.screens()[n - 1].stored[0].text).trimmed(), QStringLiteral("窗口%1").arg(n));
+        QCOMPARE(fromGbk(screens.sim.screens()[n - 1].stored[0].text).trimmed(),
+                 QStringLiteral("窗口%1").arg(n));
     }
     // The traffic log shows the run's frames.
     QVERIFY(written(f.w.form.trafficLog(), size_t(logged), TrafficKind::Parameters) >= 3);
@@ -228,10 +243,12 @@ void TestHallWindow::screensAnsweringAsInTheField() {
     QVERIFY(f.run(f.hall->RunButton));
     for (int row = 2; row <= 4; ++row) {
         QCOMPARE(f.result(row), QStringLiteral("确认"));
-        QVERIFY2(f.cell(row, tableOf(f.hall).resultColumn() + 1).startsWith(QStringLiteral("第 1 ")),
-                 qPrintable(f.cell(row, tableOf(f.hall).resultColumn() + 1)));
+        QVERIFY2(
+            f.cell(row, tableOf(f.hall).resultColumn() + 1).startsWith(QStringLiteral("第 1 ")),
+            qPrintable(f.cell(row, tableOf(f.hall).resultColumn() + 1)));
     }
-    QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("确认 3，")), qPrintable(f.hall->StatusLabel->text()));
+    QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("确认 3，")),
+             qPrintable(f.hall->StatusLabel->text()));
     QCOMPARE(screens.addresses(), (QList<int>{11, 12, 13}));
     QCOMPARE(screens.frames.size(), 3); // one frame a screen: each answered at once
     QCOMPARE(screens.replies.size(), 3);
@@ -243,7 +260,9 @@ void TestHallWindow::stopKeepsResults() {
     QVERIFY(f.open("address,new-address\n21,31\n22,32\n23,33\n24,34\n"));
     f.quick(1, 1500);
     QSignalSpy finished(f.hall, &THallWindow::runFinished);
-    connect(f.hall, &THallWindow::rowDone, f.hall, [&] { TestWindow::click(f.hall->StopButton); }, Qt::SingleShotConnection);
+    connect(
+        f.hall, &THallWindow::rowDone, f.hall, [&] { TestWindow::click(f.hall->StopButton); },
+        Qt::SingleShotConnection);
     TestWindow::click(f.hall->RunButton);
     QVERIFY(finished.wait(20000));
     QCOMPARE(f.result(2), QStringLiteral("无应答"));
@@ -252,7 +271,8 @@ void TestHallWindow::stopKeepsResults() {
     QCOMPARE(f.result(5), QStringLiteral("未发送"));
     QCOMPARE(f.result(4), QStringLiteral("未发送"));
     const QString status = f.hall->StatusLabel->text();
-    QVERIFY2(status.startsWith(QStringLiteral("运行停止：")) && status.contains(operatorStop().words),
+    QVERIFY2(status.startsWith(QStringLiteral("运行停止：")) &&
+                 status.contains(operatorStop().words),
              qPrintable(status));
     QVERIFY(f.hall->AgainButton->isEnabled());
     QVERIFY(f.w.form.ComPort->isStarted());
@@ -282,7 +302,8 @@ void TestHallWindow::rerunOfTheFailedRows() {
     QCOMPARE(f.result(3), QStringLiteral("确认"));
     QCOMPARE(f.result(4), QStringLiteral("已发送"));
     QCOMPARE(f.hall->CountLabel->text(), QStringLiteral("2/2"));
-    QCOMPARE(written(f.w.form.trafficLog(), before, TrafficKind::Message), 0); // the text row was not sent again
+    QCOMPARE(written(f.w.form.trafficLog(), before, TrafficKind::Message),
+             0); // the text row was not sent again
     QVERIFY(written(f.w.form.trafficLog(), before, TrafficKind::Parameters) >= 2);
     QVERIFY(!f.hall->AgainButton->isEnabled());
 }
@@ -294,19 +315,23 @@ void TestHallWindow::lostPortStopsTheRun() {
     QVERIFY(f.open("address,new-address\n21,31\n22,32\n23,33\n"));
     f.quick(0, 1500);
     QSignalSpy finished(f.hall, &THallWindow::runFinished);
-    connect(f.hall, &THallWindow::rowDone, f.hall, [&] { pty.closeMaster(); }, Qt::SingleShotConnection);
+    connect(
+        f.hall, &THallWindow::rowDone, f.hall, [&] { pty.closeMaster(); },
+        Qt::SingleShotConnection);
     TestWindow::click(f.hall->RunButton);
     QVERIFY(finished.wait(20000));
     const QString status = f.hall->StatusLabel->text();
     // The words winscreenctl says when its port goes.
-    QVERIFY2(status.contains(SessionWords::tr("port %1 lost: %2").arg(port, QString()).trimmed()), qPrintable(status));
+    QVERIFY2(status.contains(SessionWords::tr("port %1 lost: %2").arg(port, QString()).trimmed()),
+             qPrintable(status));
     QCOMPARE(f.result(4), QStringLiteral("未发送"));
     // The port cannot be taken back: the main window says why, closed.
     QVERIFY(!f.w.form.portLent());
     QVERIFY(!f.w.form.ComPort->isStarted());
     QCOMPARE(f.w.form.OpenCom->text(), QStringLiteral("打开通讯口"));
     QVERIFY(f.w.form.OpenCom->isEnabled());
-    QVERIFY2(f.w.form.StatusBar1->panelText(0) != QStringLiteral("通讯口已借给现场批量设置"), qPrintable(f.w.form.StatusBar1->panelText(0)));
+    QVERIFY2(f.w.form.StatusBar1->panelText(0) != QStringLiteral("通讯口已借给现场批量设置"),
+             qPrintable(f.w.form.StatusBar1->panelText(0)));
 }
 
 void TestHallWindow::refusedRerunKeepsResults() {
@@ -321,7 +346,8 @@ void TestHallWindow::refusedRerunKeepsResults() {
     TestWindow::click(f.w.form.OpenCom);
     f.w.form.ComboBox1->setEditText(QString());
     QVERIFY(f.run(f.hall->AgainButton));
-    QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("未运行：")), qPrintable(f.hall->StatusLabel->text()));
+    QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("未运行：")),
+             qPrintable(f.hall->StatusLabel->text()));
     for (int row = 2; row <= 3; ++row) {
         QCOMPARE(f.result(row), QStringLiteral("无应答"));
         QCOMPARE(f.resultColour(row), QColor(255, 0, 0));
@@ -337,15 +363,20 @@ void TestHallWindow::refusedRowsInTheResults() {
     f.quick(0, 2000);
     QVERIFY(f.run(f.hall->RunButton));
     const QString status = f.hall->StatusLabel->text();
-    QVERIFY2(status == QStringLiteral("确认 2，已发送 0，无应答 0，未发送 0；1 行未运行（不能使用的格）。"), qPrintable(status));
+    QVERIFY2(status == QStringLiteral(
+                           "确认 2，已发送 0，无应答 0，未发送 0；1 行未运行（不能使用的格）。"),
+             qPrintable(status));
     // Both forms of the results hold every row of the sheet, in its order.
     const QString csv = f.w.path(QStringLiteral("results.csv"));
     QVERIFY(f.hall->saveResults(csv).ok);
-    const QStringList lines = QString::fromUtf8(readFile(csv)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(readFile(csv)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
-    QVERIFY2(lines[2].startsWith(QStringLiteral("3,5,300,not sent,")) && lines[2].contains(QStringLiteral("new-address")),
+    QVERIFY2(lines[2].startsWith(QStringLiteral("3,5,300,not sent,")) &&
+                 lines[2].contains(QStringLiteral("new-address")),
              qPrintable(lines[2]));
-    QVERIFY2(lines[1].startsWith(QStringLiteral("2,1,11,confirmed,")) && lines[3].startsWith(QStringLiteral("4,2,12,confirmed,")),
+    QVERIFY2(lines[1].startsWith(QStringLiteral("2,1,11,confirmed,")) &&
+                 lines[3].startsWith(QStringLiteral("4,2,12,confirmed,")),
              qPrintable(lines.join(u'|')));
     const QString xlsx = f.w.path(QStringLiteral("results.xlsx"));
     QVERIFY(f.hall->saveResults(xlsx).ok);
@@ -371,17 +402,21 @@ void TestHallWindow::closingDuringARun() {
     QVERIFY(f.open("address,new-address\n21,31\n22,32\n23,33\n24,34\n"));
     f.quick(0, 600);
     QSignalSpy finished(f.hall, &THallWindow::runFinished);
-    connect(f.hall, &THallWindow::rowDone, f.hall, [&] {
-        f.w.log.answer = stop;
-        if (how == QLatin1String("escape"))
-            QTest::keyClick(f.hall, Qt::Key_Escape);
-        else
-            TestWindow::click(f.hall->findChild<QPushButton*>(QStringLiteral("HallClose")));
-    }, Qt::SingleShotConnection);
+    connect(
+        f.hall, &THallWindow::rowDone, f.hall,
+        [&] {
+            f.w.log.answer = stop;
+            if (how == QLatin1String("escape"))
+                QTest::keyClick(f.hall, Qt::Key_Escape);
+            else
+                TestWindow::click(f.hall->findChild<QPushButton*>(QStringLiteral("HallClose")));
+        },
+        Qt::SingleShotConnection);
     TestWindow::click(f.hall->RunButton);
     QVERIFY(finished.wait(20000));
     QCOMPARE(f.w.log.questions.size(), 1);
-    QVERIFY2(f.w.log.questions.front().contains(QStringLiteral("停止运行")), qPrintable(f.w.log.questions.front()));
+    QVERIFY2(f.w.log.questions.front().contains(QStringLiteral("停止运行")),
+             qPrintable(f.w.log.questions.front()));
     // The port is the main window's again, whichever the answer.
     QVERIFY(!f.w.form.portLent());
     QVERIFY(f.w.form.ComPort->isStarted());
@@ -409,8 +444,10 @@ void TestHallWindow::returnNeverClosesUnseen() {
     QVERIFY(f.w.log.questions.isEmpty());
     QCOMPARE(f.hall->focusWidget(), f.hall->AgainButton);
     // A screen reader on the focus hears how the run ended, not only "100 %".
-    const QString said = QAccessible::queryAccessibleInterface(f.hall->focusWidget())->text(QAccessible::Description);
-    QVERIFY2(said == f.hall->StatusLabel->text() && said.contains(QStringLiteral("运行停止")), qPrintable(said));
+    const QString said = QAccessible::queryAccessibleInterface(f.hall->focusWidget())
+                             ->text(QAccessible::Description);
+    QVERIFY2(said == f.hall->StatusLabel->text() && said.contains(QStringLiteral("运行停止")),
+             qPrintable(said));
 }
 
 void TestHallWindow::hostileSheetsShownPlainly_data() {
@@ -418,15 +455,22 @@ void TestHallWindow::hostileSheetsShownPlainly_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("says"); // in the status line; empty: read, with a refused cell
-    QTest::newRow("a text nested 60,000 deep") << "deep.xlsx" << workbook(inlineTextRow(nested(60000))) << "elements nested deeper than 64";
-    QTest::newRow("an entity expanded 200,000 times") << "laughs.xlsx" << entityExpansion(4000, 200000)
-        << "a document type declaration (DTD)";
-    QTest::newRow("a stray quote") << "stray.csv" << QByteArray("address,new-address,upper-stored\n1,11,\"one\n2,12,two\n3,13,three\n")
+    QTest::newRow("a text nested 60,000 deep")
+        << "deep.xlsx" << workbook(inlineTextRow(nested(60000)))
+        << "elements nested deeper than 64";
+    QTest::newRow("an entity expanded 200,000 times")
+        << "laughs.xlsx" << entityExpansion(4000, 200000) << "a document type declaration (DTD)";
+    QTest::newRow("a stray quote")
+        << "stray.csv"
+        << QByteArray("address,new-address,upper-stored\n1,11,\"one\n2,12,two\n3,13,three\n")
         << "row 2, column upper-stored: a quote opens this cell";
     QTest::newRow("500,000 rows") << "rows.csv" << manyRows(500000) << "more than 10000 rows";
-    QTest::newRow("an .xls renamed") << "legacy.xlsx" << legacyWorkbook() << "an Excel 97-2003 .xls or an encrypted workbook";
-    QTest::newRow("a cell of 250,000 characters") << "long.csv"
-        << QByteArray("address,upper-stored\n1,") + QString(250000, QChar(0x0E01)).toUtf8() + "\n" << QString();
+    QTest::newRow("an .xls renamed")
+        << "legacy.xlsx" << legacyWorkbook() << "an Excel 97-2003 .xls or an encrypted workbook";
+    QTest::newRow("a cell of 250,000 characters")
+        << "long.csv"
+        << QByteArray("address,upper-stored\n1,") + QString(250000, QChar(0x0E01)).toUtf8() + "\n"
+        << QString();
 }
 
 void TestHallWindow::hostileSheetsShownPlainly() {
@@ -440,7 +484,8 @@ void TestHallWindow::hostileSheetsShownPlainly() {
     qInfo("%s: shown in %lld ms", qPrintable(name), clock.elapsed());
     const QString status = f.hall->StatusLabel->text();
     if (!says.isEmpty()) {
-        QVERIFY2(status.startsWith(QStringLiteral("表格不能使用：")) && status.contains(says), qPrintable(status));
+        QVERIFY2(status.startsWith(QStringLiteral("表格不能使用：")) && status.contains(says),
+                 qPrintable(status));
         QCOMPARE(f.hall->Table->model()->rowCount(), 0);
         QVERIFY(!f.hall->RunButton->isEnabled());
         return;
@@ -449,7 +494,8 @@ void TestHallWindow::hostileSheetsShownPlainly() {
     const int column = f.column(QStringLiteral("upper-stored"));
     const QString tip = f.hall->Table->model()->index(0, column).data(Qt::ToolTipRole).toString();
     QVERIFY2(tip.contains(QStringLiteral("longer than 4096 characters")), qPrintable(tip));
-    QVERIFY2(f.hall->Table->columnWidth(column) <= 40 * f.hall->Table->fontMetrics().horizontalAdvance(u'M'),
+    QVERIFY2(f.hall->Table->columnWidth(column) <=
+                 40 * f.hall->Table->fontMetrics().horizontalAdvance(u'M'),
              qPrintable(QString::number(f.hall->Table->columnWidth(column))));
 }
 
@@ -457,7 +503,8 @@ void TestHallWindow::longListsStayShort() {
     HallFixture f({});
     QByteArray sheet = "port,address\n";
     for (int n = 1; n <= 40; ++n)
-        sheet += "tcp://127.0.0.1:" + QByteArray::number(4000 + n) + ',' + QByteArray::number(n) + '\n';
+        sheet +=
+            "tcp://127.0.0.1:" + QByteArray::number(4000 + n) + ',' + QByteArray::number(n) + '\n';
     QVERIFY(f.open(sheet));
     const QLabel* lines = f.hall->findChild<QLabel*>(QStringLiteral("HallLines"));
     QVERIFY(lines);
@@ -465,17 +512,20 @@ void TestHallWindow::longListsStayShort() {
     QCOMPARE(lines->text().count(QStringLiteral("tcp://")), 3);
     QCOMPARE(lines->toolTip().count(QStringLiteral("tcp://")), 40);
     // The table keeps most of the window.
-    QVERIFY2(lines->height() < 3 * lines->fontMetrics().height(), qPrintable(QString::number(lines->height())));
+    QVERIFY2(lines->height() < 3 * lines->fontMetrics().height(),
+             qPrintable(QString::number(lines->height())));
 }
 
 void TestHallWindow::mainPortLentOnlyWhenUsed() {
     PtyPair mainLine;
     ExampleScreens screens({1, 2});
     HallFixture f(mainLine.slavePath());
-    QVERIFY(f.open("port,address,new-address\n" + screens.port().toUtf8() + ",1,11\n" + screens.port().toUtf8() + ",2,12\n"));
+    QVERIFY(f.open("port,address,new-address\n" + screens.port().toUtf8() + ",1,11\n" +
+                   screens.port().toUtf8() + ",2,12\n"));
     f.quick(0, 2000);
     bool lent = false;
-    connect(f.hall, &THallWindow::rowDone, this, [&] { lent = lent || f.w.form.portLent() || !f.w.form.ComPort->isStarted(); });
+    connect(f.hall, &THallWindow::rowDone, this,
+            [&] { lent = lent || f.w.form.portLent() || !f.w.form.ComPort->isStarted(); });
     QVERIFY(f.run(f.hall->RunButton));
     QCOMPARE(f.result(2), QStringLiteral("确认"));
     QCOMPARE(f.result(3), QStringLiteral("确认"));
@@ -489,7 +539,9 @@ void TestHallWindow::portThatWillNotOpen() {
     QVERIFY(f.open("address,new-address\n1,2\n"));
     QVERIFY(f.run(f.hall->RunButton));
     const QString status = f.hall->StatusLabel->text();
-    QVERIFY2(status.startsWith(QStringLiteral("未运行：port: ")) && status.contains(QStringLiteral("winscreen-no-such-port")), qPrintable(status));
+    QVERIFY2(status.startsWith(QStringLiteral("未运行：port: ")) &&
+                 status.contains(QStringLiteral("winscreen-no-such-port")),
+             qPrintable(status));
     QCOMPARE(f.result(2), QString());
     QVERIFY(!f.w.form.portLent());
     QVERIFY(f.w.form.OpenCom->isEnabled());
@@ -505,7 +557,8 @@ void TestHallWindow::resultsSaved() {
     QVERIFY(f.hall->saveResults(csv).ok);
     const QByteArray saved = readFile(csv);
     QVERIFY(saved.startsWith("\xEF\xBB\xBFrow,address,new-address,result,detail\r\n"));
-    QVERIFY2(saved.contains("\r\n2,1,5,confirmed,") && saved.contains("\r\n3,2,6,confirmed,"), saved.constData());
+    QVERIFY2(saved.contains("\r\n2,1,5,confirmed,") && saved.contains("\r\n3,2,6,confirmed,"),
+             saved.constData());
     QVERIFY(f.hall->saveResults(f.w.path(QStringLiteral("site.results.xlsx"))).ok);
     QVERIFY(readFile(f.w.path(QStringLiteral("site.results.xlsx"))).startsWith("PK"));
 }

@@ -19,16 +19,18 @@
 #include <thread>
 
 using namespace winscreen;
+using winscreen::test::make;
 using winscreen::test::PtyPair;
 using winscreen::test::SmallDisk;
 using winscreen::test::TestWindow;
 using winscreen::test::Thing;
-using winscreen::test::make;
 
 namespace {
 
 // The process's peak resident memory, in KiB.
-qint64 peakKiB() { return winscreen::test::procStatusKiB("VmHWM"); }
+qint64 peakKiB() {
+    return winscreen::test::procStatusKiB("VmHWM");
+}
 
 QByteArray glyphText(int values) {
     QByteArray text;
@@ -80,8 +82,7 @@ void TestHostile::startUpWithSpecialFiles() {
 
 void TestHostile::saveOnFullDisk() {
     SmallDisk disk;
-    if (!disk.isMounted())
-        QSKIP("cannot mount a small tmpfs (needs root)");
+    if (!disk.isMounted()) QSKIP("cannot mount a small tmpfs (needs root)");
     const QByteArray before = "[DefaultValue]\r\nOldLedAddr=9\r\n; keep this\r\n";
     {
         QFile f(disk.filePath(QStringLiteral("Setup.ini")));
@@ -96,7 +97,8 @@ void TestHostile::saveOnFullDisk() {
     TestWindow::click(form.OpenCom);
     QVERIFY(disk.fill());
     TestWindow::click(form.Button10);
-    QCOMPARE(log.errors, QStringList{QStringLiteral("Unable to write to ") + disk.filePath(QStringLiteral("Setup.ini")) + u'.'});
+    QCOMPARE(log.errors, QStringList{QStringLiteral("Unable to write to ") +
+                                     disk.filePath(QStringLiteral("Setup.ini")) + u'.'});
     QVERIFY(log.questions.isEmpty()); // the command stopped
     QVERIFY(pty.readUntilQuiet(200).isEmpty());
     QFile f(disk.filePath(QStringLiteral("Setup.ini")));
@@ -124,7 +126,8 @@ void TestHostile::glyphFileSpecial() {
     w.form.ComboBox7->setCurrentIndex(2);
     TestWindow::click(w.form.Button4);
     QCOMPARE(w.log.errors.size(), 1);
-    QVERIFY2(w.log.errors[0].startsWith(QStringLiteral("Cannot read ")), qPrintable(w.log.errors[0]));
+    QVERIFY2(w.log.errors[0].startsWith(QStringLiteral("Cannot read ")),
+             qPrintable(w.log.errors[0]));
     QVERIFY(pty.readUntilQuiet(200).isEmpty()); // nothing sent
     QVERIFY(!w.exists(QStringLiteral("test1.bin")));
 }
@@ -159,7 +162,8 @@ void TestHostile::copyOfGlyphRefusesFifo() {
     w.form.ComboBox7->setCurrentIndex(0);
     TestWindow::click(w.form.Button4); // used to hang here for ever
     QCOMPARE(w.log.errors.size(), 1);
-    QVERIFY2(w.log.errors[0].startsWith(QStringLiteral("Cannot write ")), qPrintable(w.log.errors[0]));
+    QVERIFY2(w.log.errors[0].startsWith(QStringLiteral("Cannot write ")),
+             qPrintable(w.log.errors[0]));
     struct stat st {};
     QCOMPARE(::lstat(QFile::encodeName(w.path(QStringLiteral("test1.bin"))).constData(), &st), 0);
     QVERIFY(S_ISFIFO(st.st_mode));
@@ -185,7 +189,8 @@ void TestHostile::echoStream() {
     std::thread screen([&] {
         for (int n = 0; n < Count; ++n) {
             sentAt[n] = Clock::now();
-            pty.write(QByteArray::fromHex("68 01") + char(n)); // echoed as n + 7 bytes: 68 01 n 00 ...
+            pty.write(QByteArray::fromHex("68 01") +
+                      char(n)); // echoed as n + 7 bytes: 68 01 n 00 ...
             const auto next = sentAt[n] + std::chrono::milliseconds(Gap);
             while (Clock::now() < next) {
                 if (pty.waitReadable(5)) {
@@ -219,7 +224,8 @@ void TestHostile::echoStream() {
     // No echo before its time.
     for (int n = 0; n < Count; ++n) {
         const qsizetype end = heard.indexOf(QByteArray::fromHex("68 01") + char(n)) + n + 7;
-        const auto it = std::find_if(heardAt.begin(), heardAt.end(), [&](auto& h) { return h.first >= end; });
+        const auto it =
+            std::find_if(heardAt.begin(), heardAt.end(), [&](auto& h) { return h.first >= end; });
         QVERIFY(it != heardAt.end());
         QVERIFY(it->second - sentAt[n] >= std::chrono::milliseconds(100));
     }
@@ -237,7 +243,8 @@ void TestHostile::hugeScreenLength() {
     QVERIFY(w.log.messages[0].startsWith(QStringLiteral("信息太长")));
     QVERIFY(pty.readUntilQuiet(200).isEmpty());
     // Refused before half a gigabyte of blanks was built.
-    QVERIFY2(peakAfter - peakBefore < 64 * 1024, qPrintable(QString::number(peakAfter - peakBefore)));
+    QVERIFY2(peakAfter - peakBefore < 64 * 1024,
+             qPrintable(QString::number(peakAfter - peakBefore)));
 }
 
 QTEST_MAIN(TestHostile)

@@ -44,8 +44,7 @@ QStringList confirmButtons() {
     QStringList texts;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+        if (!box) return;
         for (QAbstractButton* b : box->buttons())
             texts << b->text();
         box->button(QMessageBox::No)->click();
@@ -56,7 +55,8 @@ QStringList confirmButtons() {
 }
 
 // Runs a program under the locale given (LC_ALL, which comes first).
-CtlRun programUnder(const QString& program, const QString& locale, const QStringList& arguments, const QString& folder = {}) {
+CtlRun programUnder(const QString& program, const QString& locale, const QStringList& arguments,
+                    const QString& folder = {}) {
     const QByteArray before = qgetenv("LC_ALL");
     qputenv("LC_ALL", locale.toUtf8());
     const CtlRun r = runProgram(program, arguments, folder);
@@ -98,14 +98,30 @@ void TestLanguage::chosenFromTheEnvironment_data() {
     QTest::addColumn<QString>("lcMessages");
     QTest::addColumn<QString>("lang");
     QTest::addColumn<bool>("chinese");
-    QTest::newRow("LANG zh_CN") << "" << "" << "zh_CN.UTF-8" << true;
-    QTest::newRow("LANG zh_TW") << "" << "" << "zh_TW.UTF-8" << true;
-    QTest::newRow("LANG C") << "" << "" << "C.UTF-8" << false;
-    QTest::newRow("LANG de") << "" << "" << "de_DE.UTF-8" << false;
-    QTest::newRow("nothing set") << "" << "" << "" << false;
-    QTest::newRow("LC_MESSAGES before LANG") << "" << "en_US.UTF-8" << "zh_CN.UTF-8" << false;
-    QTest::newRow("LC_ALL before both") << "zh_CN.UTF-8" << "C" << "C" << true;
-    QTest::newRow("an empty LC_ALL is not set") << "" << "zh_CN.UTF-8" << "C" << true;
+    QTest::newRow("LANG zh_CN") << ""
+                                << ""
+                                << "zh_CN.UTF-8" << true;
+    QTest::newRow("LANG zh_TW") << ""
+                                << ""
+                                << "zh_TW.UTF-8" << true;
+    QTest::newRow("LANG C") << ""
+                            << ""
+                            << "C.UTF-8" << false;
+    QTest::newRow("LANG de") << ""
+                             << ""
+                             << "de_DE.UTF-8" << false;
+    QTest::newRow("nothing set") << ""
+                                 << ""
+                                 << "" << false;
+    QTest::newRow("LC_MESSAGES before LANG") << ""
+                                             << "en_US.UTF-8"
+                                             << "zh_CN.UTF-8" << false;
+    QTest::newRow("LC_ALL before both") << "zh_CN.UTF-8"
+                                        << "C"
+                                        << "C" << true;
+    QTest::newRow("an empty LC_ALL is not set") << ""
+                                                << "zh_CN.UTF-8"
+                                                << "C" << true;
 }
 
 void TestLanguage::chosenFromTheEnvironment() {
@@ -122,7 +138,8 @@ void TestLanguage::english() {
     const Installed none = installTranslations(*qApp, Language::English);
     QVERIFY(!none.qt && !none.tool);
     QCOMPARE(decodedUpperStored(),
-             QStringLiteral("message upper line, stored to 2: \"请A001号\", board 2, colours 1/1, check OK"));
+             QStringLiteral(
+                 "message upper line, stored to 2: \"请A001号\", board 2, colours 1/1, check OK"));
     QCOMPARE(confirmButtons(), (QStringList{QStringLiteral("&No"), QStringLiteral("&Yes")}));
     TrafficLog log;
     TLogWindow window(log);
@@ -137,7 +154,8 @@ void TestLanguage::chinese() {
     const Installed both = installTranslations(*qApp, Language::Chinese);
     QVERIFY2(both.tool, "the tool's catalogue is built in");
     QVERIFY2(both.qt, "Qt's catalogue (qt6-translations-l10n) is installed");
-    QCOMPARE(decodedUpperStored(), QStringLiteral("上行存储信息，发往 2：“请A001号”，单元板 2，颜色 1/1，校验正确"));
+    QCOMPARE(decodedUpperStored(),
+             QStringLiteral("上行存储信息，发往 2：“请A001号”，单元板 2，颜色 1/1，校验正确"));
     // Qt's catalogue: "是(&Y)" and "否(&N)".
     const QStringList buttons = confirmButtons();
     QCOMPARE(buttons.size(), 2);
@@ -149,8 +167,10 @@ void TestLanguage::chinese() {
     QCOMPARE(window.windowTitle(), QStringLiteral("通讯记录"));
     // A success reply, decoded in the protocol's own words.
     TrafficDecoder decoder;
-    QCOMPARE(decoder.decode(Direction::In, Channel::Component, QByteArray::fromHex("A032B0010000000002")).decoded,
-             QStringLiteral("修改成功：现为地址 2"));
+    QCOMPARE(
+        decoder.decode(Direction::In, Channel::Component, QByteArray::fromHex("A032B0010000000002"))
+            .decoded,
+        QStringLiteral("修改成功：现为地址 2"));
     // The specified window keeps its texts.
     TestWindow w;
     QCOMPARE(w.form.Button2->text(), QStringLiteral("发送测试数据"));
@@ -163,27 +183,37 @@ void TestLanguage::commandLine_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("said"); // a line of standard error, or of the output with --help
 
-    const QStringList noPort = {QStringLiteral("set"), QStringLiteral("--port"), QStringLiteral("/dev/winscreen-no-such-port")};
-    QTest::newRow("missing port, C") << "C.UTF-8" << noPort << 2
-                                     << "winscreenctl set: --port: /dev/winscreen-no-such-port: no such device";
-    QTest::newRow("missing port, zh_CN") << "zh_CN.UTF-8" << noPort << 2
-                                         << "winscreenctl set: --port: /dev/winscreen-no-such-port：设备不存在";
-    const QStringList badNumber = {QStringLiteral("set"), QStringLiteral("--dry-run"), QStringLiteral("--speed"), QStringLiteral("x")};
-    QTest::newRow("not a number, C") << "C.UTF-8" << badNumber << 2 << "winscreenctl set: --speed: 'x' is not a valid integer value";
-    QTest::newRow("not a number, zh_CN") << "zh_CN.UTF-8" << badNumber << 2 << "winscreenctl set: --speed: “x”不是有效的整数";
-    const QStringList decoded = {QStringLiteral("send"), QStringLiteral("--dry-run"), QStringLiteral("-v"),
-                                 QStringLiteral("--address"), QStringLiteral("2"), QStringLiteral("--line"),
-                                 QStringLiteral("upper-stored"), QStringLiteral("--text"), QStringLiteral("请A001号")};
-    QTest::newRow("decoded line, C") << "C.UTF-8" << decoded << 0
-                                     << "| message upper line, stored to 2: \"请A001号\", board 2, colours 1/1, check OK";
-    QTest::newRow("decoded line, zh_CN") << "zh_CN.UTF-8" << decoded << 0
-                                         << "| 上行存储信息，发往 2：“请A001号”，单元板 2，颜色 1/1，校验正确";
+    const QStringList noPort = {QStringLiteral("set"), QStringLiteral("--port"),
+                                QStringLiteral("/dev/winscreen-no-such-port")};
+    QTest::newRow("missing port, C")
+        << "C.UTF-8" << noPort << 2
+        << "winscreenctl set: --port: /dev/winscreen-no-such-port: no such device";
+    QTest::newRow("missing port, zh_CN")
+        << "zh_CN.UTF-8" << noPort << 2
+        << "winscreenctl set: --port: /dev/winscreen-no-such-port：设备不存在";
+    const QStringList badNumber = {QStringLiteral("set"), QStringLiteral("--dry-run"),
+                                   QStringLiteral("--speed"), QStringLiteral("x")};
+    QTest::newRow("not a number, C")
+        << "C.UTF-8" << badNumber << 2
+        << "winscreenctl set: --speed: 'x' is not a valid integer value";
+    QTest::newRow("not a number, zh_CN")
+        << "zh_CN.UTF-8" << badNumber << 2 << "winscreenctl set: --speed: “x”不是有效的整数";
+    const QStringList decoded = {
+        QStringLiteral("send"),         QStringLiteral("--dry-run"), QStringLiteral("-v"),
+        QStringLiteral("--address"),    QStringLiteral("2"),         QStringLiteral("--line"),
+        QStringLiteral("upper-stored"), QStringLiteral("--text"),    QStringLiteral("请A001号")};
+    QTest::newRow("decoded line, C")
+        << "C.UTF-8" << decoded << 0
+        << "| message upper line, stored to 2: \"请A001号\", board 2, colours 1/1, check OK";
+    QTest::newRow("decoded line, zh_CN")
+        << "zh_CN.UTF-8" << decoded << 0
+        << "| 上行存储信息，发往 2：“请A001号”，单元板 2，颜色 1/1，校验正确";
     const QStringList help = {QStringLiteral("send"), QStringLiteral("--help")};
     QTest::newRow("help, C") << "C.UTF-8" << help << 0 << "Usage: winscreenctl send [options]";
     // Qt's words around ours: its catalogue and the tool's.
     QTest::newRow("help, zh_CN") << "zh_CN.UTF-8" << help << 0 << "用法：winscreenctl send [选项]";
-    QTest::newRow("unknown command, zh_CN") << "zh_CN.UTF-8" << QStringList{QStringLiteral("sned")} << 2
-                                            << "winscreenctl：没有命令“sned”";
+    QTest::newRow("unknown command, zh_CN") << "zh_CN.UTF-8" << QStringList{QStringLiteral("sned")}
+                                            << 2 << "winscreenctl：没有命令“sned”";
 }
 
 void TestLanguage::commandLine() {
@@ -194,9 +224,8 @@ void TestLanguage::commandLine() {
     const CtlRun r = ctlUnder(locale, arguments);
     QCOMPARE(r.status, status);
     const QStringList lines = (r.err + r.out).split(u'\n');
-    const bool found = std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
-        return l == said || l.endsWith(said);
-    });
+    const bool found = std::any_of(lines.begin(), lines.end(),
+                                   [&](const QString& l) { return l == said || l.endsWith(said); });
     QVERIFY2(found, qPrintable(r.err + r.out));
 }
 
@@ -214,21 +243,29 @@ void TestLanguage::sheetAndSimulatorInChinese() {
     QVERIFY(sheet.write("address,new-address,upper-stored\n1,7,业务一\n") > 0);
     sheet.close();
     const CtlRun site = ctlUnder(QStringLiteral("zh_CN.UTF-8"),
-                                 {QStringLiteral("site"), QStringLiteral("hall.csv"), QStringLiteral("--port"), line.portPath()},
+                                 {QStringLiteral("site"), QStringLiteral("hall.csv"),
+                                  QStringLiteral("--port"), line.portPath()},
                                  dir.path());
     QCOMPARE(site.status, 0);
-    QVERIFY2(site.out.contains(QStringLiteral("1 块屏：1 confirmed，0 sent，0 no reply，0 not sent")), qPrintable(site.out));
-    const QStringList header = site.out.split(u'\n').filter(QRegularExpression(QStringLiteral("^行 +地址 +新地址 +结果 +说明$")));
+    QVERIFY2(
+        site.out.contains(QStringLiteral("1 块屏：1 confirmed，0 sent，0 no reply，0 not sent")),
+        qPrintable(site.out));
+    const QStringList header = site.out.split(u'\n').filter(
+        QRegularExpression(QStringLiteral("^行 +地址 +新地址 +结果 +说明$")));
     QVERIFY2(header.size() == 1, qPrintable(site.out));
     QFile results(dir.filePath(QStringLiteral("hall.results.csv")));
     QVERIFY(results.open(QIODevice::ReadOnly));
     const QList<QByteArray> rows = results.readAll().split('\n');
-    QCOMPARE(rows.value(0), QByteArray("\xEF\xBB\xBFrow,address,new-address,result,detail\r")); // UTF-8, marked for Excel
+    QCOMPARE(rows.value(0),
+             QByteArray(
+                 "\xEF\xBB\xBFrow,address,new-address,result,detail\r")); // UTF-8, marked for Excel
     QVERIFY2(rows.value(1).startsWith("2,1,7,confirmed,"), rows.value(1).constData());
-    QVERIFY2(QString::fromUtf8(rows.value(1)).contains(QStringLiteral("第 1 次尝试得到应答")), rows.value(1).constData());
+    QVERIFY2(QString::fromUtf8(rows.value(1)).contains(QStringLiteral("第 1 次尝试得到应答")),
+             rows.value(1).constData());
     // The simulator's log: the traffic log's decode, then what the screen did, both in Chinese.
     const QString log = screen.log().join(u'\n');
-    QVERIFY2(log.contains(QStringLiteral("上行存储信息，发往 7：“业务一")) && log.contains(QStringLiteral("-> 已存储并显示在上行")),
+    QVERIFY2(log.contains(QStringLiteral("上行存储信息，发往 7：“业务一")) &&
+                 log.contains(QStringLiteral("-> 已存储并显示在上行")),
              qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("-> 已接受：地址 1 的屏现在是地址 7")), qPrintable(log));
 }
@@ -245,28 +282,42 @@ void TestLanguage::windowAndSimulatorSpeakTheLocale_data() {
     const QString c = QStringLiteral("C.UTF-8");
     const QStringList help{QStringLiteral("--help")};
     const QStringList fifoLog{QStringLiteral("--log"), QStringLiteral("FIFO")};
-    const QStringList missingLog{QStringLiteral("--log"), QStringLiteral("/nonexistent-folder/x.log")};
-    QTest::newRow("window help, C") << window << c << help << 0 << "Keys: Return or Enter clicks the focused button; "
-                                                                   "Ctrl+L opens the traffic log (通讯记录); Escape closes "
-                                                                   "the on-screen keyboard and the traffic log.";
-    QTest::newRow("window help, zh_CN") << window << zh << help << 0
-                                        << "按键：回车键（含小键盘的 Enter）按下有焦点的按钮；Ctrl+L 打开通讯记录；"
-                                           "Esc 关闭屏幕键盘和通讯记录。";
+    const QStringList missingLog{QStringLiteral("--log"),
+                                 QStringLiteral("/nonexistent-folder/x.log")};
+    QTest::newRow("window help, C") << window << c << help << 0
+                                    << "Keys: Return or Enter clicks the focused button; "
+                                       "Ctrl+L opens the traffic log (通讯记录); Escape closes "
+                                       "the on-screen keyboard and the traffic log.";
+    QTest::newRow("window help, zh_CN")
+        << window << zh << help << 0
+        << "按键：回车键（含小键盘的 Enter）按下有焦点的按钮；Ctrl+L 打开通讯记录；"
+           "Esc 关闭屏幕键盘和通讯记录。";
     QTest::newRow("window help usage, zh_CN") << window << zh << help << 0 << "[选项]";
-    QTest::newRow("window unknown option, zh_CN") << window << zh << QStringList{QStringLiteral("--bogus")} << 2
-                                                  << "winscreen：未知选项“bogus”。";
-    QTest::newRow("window FIFO log, C") << window << c << fifoLog << 2 << ": a FIFO, not a regular file";
-    QTest::newRow("window FIFO log, zh_CN") << window << zh << fifoLog << 2 << "：是 FIFO，不是普通文件";
-    QTest::newRow("window missing folder, zh_CN") << window << zh << missingLog << 2
-                                                  << "winscreen：--log：无法写入 /nonexistent-folder/x.log：没有那个文件或目录";
-    QTest::newRow("simulator help, zh_CN") << sim << zh << help << 0 << "串口线路上的模拟两行 LED 窗口屏。";
-    QTest::newRow("simulator FIFO log, zh_CN") << sim << zh << fifoLog << 2 << "winscreen-sim：--log：无法写入 FIFO：是 FIFO，不是普通文件";
-    QTest::newRow("simulator FIFO log, C") << sim << c << fifoLog << 2 << "winscreen-sim: --log: cannot write FIFO: a FIFO, not a regular file";
+    QTest::newRow("window unknown option, zh_CN")
+        << window << zh << QStringList{QStringLiteral("--bogus")} << 2
+        << "winscreen：未知选项“bogus”。";
+    QTest::newRow("window FIFO log, C")
+        << window << c << fifoLog << 2 << ": a FIFO, not a regular file";
+    QTest::newRow("window FIFO log, zh_CN")
+        << window << zh << fifoLog << 2 << "：是 FIFO，不是普通文件";
+    QTest::newRow("window missing folder, zh_CN")
+        << window << zh << missingLog << 2
+        << "winscreen：--log：无法写入 /nonexistent-folder/x.log：没有那个文件或目录";
+    QTest::newRow("simulator help, zh_CN")
+        << sim << zh << help << 0 << "串口线路上的模拟两行 LED 窗口屏。";
+    QTest::newRow("simulator FIFO log, zh_CN")
+        << sim << zh << fifoLog << 2
+        << "winscreen-sim：--log：无法写入 FIFO：是 FIFO，不是普通文件";
+    QTest::newRow("simulator FIFO log, C")
+        << sim << c << fifoLog << 2
+        << "winscreen-sim: --log: cannot write FIFO: a FIFO, not a regular file";
     QTest::newRow("command line FIFO log, zh_CN")
         << QStringLiteral(WINSCREENCTL_PATH) << zh
-        << QStringList{QStringLiteral("send"), QStringLiteral("--dry-run"), QStringLiteral("--log"), QStringLiteral("FIFO"),
-                       QStringLiteral("--address"), QStringLiteral("1"), QStringLiteral("--line"), QStringLiteral("upper-stored"),
-                       QStringLiteral("--text"), QStringLiteral("x")}
+        << QStringList{QStringLiteral("send"),      QStringLiteral("--dry-run"),
+                       QStringLiteral("--log"),     QStringLiteral("FIFO"),
+                       QStringLiteral("--address"), QStringLiteral("1"),
+                       QStringLiteral("--line"),    QStringLiteral("upper-stored"),
+                       QStringLiteral("--text"),    QStringLiteral("x")}
         << 2 << "：是 FIFO，不是普通文件";
 }
 
@@ -282,12 +333,14 @@ void TestLanguage::windowAndSimulatorSpeakTheLocale() {
     const QString fifo = dir.filePath(QStringLiteral("log.fifo"));
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     arguments.replaceInStrings(QRegularExpression(QStringLiteral("^FIFO$")), fifo);
-    said.replace(QStringLiteral("FIFO："), fifo + QStringLiteral("：")).replace(QStringLiteral("FIFO: "), fifo + QStringLiteral(": "));
+    said.replace(QStringLiteral("FIFO："), fifo + QStringLiteral("："))
+        .replace(QStringLiteral("FIFO: "), fifo + QStringLiteral(": "));
     const CtlRun r = programUnder(program, locale, arguments);
     QCOMPARE(r.status, status);
     const QStringList lines = (r.err + r.out).split(u'\n');
-    QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.endsWith(said); }),
-             qPrintable(r.err + r.out));
+    QVERIFY2(
+        std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.endsWith(said); }),
+        qPrintable(r.err + r.out));
 }
 
 void TestLanguage::portListNamesTheSimulator() {
@@ -295,7 +348,8 @@ void TestLanguage::portListNamesTheSimulator() {
     // in the window's list (the item's tip) and in winscreenctl ports, in
     // the locale's language there.
     QProcess sim;
-    sim.start(QStringLiteral(WINSCREEN_SIM_PATH), {QStringLiteral("--headless"), QStringLiteral("--address"), QStringLiteral("3,4")});
+    sim.start(QStringLiteral(WINSCREEN_SIM_PATH),
+              {QStringLiteral("--headless"), QStringLiteral("--address"), QStringLiteral("3,4")});
     QVERIFY(sim.waitForStarted());
     const auto stop = qScopeGuard([&] {
         sim.terminate();
@@ -314,10 +368,14 @@ void TestLanguage::portListNamesTheSimulator() {
              QStringLiteral("模拟屏 winscreen-sim：地址 3,4（进程 %1）").arg(pid));
 
     const CtlRun inC = ctlUnder(QStringLiteral("C.UTF-8"), {QStringLiteral("ports")});
-    QVERIFY2(inC.out.split(u'\n').contains(port + QStringLiteral("\tsimulated screen (winscreen-sim), addresses 3,4, process ") + pid),
+    QVERIFY2(inC.out.split(u'\n').contains(
+                 port +
+                 QStringLiteral("\tsimulated screen (winscreen-sim), addresses 3,4, process ") +
+                 pid),
              qPrintable(inC.out));
     const CtlRun inChinese = ctlUnder(QStringLiteral("zh_CN.UTF-8"), {QStringLiteral("ports")});
-    QVERIFY2(inChinese.out.split(u'\n').contains(port + QStringLiteral("\t模拟屏（winscreen-sim），地址 3,4，进程 ") + pid),
+    QVERIFY2(inChinese.out.split(u'\n').contains(
+                 port + QStringLiteral("\t模拟屏（winscreen-sim），地址 3,4，进程 ") + pid),
              qPrintable(inChinese.out));
 }
 

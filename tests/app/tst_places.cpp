@@ -21,14 +21,14 @@
 #include <memory>
 
 using namespace winscreen;
-using winscreen::test::DialogLog;
 using winscreen::test::counting;
+using winscreen::test::DialogLog;
 using winscreen::test::glyphValues;
-using winscreen::test::readFile;
-using winscreen::test::writeFile;
 using winscreen::test::PtyPair;
+using winscreen::test::readFile;
 using winscreen::test::RecordingDialogs;
 using winscreen::test::TestWindow;
+using winscreen::test::writeFile;
 
 namespace {
 
@@ -41,7 +41,8 @@ struct InstalledWindow {
     std::unique_ptr<TForm1> form;
 
     Places places() const {
-        return Places::installed(program.path(), work.path(), home.filePath(QStringLiteral(".config/winscreen")),
+        return Places::installed(program.path(), work.path(),
+                                 home.filePath(QStringLiteral(".config/winscreen")),
                                  home.filePath(QStringLiteral(".local/share/winscreen")),
                                  {site.filePath(QStringLiteral("winscreen"))}, glyphs.path());
     }
@@ -51,13 +52,20 @@ struct InstalledWindow {
         form->setDialogs(std::make_unique<RecordingDialogs>(log));
         return *form;
     }
-    QString configFile(const QString& name) const { return home.filePath(QStringLiteral(".config/winscreen/") + name); }
-    QString dataFile(const QString& name) const { return home.filePath(QStringLiteral(".local/share/winscreen/") + name); }
+    QString configFile(const QString& name) const {
+        return home.filePath(QStringLiteral(".config/winscreen/") + name);
+    }
+    QString dataFile(const QString& name) const {
+        return home.filePath(QStringLiteral(".local/share/winscreen/") + name);
+    }
     QString siteFile() const { return site.filePath(QStringLiteral("winscreen/Setup.ini")); }
 };
 
-const QByteArray Ini = "[SystemSetting]\r\nTelephone=0571-1234\r\n[DefaultValue]\r\nOldLedAddr=7\r\n";
-const QByteArray SiteIni = "; the site's default\r\n[SystemSetting]\r\nTelephone=400-800\r\n[DefaultValue]\r\nOldLedAddr=5\r\n";
+const QByteArray Ini =
+    "[SystemSetting]\r\nTelephone=0571-1234\r\n[DefaultValue]\r\nOldLedAddr=7\r\n";
+const QByteArray SiteIni =
+    "; the site's "
+    "default\r\n[SystemSetting]\r\nTelephone=400-800\r\n[DefaultValue]\r\nOldLedAddr=5\r\n";
 
 } // namespace
 
@@ -79,15 +87,25 @@ void TestPlaces::placesOfEachCopy_data() {
     QTest::addColumn<bool>("installed");
     QTest::addColumn<bool>("userFile");
     QTest::addColumn<bool>("siteFile");
-    QTest::addColumn<QString>("read");     // the settings file read at start
-    QTest::addColumn<QString>("from");     // what a save starts from ("" none)
-    QTest::addColumn<QString>("glyphs");   // the first glyph folder
-    QTest::addColumn<QString>("copy");     // test1.bin
-    QTest::newRow("as built") << false << false << true << "prog/Setup.ini" << "" << "work/WinNoPic" << "work/test1.bin";
-    QTest::newRow("installed, a new user") << true << false << false << "conf/Setup.ini" << "" << "data/WinNoPic" << "data/test1.bin";
-    QTest::newRow("installed, the site's default") << true << false << true << "site2/Setup.ini" << "site2/Setup.ini"
-                                                   << "data/WinNoPic" << "data/test1.bin";
-    QTest::newRow("installed, the user's own") << true << true << true << "conf/Setup.ini" << "" << "data/WinNoPic"
+    QTest::addColumn<QString>("read");   // the settings file read at start
+    QTest::addColumn<QString>("from");   // what a save starts from ("" none)
+    QTest::addColumn<QString>("glyphs"); // the first glyph folder
+    QTest::addColumn<QString>("copy");   // test1.bin
+    QTest::newRow("as built") << false << false << true << "prog/Setup.ini"
+                              << ""
+                              << "work/WinNoPic"
+                              << "work/test1.bin";
+    QTest::newRow("installed, a new user") << true << false << false << "conf/Setup.ini"
+                                           << ""
+                                           << "data/WinNoPic"
+                                           << "data/test1.bin";
+    QTest::newRow("installed, the site's default") << true << false << true << "site2/Setup.ini"
+                                                   << "site2/Setup.ini"
+                                                   << "data/WinNoPic"
+                                                   << "data/test1.bin";
+    QTest::newRow("installed, the user's own") << true << true << true << "conf/Setup.ini"
+                                               << ""
+                                               << "data/WinNoPic"
                                                << "data/test1.bin";
 }
 
@@ -100,27 +118,32 @@ void TestPlaces::placesOfEachCopy() {
     QFETCH(QString, glyphs);
     QFETCH(QString, copy);
     QTemporaryDir root;
-    const auto at = [&](const QString& relative) { return relative.isEmpty() ? QString() : root.filePath(relative); };
-    // Every folder a Setup.ini could be read from has one, but the user's and the site's as the row says.
+    const auto at = [&](const QString& relative) {
+        return relative.isEmpty() ? QString() : root.filePath(relative);
+    };
+    // Every folder a Setup.ini could be read from has one, but the user's and the site's as the row
+    // says.
     QVERIFY(writeFile(at(QStringLiteral("prog/Setup.ini")), Ini));
     QVERIFY(writeFile(at(QStringLiteral("work/Setup.ini")), Ini));
-    if (userFile)
-        QVERIFY(writeFile(at(QStringLiteral("conf/Setup.ini")), Ini));
+    if (userFile) QVERIFY(writeFile(at(QStringLiteral("conf/Setup.ini")), Ini));
     if (siteFile)
-        QVERIFY(writeFile(at(QStringLiteral("site2/Setup.ini")), SiteIni)); // site1 has none: the first that has one counts
-    const Places places = installed ? Places::installed(at(QStringLiteral("prog")), at(QStringLiteral("work")),
-                                                        at(QStringLiteral("conf")), at(QStringLiteral("data")),
-                                                        {at(QStringLiteral("site1")), at(QStringLiteral("site2"))},
-                                                        at(QStringLiteral("share")))
-                                    : Places(at(QStringLiteral("prog")), at(QStringLiteral("work")));
+        QVERIFY(writeFile(at(QStringLiteral("site2/Setup.ini")),
+                          SiteIni)); // site1 has none: the first that has one counts
+    const Places places =
+        installed ? Places::installed(at(QStringLiteral("prog")), at(QStringLiteral("work")),
+                                      at(QStringLiteral("conf")), at(QStringLiteral("data")),
+                                      {at(QStringLiteral("site1")), at(QStringLiteral("site2"))},
+                                      at(QStringLiteral("share")))
+                  : Places(at(QStringLiteral("prog")), at(QStringLiteral("work")));
     QCOMPARE(places.isInstalled(), installed);
     QCOMPARE(places.settingsFile(), at(read));
-    QCOMPARE(places.settingsSaveFile(), at(installed ? QStringLiteral("conf/Setup.ini") : QStringLiteral("prog/Setup.ini")));
+    QCOMPARE(places.settingsSaveFile(),
+             at(installed ? QStringLiteral("conf/Setup.ini") : QStringLiteral("prog/Setup.ini")));
     QCOMPARE(places.settingsSaveTemplate(), at(from));
-    QCOMPARE(places.versionFile(), at(installed ? QStringLiteral("conf/Kivolux.exe") : QStringLiteral("prog/Kivolux.exe")));
+    QCOMPARE(places.versionFile(), at(installed ? QStringLiteral("conf/Kivolux.exe")
+                                                : QStringLiteral("prog/Kivolux.exe")));
     QStringList folders{at(glyphs)};
-    if (installed)
-        folders.append(at(QStringLiteral("share")));
+    if (installed) folders.append(at(QStringLiteral("share")));
     QCOMPARE(places.glyphFolders(), folders);
     QCOMPARE(places.glyphCopyFile(), at(copy));
 }
@@ -129,7 +152,7 @@ void TestPlaces::settingsLiveInTheConfigFolder() {
     InstalledWindow w;
     QVERIFY(writeFile(w.configFile(QStringLiteral("Setup.ini")), Ini));
     TForm1& f = w.start();
-    QCOMPARE(f.Edit11->text(), QStringLiteral("7"));          // read from the configuration folder
+    QCOMPARE(f.Edit11->text(), QStringLiteral("7")); // read from the configuration folder
     QCOMPARE(f.StatusBar1->panelText(2), QStringLiteral("技术支持：0571-1234"));
 
     TestWindow::type(f.Edit11, QStringLiteral("9"));
@@ -207,9 +230,11 @@ void TestPlaces::glyphFromTheInstalledFolder() {
     QFETCH(int, firstValue);
     InstalledWindow w;
     // The working folder's glyph folder is not looked at by an installed copy.
-    QVERIFY(writeFile(w.work.filePath(QStringLiteral("WinNoPic/W16-12.Txt")), glyphValues(32, 0x70)));
+    QVERIFY(
+        writeFile(w.work.filePath(QStringLiteral("WinNoPic/W16-12.Txt")), glyphValues(32, 0x70)));
     if (inDataFolder)
-        QVERIFY(writeFile(w.dataFile(QStringLiteral("WinNoPic/W16-12.Txt")), glyphValues(32, 0x10)));
+        QVERIFY(
+            writeFile(w.dataFile(QStringLiteral("WinNoPic/W16-12.Txt")), glyphValues(32, 0x10)));
     if (inInstalledFolder)
         QVERIFY(writeFile(w.glyphs.filePath(QStringLiteral("W16-12.Txt")), glyphValues(32, 0x40)));
     TForm1& f = w.start();
@@ -225,25 +250,33 @@ void TestPlaces::glyphFromTheInstalledFolder() {
         QVERIFY(pty.readUntilQuiet(200).isEmpty());
         return;
     }
-    const QByteArray expected = QByteArray::fromHex("A0 90 01 A0 0C 01 20") + counting(32, firstValue) + QByteArray(1, 0);
+    const QByteArray expected =
+        QByteArray::fromHex("A0 90 01 A0 0C 01 20") + counting(32, firstValue) + QByteArray(1, 0);
     QCOMPARE(pty.readUntilQuiet().toHex(' '), expected.toHex(' '));
     // The copy of what was sent goes to the user's data folder, wherever the glyph came from.
-    QCOMPARE(readFile(w.dataFile(QStringLiteral("test1.bin"))), counting(32, firstValue) + QByteArray(96, 0));
+    QCOMPARE(readFile(w.dataFile(QStringLiteral("test1.bin"))),
+             counting(32, firstValue) + QByteArray(96, 0));
     QVERIFY(!QFile::exists(w.work.filePath(QStringLiteral("test1.bin"))));
     QCOMPARE(w.log.messages, QStringList());
 }
 
 namespace {
-bool onlyTtyUsb1(const QString& name) { return name == QStringLiteral("ttyUSB1"); }
-bool none(const QString&) { return false; }
+bool onlyTtyUsb1(const QString& name) {
+    return name == QStringLiteral("ttyUSB1");
+}
+bool none(const QString&) {
+    return false;
+}
 } // namespace
 
 void TestPlaces::noPortMayBeOpened_data() {
     QTest::addColumn<QStringList>("ports");
     QTest::addColumn<bool>("oneAllowed");
     QTest::addColumn<bool>("hint");
-    QTest::newRow("none allowed") << QStringList{QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")} << false << true;
-    QTest::newRow("one allowed") << QStringList{QStringLiteral("ttyS0"), QStringLiteral("ttyUSB1")} << true << false;
+    QTest::newRow("none allowed") << QStringList{QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")}
+                                  << false << true;
+    QTest::newRow("one allowed") << QStringList{QStringLiteral("ttyS0"), QStringLiteral("ttyUSB1")}
+                                 << true << false;
     QTest::newRow("no ports at all") << QStringList{} << false << false;
 }
 

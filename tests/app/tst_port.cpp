@@ -2,21 +2,21 @@
 // will not open, a port held elsewhere, and a list that follows plugging.
 
 #include "app/form1.h"
+#include "app/portfaults.h"
 #include "app/widgets.h"
 #include "serial/portlist.h"
-#include "app/portfaults.h"
 #include "serial/portopen.h"
 #include "support/pty.h"
 #include "support/testwindow.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSerialPort>
-#include <QTest>
-#include <QSysInfo>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QScopeGuard>
+#include <QSerialPort>
+#include <QSysInfo>
+#include <QTemporaryFile>
+#include <QTest>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -50,7 +50,8 @@ struct SimLink {
     QString path;
     explicit SimLink(const QString& target) {
         QDir().mkpath(simulatorPortFolder());
-        path = QDir(simulatorPortFolder()).filePath(QStringLiteral("sim-%1").arg(QCoreApplication::applicationPid()));
+        path = QDir(simulatorPortFolder())
+                   .filePath(QStringLiteral("sim-%1").arg(QCoreApplication::applicationPid()));
         QFile::remove(path);
         QFile::link(target, path);
     }
@@ -78,9 +79,12 @@ void TestPort::reasonInPanel_data() {
     QTest::addColumn<bool>("accessible");
     QTest::addColumn<int>("error");
     QTest::addColumn<int>("fault");
-    QTest::newRow("gone") << false << true << int(QSerialPort::DeviceNotFoundError) << int(PortFault::NoSuchDevice);
-    QTest::newRow("not allowed") << true << false << int(QSerialPort::PermissionError) << int(PortFault::NoPermission);
-    QTest::newRow("locked") << true << true << int(QSerialPort::PermissionError) << int(PortFault::InUse);
+    QTest::newRow("gone") << false << true << int(QSerialPort::DeviceNotFoundError)
+                          << int(PortFault::NoSuchDevice);
+    QTest::newRow("not allowed") << true << false << int(QSerialPort::PermissionError)
+                                 << int(PortFault::NoPermission);
+    QTest::newRow("locked") << true << true << int(QSerialPort::PermissionError)
+                            << int(PortFault::InUse);
     QTest::newRow("other") << true << true << int(QSerialPort::OpenError) << int(PortFault::Other);
 }
 
@@ -89,12 +93,14 @@ void TestPort::reasonInPanel() {
     QFETCH(bool, accessible);
     QFETCH(int, error);
     QFETCH(int, fault);
-    QCOMPARE(int(classifyOpenFailure(exists, accessible, QSerialPort::SerialPortError(error))), fault);
+    QCOMPARE(int(classifyOpenFailure(exists, accessible, QSerialPort::SerialPortError(error))),
+             fault);
     // And through the window, for the fault this machine can make: a missing device.
     TestWindow w;
     w.openPort(QStringLiteral("/dev/winscreen-no-such-port"));
     verifyClosed(w);
-    QCOMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("/dev/winscreen-no-such-port：设备不存在"));
+    QCOMPARE(w.form.StatusBar1->panelText(0),
+             QStringLiteral("/dev/winscreen-no-such-port：设备不存在"));
     QCOMPARE(portFaultText(QStringLiteral("ttyUSB0"), {PortFault::NoPermission, {}}),
              QStringLiteral("ttyUSB0：无权限，请把用户加入dialout组"));
 }
@@ -106,7 +112,8 @@ void TestPort::heldByAnotherInstance() {
     QVERIFY(first.form.ComPort->isStarted());
     second.openPort(pty.slavePath());
     verifyClosed(second);
-    QCOMPARE(second.form.StatusBar1->panelText(0), pty.slavePath() + QStringLiteral("：已被其他程序占用"));
+    QCOMPARE(second.form.StatusBar1->panelText(0),
+             pty.slavePath() + QStringLiteral("：已被其他程序占用"));
     // Free again once the first lets go.
     TestWindow::click(first.form.OpenCom);
     second.openPort(pty.slavePath());
@@ -123,7 +130,8 @@ void TestPort::heldByAnotherProgram() {
     TestWindow w;
     w.openPort(pty.slavePath());
     verifyClosed(w);
-    QCOMPARE(w.form.StatusBar1->panelText(0), pty.slavePath() + QStringLiteral("：已被其他程序占用"));
+    QCOMPARE(w.form.StatusBar1->panelText(0),
+             pty.slavePath() + QStringLiteral("：已被其他程序占用"));
     ::close(fd);
     // ... and the tool's open port keeps such a program out.
     w.openPort(pty.slavePath());
@@ -136,8 +144,7 @@ void TestPort::heldByAnotherProgram() {
 }
 
 void TestPort::otherUserCannotTakeIt() {
-    if (::geteuid() != 0)
-        QSKIP("needs root to act as a second user");
+    if (::geteuid() != 0) QSKIP("needs root to act as a second user");
     PtyPair pty;
     const QByteArray path = QFile::encodeName(pty.slavePath());
     QCOMPARE(::chmod(path.constData(), 0666), 0);
@@ -149,33 +156,31 @@ void TestPort::otherUserCannotTakeIt() {
     // (the terminal's exclusive mode), others failures of the test itself.
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
         const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0)
-            ::_exit(errno == EBUSY ? 5 : 2);
+        if (fd < 0) ::_exit(errno == EBUSY ? 5 : 2);
         ::_exit(::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : (errno == EWOULDBLOCK ? 1 : 4));
     }
     QVERIFY(child > 0);
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
-    QVERIFY2(WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 5, qPrintable(QString::number(WEXITSTATUS(status))));
+    QVERIFY2(WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 5,
+             qPrintable(QString::number(WEXITSTATUS(status))));
 }
 
 void TestPort::staleLockSaidPlainly() {
     // A lock left by a killed program of another user: this user may not
     // remove it, and is told so with the file and the process, never "in
     // use"; root (who may) takes it over.
-    if (::geteuid() != 0)
-        QSKIP("needs root to act as a second user");
+    if (::geteuid() != 0) QSKIP("needs root to act as a second user");
     PtyPair pty;
     const QByteArray device = QFile::encodeName(pty.slavePath());
     QCOMPARE(::chmod(device.constData(), 0666), 0);
     // The lock folder and name the serial library uses.
     QString folder;
-    for (const char* candidate : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp", "/var/tmp",
-                                  "/var/lock/lockdev", "/run/lock"}) {
+    for (const char* candidate : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
+                                  "/tmp", "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
         const QFileInfo info(QString::fromLatin1(candidate));
         if (info.isDir() && info.isReadable() && info.isWritable()) {
             folder = info.filePath();
@@ -183,18 +188,19 @@ void TestPort::staleLockSaidPlainly() {
         }
     }
     QVERIFY(!folder.isEmpty());
-    const QString lockPath = folder + QStringLiteral("/LCK..") + pty.slavePath().mid(5).replace(u'/', u'_');
+    const QString lockPath =
+        folder + QStringLiteral("/LCK..") + pty.slavePath().mid(5).replace(u'/', u'_');
     const auto removeLock = qScopeGuard([&] { QFile::remove(lockPath); });
     // A process that has ended: its number names nothing now.
     const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
+    if (gone == 0) ::_exit(0);
     QVERIFY(gone > 0);
     QCOMPARE(::waitpid(gone, nullptr, 0), gone);
     {
         QFile lock(lockPath);
         QVERIFY(lock.open(QIODevice::WriteOnly));
-        lock.write(QByteArray::number(gone) + "\nwinscreen\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+        lock.write(QByteArray::number(gone) + "\nwinscreen\n" +
+                   QSysInfo::machineHostName().toUtf8() + '\n');
     }
     QCOMPARE(::chmod(QFile::encodeName(lockPath).constData(), 0644), 0);
     QVERIFY(staleLockOf(pty.slavePath()));
@@ -205,11 +211,10 @@ void TestPort::staleLockSaidPlainly() {
     const QByteArray program = QFile::encodeName(QStringLiteral(WINSCREENCTL_PATH));
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(90);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
         ::dup2(said.handle(), STDERR_FILENO);
-        ::execl(program.constData(), program.constData(), "send", "--port", device.constData(), "--line", "upper-stored", "--text", "x",
-                static_cast<char*>(nullptr));
+        ::execl(program.constData(), program.constData(), "send", "--port", device.constData(),
+                "--line", "upper-stored", "--text", "x", static_cast<char*>(nullptr));
         ::_exit(91);
     }
     QVERIFY(child > 0);
@@ -219,8 +224,11 @@ void TestPort::staleLockSaidPlainly() {
     said.seek(0);
     const QString words = QString::fromUtf8(said.readAll());
     QVERIFY2(WEXITSTATUS(status) == 2, qPrintable(QString::number(WEXITSTATUS(status)) + words));
-    QVERIFY2(words.contains(QStringLiteral("a stale lock: %1 names process %2, which no longer runs").arg(lockPath).arg(gone)),
-             qPrintable(words));
+    QVERIFY2(
+        words.contains(QStringLiteral("a stale lock: %1 names process %2, which no longer runs")
+                           .arg(lockPath)
+                           .arg(gone)),
+        qPrintable(words));
     QVERIFY(!words.contains(QStringLiteral("in use")));
     // Root may remove it: the window takes the port.
     TestWindow w;
@@ -246,7 +254,7 @@ void TestPort::listFollowsPlugging() {
     TestWindow w;
     QComboBox* ports = w.form.ComboBox1;
     ports->setEditText(QStringLiteral("ttyTyped9")); // typed by the operator
-    PtyPair plugged; // appears after start-up
+    PtyPair plugged;                                 // appears after start-up
     QVERIFY(!items(ports).contains(plugged.slavePath()));
     {
         SimLink link(plugged.slavePath());
@@ -280,7 +288,8 @@ void TestPort::lostPortSaysWhy() {
     // Not what an earlier call left behind ("Inappropriate ioctl for device",
     // from the modem lines a pseudo-terminal does not have).
     QVERIFY2(!message.contains(QStringLiteral("ioctl")), qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("（设备已移除）")) || message.contains(QStringLiteral("（读取失败，线路已挂断）")),
+    QVERIFY2(message.contains(QStringLiteral("（设备已移除）")) ||
+                 message.contains(QStringLiteral("（读取失败，线路已挂断）")),
              qPrintable(message));
     QCOMPARE(portLostReason(QSerialPort::ReadError, false), QStringLiteral("设备已移除"));
     QCOMPARE(portLostReason(QSerialPort::WriteError, true), QStringLiteral("写入失败"));

@@ -53,8 +53,7 @@ struct Kind2Module {
         });
     }
     void join() {
-        if (thread.joinable())
-            thread.join();
+        if (thread.joinable()) thread.join();
     }
     ~Kind2Module() { join(); }
 };
@@ -103,8 +102,10 @@ void TestRadio::kind0TwoCommandsApart() {
     const qint64 worstLateMs = lateness.stop() / 1'000'000;
     QCOMPARE(a.toHex(' '), QByteArray::fromHex("25 5E 43 54 53 0D 0A").toHex(' '));
     QCOMPARE(b.toHex(' '), QByteArray::fromHex("58 44 3A 35 0D 0A").toHex(' '));
-    QVERIFY2(first < 200 + worstLateMs, qPrintable(QStringLiteral("%1 ms, a sleeping thread up to %2 ms late")
-                                                        .arg(first.load()).arg(worstLateMs))); // before the pause ended
+    QVERIFY2(first < 200 + worstLateMs,
+             qPrintable(QStringLiteral("%1 ms, a sleeping thread up to %2 ms late")
+                            .arg(first.load())
+                            .arg(worstLateMs))); // before the pause ended
     QVERIFY2(second >= 200, qPrintable(QString::number(second.load())));
 }
 
@@ -179,7 +180,8 @@ void TestRadio::kind2() {
     QVERIFY(w.nothingShown());
     QCOMPARE(pty.toolOpens(), w.form.ComPort->isStarted() ? 1 : 0); // the direct port is closed
     QCOMPARE(w.form.ComPort->isStarted(), componentOpen);
-    QCOMPARE(w.form.OpenCom->text(), componentOpen ? QStringLiteral("关闭通讯口") : QStringLiteral("打开通讯口"));
+    QCOMPARE(w.form.OpenCom->text(),
+             componentOpen ? QStringLiteral("关闭通讯口") : QStringLiteral("打开通讯口"));
     if (componentOpen) { // and it works again
         w.form.Edit20->setText(QStringLiteral("A"));
         TestWindow::click(w.form.Button2);
@@ -196,8 +198,10 @@ void TestRadio::kind2SilentModule() {
     TestWindow::click(w.form.Button13);
     const qint64 took = clock.elapsed();
     QVERIFY2(took >= 1400, qPrintable(QString::number(took)));
-    QCOMPARE(pty.readUntilQuiet(200).toHex(' '), QByteArray::fromHex("6C 02 08 30 01 A7 16").toHex(' ')); // A only
-    QCOMPARE(w.log.messages, QStringList{QStringLiteral("无线模块没有应答，请检查通讯端口和无线模块！")});
+    QCOMPARE(pty.readUntilQuiet(200).toHex(' '),
+             QByteArray::fromHex("6C 02 08 30 01 A7 16").toHex(' ')); // A only
+    QCOMPARE(w.log.messages,
+             QStringList{QStringLiteral("无线模块没有应答，请检查通讯端口和无线模块！")});
     QCOMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("回码："));
     QVERIFY(w.form.ComPort->isStarted());
     QCOMPARE(pty.toolOpens(), 1); // the component's: the direct port is closed
@@ -215,7 +219,8 @@ void TestRadio::kind2IncompleteReply() {
     TestWindow::click(w.form.Button13);
     module.join();
     QCOMPARE(w.log.messages,
-             QStringList{QStringLiteral("无线模块应答不完整（6C 08 08 30 00），请检查通讯端口和无线模块！")});
+             QStringList{QStringLiteral(
+                 "无线模块应答不完整（6C 08 08 30 00），请检查通讯端口和无线模块！")});
     QCOMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("回码：6C 08 08 30 00 "));
     QVERIFY(pty.readUntilQuiet(200).isEmpty());
     QCOMPARE(pty.toolOpens(), 0); // the direct port is closed
@@ -225,7 +230,8 @@ void TestRadio::kind2PortCannotOpen() {
     TestWindow w(setupWithKind(2));
     w.form.ComboBox1->setEditText(QStringLiteral("/dev/winscreen-no-such-port"));
     TestWindow::click(w.form.Button13);
-    QCOMPARE(w.log.messages, QStringList{QStringLiteral("无法打开串口:/dev/winscreen-no-such-port")});
+    QCOMPARE(w.log.messages,
+             QStringList{QStringLiteral("无法打开串口:/dev/winscreen-no-such-port")});
     QVERIFY(!w.form.ComPort->isStarted());
 }
 
@@ -251,7 +257,8 @@ void TestRadio::getsOneFullPass() {
     RadioExchange radio(port);
     port.open(pty.slavePath(), 9600, u'n', 8, 1);
     QVERIFY(port.isOpen());
-    QCOMPARE(pty.toolOpens(), 1); // what the window's radio tests count: an open direct port is seen
+    QCOMPARE(pty.toolOpens(),
+             1); // what the window's radio tests count: an open direct port is seen
     pty.write(QByteArray::fromHex("01 02 03 04 05 06 07"));
     // One pass is a 200 ms pause as this machine gives it now: measured, so
     // that a busy machine's longer pauses count as one pass, not two.

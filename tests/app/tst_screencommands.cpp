@@ -3,10 +3,10 @@
 
 #include "app/form1.h"
 #include "app/widgets.h"
-#include "text/gbk.h"
 #include "support/procstatus.h"
 #include "support/pty.h"
 #include "support/testwindow.h"
+#include "text/gbk.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -14,17 +14,17 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 using namespace winscreen;
-using winscreen::test::PtyPair;
 using winscreen::test::counting;
 using winscreen::test::glyphValues;
+using winscreen::test::PtyPair;
 using winscreen::test::TestWindow;
 
 namespace {
@@ -132,7 +132,8 @@ void TestScreenCommands::parameterFieldsNotNumbers_data() {
                                     QStringLiteral("1a"), QStringLiteral("１２")})
             QTest::addRow("%s '%s'", field, qPrintable(text)) << QString::fromLatin1(field) << text;
     for (const char* field : {"Edit11", "Edit12", "Edit14", "ComboBox8"})
-        QTest::addRow("%s too large", field) << QString::fromLatin1(field) << QStringLiteral("99999999999");
+        QTest::addRow("%s too large", field)
+            << QString::fromLatin1(field) << QStringLiteral("99999999999");
 }
 
 void TestScreenCommands::parameterFieldsNotNumbers() {
@@ -145,7 +146,8 @@ void TestScreenCommands::parameterFieldsNotNumbers() {
         l.w.form.ComboBox8->setEditText(text);
     const QString held = field == QStringLiteral("Edit5") ? text.left(2) : text; // Edit5 holds 2
     TestWindow::click(l.w.form.Button10);
-    QCOMPARE(l.w.log.errors, QStringList{QStringLiteral("'%1' is not a valid integer value.").arg(held)});
+    QCOMPARE(l.w.log.errors,
+             QStringList{QStringLiteral("'%1' is not a valid integer value.").arg(held)});
     QVERIFY(l.w.log.questions.isEmpty());
     QVERIFY(!l.w.exists(QStringLiteral("Setup.ini")));
     QVERIFY(l.pty.readUntilQuiet(200).isEmpty());
@@ -155,11 +157,16 @@ void TestScreenCommands::parameterFieldsNotNumbers() {
 void TestScreenCommands::emptyColourFieldsRefused_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("named");
-    QTest::newRow("ComboBox3") << "ComboBox3" << "窗口号颜色";
-    QTest::newRow("Edit13") << "Edit13" << "呼叫内容颜色（汉字）";
-    QTest::newRow("Edit16") << "Edit16" << "呼叫内容颜色（字符）";
-    QTest::newRow("Edit3") << "Edit3" << "背景显示颜色（窗口）";
-    QTest::newRow("Edit4") << "Edit4" << "背景显示颜色（内容）";
+    QTest::newRow("ComboBox3") << "ComboBox3"
+                               << "窗口号颜色";
+    QTest::newRow("Edit13") << "Edit13"
+                            << "呼叫内容颜色（汉字）";
+    QTest::newRow("Edit16") << "Edit16"
+                            << "呼叫内容颜色（字符）";
+    QTest::newRow("Edit3") << "Edit3"
+                           << "背景显示颜色（窗口）";
+    QTest::newRow("Edit4") << "Edit4"
+                           << "背景显示颜色（内容）";
 }
 
 void TestScreenCommands::emptyColourFieldsRefused() {
@@ -182,9 +189,10 @@ void TestScreenCommands::unwritableSettingsStopTheCommand() {
     Line l;
     QVERIFY(QDir(l.w.folder.path()).mkdir(QStringLiteral("Setup.ini"))); // a folder in its place
     TestWindow::click(l.w.form.Button10);
-    QCOMPARE(l.w.log.errors, QStringList{QStringLiteral("Unable to write to ") +
-                                         QDir::toNativeSeparators(l.w.path(QStringLiteral("Setup.ini"))) +
-                                         QStringLiteral(".")});
+    QCOMPARE(l.w.log.errors,
+             QStringList{QStringLiteral("Unable to write to ") +
+                         QDir::toNativeSeparators(l.w.path(QStringLiteral("Setup.ini"))) +
+                         QStringLiteral(".")});
     QVERIFY(l.w.log.questions.isEmpty());
     QVERIFY(l.pty.readUntilQuiet(200).isEmpty());
     QCOMPARE(l.w.form.Edit21->text(), QStringLiteral("254"));
@@ -197,7 +205,8 @@ void TestScreenCommands::glyph16Dots() {
     TestWindow::type(f.Edit14, QStringLiteral("12"));
     f.ComboBox7->setCurrentIndex(0); // 0=16点阵(上)
     TestWindow::click(f.Button4);
-    const QByteArray expected = QByteArray::fromHex("A0 90 01 A0 0C 01 20") + counting(32) + QByteArray(1, 0);
+    const QByteArray expected =
+        QByteArray::fromHex("A0 90 01 A0 0C 01 20") + counting(32) + QByteArray(1, 0);
     QCOMPARE(l.pty.readUntilQuiet().toHex(' '), expected.toHex(' '));
     QCOMPARE(l.w.readFile(QStringLiteral("test1.bin")), counting(32) + QByteArray(96, 0));
     QCOMPARE(f.ComboBox5->currentText(), QStringLiteral("1=16点阵(上)"));
@@ -277,9 +286,12 @@ void TestScreenCommands::glyph32RoundAndOtherKinds_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("windowNumberKind");
     QTest::addColumn<bool>("roundText");
-    QTest::newRow("24 dots") << "1=24点阵" << "W24-6.Txt" << 72 << "2=24点阵" << false;
-    QTest::newRow("32 dots round") << "2=32点阵(圆)" << "W32-6Y.Txt" << 128 << "3=32点阵(圆)" << true;
-    QTest::newRow("kind 7: no item, selection cleared") << "7" << "6.Txt" << 128 << "" << false;
+    QTest::newRow("24 dots") << "1=24点阵"
+                             << "W24-6.Txt" << 72 << "2=24点阵" << false;
+    QTest::newRow("32 dots round") << "2=32点阵(圆)"
+                                   << "W32-6Y.Txt" << 128 << "3=32点阵(圆)" << true;
+    QTest::newRow("kind 7: no item, selection cleared") << "7"
+                                                        << "6.Txt" << 128 << "" << false;
 }
 
 void TestScreenCommands::glyph32RoundAndOtherKinds() {
@@ -304,10 +316,18 @@ void TestScreenCommands::glyphBadNumbers_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
-    QTest::newRow("address abc") << "Edit11" << "abc" << "'abc' is not a valid integer value.";
-    QTest::newRow("address empty") << "Edit11" << "" << "'' is not a valid integer value.";
-    QTest::newRow("colour empty") << "ComboBox3" << "" << "'' is not a valid integer value.";
-    QTest::newRow("colour letter") << "ComboBox3" << "x=红" << "'x' is not a valid integer value.";
+    QTest::newRow("address abc") << "Edit11"
+                                 << "abc"
+                                 << "'abc' is not a valid integer value.";
+    QTest::newRow("address empty") << "Edit11"
+                                   << ""
+                                   << "'' is not a valid integer value.";
+    QTest::newRow("colour empty") << "ComboBox3"
+                                  << ""
+                                  << "'' is not a valid integer value.";
+    QTest::newRow("colour letter") << "ComboBox3"
+                                   << "x=红"
+                                   << "'x' is not a valid integer value.";
 }
 
 void TestScreenCommands::glyphBadNumbers() {
@@ -339,7 +359,8 @@ void TestScreenCommands::glyphCopyNotWritable() {
     QCOMPARE(l.w.log.errors.size(), 1);
     QVERIFY(l.w.log.errors[0].startsWith(QStringLiteral("Cannot write ")));
     QVERIFY(l.w.log.errors[0].contains(QStringLiteral("test1.bin")));
-    QCOMPARE(f.ComboBox5->currentText(), QStringLiteral("0=无窗口号")); // the steps after it did not run
+    QCOMPARE(f.ComboBox5->currentText(),
+             QStringLiteral("0=无窗口号")); // the steps after it did not run
 }
 
 void TestScreenCommands::replyShownAndAnnounced() {
@@ -378,12 +399,14 @@ void TestScreenCommands::deliveryWhileSuccessBoxOpen() {
     // handled at once, and the outer handling then echoes the buffer it left.
     bool nestedHandled = false;
     l.w.log.whileMessageOpen = [&](const QString& text) {
-        if (text != QStringLiteral("修改成功(5)！"))
-            return;
+        if (text != QStringLiteral("修改成功(5)！")) return;
         l.pty.write(QByteArray::fromHex("FF 68 00 01 11 22 33"));
-        nestedHandled = QTest::qWaitFor([&] {
-            return l.w.form.StatusBar1->panelText(0) == QStringLiteral("回码：FF 68 00 01 11 22 33 ");
-        }, 3000);
+        nestedHandled = QTest::qWaitFor(
+            [&] {
+                return l.w.form.StatusBar1->panelText(0) ==
+                       QStringLiteral("回码：FF 68 00 01 11 22 33 ");
+            },
+            3000);
     };
     l.pty.write(QByteArray::fromHex("A0 32 B0 00 00 00 00 00 05"));
     QTRY_COMPARE(l.w.log.messages.size(), 1);
@@ -434,14 +457,15 @@ void TestScreenCommands::addressFollowsWhole() {
 
 namespace {
 
-qint64 residentKiB() { return winscreen::test::procStatusKiB("VmRSS"); }
+qint64 residentKiB() {
+    return winscreen::test::procStatusKiB("VmRSS");
+}
 
 // Counts the message boxes that are shown.
 struct BoxCounter : QObject {
     int shown = 0;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show && qobject_cast<QMessageBox*>(o))
-            ++shown;
+        if (e->type() == QEvent::Show && qobject_cast<QMessageBox*>(o)) ++shown;
         return false;
     }
 };
@@ -461,8 +485,7 @@ void TestScreenCommands::repeatedSuccessKeepsOneBox() {
     qApp->installEventFilter(&boxes);
     QStringList panels;
     connect(form.StatusBar1, &TStatusBar::panelTextSet, &form, [&](int index, const QString& text) {
-        if (index == 0)
-            panels << text;
+        if (index == 0) panels << text;
     });
     constexpr int Count = 200;
     auto reply = [](int n) { return QByteArray::fromHex("A0 32 B0 01 00 00 00 00") + char(n); };
@@ -483,12 +506,9 @@ void TestScreenCommands::repeatedSuccessKeepsOneBox() {
     connect(&watch, &QTimer::timeout, &form, [&] {
         QList<QMessageBox*> open;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-                open << box;
-        if (!open.isEmpty() && rssAtFirst < 0)
-            rssAtFirst = residentKiB();
-        if (!sent || !panels.join(QString()).contains(QStringLiteral("00 00 00 00 C8 ")))
-            return;
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) open << box;
+        if (!open.isEmpty() && rssAtFirst < 0) rssAtFirst = residentKiB();
+        if (!sent || !panels.join(QString()).contains(QStringLiteral("00 00 00 00 C8 "))) return;
         rssAtEnd = residentKiB();
         openBoxes = static_cast<int>(open.size());
         if (!open.isEmpty()) {

@@ -3,9 +3,9 @@
 
 #include "app/form1.h"
 #include "app/widgets.h"
-#include "text/gbk.h"
 #include "support/pebuilder.h"
 #include "support/recordingdialogs.h"
+#include "text/gbk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,10 +114,11 @@ void TestStartup::everyKeyLandsInItsField() {
         "[SystemSetting]\r\nTelephone=0571-88886666\r\nWirelessType=0\r\n"
         "[DefaultValue]\r\nOldLedAddr=9\r\nNewLedAddr=10\r\nShowTime=100\r\nWindowNo=7\r\n"
         "LedLength=192\r\nOEFlag=1\r\nDTFlag=1\r\nSTFlag=1\r\n"
-        "[ShowSetting]\r\nShowString1=" + toGbk(QStringLiteral("上一")) + "\r\nShowString2=" +
-        toGbk(QStringLiteral("下二")) + "\r\nShowString3=" + toGbk(QStringLiteral("临三")) +
-        "\r\nShowString5=" + toGbk(QStringLiteral("请@X号")) + "\r\nShowString6=" +
-        toGbk(QStringLiteral("请@X号到1号窗口")) + "\r\n";
+        "[ShowSetting]\r\nShowString1=" +
+        toGbk(QStringLiteral("上一")) + "\r\nShowString2=" + toGbk(QStringLiteral("下二")) +
+        "\r\nShowString3=" + toGbk(QStringLiteral("临三")) +
+        "\r\nShowString5=" + toGbk(QStringLiteral("请@X号")) +
+        "\r\nShowString6=" + toGbk(QStringLiteral("请@X号到1号窗口")) + "\r\n";
     folder.write(QStringLiteral("Setup.ini"), file);
     TForm1 form(folder.places());
     QCOMPARE(form.StatusBar1->panelText(2), QStringLiteral("技术支持：0571-88886666"));
@@ -126,7 +127,8 @@ void TestStartup::everyKeyLandsInItsField() {
     QCOMPARE(form.Edit12->text(), QStringLiteral("10"));
     QCOMPARE(form.Edit14->text(), QStringLiteral("0"));
     QCOMPARE(form.ComboBox8->currentText(), QStringLiteral("192"));
-    QVERIFY(form.CheckBox1->isChecked() && form.CheckBox2->isChecked() && form.CheckBox3->isChecked());
+    QVERIFY(form.CheckBox1->isChecked() && form.CheckBox2->isChecked() &&
+            form.CheckBox3->isChecked());
     QCOMPARE(form.Edit20->text(), QStringLiteral("上一"));
     QCOMPARE(form.Edit1->text(), QStringLiteral("下二"));
     QCOMPARE(form.Edit2->text(), QStringLiteral("临三"));
@@ -140,23 +142,41 @@ void TestStartup::fileValues_data() {
     QTest::addColumn<QByteArray>("defaultValues");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("NewLedAddr 5") << QByteArray("NewLedAddr=5") << "Edit12" << "5";
-    QTest::newRow("NewLedAddr 5 leaves Edit14 at 0") << QByteArray("NewLedAddr=5") << "Edit14" << "0";
-    QTest::newRow("WindowNo 7 not shown") << QByteArray("WindowNo=7") << "Edit14" << "0";
-    QTest::newRow("LedLength 160") << QByteArray("LedLength=160") << "ComboBox8" << "160";
-    QTest::newRow("LedLength 0x80") << QByteArray("LedLength=0x80") << "ComboBox8" << "128";
-    QTest::newRow("LedLength abc") << QByteArray("LedLength=abc") << "ComboBox8" << "128";
-    QTest::newRow("LedLength $80 is no profile integer") << QByteArray("LedLength=$80") << "ComboBox8" << "128";
-    QTest::newRow("LedLength 0X60") << QByteArray("LedLength=0X60") << "ComboBox8" << "96";
-    QTest::newRow("OldLedAddr -$5") << QByteArray("OldLedAddr=-$5") << "Edit11" << "1";
-    QTest::newRow("LedLength 96") << QByteArray("LedLength=96") << "ComboBox8" << "96";
-    QTest::newRow("LedLength 1000 taken as it is") << QByteArray("LedLength=1000") << "ComboBox8" << "1000";
-    QTest::newRow("OldLedAddr 999 taken as it is") << QByteArray("OldLedAddr=999") << "Edit11" << "999";
-    QTest::newRow("OldLedAddr 007") << QByteArray("OldLedAddr=007") << "Edit11" << "7";
-    QTest::newRow("OEFlag 2 leaves the box unchecked") << QByteArray("OEFlag=2") << "CheckBox1" << "unchecked";
-    QTest::newRow("OEFlag 1") << QByteArray("OEFlag=1") << "CheckBox1" << "checked";
-    QTest::newRow("no DTFlag") << QByteArray("OEFlag=1") << "CheckBox2" << "unchecked";
-    QTest::newRow("STFlag 0x1") << QByteArray("STFlag=0x1") << "CheckBox3" << "checked";
+    QTest::newRow("NewLedAddr 5") << QByteArray("NewLedAddr=5") << "Edit12"
+                                  << "5";
+    QTest::newRow("NewLedAddr 5 leaves Edit14 at 0") << QByteArray("NewLedAddr=5") << "Edit14"
+                                                     << "0";
+    QTest::newRow("WindowNo 7 not shown") << QByteArray("WindowNo=7") << "Edit14"
+                                          << "0";
+    QTest::newRow("LedLength 160") << QByteArray("LedLength=160") << "ComboBox8"
+                                   << "160";
+    QTest::newRow("LedLength 0x80") << QByteArray("LedLength=0x80") << "ComboBox8"
+                                    << "128";
+    QTest::newRow("LedLength abc") << QByteArray("LedLength=abc") << "ComboBox8"
+                                   << "128";
+    QTest::newRow("LedLength $80 is no profile integer")
+        << QByteArray("LedLength=$80") << "ComboBox8"
+        << "128";
+    QTest::newRow("LedLength 0X60") << QByteArray("LedLength=0X60") << "ComboBox8"
+                                    << "96";
+    QTest::newRow("OldLedAddr -$5") << QByteArray("OldLedAddr=-$5") << "Edit11"
+                                    << "1";
+    QTest::newRow("LedLength 96") << QByteArray("LedLength=96") << "ComboBox8"
+                                  << "96";
+    QTest::newRow("LedLength 1000 taken as it is") << QByteArray("LedLength=1000") << "ComboBox8"
+                                                   << "1000";
+    QTest::newRow("OldLedAddr 999 taken as it is") << QByteArray("OldLedAddr=999") << "Edit11"
+                                                   << "999";
+    QTest::newRow("OldLedAddr 007") << QByteArray("OldLedAddr=007") << "Edit11"
+                                    << "7";
+    QTest::newRow("OEFlag 2 leaves the box unchecked") << QByteArray("OEFlag=2") << "CheckBox1"
+                                                       << "unchecked";
+    QTest::newRow("OEFlag 1") << QByteArray("OEFlag=1") << "CheckBox1"
+                              << "checked";
+    QTest::newRow("no DTFlag") << QByteArray("OEFlag=1") << "CheckBox2"
+                               << "unchecked";
+    QTest::newRow("STFlag 0x1") << QByteArray("STFlag=0x1") << "CheckBox3"
+                                << "checked";
 }
 
 void TestStartup::fileValues() {
@@ -180,21 +200,24 @@ void TestStartup::fileValues() {
 void TestStartup::version_data() {
     QTest::addColumn<QByteArray>("exe"); // empty: no file
     QTest::addColumn<QString>("panel");
-    QTest::newRow("version 2.2.1.0") << winscreen::test::buildPe() << QStringLiteral("版本号：V2.2.1.0");
+    QTest::newRow("version 2.2.1.0")
+        << winscreen::test::buildPe() << QStringLiteral("版本号：V2.2.1.0");
     QTest::newRow("no file") << QByteArray() << QStringLiteral("版本号：V1.0.0.0");
-    QTest::newRow("truncated file") << winscreen::test::buildPe().left(300) << QStringLiteral("版本号：V1.0.0.0");
+    QTest::newRow("truncated file")
+        << winscreen::test::buildPe().left(300) << QStringLiteral("版本号：V1.0.0.0");
     winscreen::test::PeOptions noBlock;
     noBlock.withVersionResource = false;
-    QTest::newRow("no version record") << winscreen::test::buildPe(noBlock) << QStringLiteral("版本号：V1.0.0.0");
-    QTest::newRow("not a program") << QByteArray("just text\r\n") << QStringLiteral("版本号：V1.0.0.0");
+    QTest::newRow("no version record")
+        << winscreen::test::buildPe(noBlock) << QStringLiteral("版本号：V1.0.0.0");
+    QTest::newRow("not a program")
+        << QByteArray("just text\r\n") << QStringLiteral("版本号：V1.0.0.0");
 }
 
 void TestStartup::version() {
     QFETCH(QByteArray, exe);
     QFETCH(QString, panel);
     Folder folder;
-    if (!exe.isEmpty())
-        folder.write(QStringLiteral("Kivolux.exe"), exe);
+    if (!exe.isEmpty()) folder.write(QStringLiteral("Kivolux.exe"), exe);
     TForm1 form(folder.places());
     QCOMPARE(form.StatusBar1->panelText(1), panel);
 }
@@ -286,15 +309,21 @@ void TestStartup::failedWriteKeepsEarlierKeys() {
     const QByteArray before = "; site 3\r\n[DefaultValue]\r\nOldLedAddr=9\r\n";
     folder.write(QStringLiteral("Setup.ini"), before);
     FillingIniFile full(folder.ini(), 0);
-    SavedParameters values{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                           QStringLiteral("64"), true, true, true};
+    SavedParameters values{QStringLiteral("3"),
+                           QStringLiteral("4"),
+                           QStringLiteral("5"),
+                           QStringLiteral("64"),
+                           true,
+                           true,
+                           true};
     QVERIFY_THROWS_EXCEPTION(IniWriteError, saveParameters(full, values));
     QCOMPARE(folder.read(QStringLiteral("Setup.ini")), before);
     FillingIniFile once(folder.ini(), 1);
     saveParameters(once, values);
-    QCOMPARE(folder.read(QStringLiteral("Setup.ini")),
-             QByteArray("; site 3\r\n[DefaultValue]\r\nOldLedAddr=3\r\nNewLedAddr=4\r\nShowTime=100\r\n"
-                        "WindowNo=5\r\nLedLength=64\r\nOEFlag=1\r\nDTFlag=1\r\nSTFlag=1\r\n"));
+    QCOMPARE(
+        folder.read(QStringLiteral("Setup.ini")),
+        QByteArray("; site 3\r\n[DefaultValue]\r\nOldLedAddr=3\r\nNewLedAddr=4\r\nShowTime=100\r\n"
+                   "WindowNo=5\r\nLedLength=64\r\nOEFlag=1\r\nDTFlag=1\r\nSTFlag=1\r\n"));
 }
 
 QTEST_MAIN(TestStartup)

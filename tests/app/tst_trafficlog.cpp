@@ -12,9 +12,9 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QPlainTextEdit>
 #include <QTest>
 
 using namespace winscreen;
@@ -51,15 +51,19 @@ void TestTrafficLog::messageOut() {
     Line l;
     TestWindow::type(l.w.form.Edit20, QStringLiteral("存储信息一"));
     TestWindow::click(l.w.form.Button2);
-    const QByteArray expected = QByteArray::fromHex("A0 90 FE A2 89 1B B4 E6 00 B4 A2 00 D0 C5 00 CF A2 00 D2 BB 00"
-                                                    " 20 00 20 00 20 00 20 00 20 00 20 00 9B");
+    const QByteArray expected =
+        QByteArray::fromHex("A0 90 FE A2 89 1B B4 E6 00 B4 A2 00 D0 C5 00 CF A2 00 D2 BB 00"
+                            " 20 00 20 00 20 00 20 00 20 00 20 00 9B");
     QCOMPARE(l.pty.read(expected.size()), expected);
     QCOMPARE(l.entries().size(), size_t(1));
     const TrafficEntry& e = l.entries().back();
     QCOMPARE(e.direction, Direction::Out);
     QCOMPARE(e.kind, TrafficKind::Message);
     QCOMPARE(e.bytes, expected);
-    QCOMPARE(e.decoded, QStringLiteral("message upper line, stored to 254: \"存储信息一\", board 2, colours 1/1, check OK"));
+    QCOMPARE(
+        e.decoded,
+        QStringLiteral(
+            "message upper line, stored to 254: \"存储信息一\", board 2, colours 1/1, check OK"));
     QVERIFY(e.line().contains(QStringLiteral("OUT  A0 90 FE A2 89 1B")));
 }
 
@@ -70,11 +74,13 @@ void TestTrafficLog::parameterChangeAndSuccess() {
     l.pty.write(QByteArray::fromHex("A0 32 B0 01 00 00 00 00 02"));
     QTRY_COMPARE(l.entries().size(), size_t(2));
     QCOMPARE(l.entries()[0].kind, TrafficKind::Parameters);
-    QVERIFY2(l.entries()[0].decoded.startsWith(QStringLiteral("parameters to 1: new address 2, 128 dots")),
+    QVERIFY2(l.entries()[0].decoded.startsWith(
+                 QStringLiteral("parameters to 1: new address 2, 128 dots")),
              qPrintable(l.entries()[0].decoded));
     QVERIFY(l.entries()[0].decoded.endsWith(QStringLiteral("sum OK")));
     QCOMPARE(l.entries()[1].direction, Direction::In);
-    QCOMPARE(l.entries()[1].decoded, QStringLiteral("success: now at 2")); // bytes 3 to 7 say nothing
+    QCOMPARE(l.entries()[1].decoded,
+             QStringLiteral("success: now at 2")); // bytes 3 to 7 say nothing
 }
 
 void TestTrafficLog::glyphUpload() {
@@ -85,7 +91,8 @@ void TestTrafficLog::glyphUpload() {
     l.w.form.ComboBox7->setCurrentIndex(0);
     TestWindow::click(l.w.form.Button4);
     QCOMPARE(l.entries().size(), size_t(2));
-    QCOMPARE(l.entries()[0].decoded, QStringLiteral("glyph header to 1: window 3 in colour 1, 32 bytes"));
+    QCOMPARE(l.entries()[0].decoded,
+             QStringLiteral("glyph header to 1: window 3 in colour 1, 32 bytes"));
     QCOMPARE(l.entries()[1].decoded, QStringLiteral("glyph block: 32 glyph bytes and one more"));
     QCOMPARE(l.entries()[1].bytes.size(), 33);
 }
@@ -106,9 +113,12 @@ void TestTrafficLog::repliesIn_data() {
     QTest::newRow("two successes in one delivery")
         << QByteArray::fromHex("A0 32 B0 01 00 00 00 00 05 A0 61 B0 02 00 00 00 00 06")
         << "2 replies: success: now at 5; success: now at 6";
-    QTest::newRow("the screens' own form") << QByteArray::fromHex("A0 32 B0 00 00 00 00 00 09") << "success: now at 9";
-    QTest::newRow("success marks, cut short") << QByteArray::fromHex("00 61 B0") << "success reply cut short (3 of 9 bytes)";
-    QTest::newRow("0x68 frame") << QByteArray::fromHex("68 01 05") << "0x68 frame (3 bytes): echoed as 12 bytes after 100 ms";
+    QTest::newRow("the screens' own form")
+        << QByteArray::fromHex("A0 32 B0 00 00 00 00 00 09") << "success: now at 9";
+    QTest::newRow("success marks, cut short")
+        << QByteArray::fromHex("00 61 B0") << "success reply cut short (3 of 9 bytes)";
+    QTest::newRow("0x68 frame") << QByteArray::fromHex("68 01 05")
+                                << "0x68 frame (3 bytes): echoed as 12 bytes after 100 ms";
 }
 
 void TestTrafficLog::repliesIn() {
@@ -172,13 +182,16 @@ void TestTrafficLog::simulatorUsesTheSameDecoders() {
     emit line.received(QByteArray::fromHex("A0 90 01 A2 89 02 42 00 00")); // check should be 6A
     QVERIFY(!sim.log().isEmpty());
     const QString logged = sim.log().back();
-    QVERIFY2(logged.contains(QStringLiteral("IN   A0 90 01 A2 89 02 42 00 00  | message upper line, stored to 1: check WRONG (is 00, should be 6a)")),
-             qPrintable(logged));
+    QVERIFY2(
+        logged.contains(QStringLiteral("IN   A0 90 01 A2 89 02 42 00 00  | message upper line, "
+                                       "stored to 1: check WRONG (is 00, should be 6a)")),
+        qPrintable(logged));
     QVERIFY(logged.contains(QStringLiteral("REJECTED")));
     // A glyph upload comes to the screen in one piece: header and block, named as such.
     QByteArray upload = QByteArray::fromHex("A0 90 01 A0 03 01 20") + QByteArray(33, '\x0F');
     emit line.received(upload);
-    QVERIFY2(sim.log().back().contains(QStringLiteral("| glyph header to 1: window 3 in colour 1, 32 bytes, with the glyph block")),
+    QVERIFY2(sim.log().back().contains(QStringLiteral(
+                 "| glyph header to 1: window 3 in colour 1, 32 bytes, with the glyph block")),
              qPrintable(sim.log().back()));
 }
 
@@ -194,10 +207,12 @@ void TestTrafficLog::boundedByBytes() {
     QCOMPARE(log.entries().size(), size_t(TrafficLog::MaxEntryBytes / block.size()));
     const TrafficEntry& last = log.entries().back();
     QCOMPARE(last.bytes, block); // every byte kept
-    QVERIFY(last.line().contains(QString(QStringLiteral("5A ")).repeated(2047) + QStringLiteral("5A")));
+    QVERIFY(
+        last.line().contains(QString(QStringLiteral("5A ")).repeated(2047) + QStringLiteral("5A")));
     const QString shown = last.shownLine();
     QCOMPARE(shown.count(QStringLiteral("5A")), int(TrafficEntry::ShownBytes));
-    QVERIFY2(shown.contains(QStringLiteral("5A … (2048 bytes)  | unknown reply (2048 bytes)")), qPrintable(shown.right(80)));
+    QVERIFY2(shown.contains(QStringLiteral("5A … (2048 bytes)  | unknown reply (2048 bytes)")),
+             qPrintable(shown.right(80)));
     QTRY_VERIFY(window.view()->toPlainText().endsWith(shown));
     // A save holds every byte.
     QTemporaryDir dir;
@@ -210,8 +225,7 @@ void TestTrafficLog::boundedByBytes() {
 
 void TestTrafficLog::logFileFailureShownOnce() {
     SmallDisk disk;
-    if (!disk.isMounted())
-        QSKIP("cannot mount a small tmpfs (needs root)");
+    if (!disk.isMounted()) QSKIP("cannot mount a small tmpfs (needs root)");
     Line l;
     TrafficLog& log = l.w.form.trafficLog();
     QVERIFY(log.setLogFile(disk.filePath(QStringLiteral("traffic.log"))).ok);

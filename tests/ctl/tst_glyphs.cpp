@@ -3,9 +3,9 @@
 // them, and the winscreenctl command that writes them.
 
 #include "ctl/glyphgen.h"
-#include "support/program.h"
 #include "protocol/glyph.h"
 #include "protocol/glyphlayout.h"
+#include "support/program.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +25,7 @@ namespace {
 const GlyphMaker& maker() {
     static const GlyphMaker m = [] {
         Outcome<GlyphMaker> loaded = GlyphMaker::load(DefaultFontFolder);
-        if (!loaded)
-            qFatal("%s", qPrintable(loaded.reason()));
+        if (!loaded) qFatal("%s", qPrintable(loaded.reason()));
         return std::move(*loaded);
     }();
     return m;
@@ -38,7 +37,8 @@ struct Run {
 };
 
 Run winscreenctl(const QStringList& arguments) {
-    const winscreen::test::ProgramRun r = winscreen::test::runProgram(QStringLiteral(WINSCREENCTL_PATH), arguments);
+    const winscreen::test::ProgramRun r =
+        winscreen::test::runProgram(QStringLiteral(WINSCREENCTL_PATH), arguments);
     return {r.status, QString::fromLocal8Bit(r.out), QString::fromLocal8Bit(r.err)};
 }
 
@@ -112,7 +112,8 @@ void TestGlyphs::roundTrip() {
     QVERIFY(lines.back().isEmpty());
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
         QVERIFY(lines[i].endsWith('\r'));
-        QVERIFY2(line.match(QString::fromLatin1(lines[i].chopped(1))).hasMatch(), lines[i].constData());
+        QVERIFY2(line.match(QString::fromLatin1(lines[i].chopped(1))).hasMatch(),
+                 lines[i].constData());
     }
     QCOMPARE(text.count(','), count);
     // Read back by the upload's own parser, it is the bitmap drawn.
@@ -131,26 +132,35 @@ void TestGlyphs::distinctAndInside() {
         const int side = glyphSide(kind);
         for (int n = 1; n <= 150; ++n) {
             const GlyphBitmap digits = maker().digits(kind, n);
-            QVERIFY2(digits.litCount() > 0, qPrintable(QStringLiteral("kind %1, %2 blank").arg(kind).arg(n)));
+            QVERIFY2(digits.litCount() > 0,
+                     qPrintable(QStringLiteral("kind %1, %2 blank").arg(kind).arg(n)));
             const QByteArray packed = packGlyph(maker().draw(kind, n), GlyphLayout::RowsMsb);
-            QVERIFY2(!seen.contains(packed), qPrintable(QStringLiteral("kind %1, %2 repeats").arg(kind).arg(n)));
+            QVERIFY2(!seen.contains(packed),
+                     qPrintable(QStringLiteral("kind %1, %2 repeats").arg(kind).arg(n)));
             seen.insert(packed);
             // No digit dot on or next to the circle or the frame.
             int left = side, right = -1;
             for (int y = 0; y < side; ++y)
                 for (int x = 0; x < side; ++x) {
-                    if (!digits.dot(x, y))
-                        continue;
+                    if (!digits.dot(x, y)) continue;
                     left = std::min(left, x);
                     right = std::max(right, x);
                     for (int dy = -1; dy <= 1; ++dy)
                         for (int dx = -1; dx <= 1; ++dx)
                             QVERIFY2(!frame.dot(x + dx, y + dy),
-                                     qPrintable(QStringLiteral("kind %1, %2 touches at %3,%4").arg(kind).arg(n).arg(x).arg(y)));
+                                     qPrintable(QStringLiteral("kind %1, %2 touches at %3,%4")
+                                                    .arg(kind)
+                                                    .arg(n)
+                                                    .arg(x)
+                                                    .arg(y)));
                 }
             // Centred, so nothing was pushed past an edge of the cell.
             QVERIFY2(std::abs(left - (side - 1 - right)) <= 1,
-                     qPrintable(QStringLiteral("kind %1, %2: %3 left, %4 right").arg(kind).arg(n).arg(left).arg(side - 1 - right)));
+                     qPrintable(QStringLiteral("kind %1, %2: %3 left, %4 right")
+                                    .arg(kind)
+                                    .arg(n)
+                                    .arg(left)
+                                    .arg(side - 1 - right)));
         }
         QCOMPARE(seen.size(), 150);
     }
@@ -160,23 +170,28 @@ void TestGlyphs::commandWritesFiles() {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("WinNoPic"));
     const QString sheet = dir.filePath(QStringLiteral("sheet.png"));
-    const Run r = winscreenctl({QStringLiteral("glyphs"), QStringLiteral("--out"), out, QStringLiteral("--from"),
-                                QStringLiteral("9"), QStringLiteral("--to"), QStringLiteral("12"),
-                                QStringLiteral("--sheet"), sheet});
+    const Run r =
+        winscreenctl({QStringLiteral("glyphs"), QStringLiteral("--out"), out,
+                      QStringLiteral("--from"), QStringLiteral("9"), QStringLiteral("--to"),
+                      QStringLiteral("12"), QStringLiteral("--sheet"), sheet});
     QCOMPARE(r.status, 0);
     QVERIFY(r.out.contains(QStringLiteral("16 glyph files written and 0 kept")));
     QStringList names = QDir(out).entryList(QDir::Files);
     names.sort();
-    QCOMPARE(names.join(u' '),
-             QStringLiteral("W16-10.Txt W16-11.Txt W16-12.Txt W16-9.Txt W24-10.Txt W24-11.Txt W24-12.Txt W24-9.Txt "
-                            "W32-10F.Txt W32-10Y.Txt W32-11F.Txt W32-11Y.Txt W32-12F.Txt W32-12Y.Txt W32-9F.Txt W32-9Y.Txt"));
+    QCOMPARE(
+        names.join(u' '),
+        QStringLiteral(
+            "W16-10.Txt W16-11.Txt W16-12.Txt W16-9.Txt W24-10.Txt W24-11.Txt W24-12.Txt W24-9.Txt "
+            "W32-10F.Txt W32-10Y.Txt W32-11F.Txt W32-11Y.Txt W32-12F.Txt W32-12Y.Txt W32-9F.Txt "
+            "W32-9Y.Txt"));
     QCOMPARE(fileBytes(QDir(out).filePath(QStringLiteral("W32-12Y.Txt"))),
              glyphFileText(packGlyph(maker().draw(2, 12), GlyphLayout::RowsMsb)));
     QVERIFY(fileBytes(sheet).startsWith("\x89PNG"));
     // --help of the command names its options.
     const Run help = winscreenctl({QStringLiteral("glyphs"), QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
-    for (const char* option : {"--out", "--from", "--to", "--kinds", "--layout", "--sheet", "--force"})
+    for (const char* option :
+         {"--out", "--from", "--to", "--kinds", "--layout", "--sheet", "--force"})
         QVERIFY2(help.out.contains(QLatin1String(option)), option);
 }
 
@@ -188,9 +203,10 @@ void TestGlyphs::commandKeepsAndForces() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("hand made");
     }
-    const QStringList args = {QStringLiteral("glyphs"), QStringLiteral("--out"), dir.path(), QStringLiteral("--from"),
-                              QStringLiteral("5"), QStringLiteral("--to"), QStringLiteral("6"), QStringLiteral("--kinds"),
-                              QStringLiteral("0")};
+    const QStringList args = {
+        QStringLiteral("glyphs"), QStringLiteral("--out"),   dir.path(),
+        QStringLiteral("--from"), QStringLiteral("5"),       QStringLiteral("--to"),
+        QStringLiteral("6"),      QStringLiteral("--kinds"), QStringLiteral("0")};
     const Run kept = winscreenctl(args);
     QCOMPARE(kept.status, 0);
     QVERIFY2(kept.out.contains(QStringLiteral("wrote 1 files, kept 1")), qPrintable(kept.out));
@@ -205,13 +221,22 @@ void TestGlyphs::commandRefusesBadInput_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("says");
-    QTest::newRow("number too large") << QStringList{QStringLiteral("--from"), QStringLiteral("300")} << 2 << "--from must be";
-    QTest::newRow("not a number") << QStringList{QStringLiteral("--to"), QStringLiteral("abc")} << 2 << "--to must be";
-    QTest::newRow("from past to") << QStringList{QStringLiteral("--from"), QStringLiteral("9"), QStringLiteral("--to"), QStringLiteral("3")} << 2 << "past";
-    QTest::newRow("bad kind") << QStringList{QStringLiteral("--kinds"), QStringLiteral("1,4")} << 2 << "--kinds";
-    QTest::newRow("bad layout") << QStringList{QStringLiteral("--layout"), QStringLiteral("diagonal")} << 2 << "--layout";
-    QTest::newRow("a file in the folder's place") << QStringList{QStringLiteral("@file")} << 2 << "not a folder";
-    QTest::newRow("a folder that cannot be made") << QStringList{QStringLiteral("@under-file")} << 1 << "cannot make";
+    QTest::newRow("number too large")
+        << QStringList{QStringLiteral("--from"), QStringLiteral("300")} << 2 << "--from must be";
+    QTest::newRow("not a number") << QStringList{QStringLiteral("--to"), QStringLiteral("abc")} << 2
+                                  << "--to must be";
+    QTest::newRow("from past to") << QStringList{QStringLiteral("--from"), QStringLiteral("9"),
+                                                 QStringLiteral("--to"), QStringLiteral("3")}
+                                  << 2 << "past";
+    QTest::newRow("bad kind") << QStringList{QStringLiteral("--kinds"), QStringLiteral("1,4")} << 2
+                              << "--kinds";
+    QTest::newRow("bad layout") << QStringList{QStringLiteral("--layout"),
+                                               QStringLiteral("diagonal")}
+                                << 2 << "--layout";
+    QTest::newRow("a file in the folder's place")
+        << QStringList{QStringLiteral("@file")} << 2 << "not a folder";
+    QTest::newRow("a folder that cannot be made")
+        << QStringList{QStringLiteral("@under-file")} << 1 << "cannot make";
 }
 
 void TestGlyphs::commandRefusesBadInput() {
@@ -232,11 +257,13 @@ void TestGlyphs::commandRefusesBadInput() {
         out = file + QStringLiteral("/WinNoPic");
         options.clear();
     }
-    const Run r = winscreenctl(QStringList{QStringLiteral("glyphs"), QStringLiteral("--out"), out} + options);
+    const Run r =
+        winscreenctl(QStringList{QStringLiteral("glyphs"), QStringLiteral("--out"), out} + options);
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.contains(says), qPrintable(r.err));
     // Nothing half-written: no folder, no file.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("a-file")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("a-file")});
     QCOMPARE(QFileInfo(file).size(), 0);
 }
 

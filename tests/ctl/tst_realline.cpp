@@ -4,6 +4,7 @@
 // simulated in this process; winscreenctl runs as its own program.
 
 #include "protocol/parameterframe.h"
+#include "protocol/radiocommands.h"
 #include "protocol/reply.h"
 #include "sim/framereader.h"
 #include "sim/line.h"
@@ -12,7 +13,6 @@
 #include "support/examplescreens.h"
 #include "support/files.h"
 #include "support/hall.h"
-#include "protocol/radiocommands.h"
 #include "support/pty.h"
 #include "support/testwindow.h"
 
@@ -26,8 +26,8 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
-#include <poll.h>
 #include <mutex>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -55,8 +55,7 @@ public:
             bytesIn += got.size();
             for (const LineFrame& f : m_reader.feed(got)) {
                 frames << f.bytes;
-                if (onFrame)
-                    onFrame(f.bytes);
+                if (onFrame) onFrame(f.bytes);
             }
         });
     }
@@ -65,8 +64,7 @@ public:
     void answer(const QList<QByteArray>& pieces, int gapMs) {
         for (int i = 0; i < pieces.size(); ++i)
             QTimer::singleShot(i * gapMs, this, [this, piece = pieces[i]] {
-                if (m_pty.isOpen())
-                    m_pty.write(piece);
+                if (m_pty.isOpen()) m_pty.write(piece);
             });
     }
     // The line goes away, as a pulled adapter.
@@ -110,12 +108,10 @@ private:
         QByteArray in;
         while (!m_stop) {
             pollfd p{m_pty.masterFd(), POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))
-                continue;
+            if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;
             char b[512];
             const ssize_t n = ::read(m_pty.masterFd(), b, sizeof b);
-            if (n <= 0)
-                continue;
+            if (n <= 0) continue;
             in.append(b, n);
             while (in.size() >= 2 && quint8(in[0]) == 0x6C && in.size() >= quint8(in[1]) + 5) {
                 const qsizetype length = quint8(in[1]) + 5;
@@ -129,8 +125,7 @@ private:
                 if (index < m_script.size() && !m_script[index].isEmpty())
                     m_pty.write(m_script[index]);
             }
-            if (!in.isEmpty() && quint8(in[0]) != 0x6C)
-                in.clear(); // not a command
+            if (!in.isEmpty() && quint8(in[0]) != 0x6C) in.clear(); // not a command
         }
     }
 
@@ -142,7 +137,9 @@ private:
     std::thread m_thread;
 };
 
-int addressOf(const QByteArray& frame) { return static_cast<quint8>(frame[2]); }
+int addressOf(const QByteArray& frame) {
+    return static_cast<quint8>(frame[2]);
+}
 
 QList<QByteArray> hexPieces(const QStringList& pieces) {
     QList<QByteArray> out;
@@ -161,18 +158,17 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // result (the tests' cells hold no comma), then the detail, unquoted.
 QList<QStringList> resultRows(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     QList<QStringList> rows;
     const QList<QByteArray> lines = f.readAll().split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString line = QString::fromUtf8(lines[i].trimmed());
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
         QStringList cells = line.section(u',', 0, 3).split(u',');
         QString detail = line.section(u',', 4);
         if (detail.startsWith(u'"'))
-            detail = detail.mid(1, detail.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            detail = detail.mid(1, detail.size() - 2)
+                         .replace(QStringLiteral("\"\""), QStringLiteral("\""));
         rows << (cells << detail);
     }
     return rows;
@@ -226,10 +222,12 @@ void TestRealLine::splitReplyConfirms() {
     ScriptedLine line;
     // 80 ms apart: each piece after the tool's 50 ms of quiet, a delivery of its own.
     line.onFrame = [&](const QByteArray&) { line.answer(hexPieces(pieces), 80); };
-    const CtlRun r = winscreenctl(args({"set", "-v", "--address", "1", "--new-address", "3", "--retries", "0",
-                                        "--timeout", "3000", "--port"}) << line.port());
+    const CtlRun r = winscreenctl(args({"set", "-v", "--address", "1", "--new-address", "3",
+                                        "--retries", "0", "--timeout", "3000", "--port"})
+                                  << line.port());
     QVERIFY2(r.status == 0, qPrintable(r.err));
-    QVERIFY2(r.out.contains(QStringLiteral("confirmed: the screen at 1 is now at 3")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("confirmed: the screen at 1 is now at 3")),
+             qPrintable(r.out));
     QCOMPARE(line.frames.size(), 1);
     // The pieces did arrive as deliveries of their own.
     QCOMPARE(r.err.count(QStringLiteral("  IN   ")), pieces.size());
@@ -245,26 +243,32 @@ void TestRealLine::screensAnsweringAsInTheField() {
     QFETCH(int, mark);
     {
         test::ExampleScreens screen({5}, quint8(mark));
-        const CtlRun r = winscreenctl(args({"set", "--address", "5", "--new-address", "9", "--retries", "1", "--timeout",
-                                            "2000", "--port"})
+        const CtlRun r = winscreenctl(args({"set", "--address", "5", "--new-address", "9",
+                                            "--retries", "1", "--timeout", "2000", "--port"})
                                       << screen.port());
         QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
-        QVERIFY2(r.out.startsWith(QStringLiteral("confirmed: the screen at 5 is now at 9 (answered at try 1, ")), qPrintable(r.out));
+        QVERIFY2(r.out.startsWith(
+                     QStringLiteral("confirmed: the screen at 5 is now at 9 (answered at try 1, ")),
+                 qPrintable(r.out));
         QCOMPARE(screen.frames.size(), 1);
         QCOMPARE(addressOf(screen.frames[0]), 5);
         QCOMPARE(screen.addresses(), QList<int>{9});
     }
     test::ExampleScreens hall({1, 2, 3}, quint8(mark));
     QTemporaryDir dir;
-    const CtlRun r = test::runSheet(dir.path(), QStringLiteral("hall.csv"), test::renumberingSheet(3, 10, false), hall.port(),
-                                    args({"--timeout", "2000", "--retries", "1"}));
+    const CtlRun r =
+        test::runSheet(dir.path(), QStringLiteral("hall.csv"), test::renumberingSheet(3, 10, false),
+                       hall.port(), args({"--timeout", "2000", "--retries", "1"}));
     QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
-    QVERIFY2(r.out.contains(QStringLiteral("3 screens: 3 confirmed, 0 sent, 0 no reply, 0 not sent")), qPrintable(r.out));
+    QVERIFY2(
+        r.out.contains(QStringLiteral("3 screens: 3 confirmed, 0 sent, 0 no reply, 0 not sent")),
+        qPrintable(r.out));
     const QList<QStringList> rows = resultRows(dir.filePath(QStringLiteral("hall.results.csv")));
     QCOMPARE(rows.size(), 3);
     for (const QStringList& row : rows) {
         QCOMPARE(row.value(3), QStringLiteral("confirmed"));
-        QVERIFY2(row.value(4).contains(QStringLiteral("answered at try 1,")), qPrintable(row.join(u',')));
+        QVERIFY2(row.value(4).contains(QStringLiteral("answered at try 1,")),
+                 qPrintable(row.join(u',')));
     }
     QCOMPARE(hall.addresses(), (QList<int>{11, 12, 13}));
     QCOMPARE(hall.frames.size(), 3);
@@ -277,12 +281,12 @@ void TestRealLine::answerBeforeTheFrameConfirmsNothing() {
     ScriptedLine line;
     line.onFrame = [&](const QByteArray& frame) {
         const std::optional<ParameterValues> p = readParameterFrame(frame);
-        if (p && p->address == 1)
-            line.answer({successReply(11) + successReply(12)}, 0);
+        if (p && p->address == 1) line.answer({successReply(11) + successReply(12)}, 0);
     };
     QTemporaryDir dir;
-    const CtlRun r = test::runSheet(dir.path(), QStringLiteral("early.csv"), "address,new-address\n1,11\n2,12\n", line.port(),
-                                    args({"--timeout", "400", "--retries", "1"}));
+    const CtlRun r =
+        test::runSheet(dir.path(), QStringLiteral("early.csv"), "address,new-address\n1,11\n2,12\n",
+                       line.port(), args({"--timeout", "400", "--retries", "1"}));
     QVERIFY2(r.status == 3, qPrintable(r.out + r.err));
     const QList<QStringList> rows = resultRows(dir.filePath(QStringLiteral("early.results.csv")));
     QCOMPARE(rows.size(), 2);
@@ -292,15 +296,21 @@ void TestRealLine::answerBeforeTheFrameConfirmsNothing() {
 }
 
 void TestRealLine::moduleAnsweringItsOwnWay_data() {
-    QTest::addColumn<QList<QByteArray>>("script"); // the replies to the query, the answer and the setting
+    QTest::addColumn<QList<QByteArray>>(
+        "script"); // the replies to the query, the answer and the setting
     QTest::addColumn<QString>("said");
     const QByteArray otherLayout = QByteArray::fromHex("01 02 03 04 05 06 07 08 C1 C2 C3 0B 0C");
     const QByteArray flood(2000, char(0x5A));
-    QTest::newRow("another layout") << QList<QByteArray>{otherLayout, QByteArray::fromHex("AA BB CC DD EE"), QByteArray::fromHex("01 02 03 04")}
+    QTest::newRow("another layout")
+        << QList<QByteArray>{otherLayout, QByteArray::fromHex("AA BB CC DD EE"),
+                             QByteArray::fromHex("01 02 03 04")}
         << "setting 3: 01 02 03 04 (not in the commands' layout)";
-    QTest::newRow("silent after the query") << QList<QByteArray>{otherLayout, {}, {}} << "answer to the challenge: nothing";
-    QTest::newRow("silent after the answer") << QList<QByteArray>{otherLayout, QByteArray::fromHex("AA BB"), {}} << "setting 3: nothing";
-    QTest::newRow("a flood") << QList<QByteArray>{flood, flood, flood} << "… (256 bytes) (not in the commands' layout)";
+    QTest::newRow("silent after the query")
+        << QList<QByteArray>{otherLayout, {}, {}} << "answer to the challenge: nothing";
+    QTest::newRow("silent after the answer")
+        << QList<QByteArray>{otherLayout, QByteArray::fromHex("AA BB"), {}} << "setting 3: nothing";
+    QTest::newRow("a flood") << QList<QByteArray>{flood, flood, flood}
+                             << "… (256 bytes) (not in the commands' layout)";
 }
 
 void TestRealLine::moduleAnsweringItsOwnWay() {
@@ -311,16 +321,21 @@ void TestRealLine::moduleAnsweringItsOwnWay() {
     QList<QByteArray> byCtl;
     {
         ScriptedModule module(script);
-        const CtlRun r = winscreenctl(args({"radio", "--kind", "2", "--setting", "3", "--masks", "1,2,3", "--port"}) << module.port());
+        const CtlRun r = winscreenctl(
+            args({"radio", "--kind", "2", "--setting", "3", "--masks", "1,2,3", "--port"})
+            << module.port());
         QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
         QVERIFY2(r.out.contains(said), qPrintable(r.out));
-        QVERIFY2(r.out.contains(QStringLiteral("the replies do not say whether the module took the setting")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(
+                     QStringLiteral("the replies do not say whether the module took the setting")),
+                 qPrintable(r.out));
         byCtl = module.commands();
     }
     QList<QByteArray> byWindow;
     {
         ScriptedModule module(script);
-        test::TestWindow w("[SystemSetting]\r\nWirelessType=2\r\nWirelessMask1=1\r\nWirelessMask2=2\r\nWirelessMask3=3\r\n");
+        test::TestWindow w("[SystemSetting]\r\nWirelessType=2\r\nWirelessMask1=1\r\nWirelessMask2="
+                           "2\r\nWirelessMask3=3\r\n");
         w.form.ComboBox1->setEditText(module.port());
         w.form.ComboBox3->setCurrentIndex(2); // setting 3
         test::TestWindow::click(w.form.Button13);
@@ -341,10 +356,13 @@ void TestRealLine::retriesFollowTheScreen_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("says");
     // The screen took the change at once but its reply was lost: it answers at 3.
-    QTest::newRow("reply lost") << QStringLiteral("reply lost") << QList<int>{1, 3} << 0 << QStringLiteral("answered at try 2");
+    QTest::newRow("reply lost") << QStringLiteral("reply lost") << QList<int>{1, 3} << 0
+                                << QStringLiteral("answered at try 2");
     // The first frame was lost: the screen is still at 1 and answers there.
-    QTest::newRow("frame lost") << QStringLiteral("frame lost") << QList<int>{1, 3, 1} << 0 << QStringLiteral("answered at try 3");
-    QTest::newRow("no screen") << QStringLiteral("none") << QList<int>{1, 3, 1, 3} << 3 << QStringLiteral("no confirmation");
+    QTest::newRow("frame lost") << QStringLiteral("frame lost") << QList<int>{1, 3, 1} << 0
+                                << QStringLiteral("answered at try 3");
+    QTest::newRow("no screen") << QStringLiteral("none") << QList<int>{1, 3, 1, 3} << 3
+                               << QStringLiteral("no confirmation");
 }
 
 void TestRealLine::retriesFollowTheScreen() {
@@ -359,19 +377,18 @@ void TestRealLine::retriesFollowTheScreen() {
         const std::optional<ParameterValues> p = readParameterFrame(frame);
         QVERIFY(p);
         ++seen;
-        if (screen == QLatin1String("none") || p->address != at)
-            return;
-        if (screen == QLatin1String("frame lost") && seen == 1)
-            return; // never reached the screen
+        if (screen == QLatin1String("none") || p->address != at) return;
+        if (screen == QLatin1String("frame lost") && seen == 1) return; // never reached the screen
         at = p->newAddress;
         if (screen == QLatin1String("reply lost") && seen == 1)
             return; // the change is made, the reply never comes
         line.answer({successReply(quint8(p->newAddress))}, 0);
     };
-    const QString log = QDir::temp().filePath(QStringLiteral("winscreen-retries-%1.log").arg(::getpid()));
+    const QString log =
+        QDir::temp().filePath(QStringLiteral("winscreen-retries-%1.log").arg(::getpid()));
     QFile::remove(log);
-    const CtlRun r = winscreenctl(args({"set", "--address", "1", "--new-address", "3", "--retries", "3", "--timeout",
-                                        "300", "--port"})
+    const CtlRun r = winscreenctl(args({"set", "--address", "1", "--new-address", "3", "--retries",
+                                        "3", "--timeout", "300", "--port"})
                                   << line.port() << QStringLiteral("--log") << log);
     QCOMPARE(r.status, status);
     QVERIFY2((r.out + r.err).contains(says), qPrintable(r.out + r.err));
@@ -395,23 +412,28 @@ void TestRealLine::siteResultWords() {
     QTemporaryDir dir;
     // A change confirmed; a text for a screen that is there and one for a
     // screen that is not (neither answers a text); a change nobody confirms.
-    const CtlRun r = test::runSheet(dir.path(), QStringLiteral("words.csv"),
-                                    "address,new-address,upper-stored\n"
-                                    "1,11,甲\n"
-                                    "2,,乙\n"
-                                    "99,,丙\n"
-                                    "98,97,丁\n",
-                                    hall.line.portPath(), args({"--timeout", "300", "--retries", "1"}));
+    const CtlRun r =
+        test::runSheet(dir.path(), QStringLiteral("words.csv"),
+                       "address,new-address,upper-stored\n"
+                       "1,11,甲\n"
+                       "2,,乙\n"
+                       "99,,丙\n"
+                       "98,97,丁\n",
+                       hall.line.portPath(), args({"--timeout", "300", "--retries", "1"}));
     QCOMPARE(r.status, 3);
-    QVERIFY2(r.out.contains(QStringLiteral("4 screens: 1 confirmed, 2 sent, 1 no reply, 0 not sent")), qPrintable(r.out));
+    QVERIFY2(
+        r.out.contains(QStringLiteral("4 screens: 1 confirmed, 2 sent, 1 no reply, 0 not sent")),
+        qPrintable(r.out));
     const QList<QStringList> rows = resultRows(dir.filePath(QStringLiteral("words.results.csv")));
     QCOMPARE(rows.size(), 4);
     QStringList words;
     for (const QStringList& row : rows)
         words << row.value(3);
     QCOMPARE(words, args({"confirmed", "sent", "sent", "no reply"}));
-    QVERIFY2(rows[3].value(4).contains(QStringLiteral("no confirmation in 2 tries")), qPrintable(rows[3].join(u',')));
-    QVERIFY2(rows[3].value(4).contains(QStringLiteral("glyph and texts not sent")), qPrintable(rows[3].join(u',')));
+    QVERIFY2(rows[3].value(4).contains(QStringLiteral("no confirmation in 2 tries")),
+             qPrintable(rows[3].join(u',')));
+    QVERIFY2(rows[3].value(4).contains(QStringLiteral("glyph and texts not sent")),
+             qPrintable(rows[3].join(u',')));
     QTRY_COMPARE(sim.screens()[1].stored[0].set, true);
     QCOMPARE(sim.screens()[0].address, 11);
 }
@@ -420,12 +442,15 @@ void TestRealLine::unwrittenResultsNotNamed() {
     test::ExampleScreens screen({1});
     QTemporaryDir dir;
     const QString results = dir.filePath(QStringLiteral("no-such-folder/hall.results.csv"));
-    const CtlRun r = test::runSheet(dir.path(), QStringLiteral("hall.csv"), "address,new-address\n1,11\n", screen.port(),
-                                    args({"--results"}) << results);
+    const CtlRun r =
+        test::runSheet(dir.path(), QStringLiteral("hall.csv"), "address,new-address\n1,11\n",
+                       screen.port(), args({"--results"}) << results);
     QCOMPARE(r.status, 1);
     QVERIFY2(r.out.contains(QStringLiteral("1 screens: 1 confirmed")), qPrintable(r.out));
     QVERIFY2(!r.out.contains(QStringLiteral("results in")), qPrintable(r.out));
-    QVERIFY2(r.out.contains(QStringLiteral("no results file (%1 could not be written)").arg(results)), qPrintable(r.out));
+    QVERIFY2(
+        r.out.contains(QStringLiteral("no results file (%1 could not be written)").arg(results)),
+        qPrintable(r.out));
     QVERIFY2(r.err.contains(QStringLiteral("cannot write %1").arg(results)), qPrintable(r.err));
 }
 
@@ -434,18 +459,21 @@ void TestRealLine::faultyLineSixScreens() {
     test::SimulatedHall hall(6, test::faultySiteLine());
     const ScreenSimulator& sim = hall.sim;
     QTemporaryDir dir;
-    const CtlRun r = test::runSheet(dir.path(), QStringLiteral("six.csv"), test::renumberingSheet(6, 10, true),
-                                    hall.line.portPath(), args({"--timeout", "1000", "--retries", "6"}));
+    const CtlRun r =
+        test::runSheet(dir.path(), QStringLiteral("six.csv"), test::renumberingSheet(6, 10, true),
+                       hall.line.portPath(), args({"--timeout", "1000", "--retries", "6"}));
     qInfo("six screens on a faulty line: %lld ms", r.ms);
     QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
-    QVERIFY2(r.out.contains(QStringLiteral("6 screens: 6 confirmed, 0 sent, 0 no reply, 0 not sent")), qPrintable(r.out));
+    QVERIFY2(
+        r.out.contains(QStringLiteral("6 screens: 6 confirmed, 0 sent, 0 no reply, 0 not sent")),
+        qPrintable(r.out));
     int dropped = 0, cut = 0;
     for (const QString& l : sim.log()) {
         dropped += l.contains(QStringLiteral("fault: dropped"));
         cut += l.contains(QStringLiteral("cut after"));
     }
-    QVERIFY(cut >= 6);      // every reply that went out went in two pieces
-    QVERIFY(dropped >= 1);  // and the run met at least one lost reply
+    QVERIFY(cut >= 6);     // every reply that went out went in two pieces
+    QVERIFY(dropped >= 1); // and the run met at least one lost reply
     for (int i = 0; i < 6; ++i)
         QCOMPARE(sim.screens()[i].address, i + 11);
 }
@@ -455,8 +483,7 @@ void TestRealLine::lostPortStopsTheRun() {
     int frames = 0;
     line.onFrame = [&](const QByteArray& frame) {
         const std::optional<ParameterValues> p = readParameterFrame(frame);
-        if (!p)
-            return; // a text
+        if (!p) return; // a text
         if (++frames == 1)
             line.answer({successReply(quint8(p->newAddress))}, 0);
         else
@@ -474,11 +501,13 @@ void TestRealLine::lostPortStopsTheRun() {
     qInfo("the run ended %lld ms after it began", r.ms);
     QVERIFY2(r.status == 4, qPrintable(r.out + r.err));
     QVERIFY2(r.ms < 4000, qPrintable(QString::number(r.ms)));
-    QVERIFY2(r.err.contains(line.port()) && r.err.contains(QStringLiteral("lost")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(line.port()) && r.err.contains(QStringLiteral("lost")),
+             qPrintable(r.err));
     const QList<QStringList> rows = resultRows(dir.filePath(QStringLiteral("lost.results.csv")));
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows[0].value(3), QStringLiteral("confirmed"));
-    QCOMPARE(rows[1].value(3), QStringLiteral("no reply")); // its frame went out, then the line went
+    QCOMPARE(rows[1].value(3),
+             QStringLiteral("no reply")); // its frame went out, then the line went
     QCOMPARE(rows[2].value(3), QStringLiteral("not sent"));
     QCOMPARE(rows[3].value(3), QStringLiteral("not sent"));
     QVERIFY2(rows[3].value(4).contains(QStringLiteral("lost")), qPrintable(rows[3].join(u',')));
@@ -496,19 +525,21 @@ void TestRealLine::signalKeepsResults() {
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("stop.csv")), "address,new-address\n1,11\n2,12\n3,13\n");
     writeFile(dir.filePath(QStringLiteral("stop.results.csv")), "an earlier run's results\n");
-    const CtlRun r = winscreenctl(args({"site", "stop.csv", "--timeout", "5000", "--port"}) << line.port(), dir.path(),
-                                  [&](QProcess& p) {
-                                      // The signal comes while the first frame waits for its reply.
-                                      QTRY_COMPARE_WITH_TIMEOUT(line.frames.size(), 1, 10000);
-                                      ::kill(pid_t(p.processId()), signal);
-                                  });
+    const CtlRun r =
+        winscreenctl(args({"site", "stop.csv", "--timeout", "5000", "--port"}) << line.port(),
+                     dir.path(), [&](QProcess& p) {
+                         // The signal comes while the first frame waits for its reply.
+                         QTRY_COMPARE_WITH_TIMEOUT(line.frames.size(), 1, 10000);
+                         ::kill(pid_t(p.processId()), signal);
+                     });
     QCOMPARE(r.status, 128 + signal);
     QVERIFY2(r.ms < 5000, qPrintable(QString::number(r.ms)));
     QCOMPARE(line.frames.size(), 1); // nothing after the frame in flight
     const QList<QStringList> rows = resultRows(dir.filePath(QStringLiteral("stop.results.csv")));
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].value(3), QStringLiteral("no reply"));
-    QVERIFY2(rows[0].value(4).contains(QStringLiteral("interrupted")), qPrintable(rows[0].join(u',')));
+    QVERIFY2(rows[0].value(4).contains(QStringLiteral("interrupted")),
+             qPrintable(rows[0].join(u',')));
     for (int i : {1, 2}) {
         QCOMPARE(rows[i].value(3), QStringLiteral("not sent"));
         QCOMPARE(rows[i].value(4), QStringLiteral("interrupted"));
@@ -518,11 +549,17 @@ void TestRealLine::signalKeepsResults() {
 void TestRealLine::repeatedScreensRefused_data() {
     QTest::addColumn<QByteArray>("sheet");
     QTest::addColumn<QString>("says");
-    QTest::newRow("one address twice") << QByteArray("address,upper-stored\n1,甲\n2,乙\n1,丙\n") << QStringLiteral("rows 2 and 4");
-    QTest::newRow("one address twice, written apart") << QByteArray("address,upper-stored\n0x05,甲\n5,乙\n") << QStringLiteral("rows 2 and 3");
-    QTest::newRow("new address is another row's address") << QByteArray("address,new-address\n1,2\n2,3\n") << QStringLiteral("rows 2 and 3");
-    QTest::newRow("two rows, one new address") << QByteArray("address,new-address\n1,5\n2,5\n") << QStringLiteral("rows 2 and 3");
-    QTest::newRow("a text row, then a change to it") << QByteArray("address,new-address,upper-stored\n7,,甲\n3,7,\n") << QStringLiteral("rows 2 and 3");
+    QTest::newRow("one address twice")
+        << QByteArray("address,upper-stored\n1,甲\n2,乙\n1,丙\n") << QStringLiteral("rows 2 and 4");
+    QTest::newRow("one address twice, written apart")
+        << QByteArray("address,upper-stored\n0x05,甲\n5,乙\n") << QStringLiteral("rows 2 and 3");
+    QTest::newRow("new address is another row's address")
+        << QByteArray("address,new-address\n1,2\n2,3\n") << QStringLiteral("rows 2 and 3");
+    QTest::newRow("two rows, one new address")
+        << QByteArray("address,new-address\n1,5\n2,5\n") << QStringLiteral("rows 2 and 3");
+    QTest::newRow("a text row, then a change to it")
+        << QByteArray("address,new-address,upper-stored\n7,,甲\n3,7,\n")
+        << QStringLiteral("rows 2 and 3");
 }
 
 void TestRealLine::repeatedScreensRefused() {
@@ -547,8 +584,7 @@ std::pair<QTime, QTime> framesSpan(const ScreenSimulator& sim) {
     for (const QString& l : sim.log())
         if (l.contains(QLatin1String("  IN  "))) {
             const QTime t = QTime::fromString(l.left(12), QStringLiteral("HH:mm:ss.zzz"));
-            if (!first.isValid())
-                first = t;
+            if (!first.isValid()) first = t;
             last = t;
         }
     return {first, last};
@@ -562,12 +598,15 @@ void TestRealLine::linesRunAtOnce() {
     QByteArray sheet = "port,address,new-address,upper-stored\n";
     for (int n = 1; n <= 3; ++n)
         for (const test::SimulatedHall* h : {&a, &b})
-            sheet += h->line.portPath().toUtf8() + ',' + QByteArray::number(n) + ',' + QByteArray::number(n + 20) + ",text\n";
+            sheet += h->line.portPath().toUtf8() + ',' + QByteArray::number(n) + ',' +
+                     QByteArray::number(n + 20) + ",text\n";
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("lines.csv")), sheet);
     const CtlRun r = winscreenctl(args({"site", "lines.csv", "--timeout", "2000"}), dir.path());
     QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
-    QVERIFY2(r.out.contains(QStringLiteral("6 screens: 6 confirmed, 0 sent, 0 no reply, 0 not sent")), qPrintable(r.out));
+    QVERIFY2(
+        r.out.contains(QStringLiteral("6 screens: 6 confirmed, 0 sent, 0 no reply, 0 not sent")),
+        qPrintable(r.out));
     for (const test::SimulatedHall* h : {&a, &b})
         for (int i = 0; i < 3; ++i)
             QCOMPARE(h->sim.screens()[i].address, i + 21);
@@ -575,19 +614,27 @@ void TestRealLine::linesRunAtOnce() {
     const auto [aFirst, aLast] = framesSpan(a.sim);
     const auto [bFirst, bLast] = framesSpan(b.sim);
     QVERIFY(aFirst.isValid() && bFirst.isValid());
-    QVERIFY2(bFirst < aLast && aFirst < bLast, qPrintable(QStringLiteral("a %1-%2, b %3-%4").arg(aFirst.toString(), aLast.toString(), bFirst.toString(), bLast.toString())));
+    QVERIFY2(bFirst < aLast && aFirst < bLast,
+             qPrintable(QStringLiteral("a %1-%2, b %3-%4")
+                            .arg(aFirst.toString(), aLast.toString(), bFirst.toString(),
+                                 bLast.toString())));
     // The results stay in the sheet's order.
-    const QStringList results = QString::fromUtf8(test::readFile(dir.filePath(QStringLiteral("lines.results.csv")))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList results =
+        QString::fromUtf8(test::readFile(dir.filePath(QStringLiteral("lines.results.csv"))))
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(results.size(), 7);
     for (int row = 2; row <= 7; ++row)
-        QVERIFY2(results[row - 1].startsWith(QString::number(row) + u','), qPrintable(results.join(u'\n')));
+        QVERIFY2(results[row - 1].startsWith(QString::number(row) + u','),
+                 qPrintable(results.join(u'\n')));
 }
 
 void TestRealLine::lineWithoutPortRefused_data() {
     QTest::addColumn<bool>("missingDevice");
     QTest::addColumn<QString>("says");
-    QTest::newRow("a row without a port, no --port") << false << QStringLiteral("lines.csv, row 3: no port (a port column or --port)");
-    QTest::newRow("a line's port missing") << true << QStringLiteral("/dev/winscreen-no-such-line: no such device");
+    QTest::newRow("a row without a port, no --port")
+        << false << QStringLiteral("lines.csv, row 3: no port (a port column or --port)");
+    QTest::newRow("a line's port missing")
+        << true << QStringLiteral("/dev/winscreen-no-such-line: no such device");
 }
 
 void TestRealLine::lineWithoutPortRefused() {
@@ -598,7 +645,8 @@ void TestRealLine::lineWithoutPortRefused() {
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("lines.csv")),
               "port,address,new-address\n" + line.port().toUtf8() + ",1,2\n" +
-                  (missingDevice ? QByteArray("/dev/winscreen-no-such-line") : QByteArray()) + ",1,2\n");
+                  (missingDevice ? QByteArray("/dev/winscreen-no-such-line") : QByteArray()) +
+                  ",1,2\n");
     const CtlRun r = winscreenctl(args({"site", "lines.csv"}), dir.path());
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.contains(says), qPrintable(r.err));

@@ -21,14 +21,15 @@ namespace {
 
 const QString Fixtures = QStringLiteral(SHEET_FIXTURES);
 
-QString fixture(const char* name) { return Fixtures + u'/' + QLatin1String(name); }
+QString fixture(const char* name) {
+    return Fixtures + u'/' + QLatin1String(name);
+}
 
 // The frames of a dry run, one line of hexadecimal a frame.
 QStringList framesOf(const CtlRun& run) {
     QStringList frames;
     for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts))
-        if (!line.startsWith(QLatin1String("row ")))
-            frames << line;
+        if (!line.startsWith(QLatin1String("row "))) frames << line;
     return frames;
 }
 
@@ -51,35 +52,45 @@ void TestSheetForms::sameFramesInEveryForm_data() {
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("form"); // what -v says
     QTest::addColumn<QStringList>("options");
-    QTest::newRow("UTF-8, LibreOffice") << fixture("lo-hall-utf8.csv") << QStringLiteral("UTF-8, cells separated by commas")
-                                        << QStringList();
-    QTest::newRow("UTF-8 with a mark, CR LF, openpyxl") << fixture("py-hall-utf8bom.csv")
-                                                        << QStringLiteral("UTF-8 with a byte-order mark, cells separated by commas")
-                                                        << QStringList();
-    QTest::newRow("GB18030, LibreOffice") << fixture("lo-hall-gb18030.csv")
-                                          << QStringLiteral("GB18030 (not UTF-8, no byte-order mark), cells separated by commas")
-                                          << QStringList();
-    QTest::newRow("UTF-16 text, tabs, LibreOffice") << fixture("lo-hall-utf16.txt")
-                                                    << QStringLiteral("UTF-16 (little-endian, with a byte-order mark), cells separated by tabs")
-                                                    << QStringList();
-    QTest::newRow(".xlsx, LibreOffice, shared strings") << fixture("lo-hall.xlsx") << QStringLiteral("an .xlsx workbook, sheet 'hall'")
-                                                        << QStringList();
+    QTest::newRow("UTF-8, LibreOffice")
+        << fixture("lo-hall-utf8.csv") << QStringLiteral("UTF-8, cells separated by commas")
+        << QStringList();
+    QTest::newRow("UTF-8 with a mark, CR LF, openpyxl")
+        << fixture("py-hall-utf8bom.csv")
+        << QStringLiteral("UTF-8 with a byte-order mark, cells separated by commas")
+        << QStringList();
+    QTest::newRow("GB18030, LibreOffice")
+        << fixture("lo-hall-gb18030.csv")
+        << QStringLiteral("GB18030 (not UTF-8, no byte-order mark), cells separated by commas")
+        << QStringList();
+    QTest::newRow("UTF-16 text, tabs, LibreOffice")
+        << fixture("lo-hall-utf16.txt")
+        << QStringLiteral("UTF-16 (little-endian, with a byte-order mark), cells separated by tabs")
+        << QStringList();
+    QTest::newRow(".xlsx, LibreOffice, shared strings")
+        << fixture("lo-hall.xlsx") << QStringLiteral("an .xlsx workbook, sheet 'hall'")
+        << QStringList();
     QTest::newRow(".xlsx, openpyxl, inline strings, 128.0, the second sheet")
-        << fixture("py-hall.xlsx") << QStringLiteral("an .xlsx workbook, sheet 'hall'") << QStringList{QStringLiteral("--sheet"), QStringLiteral("hall")};
+        << fixture("py-hall.xlsx") << QStringLiteral("an .xlsx workbook, sheet 'hall'")
+        << QStringList{QStringLiteral("--sheet"), QStringLiteral("hall")};
 }
 
 void TestSheetForms::sameFramesInEveryForm() {
     QFETCH(QString, sheet);
     QFETCH(QString, form);
     QFETCH(QStringList, options);
-    const CtlRun reference = winscreenctl({QStringLiteral("site"), fixture("hall.csv"), QStringLiteral("--dry-run")});
+    const CtlRun reference =
+        winscreenctl({QStringLiteral("site"), fixture("hall.csv"), QStringLiteral("--dry-run")});
     QCOMPARE(reference.status, 0);
     const QStringList expected = framesOf(reference);
     QCOMPARE(expected.size(), 9); // three screens: parameters and two texts each
-    const CtlRun run = winscreenctl(QStringList{QStringLiteral("site"), sheet, QStringLiteral("--dry-run"), QStringLiteral("-v")} + options);
+    const CtlRun run = winscreenctl(QStringList{QStringLiteral("site"), sheet,
+                                                QStringLiteral("--dry-run"), QStringLiteral("-v")} +
+                                    options);
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QCOMPARE(framesOf(run), expected);
-    QVERIFY2(run.err.contains(QStringLiteral("winscreenctl site: %1: %2").arg(sheet, form)), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("winscreenctl site: %1: %2").arg(sheet, form)),
+             qPrintable(run.err));
 }
 
 void TestSheetForms::refusalNamesTheCellAsMeant_data() {
@@ -97,7 +108,10 @@ void TestSheetForms::refusalNamesTheCellAsMeant() {
     QFETCH(QString, sheet);
     const CtlRun run = winscreenctl({QStringLiteral("site"), sheet, QStringLiteral("--dry-run")});
     QCOMPARE(run.status, 2);
-    QVERIFY2(run.err.contains(QStringLiteral("%1, row 3, column upper-stored: the screens' code page (GBK) has no '😀'").arg(sheet)),
+    QVERIFY2(run.err.contains(
+                 QStringLiteral(
+                     "%1, row 3, column upper-stored: the screens' code page (GBK) has no '😀'")
+                     .arg(sheet)),
              qPrintable(run.err));
     QVERIFY2(run.out.isEmpty(), qPrintable(run.out)); // nothing sent
 }
@@ -106,23 +120,31 @@ void TestSheetForms::workbookRefusals_data() {
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("a formula where a text belongs") << fixture("py-formula.xlsx") << QStringList()
+    QTest::newRow("a formula where a text belongs")
+        << fixture("py-formula.xlsx") << QStringList()
         << QStringLiteral("py-formula.xlsx, row 3, column upper-stored: a formula, not a value");
-    QTest::newRow("a date where a number belongs") << fixture("py-date.xlsx") << QStringList()
-        << QStringLiteral("py-date.xlsx, row 2, column new-address: a date or time, not a number or text");
-    QTest::newRow("the first sheet is not the hall's") << fixture("py-hall.xlsx") << QStringList()
+    QTest::newRow("a date where a number belongs")
+        << fixture("py-date.xlsx") << QStringList()
+        << QStringLiteral(
+               "py-date.xlsx, row 2, column new-address: a date or time, not a number or text");
+    QTest::newRow("the first sheet is not the hall's")
+        << fixture("py-hall.xlsx") << QStringList()
         << QStringLiteral("py-hall.xlsx, row 1: no column 'the hall is on the next sheet'");
-    QTest::newRow("no such sheet") << fixture("py-hall.xlsx") << QStringList{QStringLiteral("--sheet"), QStringLiteral("大厅")}
+    QTest::newRow("no such sheet")
+        << fixture("py-hall.xlsx") << QStringList{QStringLiteral("--sheet"), QStringLiteral("大厅")}
         << QStringLiteral("py-hall.xlsx: the workbook has no sheet '大厅' (it has: notes, hall)");
-    QTest::newRow("a sheet's name for a CSV") << fixture("hall.csv") << QStringList{QStringLiteral("--sheet"), QStringLiteral("hall")}
-        << QStringLiteral("hall.csv: --sheet names a workbook's sheet, and this is no .xlsx workbook");
+    QTest::newRow("a sheet's name for a CSV")
+        << fixture("hall.csv") << QStringList{QStringLiteral("--sheet"), QStringLiteral("hall")}
+        << QStringLiteral(
+               "hall.csv: --sheet names a workbook's sheet, and this is no .xlsx workbook");
 }
 
 void TestSheetForms::workbookRefusals() {
     QFETCH(QString, sheet);
     QFETCH(QStringList, options);
     QFETCH(QString, refusal);
-    const CtlRun run = winscreenctl(QStringList{QStringLiteral("site"), sheet, QStringLiteral("--dry-run")} + options);
+    const CtlRun run = winscreenctl(
+        QStringList{QStringLiteral("site"), sheet, QStringLiteral("--dry-run")} + options);
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains(refusal), qPrintable(run.err));
     QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
@@ -142,36 +164,45 @@ void TestSheetForms::resultsOpenInASpreadsheet() {
     QProcessEnvironment chinese = QProcessEnvironment::systemEnvironment();
     chinese.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
     const ProgramRun site = runProgram(QStringLiteral(WINSCREENCTL_PATH),
-                                       {QStringLiteral("site"), QStringLiteral("hall.csv"), QStringLiteral("--port"), pty.slavePath()},
+                                       {QStringLiteral("site"), QStringLiteral("hall.csv"),
+                                        QStringLiteral("--port"), pty.slavePath()},
                                        {dir.path(), chinese, {}, {}, 60000, {}});
     QVERIFY2(site.status == 0, site.err.constData());
     const QByteArray results = readFile(dir.filePath(QStringLiteral("hall.results.csv")));
-    QVERIFY2(results.startsWith("\xEF\xBB\xBFrow,address,new-address,result,detail\r\n"), results.constData());
-    const QString detail = QString::fromUtf8(results).split(QStringLiteral("\r\n")).value(1).section(u',', 4);
+    QVERIFY2(results.startsWith("\xEF\xBB\xBFrow,address,new-address,result,detail\r\n"),
+             results.constData());
+    const QString detail =
+        QString::fromUtf8(results).split(QStringLiteral("\r\n")).value(1).section(u',', 4);
     QVERIFY2(detail.contains(QChar(0x6761)), qPrintable(detail)); // "1 条文字"
 
     // LibreOffice takes the file as a spreadsheet takes a UTF-8 CSV: the mark
     // is no part of the first cell; openpyxl reads what it saved.
     QProcessEnvironment office = QProcessEnvironment::systemEnvironment();
     office.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("office-profile")));
-    const ProgramRun converted = runProgram(soffice,
-                                            {QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76,1"),
-                                             QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"),
-                                             dir.path(), dir.filePath(QStringLiteral("hall.results.csv"))},
-                                            {dir.path(), office, {}, {}, 180000, {}});
-    QVERIFY2(converted.ok() && QFile::exists(dir.filePath(QStringLiteral("hall.results.xlsx"))), converted.err.constData());
+    const ProgramRun converted = runProgram(
+        soffice,
+        {QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76,1"),
+         QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"),
+         dir.path(), dir.filePath(QStringLiteral("hall.results.csv"))},
+        {dir.path(), office, {}, {}, 180000, {}});
+    QVERIFY2(converted.ok() && QFile::exists(dir.filePath(QStringLiteral("hall.results.xlsx"))),
+             converted.err.constData());
     QProcessEnvironment utf8 = QProcessEnvironment::systemEnvironment();
     utf8.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
-    const ProgramRun read = runProgram(QStringLiteral("/usr/bin/python3"),
-                                       {QStringLiteral("-c"),
-                                        QStringLiteral("import json, sys, openpyxl\n"
-                                                       "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                                       "print(json.dumps([[c.value for c in row] for row in sheet.iter_rows()], ensure_ascii=False))"),
-                                        dir.filePath(QStringLiteral("hall.results.xlsx"))},
-                                       {{}, utf8, {}, {}, 60000, {}});
+    const ProgramRun read =
+        runProgram(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import json, sys, openpyxl\n"
+                                   "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                   "print(json.dumps([[c.value for c in row] for row in "
+                                   "sheet.iter_rows()], ensure_ascii=False))"),
+                    dir.filePath(QStringLiteral("hall.results.xlsx"))},
+                   {{}, utf8, {}, {}, 60000, {}});
     QVERIFY2(read.ok(), read.err.constData());
     const QString cells = QString::fromUtf8(read.out).trimmed();
-    QCOMPARE(cells, QStringLiteral("[[\"row\", \"address\", \"new-address\", \"result\", \"detail\"], [2, 5, 5, \"sent\", \"%1\"]]").arg(detail));
+    QCOMPARE(cells, QStringLiteral("[[\"row\", \"address\", \"new-address\", \"result\", "
+                                   "\"detail\"], [2, 5, 5, \"sent\", \"%1\"]]")
+                        .arg(detail));
 }
 
 void TestSheetForms::resultsAsAWorkbook() {
@@ -182,11 +213,14 @@ void TestSheetForms::resultsAsAWorkbook() {
     QVERIFY(sheet.open(QIODevice::WriteOnly));
     sheet.write("address,new-address,upper-stored\n1,11,\n9,19,\n2,,业务二\n");
     sheet.close();
-    const CtlRun site = winscreenctl({QStringLiteral("site"), QStringLiteral("hall.csv"), QStringLiteral("--port"), hall.line.portPath(),
-                                      QStringLiteral("--timeout"), QStringLiteral("400"), QStringLiteral("--retries"), QStringLiteral("0"),
-                                      QStringLiteral("--results"), QStringLiteral("hall.xlsx")},
-                                     dir.path());
-    QVERIFY2(site.status == 3, qPrintable(QString::number(site.status) + u' ' + site.out + site.err)); // one row without a reply
+    const CtlRun site =
+        winscreenctl({QStringLiteral("site"), QStringLiteral("hall.csv"), QStringLiteral("--port"),
+                      hall.line.portPath(), QStringLiteral("--timeout"), QStringLiteral("400"),
+                      QStringLiteral("--retries"), QStringLiteral("0"), QStringLiteral("--results"),
+                      QStringLiteral("hall.xlsx")},
+                     dir.path());
+    QVERIFY2(site.status == 3, qPrintable(QString::number(site.status) + u' ' + site.out +
+                                          site.err)); // one row without a reply
     QVERIFY2(site.out.contains(QStringLiteral("results in hall.xlsx")), qPrintable(site.out));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("hall.results.csv"))));
 
@@ -196,18 +230,21 @@ void TestSheetForms::resultsAsAWorkbook() {
     const ProgramRun read = runProgram(
         QStringLiteral("/usr/bin/python3"),
         {QStringLiteral("-c"),
-         QStringLiteral("import sys, openpyxl\n"
-                        "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
-                        "for row in sheet.iter_rows(min_row=2):\n"
-                        "    fill = row[3].fill\n"
-                        "    print(row[0].value, repr(row[1].value), repr(row[2].value), row[3].value,\n"
-                        "          fill.fgColor.rgb if fill.fill_type == 'solid' else 'plain', sep='|')"),
+         QStringLiteral(
+             "import sys, openpyxl\n"
+             "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
+             "for row in sheet.iter_rows(min_row=2):\n"
+             "    fill = row[3].fill\n"
+             "    print(row[0].value, repr(row[1].value), repr(row[2].value), row[3].value,\n"
+             "          fill.fgColor.rgb if fill.fill_type == 'solid' else 'plain', sep='|')"),
          dir.filePath(QStringLiteral("hall.xlsx"))},
         {{}, utf8, {}, {}, 60000, {}});
     QVERIFY2(read.ok(), read.err.constData());
     QCOMPARE(QString::fromUtf8(read.out).split(u'\n', Qt::SkipEmptyParts),
-             QStringList({QStringLiteral("2|1|11|confirmed|FF00FF00"), QStringLiteral("3|9|19|no reply|FFFF0000"),
-                          QStringLiteral("4|2|2|sent|plain")})); // the addresses numbers, not texts ('1')
+             QStringList(
+                 {QStringLiteral("2|1|11|confirmed|FF00FF00"),
+                  QStringLiteral("3|9|19|no reply|FFFF0000"),
+                  QStringLiteral("4|2|2|sent|plain")})); // the addresses numbers, not texts ('1')
 }
 
 QTEST_MAIN(TestSheetForms)

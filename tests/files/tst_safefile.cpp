@@ -20,9 +20,9 @@
 #include <unistd.h>
 
 using namespace winscreen;
+using winscreen::test::make;
 using winscreen::test::SmallDisk;
 using winscreen::test::Thing;
-using winscreen::test::make;
 
 namespace {
 
@@ -41,13 +41,11 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 template <class F> int asNobody(F&& f) {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(99);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
         ::_exit(f());
     }
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 
@@ -55,14 +53,16 @@ QStringList leftovers(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-const QByteArray OldIni = "; the hall's screens\r\n[DefaultValue]\r\nOldLedAddr=9\r\nLedLength=160\r\n";
+const QByteArray OldIni =
+    "; the hall's screens\r\n[DefaultValue]\r\nOldLedAddr=9\r\nLedLength=160\r\n";
 const QList<TIniFile::Entry> Save = {
     {"DefaultValue", "OldLedAddr", "3"}, {"DefaultValue", "NewLedAddr", "4"},
     {"DefaultValue", "ShowTime", "100"}, {"DefaultValue", "WindowNo", "5"},
     {"DefaultValue", "LedLength", "64"},
 };
-const QByteArray NewIni = "; the hall's screens\r\n[DefaultValue]\r\nOldLedAddr=3\r\nLedLength=64\r\n"
-                          "NewLedAddr=4\r\nShowTime=100\r\nWindowNo=5\r\n";
+const QByteArray NewIni =
+    "; the hall's screens\r\n[DefaultValue]\r\nOldLedAddr=3\r\nLedLength=64\r\n"
+    "NewLedAddr=4\r\nShowTime=100\r\nWindowNo=5\r\n";
 
 } // namespace
 
@@ -106,10 +106,12 @@ void TestSafeFile::readsOnlyRegularFiles() {
     QCOMPARE(read.bytes.isEmpty(), status != int(FileRead::Status::Ok));
     // The profile reads such a file as missing: the defaults.
     QCOMPARE(TIniFile(path).ReadInteger("A", "K", 7), 7);
-    QCOMPARE(TIniFile(path).ReadString("A", "K", "d"), status == int(FileRead::Status::Ok) ? "v" : "d");
+    QCOMPARE(TIniFile(path).ReadString("A", "K", "d"),
+             status == int(FileRead::Status::Ok) ? "v" : "d");
     // And a save never replaces it.
     if (status == int(FileRead::Status::Refused)) {
-        struct stat before {}, after {};
+        struct stat before {
+        }, after{};
         QCOMPARE(::lstat(QFile::encodeName(path).constData(), &before), 0);
         QVERIFY_THROWS_EXCEPTION(IniWriteError, TIniFile(path).WriteString("A", "K", "x"));
         QCOMPARE(::lstat(QFile::encodeName(path).constData(), &after), 0);
@@ -142,8 +144,7 @@ void TestSafeFile::largeProfileReadsAsMissing() {
 
 void TestSafeFile::fullDiskKeepsOldFile() {
     SmallDisk disk;
-    if (!disk.isMounted())
-        QSKIP("cannot mount a small tmpfs (needs root)");
+    if (!disk.isMounted()) QSKIP("cannot mount a small tmpfs (needs root)");
     const QString path = disk.filePath(QStringLiteral("Setup.ini"));
     writeBytes(path, OldIni);
     QVERIFY(disk.fill());
@@ -168,8 +169,7 @@ void TestSafeFile::fullDiskInPlaceKeepsOldFile() {
     // The folder is not writable but the file is: the file is written where
     // it stands, and a full disk still leaves every old byte.
     SmallDisk disk;
-    if (!disk.isMounted())
-        QSKIP("cannot mount a small tmpfs (needs root)");
+    if (!disk.isMounted()) QSKIP("cannot mount a small tmpfs (needs root)");
     const QString folder = disk.filePath(QStringLiteral("program"));
     QVERIFY(QDir().mkpath(folder));
     const QString path = QDir(folder).filePath(QStringLiteral("Setup.ini"));
@@ -234,9 +234,12 @@ void TestSafeFile::replaceRefusesFifo() {
 void TestSafeFile::appendLogOpens_data() {
     QTest::addColumn<int>("thing");
     QTest::addColumn<QString>("says"); // empty: opened
-    QTest::newRow("FIFO, nobody reading") << int(Thing::Fifo) << QStringLiteral("a FIFO, not a regular file");
-    QTest::newRow("link to a FIFO") << int(Thing::LinkToFifo) << QStringLiteral("a FIFO, not a regular file");
-    QTest::newRow("link to /dev/null") << int(Thing::LinkToNull) << QStringLiteral("a device, not a regular file");
+    QTest::newRow("FIFO, nobody reading")
+        << int(Thing::Fifo) << QStringLiteral("a FIFO, not a regular file");
+    QTest::newRow("link to a FIFO")
+        << int(Thing::LinkToFifo) << QStringLiteral("a FIFO, not a regular file");
+    QTest::newRow("link to /dev/null")
+        << int(Thing::LinkToNull) << QStringLiteral("a device, not a regular file");
     QTest::newRow("folder") << int(Thing::Folder) << QStringLiteral("Is a directory");
     QTest::newRow("missing: made") << int(Thing::Missing) << QString();
     QTest::newRow("a log already there: appended") << int(Thing::Small) << QString();
@@ -257,8 +260,7 @@ void TestSafeFile::appendLogOpens() {
     QCOMPARE(opened.ok, says.isEmpty());
     QVERIFY2(opened.reason.contains(says), qPrintable(opened.reason));
     QCOMPARE(log.isOpen(), says.isEmpty());
-    if (!says.isEmpty())
-        return;
+    if (!says.isEmpty()) return;
     QVERIFY(log.append("one line\n"));
     QCOMPARE(readBytes(path), before + "one line\n");
     // A FIFO with a reader is refused as well: a log is a file.
@@ -272,8 +274,7 @@ void TestSafeFile::appendLogOpens() {
 
 void TestSafeFile::appendLogFullDiskKeepsWholeLines() {
     SmallDisk disk;
-    if (!disk.isMounted())
-        QSKIP("cannot mount a small tmpfs (needs root)");
+    if (!disk.isMounted()) QSKIP("cannot mount a small tmpfs (needs root)");
     const QString path = disk.filePath(QStringLiteral("traffic.log"));
     AppendLog log;
     QVERIFY(log.open(path).ok);

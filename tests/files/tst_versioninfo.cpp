@@ -69,7 +69,8 @@ void TestVersionInfo::corruptHeadersAreRefused_data() {
     winscreen::test::put16(badMagic, 0x40 + 24, 0x999);
     QTest::newRow("unknown optional header") << badMagic;
     QByteArray loop = b;
-    winscreen::test::put32(loop, 0x200 + 0x18 + 20, 0x80000000u | 0x18); // name level points to itself
+    winscreen::test::put32(loop, 0x200 + 0x18 + 20,
+                           0x80000000u | 0x18); // name level points to itself
     winscreen::test::put32(loop, 0x200 + 0x30 + 20, 0x80000000u | 0x30);
     QTest::newRow("directory pointing at itself") << loop;
     QByteArray hugeCount = b;

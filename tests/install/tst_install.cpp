@@ -38,24 +38,25 @@ namespace {
 
 using Ran = winscreen::test::ProgramRun;
 
-Ran run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+Ran run(const QString& program, const QStringList& arguments,
+        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
         int timeoutMs = 120000) {
     Ran r = winscreen::test::runProgram(program, arguments, {{}, env, {}, {}, timeoutMs, {}});
-    if (!r.finished)
-        r.err = "timed out";
+    if (!r.finished) r.err = "timed out";
     return r;
 }
 
 // Where the window's controls are, from the window itself built here: the
 // installed program lays them out the same way.
-QPoint centreOf(const QWidget& form, const QWidget* w) { return w->mapTo(&form, w->rect().center()); }
+QPoint centreOf(const QWidget& form, const QWidget* w) {
+    return w->mapTo(&form, w->rect().center());
+}
 
 // Blocks the window wrote, gathered instead of written.
 struct Written : TrafficObserver {
     QByteArray bytes;
     void traffic(Direction direction, Channel, const QByteArray& b) override {
-        if (direction == Direction::Out)
-            bytes += b;
+        if (direction == Direction::Out) bytes += b;
     }
 };
 
@@ -64,7 +65,8 @@ Ran stagedInstall(const QString& root) {
     QProcessEnvironment installEnv = QProcessEnvironment::systemEnvironment();
     installEnv.insert(QStringLiteral("DESTDIR"), root);
     return run(QStringLiteral(CMAKE_COMMAND_PATH),
-               {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"), QStringLiteral("/usr")},
+               {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"),
+                QStringLiteral("/usr")},
                installEnv);
 }
 
@@ -74,9 +76,11 @@ QStringList completions(const QString& script, const QString& bin, const QString
     QStringList quoted;
     for (const QString& w : words)
         quoted << QStringLiteral("'%1'").arg(w);
-    const QString program = QStringLiteral(
-        "shopt -s extglob; source '%1'; COMP_WORDS=(%2); COMP_CWORD=%3; COMPREPLY=(); _winscreenctl; "
-        "printf '%s\\n' \"${COMPREPLY[@]}\"").arg(script, quoted.join(u' ')).arg(words.size() - 1);
+    const QString program = QStringLiteral("shopt -s extglob; source '%1'; COMP_WORDS=(%2); "
+                                           "COMP_CWORD=%3; COMPREPLY=(); _winscreenctl; "
+                                           "printf '%s\\n' \"${COMPREPLY[@]}\"")
+                                .arg(script, quoted.join(u' '))
+                                .arg(words.size() - 1);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
     const Ran r = run(QStringLiteral("bash"), {QStringLiteral("-c"), program}, env, 30000);
@@ -106,8 +110,10 @@ void TestInstall::desktopPackageFiles() {
     // The software centres' description validates.
     const QString metainfo = share + QStringLiteral("/metainfo/org.example.winscreen.metainfo.xml");
     QVERIFY(QFile::exists(metainfo));
-    if (const QString cli = QStandardPaths::findExecutable(QStringLiteral("appstreamcli")); !cli.isEmpty()) {
-        const Ran valid = run(cli, {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"), metainfo});
+    if (const QString cli = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
+        !cli.isEmpty()) {
+        const Ran valid = run(cli, {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                    QStringLiteral("--pedantic"), metainfo});
         QVERIFY2(valid.ok(), (valid.out + valid.err).constData());
     } else {
         qWarning("appstreamcli (Debian package appstream) missing: the metainfo was not validated");
@@ -124,35 +130,47 @@ void TestInstall::desktopPackageFiles() {
             green += (p & 0xFFFFFF) == 0x2FE05A && qAlpha(p) == 255;
             red += (p & 0xFFFFFF) == 0xFF3B2F && qAlpha(p) == 255;
         }
-    QVERIFY2(green >= 12 && red >= 12, qPrintable(QStringLiteral("green %1, red %2").arg(green).arg(red)));
+    QVERIFY2(green >= 12 && red >= 12,
+             qPrintable(QStringLiteral("green %1, red %2").arg(green).arg(red)));
 
     // bash completion: commands, each command's options from its help, the
     // ports present with the network forms, sheets for "site".
     const QString script = share + QStringLiteral("/bash-completion/completions/winscreenctl");
     QVERIFY(QFile::exists(script));
-    if (QStandardPaths::findExecutable(QStringLiteral("bash")).isEmpty())
-        QSKIP("no bash");
+    if (QStandardPaths::findExecutable(QStringLiteral("bash")).isEmpty()) QSKIP("no bash");
     QCOMPARE(completions(script, bin, {QStringLiteral("winscreenctl"), QStringLiteral("s")}),
              (QStringList{QStringLiteral("send"), QStringLiteral("set"), QStringLiteral("site")}));
-    const QStringList siteOptions = completions(script, bin, {QStringLiteral("winscreenctl"), QStringLiteral("site"), QStringLiteral("--")});
-    for (const char* o : {"--port=", "--dry-run", "--folder=", "--timeout=", "--retries=", "--log=", "--verbose"})
+    const QStringList siteOptions =
+        completions(script, bin,
+                    {QStringLiteral("winscreenctl"), QStringLiteral("site"), QStringLiteral("--")});
+    for (const char* o :
+         {"--port=", "--dry-run", "--folder=", "--timeout=", "--retries=", "--log=", "--verbose"})
         QVERIFY2(siteOptions.contains(QLatin1String(o)), qPrintable(siteOptions.join(u' ')));
-    QCOMPARE(completions(script, bin, {QStringLiteral("winscreenctl"), QStringLiteral("send"), QStringLiteral("--li")}),
+    QCOMPARE(completions(
+                 script, bin,
+                 {QStringLiteral("winscreenctl"), QStringLiteral("send"), QStringLiteral("--li")}),
              QStringList{QStringLiteral("--line=")});
     QStringList ports{QStringLiteral("rfc2217://"), QStringLiteral("tcp://")};
     const Ran listed = run(bin + QStringLiteral("/winscreenctl"), {QStringLiteral("ports")});
     for (const QByteArray& line : listed.out.split('\n'))
-        if (!line.isEmpty())
-            ports << QString::fromUtf8(line.split('\t').front());
+        if (!line.isEmpty()) ports << QString::fromUtf8(line.split('\t').front());
     ports.sort();
-    QCOMPARE(completions(script, bin, {QStringLiteral("winscreenctl"), QStringLiteral("site"), QStringLiteral("--port"), QString()}), ports);
-    QCOMPARE(completions(script, bin, {QStringLiteral("winscreenctl"), QStringLiteral("set"), QStringLiteral("--port=rf")}),
+    QCOMPARE(completions(script, bin,
+                         {QStringLiteral("winscreenctl"), QStringLiteral("site"),
+                          QStringLiteral("--port"), QString()}),
+             ports);
+    QCOMPARE(completions(script, bin,
+                         {QStringLiteral("winscreenctl"), QStringLiteral("set"),
+                          QStringLiteral("--port=rf")}),
              QStringList{QStringLiteral("rfc2217://")});
     QTemporaryDir sheets;
     for (const char* name : {"hall.csv", "hall.results.txt", "notes.md"})
         QVERIFY(QFile(sheets.filePath(QLatin1String(name))).open(QIODevice::WriteOnly));
-    QCOMPARE(completions(script, bin, {QStringLiteral("winscreenctl"), QStringLiteral("site"), sheets.path() + QStringLiteral("/")}),
-             (QStringList{sheets.filePath(QStringLiteral("hall.csv")), sheets.filePath(QStringLiteral("hall.results.txt"))}));
+    QCOMPARE(completions(script, bin,
+                         {QStringLiteral("winscreenctl"), QStringLiteral("site"),
+                          sheets.path() + QStringLiteral("/")}),
+             (QStringList{sheets.filePath(QStringLiteral("hall.csv")),
+                          sheets.filePath(QStringLiteral("hall.results.txt"))}));
 }
 
 void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
@@ -164,8 +182,9 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
     // 1. Install into a staging folder.
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
-    QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::ExeOther);
     const QString root = scratch.filePath(QStringLiteral("root"));
     const Ran installed = stagedInstall(root);
     QVERIFY2(installed.ok(), installed.err.constData());
@@ -176,12 +195,18 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
     QCOMPARE(QDir(glyphFolder).entryList(QDir::Files).size(), 600);
     QVERIFY(QFile::exists(root + QStringLiteral("/usr/share/applications/winscreen.desktop")));
     for (const char* page : {"winscreen", "winscreenctl", "winscreen-sim"}) {
-        QVERIFY(QFile::exists(root + QStringLiteral("/usr/share/man/man1/%1.1.gz").arg(QLatin1String(page))));
-        QVERIFY(QFile::exists(root + QStringLiteral("/usr/share/man/zh_CN/man1/%1.1.gz").arg(QLatin1String(page))));
+        QVERIFY(QFile::exists(
+            root + QStringLiteral("/usr/share/man/man1/%1.1.gz").arg(QLatin1String(page))));
+        QVERIFY(QFile::exists(
+            root + QStringLiteral("/usr/share/man/zh_CN/man1/%1.1.gz").arg(QLatin1String(page))));
     }
-    QVERIFY(QFile::exists(root + QStringLiteral("/usr/share/icons/hicolor/scalable/apps/winscreen.svg")));
-    if (const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")); !validate.isEmpty()) {
-        const Ran checked = run(validate, {root + QStringLiteral("/usr/share/applications/winscreen.desktop")});
+    QVERIFY(QFile::exists(root +
+                          QStringLiteral("/usr/share/icons/hicolor/scalable/apps/winscreen.svg")));
+    if (const QString validate =
+            QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        !validate.isEmpty()) {
+        const Ran checked =
+            run(validate, {root + QStringLiteral("/usr/share/applications/winscreen.desktop")});
         QVERIFY2(checked.ok() && checked.out.isEmpty(), checked.out.constData());
     }
 
@@ -203,7 +228,8 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
         for (const QString& path : {home, work, pty.slavePath()})
             QVERIFY(::chown(QFile::encodeName(path).constData(), uid, gid) == 0);
     } else {
-        QVERIFY(QFile::setPermissions(bin, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(bin, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                               QFile::ExeOther));
     }
     const auto restoreBin = qScopeGuard([&] {
         QFile::setPermissions(bin, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -215,14 +241,16 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
         ++display;
     const QString displayName = QStringLiteral(":%1").arg(display);
     QProcess server;
-    server.start(xvfb, {displayName, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x900x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    server.start(xvfb, {displayName, QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QVERIFY(server.waitForStarted());
     const auto stopServer = qScopeGuard([&] {
         server.terminate();
         server.waitForFinished(5000);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)),
+                             10000);
 
     // 4. The installed program, started as from the menu: a fresh environment.
     QProcessEnvironment env;
@@ -237,8 +265,10 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(work);
     if (asRoot) {
-        program.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(gid),
-                                                  QStringLiteral("--clear-groups"), QStringLiteral("--"), bin + QStringLiteral("/winscreen")});
+        program.start(QStringLiteral("setpriv"),
+                      {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(gid),
+                       QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                       bin + QStringLiteral("/winscreen")});
     } else {
         program.start(bin + QStringLiteral("/winscreen"), {});
     }
@@ -250,9 +280,11 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
 
     QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
     xEnv.insert(QStringLiteral("DISPLAY"), displayName);
-    const Ran found = run(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                    QStringLiteral("--class"), QStringLiteral("winscreen")},
-                          xEnv, 30000);
+    const Ran found =
+        run(xdotool,
+            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--class"), QStringLiteral("winscreen")},
+            xEnv, 30000);
     QVERIFY2(found.ok(), (found.err + program.readAllStandardError()).constData());
     const QString window = QString::fromLatin1(found.out.split('\n').first().trimmed());
     QTest::qWait(500); // the first paint
@@ -267,8 +299,9 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
     QCOMPARE(layout.ComboBox7->currentText(), QStringLiteral("2=32点阵(圆)"));
     auto click = [&](const QWidget* w) {
         const QPoint at = centreOf(layout, w);
-        return xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
-                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+        return xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                    QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                    QStringLiteral("1")});
     };
     auto typeInto = [&](const QWidget* w, const QString& text) {
         return click(w) && xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")}) &&
@@ -288,9 +321,11 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
     link.setDryRun(true);
     Written expected;
     link.addObserver(&expected);
-    const LoadedGlyph glyph = ScreenLink::loadGlyph(glyphFolder, GlyphSize::Round32, QStringLiteral("7"));
+    const LoadedGlyph glyph =
+        ScreenLink::loadGlyph(glyphFolder, GlyphSize::Round32, QStringLiteral("7"));
     QCOMPARE(int(glyph.status), int(LoadedGlyph::Status::Ok));
-    link.sendGlyph(1, 7, 1, glyph); // address 1, window 7, colour 1=红色: the window's start-up values
+    link.sendGlyph(1, 7, 1,
+                   glyph); // address 1, window 7, colour 1=红色: the window's start-up values
     QVERIFY(expected.bytes.size() > 128);
     QCOMPARE(sent.toHex(' '), expected.bytes.toHex(' '));
     // The copy, in the user's data folder (never at the top of the working or home folder).
@@ -301,11 +336,13 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
     QProcess ctl;
     ctl.setProcessEnvironment(env);
     ctl.setWorkingDirectory(work);
-    ctl.start(bin + QStringLiteral("/winscreenctl"), {QStringLiteral("glyph"), QStringLiteral("--dry-run"), QStringLiteral("--window"),
-                                                      QStringLiteral("7"), QStringLiteral("--address"), QStringLiteral("1")});
+    ctl.start(bin + QStringLiteral("/winscreenctl"),
+              {QStringLiteral("glyph"), QStringLiteral("--dry-run"), QStringLiteral("--window"),
+               QStringLiteral("7"), QStringLiteral("--address"), QStringLiteral("1")});
     QVERIFY(ctl.waitForFinished(30000));
     QCOMPARE(ctl.exitCode(), 0);
-    QCOMPARE(QByteArray::fromHex(ctl.readAllStandardOutput()).toHex(' '), expected.bytes.toHex(' '));
+    QCOMPARE(QByteArray::fromHex(ctl.readAllStandardOutput()).toHex(' '),
+             expected.bytes.toHex(' '));
 
     // 6. Save the parameters: the file goes to the user's configuration folder.
     QVERIFY(click(layout.Button10));

@@ -18,8 +18,7 @@ namespace {
 // The panel's key showing caption, on the layer shown now.
 QAbstractButton* key(TestWindow& w, const QString& caption) {
     for (QAbstractButton* b : w.form.KeyButtons)
-        if (b->text() == caption)
-            return b;
+        if (b->text() == caption) return b;
     return nullptr;
 }
 
@@ -59,7 +58,8 @@ int main(int argc, char* argv[]) {
     // The field and what is around it, for the documents (scripts/screenshots.sh).
     if (const QByteArray picture = qgetenv("WINSCREEN_IME_PICTURE"); !picture.isEmpty()) {
         const QPoint at = w.form.Edit20->mapTo(&w.form, QPoint(0, 0));
-        w.form.grab(QRect(at.x() - 4, at.y() - 30, 430, 80)).save(QString::fromLocal8Bit(picture), "PNG");
+        w.form.grab(QRect(at.x() - 4, at.y() - 30, 430, 80))
+            .save(QString::fromLocal8Bit(picture), "PNG");
     }
     return pressed && w.form.Edit20->text() == expected ? 0 : 1;
 }

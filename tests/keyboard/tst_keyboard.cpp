@@ -4,9 +4,9 @@
 #include "app/form1.h"
 #include "app/widgets.h"
 #include "keyboard/keytables.h"
-#include "text/gbk.h"
 #include "keyboard/sendkeys.h"
 #include "support/testwindow.h"
+#include "text/gbk.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,8 +15,8 @@
 #include <QTest>
 
 using namespace winscreen;
-using winscreen::test::TestWindow;
 using winscreen::test::outputDir;
+using winscreen::test::TestWindow;
 
 Q_DECLARE_METATYPE(winscreen::KeyStroke)
 
@@ -42,8 +42,7 @@ public:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Space && k->modifiers() == Qt::ControlModifier)
-                ++count;
+            if (k->key() == Qt::Key_Space && k->modifiers() == Qt::ControlModifier) ++count;
         }
         return false;
     }
@@ -85,7 +84,9 @@ void TestKeyboard::keysBuiltOnce() {
     }
     QCOMPARE(w.form.KeyButtons[23]->text(), QStringLiteral("退格"));
     QCOMPARE(w.form.KeyButtons[47]->text(), QStringLiteral("关闭"));
-    QCOMPARE(w.form.findChildren<TTransparentButton*>(QRegularExpression(QStringLiteral("^TBKey"))).size(), 48);
+    QCOMPARE(w.form.findChildren<TTransparentButton*>(QRegularExpression(QStringLiteral("^TBKey")))
+                 .size(),
+             48);
 }
 
 void TestKeyboard::captionSize_data() {
@@ -114,7 +115,9 @@ void TestKeyboard::ideographsAreTwoGbkBytes() {
     for (char16_t c = 0x4E00; c <= 0x9FA5; ++c) {
         const QByteArray bytes = toGbk(QString(QChar(c)));
         if (bytes.size() != 2 || quint8(bytes[0]) < 0x81)
-            QFAIL(qPrintable(QStringLiteral("U+%1 is %2 in GBK").arg(int(c), 4, 16).arg(QString::fromLatin1(bytes.toHex()))));
+            QFAIL(qPrintable(QStringLiteral("U+%1 is %2 in GBK")
+                                 .arg(int(c), 4, 16)
+                                 .arg(QString::fromLatin1(bytes.toHex()))));
     }
 }
 
@@ -125,10 +128,11 @@ void TestKeyboard::typingIntoTheFocusedField() {
     TestWindow::click(w.form.Button5);
     const int q = 13, layer = 36, plus = 12, backspace = 24, space = 46;
     QList<std::pair<int, QString>> steps = {
-        {q, QStringLiteral("q")},  {layer, QStringLiteral("q")},  {q, QStringLiteral("qQ")},
-        {plus, QStringLiteral("qQ+")}, {backspace, QStringLiteral("qQ")}, {space, QStringLiteral("qQ ")},
-        {23, QStringLiteral("qQ ;")}, {layer, QStringLiteral("qQ ;")}, {23, QStringLiteral("qQ ;@")},
-        {11, QStringLiteral("qQ ;@-")}};
+        {q, QStringLiteral("q")},          {layer, QStringLiteral("q")},
+        {q, QStringLiteral("qQ")},         {plus, QStringLiteral("qQ+")},
+        {backspace, QStringLiteral("qQ")}, {space, QStringLiteral("qQ ")},
+        {23, QStringLiteral("qQ ;")},      {layer, QStringLiteral("qQ ;")},
+        {23, QStringLiteral("qQ ;@")},     {11, QStringLiteral("qQ ;@-")}};
     for (const auto& [n, text] : steps) {
         w.press(n);
         QCOMPARE(w.form.Edit20->text(), text);
@@ -235,12 +239,14 @@ void TestKeyboard::notation_data() {
     QTest::newRow("Q with Shift") << "Q" << true << QList<int>{Qt::Key_Q} << QList<int>{S} << "Q";
     QTest::newRow("@ with Shift") << "@" << true << QList<int>{Qt::Key_At} << QList<int>{S} << "@";
     QTest::newRow("- plain") << "-" << true << QList<int>{Qt::Key_Minus} << QList<int>{0} << "-";
-    QTest::newRow("braced plus") << "{+}" << true << QList<int>{Qt::Key_Plus} << QList<int>{S} << "+";
+    QTest::newRow("braced plus") << "{+}" << true << QList<int>{Qt::Key_Plus} << QList<int>{S}
+                                 << "+";
     QTest::newRow("space") << " " << true << QList<int>{Qt::Key_Space} << QList<int>{0} << " ";
     QTest::newRow("Ctrl+Space") << "^ " << true << QList<int>{Qt::Key_Space} << QList<int>{C} << "";
-    QTest::newRow("backspace") << "{Backspace}" << true << QList<int>{Qt::Key_Backspace} << QList<int>{0} << "";
-    QTest::newRow("Shift mark applies to one key") << "+ab" << true << QList<int>{Qt::Key_A, Qt::Key_B}
-                                                   << QList<int>{S, 0} << "Ab";
+    QTest::newRow("backspace") << "{Backspace}" << true << QList<int>{Qt::Key_Backspace}
+                               << QList<int>{0} << "";
+    QTest::newRow("Shift mark applies to one key")
+        << "+ab" << true << QList<int>{Qt::Key_A, Qt::Key_B} << QList<int>{S, 0} << "Ab";
     QTest::newRow("unknown name") << "{Nowhere}" << false << QList<int>{} << QList<int>{} << "";
     QTest::newRow("Chinese has no key") << "请" << false << QList<int>{} << QList<int>{} << "";
 }

@@ -15,16 +15,17 @@ private slots:
 
 void TestXKeys::keysComeThroughTheXServer() {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        QSKIP("no Xvfb (Debian package xvfb)");
+    if (xvfb.isEmpty()) QSKIP("no Xvfb (Debian package xvfb)");
     int display = 90;
     while (display < 120 && QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
         ++display;
     QProcess server;
-    server.start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    server.start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("800x600x24"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QVERIFY(server.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)),
+                             10000);
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
@@ -38,8 +39,11 @@ void TestXKeys::keysComeThroughTheXServer() {
     const QString said = QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
     server.terminate();
     server.waitForFinished(5000);
-    QVERIFY2(probe.exitCode() == 0, qPrintable(QStringLiteral("exit %1: %2 %3").arg(probe.exitCode()).arg(said,
-                                                   QString::fromLocal8Bit(probe.readAllStandardError()).left(500))));
+    QVERIFY2(
+        probe.exitCode() == 0,
+        qPrintable(QStringLiteral("exit %1: %2 %3")
+                       .arg(probe.exitCode())
+                       .arg(said, QString::fromLocal8Bit(probe.readAllStandardError()).left(500))));
     QVERIFY(said.startsWith(QStringLiteral("abC2 ")));
 }
 

@@ -19,8 +19,7 @@ struct Counter : QObject {
         if (e->type() == QEvent::KeyPress) {
             ++all;
             // Posted Qt events carry no scan code; the X server's do.
-            if (static_cast<QKeyEvent*>(e)->nativeScanCode() != 0)
-                ++native;
+            if (static_cast<QKeyEvent*>(e)->nativeScanCode() != 0) ++native;
         }
         return false;
     }
@@ -33,12 +32,10 @@ int main(int argc, char* argv[]) {
     auto* field = new QLineEdit(&window);
     window.resize(300, 60);
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return 3;
+    if (!QTest::qWaitForWindowExposed(&window)) return 3;
     window.activateWindow();
     field->setFocus();
-    if (!QTest::qWaitForWindowActive(&window, 5000))
-        return 4;
+    if (!QTest::qWaitForWindowActive(&window, 5000)) return 4;
     Counter counter;
     field->installEventFilter(&counter);
     const QString expected = QStringLiteral("abC2");

@@ -5,11 +5,11 @@
 
 #include "link/radioexchange.h"
 #include "link/screenlink.h"
-#include "text/gbk.h"
 #include "protocol/screenframe.h"
 #include "serial/directport.h"
 #include "serial/tcomm.h"
 #include "support/pty.h"
+#include "text/gbk.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,7 +28,9 @@ namespace {
 // Everything the link tells its observers, in order.
 struct Recorder : TrafficObserver {
     QList<std::tuple<Direction, Channel, QByteArray>> seen;
-    void traffic(Direction d, Channel c, const QByteArray& bytes) override { seen.append({d, c, bytes}); }
+    void traffic(Direction d, Channel c, const QByteArray& bytes) override {
+        seen.append({d, c, bytes});
+    }
 };
 
 // A link on an open port at the far end of a fresh pseudo-terminal.
@@ -66,8 +68,9 @@ void TestLink::message() {
     r.textCells = 16;
     r.text = toGbk(QStringLiteral("存储信息一"));
     QCOMPARE(l.link.sendMessage(r).status, MessageFrame::Status::Ok);
-    const QByteArray expected = QByteArray::fromHex("A0 90 FE A2 89 1B B4 E6 00 B4 A2 00 D0 C5 00 CF A2 00 D2 BB 00"
-                                                    " 20 00 20 00 20 00 20 00 20 00 20 00 9B");
+    const QByteArray expected =
+        QByteArray::fromHex("A0 90 FE A2 89 1B B4 E6 00 B4 A2 00 D0 C5 00 CF A2 00 D2 BB 00"
+                            " 20 00 20 00 20 00 20 00 20 00 20 00 9B");
     QCOMPARE(l.pty.read(expected.size()).toHex(' '), expected.toHex(' '));
     QCOMPARE(l.recorder.seen.size(), 1);
     QCOMPARE(std::get<0>(l.recorder.seen[0]), Direction::Out);
@@ -119,14 +122,16 @@ void TestLink::glyphUpload() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    const LoadedGlyph loaded = ScreenLink::loadGlyph(dir.path(), GlyphSize::Dots16, QStringLiteral("3"));
+    const LoadedGlyph loaded =
+        ScreenLink::loadGlyph(dir.path(), GlyphSize::Dots16, QStringLiteral("3"));
     QCOMPARE(loaded.status, LoadedGlyph::Status::Ok);
     QCOMPARE(loaded.kind.count, 32);
     l.link.sendGlyph(1, 3, 2, loaded);
     QByteArray block;
     for (int i = 1; i <= 32; ++i)
         block += char(i);
-    const QByteArray expected = QByteArray::fromHex("A0 90 01 A0 03 02 20") + block + QByteArray(1, '\0');
+    const QByteArray expected =
+        QByteArray::fromHex("A0 90 01 A0 03 02 20") + block + QByteArray(1, '\0');
     QCOMPARE(l.pty.read(expected.size()).toHex(' '), expected.toHex(' '));
     const QString copy = dir.filePath(QStringLiteral("test1.bin"));
     QVERIFY(ScreenLink::writeGlyphCopy(copy, loaded).ok);
@@ -134,8 +139,10 @@ void TestLink::glyphUpload() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), block + QByteArray(96, '\0'));
     // No file, and a name that would leave the folder, find nothing.
-    QCOMPARE(ScreenLink::loadGlyph(dir.path(), GlyphSize::Dots16, QStringLiteral("4")).status, LoadedGlyph::Status::NoFile);
-    QCOMPARE(ScreenLink::loadGlyph(dir.path(), GlyphSize::Dots16, QStringLiteral("../3")).status, LoadedGlyph::Status::NoFile);
+    QCOMPARE(ScreenLink::loadGlyph(dir.path(), GlyphSize::Dots16, QStringLiteral("4")).status,
+             LoadedGlyph::Status::NoFile);
+    QCOMPARE(ScreenLink::loadGlyph(dir.path(), GlyphSize::Dots16, QStringLiteral("../3")).status,
+             LoadedGlyph::Status::NoFile);
 }
 
 void TestLink::echoAfterItsTime() {
@@ -175,7 +182,8 @@ void TestLink::radioKind2Exchange() {
     far.join();
     QCOMPARE(x.status, RadioResult::Status::Done);
     QCOMPARE(a.toHex(' '), QByteArray::fromHex("6C 02 08 30 01 A7 16").toHex(' '));
-    QCOMPARE(b.toHex(' '), QByteArray::fromHex("6C 08 08 31 03 4B 87 CC 11 22 33 B4 16").toHex(' '));
+    QCOMPARE(b.toHex(' '),
+             QByteArray::fromHex("6C 08 08 31 03 4B 87 CC 11 22 33 B4 16").toHex(' '));
     QCOMPARE(c.toHex(' '), QByteArray::fromHex("6C 03 08 02 23 03 9F 16").toHex(' '));
     QCOMPARE(x.replyC.toHex(' '), QByteArray::fromHex("6C 01 08 02 77 16").toHex(' '));
     QVERIFY(!port.isOpen());
@@ -190,9 +198,11 @@ void TestLink::radioKind2SilentModule() {
     RadioExchange exchange(port);
     const RadioResult x = exchange.run(module.slavePath(), 3, {0, 0, 0});
     QCOMPARE(x.status, RadioResult::Status::Silent);
-    QCOMPARE(module.readUntilQuiet(200).toHex(' '), QByteArray::fromHex("6C 02 08 30 01 A7 16").toHex(' '));
+    QCOMPARE(module.readUntilQuiet(200).toHex(' '),
+             QByteArray::fromHex("6C 02 08 30 01 A7 16").toHex(' '));
     QVERIFY(!port.isOpen());
-    const RadioResult none = exchange.run(QStringLiteral("/dev/winscreen-no-such-port"), 3, {0, 0, 0});
+    const RadioResult none =
+        exchange.run(QStringLiteral("/dev/winscreen-no-such-port"), 3, {0, 0, 0});
     QCOMPARE(none.status, RadioResult::Status::NoPort);
     QVERIFY2(none.portFault.contains(QStringLiteral("no such device")), qPrintable(none.portFault));
 }

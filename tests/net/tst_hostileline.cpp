@@ -18,10 +18,10 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -37,7 +37,9 @@ using namespace winscreen::test;
 
 namespace {
 
-QString tcp(quint16 port) { return QStringLiteral("tcp://127.0.0.1:%1").arg(port); }
+QString tcp(quint16 port) {
+    return QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+}
 
 // A listening socket on loopback that takes nothing: a receive buffer as
 // small as the system allows, never accepted, never read, so that its
@@ -62,12 +64,10 @@ public:
             m_fillers.push_back(std::make_unique<QTcpSocket>());
             m_fillers.back()->connectToHost(QHostAddress::LocalHost, port);
         }
-        if (filled)
-            QTest::qWait(200);
+        if (filled) QTest::qWait(200);
     }
     ~SilentListener() {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_fd >= 0) ::close(m_fd);
     }
     quint16 port = 0;
 
@@ -92,11 +92,9 @@ public:
                 connect(s, &QTcpSocket::readyRead, this, [this, s] {
                     const QByteArray got = s->readAll();
                     received += got;
-                    if (onData)
-                        onData(*s, got);
+                    if (onData) onData(*s, got);
                 });
-                if (onConnect)
-                    onConnect(*s);
+                if (onConnect) onConnect(*s);
             }
         });
     }
@@ -110,7 +108,8 @@ private:
 QByteArray longTextSheet(int count) {
     QByteArray sheet = "address,upper-stored\n";
     for (int n = 1; n <= count; ++n)
-        sheet += QByteArray::number(n) + ',' + QString(QStringLiteral("测试内容")).repeated(12).toUtf8() + '\n';
+        sheet += QByteArray::number(n) + ',' +
+                 QString(QStringLiteral("测试内容")).repeated(12).toUtf8() + '\n';
     return sheet;
 }
 
@@ -120,10 +119,10 @@ struct BusyServer {
     Ser2net server;
     QTcpSocket holder;
     bool start() {
-        if (!startServer(server, hall.line, hall.sim))
-            return false;
+        if (!startServer(server, hall.line, hall.sim)) return false;
         holder.connectToHost(QHostAddress::LocalHost, server.rawPort);
-        return holder.waitForConnected(3000) && QTest::qWaitFor([&] { return !server.holdsNoDevice(); }, 5000);
+        return holder.waitForConnected(3000) &&
+               QTest::qWaitFor([&] { return !server.holdsNoDevice(); }, 5000);
     }
 };
 
@@ -133,8 +132,9 @@ QString readText(const QString& path) {
 }
 
 QStringList setArguments(const QString& port) {
-    return {QStringLiteral("set"), QStringLiteral("--port"), port, QStringLiteral("--address"), QStringLiteral("1"),
-            QStringLiteral("--new-address"), QStringLiteral("7")};
+    return {QStringLiteral("set"),       QStringLiteral("--port"), port,
+            QStringLiteral("--address"), QStringLiteral("1"),      QStringLiteral("--new-address"),
+            QStringLiteral("7")};
 }
 
 } // namespace
@@ -194,8 +194,7 @@ void TestHostileLine::portsInPlainDigits() {
     QFETCH(int, port);
     const std::optional<NetworkAddress> address = networkAddressOf(name);
     QCOMPARE(address.has_value(), port != 0);
-    if (address)
-        QCOMPARE(int(address->port), port);
+    if (address) QCOMPARE(int(address->port), port);
 }
 
 void TestHostileLine::deliveryAfterWrite_data() {
@@ -205,11 +204,14 @@ void TestHostileLine::deliveryAfterWrite_data() {
     QTest::addColumn<QList<qsizetype>>("offsets");
     QTest::addColumn<int>("frame");
     QTest::addColumn<QByteArray>("after");
-    QTest::newRow("all came after the frame") << 3 << QList<qsizetype>{} << 3 << QByteArray("abcdef");
+    QTest::newRow("all came after the frame")
+        << 3 << QList<qsizetype>{} << 3 << QByteArray("abcdef");
     QTest::newRow("all came before the frame") << 2 << QList<qsizetype>{} << 3 << QByteArray();
     QTest::newRow("the frame went mid-burst") << 2 << QList<qsizetype>{4} << 3 << QByteArray("ef");
-    QTest::newRow("two frames mid-burst, the first awaited") << 0 << QList<qsizetype>{1, 4} << 1 << QByteArray("bcdef");
-    QTest::newRow("two frames mid-burst, the second awaited") << 0 << QList<qsizetype>{1, 4} << 2 << QByteArray("ef");
+    QTest::newRow("two frames mid-burst, the first awaited")
+        << 0 << QList<qsizetype>{1, 4} << 1 << QByteArray("bcdef");
+    QTest::newRow("two frames mid-burst, the second awaited")
+        << 0 << QList<qsizetype>{1, 4} << 2 << QByteArray("ef");
     QTest::newRow("a frame not written yet") << 0 << QList<qsizetype>{1} << 2 << QByteArray();
 }
 
@@ -229,11 +231,14 @@ void TestHostileLine::busyServer_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("rfc2217");
     QTest::addColumn<bool>("sheet");
-    const QStringList send = {QStringLiteral("send"), QStringLiteral("--address"), QStringLiteral("1"), QStringLiteral("--line"),
-                              QStringLiteral("upper-stored"), QStringLiteral("--text"), QStringLiteral("请A001号")};
+    const QStringList send = {
+        QStringLiteral("send"),    QStringLiteral("--address"),    QStringLiteral("1"),
+        QStringLiteral("--line"),  QStringLiteral("upper-stored"), QStringLiteral("--text"),
+        QStringLiteral("请A001号")};
     QTest::newRow("send, raw TCP") << send << false << false;
     QTest::newRow("send, RFC 2217") << send << true << false;
-    QTest::newRow("set, raw TCP") << QStringList{QStringLiteral("set")} + setArguments({}).mid(3) << false << false;
+    QTest::newRow("set, raw TCP") << QStringList{QStringLiteral("set")} + setArguments({}).mid(3)
+                                  << false << false;
     QTest::newRow("sheet, raw TCP") << QStringList{} << false << true;
 }
 
@@ -249,15 +254,20 @@ void TestHostileLine::busyServer() {
     const SimulatedHall& hall = busy.hall;
     const QString port = rfc2217 ? server.rfc2217() : server.raw();
     QTemporaryDir dir;
-    const CtlRun r = sheet ? runSheet(dir.path(), QStringLiteral("hall.csv"), "address,new-address,upper-stored\n1,5,窗口\n", port)
-                           : winscreenctl(QStringList{arguments.front(), QStringLiteral("--port"), port} + arguments.mid(1));
+    const CtlRun r =
+        sheet ? runSheet(dir.path(), QStringLiteral("hall.csv"),
+                         "address,new-address,upper-stored\n1,5,窗口\n", port)
+              : winscreenctl(QStringList{arguments.front(), QStringLiteral("--port"), port} +
+                             arguments.mid(1));
     // Refused at the open (2) or lost right after it (4): never done, never "no confirmation".
     QVERIFY2(r.status == 2 || r.status == 4, qPrintable(QString::number(r.status) + r.out + r.err));
-    QVERIFY2(r.err.contains(QLatin1String("already in use")) && r.err.contains(QLatin1String("another client may hold the line")),
+    QVERIFY2(r.err.contains(QLatin1String("already in use")) &&
+                 r.err.contains(QLatin1String("another client may hold the line")),
              qPrintable(r.err));
     if (sheet && r.status == 4) {
         const QString results = readText(dir.filePath(QStringLiteral("hall.results.csv")));
-        QVERIFY2(results.contains(QLatin1String("2,1,5,no reply")) || results.contains(QLatin1String("2,1,5,not sent")),
+        QVERIFY2(results.contains(QLatin1String("2,1,5,no reply")) ||
+                     results.contains(QLatin1String("2,1,5,not sent")),
                  qPrintable(results));
     }
     QVERIFY2(framesIn(hall.sim).isEmpty(), qPrintable(framesIn(hall.sim).join(u'\n')));
@@ -271,16 +281,16 @@ void TestHostileLine::busyServerInWindow() {
     TestWindow w;
     w.openPort(server.raw());
     // Either the open failed (the status bar says so) or the lost-port box came.
-    const bool settled = QTest::qWaitFor([&] {
-        return w.form.OpenCom->text() == OpenPortCaption;
-    }, 5000);
+    const bool settled =
+        QTest::qWaitFor([&] { return w.form.OpenCom->text() == OpenPortCaption; }, 5000);
     QVERIFY2(settled, "the window kept an open port that the server had closed");
     // The status bar's panel shows a long fault shortened, whole in its tip.
     const QString tip = w.form.StatusBar1->panel(0)->toolTip();
     const QString said = !w.log.messages.isEmpty() ? w.log.messages.front()
                          : tip.isEmpty()           ? w.form.StatusBar1->panelText(0)
                                                    : tip;
-    QVERIFY2(said.contains(QStringLiteral("already in use")) && said.contains(QStringLiteral("可能另有客户端占用该线路")),
+    QVERIFY2(said.contains(QStringLiteral("already in use")) &&
+                 said.contains(QStringLiteral("可能另有客户端占用该线路")),
              qPrintable(said));
 }
 
@@ -292,20 +302,26 @@ void TestHostileLine::stalledServer() {
     QVERIFY(silent.port != 0);
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("traffic.log"));
-    const CtlRun r = runSheet(dir.path(), QStringLiteral("stall.csv"), longTextSheet(40), tcp(silent.port),
-                              {QStringLiteral("--log"), log});
+    const CtlRun r = runSheet(dir.path(), QStringLiteral("stall.csv"), longTextSheet(40),
+                              tcp(silent.port), {QStringLiteral("--log"), log});
     QCOMPARE(r.status, 4);
-    QVERIFY2(r.err.contains(QLatin1String("still queued after 3 s: the server takes nothing")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("still queued after 3 s: the server takes nothing")),
+             qPrintable(r.err));
     const QString results = readText(dir.filePath(QStringLiteral("stall.results.csv")));
-    QVERIFY2(results.contains(QLatin1String(",sent,")) && results.contains(QLatin1String(",not sent,")), qPrintable(results));
+    QVERIFY2(results.contains(QLatin1String(",sent,")) &&
+                 results.contains(QLatin1String(",not sent,")),
+             qPrintable(results));
     // The row whose frame still waited is not sent; every sent row came before it.
     const QStringList lines = results.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
-    const qsizetype firstNotSent = lines.indexOf(QRegularExpression(QStringLiteral("^\\d+,\\d+,\\d+,not sent,.*")));
+    const qsizetype firstNotSent =
+        lines.indexOf(QRegularExpression(QStringLiteral("^\\d+,\\d+,\\d+,not sent,.*")));
     QVERIFY(firstNotSent > 0);
     for (qsizetype i = firstNotSent; i < lines.size(); ++i)
         QVERIFY2(!lines[i].contains(QLatin1String(",sent,")), qPrintable(lines[i]));
     // The close says how many bytes never left.
-    QVERIFY2(readText(log).contains(QRegularExpression(QStringLiteral("closed: \\d+ bytes never left"))), qPrintable(readText(log)));
+    QVERIFY2(
+        readText(log).contains(QRegularExpression(QStringLiteral("closed: \\d+ bytes never left"))),
+        qPrintable(readText(log)));
     QVERIFY2(r.ms < 10000, qPrintable(QString::number(r.ms)));
 }
 
@@ -331,13 +347,16 @@ void TestHostileLine::signalEndsRun() {
     sheet.close();
     QStringList arguments;
     if (what == QLatin1String("stalled sheet"))
-        arguments = {QStringLiteral("site"), sheet.fileName(), QStringLiteral("--port"), tcp(stalled.port)};
+        arguments = {QStringLiteral("site"), sheet.fileName(), QStringLiteral("--port"),
+                     tcp(stalled.port)};
     else if (what == QLatin1String("connecting set"))
         arguments = setArguments(tcp(connecting.port));
     else if (what == QLatin1String("connecting sheet"))
-        arguments = {QStringLiteral("site"), sheet.fileName(), QStringLiteral("--port"), tcp(connecting.port)};
+        arguments = {QStringLiteral("site"), sheet.fileName(), QStringLiteral("--port"),
+                     tcp(connecting.port)};
     else
-        arguments = {QStringLiteral("radio"), QStringLiteral("--kind"), QStringLiteral("2"), QStringLiteral("--port"), silentModule.port()};
+        arguments = {QStringLiteral("radio"), QStringLiteral("--kind"), QStringLiteral("2"),
+                     QStringLiteral("--port"), silentModule.port()};
     qint64 sinceSignal = -1;
     const CtlRun r = winscreenctl(arguments, dir.path(), [&](QProcess& p) {
         // Well inside the wait: the drain's 3 s, the connect's 3 s, the module's polls.
@@ -350,11 +369,13 @@ void TestHostileLine::signalEndsRun() {
     });
     QCOMPARE(r.status, 128 + signal);
     QVERIFY2(sinceSignal >= 0 && sinceSignal < 1000, qPrintable(QString::number(sinceSignal)));
-    QVERIFY2(r.err.contains(signal == SIGINT ? QLatin1String("interrupted (SIGINT)") : QLatin1String("interrupted (SIGTERM)")),
+    QVERIFY2(r.err.contains(signal == SIGINT ? QLatin1String("interrupted (SIGINT)")
+                                             : QLatin1String("interrupted (SIGTERM)")),
              qPrintable(r.err));
     if (arguments.front() == QLatin1String("site")) {
         const QString results = readText(dir.filePath(QStringLiteral("hall.results.csv")));
-        QVERIFY2(results.startsWith(QLatin1String("row,address,new-address,result,detail")), qPrintable(results));
+        QVERIFY2(results.startsWith(QLatin1String("row,address,new-address,result,detail")),
+                 qPrintable(results));
         QCOMPARE(results.count(QLatin1String("\r\n")), 41);
     }
 }
@@ -369,9 +390,11 @@ void TestHostileLine::staleAndForeignReplies_data() {
     const QByteArray foreign = QByteArray::fromHex("A0 32 B0 00 00 00 00 00 08");
     QTest::newRow("this screen's answer") << QByteArray() << ours << 0 << "answered at try 1";
     QTest::newRow("an old answer replayed on connect")
-        << ours << QByteArray() << 3 << "came at once on connecting (what the server's line held): dropped";
+        << ours << QByteArray() << 3
+        << "came at once on connecting (what the server's line held): dropped";
     QTest::newRow("another change's answer")
-        << QByteArray() << foreign << 3 << "a success reply naming 8 is not this change's answer (7 awaited): ignored";
+        << QByteArray() << foreign << 3
+        << "a success reply naming 8 is not this change's answer (7 awaited): ignored";
 }
 
 void TestHostileLine::staleAndForeignReplies() {
@@ -381,18 +404,17 @@ void TestHostileLine::staleAndForeignReplies() {
     QFETCH(QString, logged);
     ScriptedServer server;
     server.onConnect = [&](QTcpSocket& s) {
-        if (!onConnect.isEmpty())
-            s.write(onConnect);
+        if (!onConnect.isEmpty()) s.write(onConnect);
     };
     server.onData = [&](QTcpSocket& s, const QByteArray&) {
-        if (!onFrame.isEmpty())
-            s.write(onFrame);
+        if (!onFrame.isEmpty()) s.write(onFrame);
     };
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("traffic.log"));
-    const CtlRun r = winscreenctl(setArguments(server.port()) + QStringList{QStringLiteral("--retries"), QStringLiteral("1"),
-                                                                            QStringLiteral("--timeout"), QStringLiteral("400"),
-                                                                            QStringLiteral("--log"), log});
+    const CtlRun r = winscreenctl(setArguments(server.port()) +
+                                  QStringList{QStringLiteral("--retries"), QStringLiteral("1"),
+                                              QStringLiteral("--timeout"), QStringLiteral("400"),
+                                              QStringLiteral("--log"), log});
     QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + r.err));
     QVERIFY2(readText(log).contains(logged), qPrintable(readText(log)));
 }
@@ -435,8 +457,11 @@ void TestHostileLine::tooManyLinesRefused() {
     sheet.close();
     const CtlRun r = winscreenctl({QStringLiteral("site"), sheet.fileName()}, dir.path());
     QCOMPARE(r.status, 2);
-    QVERIFY2(r.err.contains(QStringLiteral("row %1: more than %2 lines (ports) in one sheet: split it").arg(site::MaxLines + 2).arg(site::MaxLines)),
-             qPrintable(r.err));
+    QVERIFY2(
+        r.err.contains(QStringLiteral("row %1: more than %2 lines (ports) in one sheet: split it")
+                           .arg(site::MaxLines + 2)
+                           .arg(site::MaxLines)),
+        qPrintable(r.err));
 }
 
 void TestHostileLine::answerJustBeforeTheClose_data() {
@@ -447,9 +472,11 @@ void TestHostileLine::answerJustBeforeTheClose_data() {
     const QByteArray parameters = "address,new-address\n1,11\n";
     const QByteArray withText = "address,new-address,upper-stored\n1,11,甲\n";
     for (const int gap : {0, 50}) {
-        QTest::addRow("the change alone, %d ms", gap) << parameters << gap << "confirmed" << "answered at try 1";
+        QTest::addRow("the change alone, %d ms", gap) << parameters << gap << "confirmed"
+                                                      << "answered at try 1";
         // Its text never left: the row is not done, and a rerun takes it.
-        QTest::addRow("the change and a text, %d ms", gap) << withText << gap << "not sent" << "answered at try 1";
+        QTest::addRow("the change and a text, %d ms", gap) << withText << gap << "not sent"
+                                                           << "answered at try 1";
     }
 }
 
@@ -462,8 +489,7 @@ void TestHostileLine::answerJustBeforeTheClose() {
     ScriptedServer server;
     bool answered = false;
     server.onData = [&](QTcpSocket& s, const QByteArray&) {
-        if (answered || !server.received.contains(QByteArray::fromHex("B1 00 0A")))
-            return;
+        if (answered || !server.received.contains(QByteArray::fromHex("B1 00 0A"))) return;
         answered = true;
         s.write(QByteArray::fromHex("A0 32 B0 00 00 00 00 00 0B"));
         s.flush();
@@ -477,18 +503,23 @@ void TestHostileLine::answerJustBeforeTheClose() {
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write(sheet) == sheet.size());
     f.close();
     const QString log = dir.filePath(QStringLiteral("traffic.log"));
-    const CtlRun r = winscreenctl({QStringLiteral("site"), f.fileName(), QStringLiteral("--port"), server.port(), QStringLiteral("--retries"),
-                                   QStringLiteral("0"), QStringLiteral("--timeout"), QStringLiteral("2000"), QStringLiteral("--log"), log});
+    const CtlRun r =
+        winscreenctl({QStringLiteral("site"), f.fileName(), QStringLiteral("--port"), server.port(),
+                      QStringLiteral("--retries"), QStringLiteral("0"), QStringLiteral("--timeout"),
+                      QStringLiteral("2000"), QStringLiteral("--log"), log});
     // The line is lost (4), unless the run ended before the server hung up
     // (a confirmed change with nothing after it, the close 50 ms later).
-    const bool lostOrDone = r.status == 4 || (r.status == 0 && result == QLatin1String("confirmed") && gapMs > 0);
+    const bool lostOrDone =
+        r.status == 4 || (r.status == 0 && result == QLatin1String("confirmed") && gapMs > 0);
     QVERIFY2(lostOrDone, qPrintable(QString::number(r.status) + r.out + r.err));
     // The answer is in the log.
     const QString logged = readText(log);
     const qsizetype in = logged.indexOf(QStringLiteral("IN   A0 32 B0 00 00 00 00 00 0B"));
     QVERIFY2(in >= 0, qPrintable(logged));
-    const QStringList rows = readText(dir.filePath(QStringLiteral("hall.results.csv"))).split(QStringLiteral("\r\n"));
-    QVERIFY2(rows.value(1).startsWith(QStringLiteral("2,1,11,%1,").arg(result)), qPrintable(rows.join(u'|')));
+    const QStringList rows =
+        readText(dir.filePath(QStringLiteral("hall.results.csv"))).split(QStringLiteral("\r\n"));
+    QVERIFY2(rows.value(1).startsWith(QStringLiteral("2,1,11,%1,").arg(result)),
+             qPrintable(rows.join(u'|')));
     QVERIFY2(rows.value(1).contains(detail), qPrintable(rows.value(1)));
 }
 
@@ -499,9 +530,11 @@ void TestHostileLine::moduleAnswers_data() {
     // Whatever a module answers, the exchange goes on as the window's does,
     // and says what came back; a flood is shown by its head and its size.
     QTest::newRow("a garbage flood") << QByteArray(2000, char(0x5A)) << 0 << "query: 5A 5A 5A";
-    QTest::newRow("eleven bytes of garbage") << QByteArray(11, char(0x33)) << 0 << "(not in the commands' layout)";
+    QTest::newRow("eleven bytes of garbage")
+        << QByteArray(11, char(0x33)) << 0 << "(not in the commands' layout)";
     QTest::newRow("a frame with a wrong sum")
-        << QByteArray::fromHex("6C 08 08 30 00 00 00 00 01 02 03 00 16") << 0 << "(not in the commands' layout)";
+        << QByteArray::fromHex("6C 08 08 30 00 00 00 00 01 02 03 00 16") << 0
+        << "(not in the commands' layout)";
     QTest::newRow("the line closes") << QByteArray() << 4 << "port ";
 }
 
@@ -516,17 +549,19 @@ void TestHostileLine::moduleAnswers() {
         else
             s.write(answer);
     };
-    const CtlRun r = winscreenctl({QStringLiteral("radio"), QStringLiteral("--kind"), QStringLiteral("2"), QStringLiteral("--port"),
-                                   module.port()});
+    const CtlRun r = winscreenctl({QStringLiteral("radio"), QStringLiteral("--kind"),
+                                   QStringLiteral("2"), QStringLiteral("--port"), module.port()});
     QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + r.out + r.err));
     QVERIFY2((r.out + r.err).contains(said), qPrintable(r.out + r.err));
     if (status != 0) {
-        QCOMPARE(module.received.toHex(' '), radio::kind2Query().toHex(' ')); // nothing after the lost line
+        QCOMPARE(module.received.toHex(' '),
+                 radio::kind2Query().toHex(' ')); // nothing after the lost line
         return;
     }
     QVERIFY2(r.out.contains(QStringLiteral("the three commands were sent")), qPrintable(r.out));
     // The answer takes its challenge from the reply's bytes 9 to 11, as the window's does.
-    const QByteArray sent = radio::kind2Query() + radio::kind2Answer(answer, {0, 0, 0}) + radio::kind2Setting(1);
+    const QByteArray sent =
+        radio::kind2Query() + radio::kind2Answer(answer, {0, 0, 0}) + radio::kind2Setting(1);
     QCOMPARE(module.received.toHex(' '), sent.toHex(' '));
 }
 
@@ -536,11 +571,12 @@ void TestHostileLine::oneEndpointOneLine() {
     ScriptedServer server;
     const QString port = server.port().section(u':', -1);
     QTemporaryDir dir;
-    const QByteArray sheet = "port,address,new-address\ntcp://localhost:" + port.toUtf8() + ",1,5\ntcp://127.0.0.1:" +
-                             port.toUtf8() + ",1,6\n";
+    const QByteArray sheet = "port,address,new-address\ntcp://localhost:" + port.toUtf8() +
+                             ",1,5\ntcp://127.0.0.1:" + port.toUtf8() + ",1,6\n";
     const CtlRun r = runSheet(dir.path(), QStringLiteral("two.csv"), sheet, {});
     QCOMPARE(r.status, 2);
-    QVERIFY2(r.err.contains(QLatin1String("rows 2 and 3 both name the screen at 1")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("rows 2 and 3 both name the screen at 1")),
+             qPrintable(r.err));
     QTest::qWait(100);
     QVERIFY(server.received.isEmpty());
 }
@@ -601,7 +637,10 @@ void TestHostileLine::nameServerSilent() {
         QStringList quoted;
         for (const QString& a : arguments)
             quoted << u'\'' + a + u'\'';
-        return QStringList{QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("sh"),
+        return QStringList{QStringLiteral("-m"),
+                           QStringLiteral("--propagation"),
+                           QStringLiteral("private"),
+                           QStringLiteral("sh"),
                            QStringLiteral("-c"),
                            QStringLiteral("mount --bind '%1' /etc/resolv.conf && exec '%2' %3")
                                .arg(resolv, QStringLiteral(WINSCREENCTL_PATH), quoted.join(u' '))};
@@ -619,16 +658,20 @@ void TestHostileLine::nameServerSilent() {
                 signalled = clock.elapsed();
                 ::kill(pid_t(p.processId()), signal);
             };
-        const ProgramRun ran = runProgram(QStringLiteral("unshare"), inNamespace(arguments), options);
-        return CtlRun{ran.status, QString::fromUtf8(ran.out), QString::fromUtf8(ran.err), clock.elapsed() - signalled};
+        const ProgramRun ran =
+            runProgram(QStringLiteral("unshare"), inNamespace(arguments), options);
+        return CtlRun{ran.status, QString::fromUtf8(ran.out), QString::fromUtf8(ran.err),
+                      clock.elapsed() - signalled};
     };
     const CtlRun timedOut = run(setArguments(QStringLiteral("tcp://hall-server.example:4001")), 0);
     if (timedOut.err.contains(QLatin1String("mount")))
         QSKIP(qPrintable(QStringLiteral("no mount namespace here: ") + timedOut.err));
     QCOMPARE(timedOut.status, 2);
-    QVERIFY2(timedOut.err.contains(QLatin1String("timed out looking up hall-server.example")), qPrintable(timedOut.err));
+    QVERIFY2(timedOut.err.contains(QLatin1String("timed out looking up hall-server.example")),
+             qPrintable(timedOut.err));
     QVERIFY2(timedOut.ms < 3000 + 1500, qPrintable(QString::number(timedOut.ms)));
-    const CtlRun interrupted = run(setArguments(QStringLiteral("tcp://hall-server.example:4001")), SIGTERM);
+    const CtlRun interrupted =
+        run(setArguments(QStringLiteral("tcp://hall-server.example:4001")), SIGTERM);
     QCOMPARE(interrupted.status, 128 + SIGTERM);
     QVERIFY2(interrupted.ms < 1000, qPrintable(QString::number(interrupted.ms)));
     ::close(silent);
@@ -672,18 +715,22 @@ void TestHostileLine::severalLinesInOneLog() {
     // Two lines, one log: every entry names its line and stands whole.
     sim::TcpLine lineA(QStringLiteral("127.0.0.1"), 0), lineB(QStringLiteral("127.0.0.1"), 0);
     QVERIFY(lineA.isOpen() && lineB.isOpen());
-    sim::ScreenSimulator a(&lineA, hallOf(3), sim::RadioModule{}), b(&lineB, hallOf(3), sim::RadioModule{});
+    sim::ScreenSimulator a(&lineA, hallOf(3), sim::RadioModule{}),
+        b(&lineB, hallOf(3), sim::RadioModule{});
     QTemporaryDir dir;
     QByteArray sheet = "port,address,new-address,upper-stored\n";
     for (int n = 1; n <= 3; ++n)
         for (const QString& line : {lineA.portPath(), lineB.portPath()})
-            sheet += line.toUtf8() + ',' + QByteArray::number(n) + ',' + QByteArray::number(n + 10) + ",窗口\n";
+            sheet += line.toUtf8() + ',' + QByteArray::number(n) + ',' +
+                     QByteArray::number(n + 10) + ",窗口\n";
     const QString log = dir.filePath(QStringLiteral("traffic.log"));
-    const CtlRun r = runSheet(dir.path(), QStringLiteral("two.csv"), sheet, {}, {QStringLiteral("--log"), log});
+    const CtlRun r =
+        runSheet(dir.path(), QStringLiteral("two.csv"), sheet, {}, {QStringLiteral("--log"), log});
     QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
     const QStringList entries = readText(log).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(entries.size() >= 24);
-    const QRegularExpression whole(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  \\[(tcp://127\\.0\\.0\\.1:\\d+)\\]  (OUT|IN |--) .+"));
+    const QRegularExpression whole(QStringLiteral(
+        "^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  \\[(tcp://127\\.0\\.0\\.1:\\d+)\\]  (OUT|IN |--) .+"));
     QSet<QString> named;
     for (const QString& e : entries) {
         const QRegularExpressionMatch m = whole.match(e);
@@ -696,13 +743,16 @@ void TestHostileLine::severalLinesInOneLog() {
 void TestHostileLine::windowStatusAfterFault() {
     TestWindow w;
     // A long server name: shortened in the middle in the panel, whole in its tip.
-    const QString longName = QStringLiteral("tcp://") + QString(QStringLiteral("a")).repeated(50) + u'.' +
-                             QString(QStringLiteral("b")).repeated(50) + QStringLiteral(".invalid:4001");
+    const QString longName = QStringLiteral("tcp://") + QString(QStringLiteral("a")).repeated(50) +
+                             u'.' + QString(QStringLiteral("b")).repeated(50) +
+                             QStringLiteral(".invalid:4001");
     w.openPort(longName);
     QCOMPARE(w.form.OpenCom->text(), OpenPortCaption);
     const QString shown = w.form.StatusBar1->panelText(0);
-    QVERIFY2(shown.contains(QChar(0x2026)) && shown.endsWith(QStringLiteral("找不到主机")), qPrintable(shown));
-    QVERIFY2(w.form.StatusBar1->panel(0)->toolTip().startsWith(longName), qPrintable(w.form.StatusBar1->panel(0)->toolTip()));
+    QVERIFY2(shown.contains(QChar(0x2026)) && shown.endsWith(QStringLiteral("找不到主机")),
+             qPrintable(shown));
+    QVERIFY2(w.form.StatusBar1->panel(0)->toolTip().startsWith(longName),
+             qPrintable(w.form.StatusBar1->panel(0)->toolTip()));
     w.form.grab().save(outputDir() + QStringLiteral("/window-long-port-fault.png")); // to look at
     // A later open that succeeds drops the fault.
     PtyPair pty;
@@ -732,12 +782,15 @@ void TestHostileLine::windowCloseOnStalledServer() {
     clock.start();
     TestWindow::click(w.form.OpenCom);
     const qint64 closeMs = clock.elapsed();
-    qInfo("closing on a server that takes nothing: %lld ms, %d timer ticks of 50 ms meanwhile", closeMs, ticks);
+    qInfo("closing on a server that takes nothing: %lld ms, %d timer ticks of 50 ms meanwhile",
+          closeMs, ticks);
     QCOMPARE(w.form.OpenCom->text(), OpenPortCaption);
     QVERIFY2(closeMs < CommWorker::FlushMs + 2000, qPrintable(QString::number(closeMs)));
-    QVERIFY2(ticks >= int(closeMs / 50) / 2, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(closeMs)));
+    QVERIFY2(ticks >= int(closeMs / 50) / 2,
+             qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(closeMs)));
     // The bytes the server never took are named.
-    QVERIFY2(w.form.StatusBar1->panelText(0).contains(QRegularExpression(QStringLiteral("关闭时有 \\d+ 字节未能发出"))),
+    QVERIFY2(w.form.StatusBar1->panelText(0).contains(
+                 QRegularExpression(QStringLiteral("关闭时有 \\d+ 字节未能发出"))),
              qPrintable(w.form.StatusBar1->panelText(0)));
 }
 
@@ -754,7 +807,8 @@ void TestHostileLine::hallWindowOnBusyServer() {
     // Refused at the open, or lost right after it: never confirmed, the server's word said.
     const QString status = f.hall->StatusLabel->text();
     QVERIFY2(status.contains(QLatin1String("already in use")), qPrintable(status));
-    QVERIFY2(f.result(2) != QStringLiteral("确认") && f.result(2) != QStringLiteral("已发送"), qPrintable(f.result(2)));
+    QVERIFY2(f.result(2) != QStringLiteral("确认") && f.result(2) != QStringLiteral("已发送"),
+             qPrintable(f.result(2)));
     QVERIFY(framesIn(busy.hall.sim).isEmpty());
     QVERIFY(!f.w.form.portLent());
 }
@@ -768,13 +822,14 @@ void TestHostileLine::hallWindowOnStalledServer() {
     QVERIFY(f.open(longTextSheet(40)));
     QVERIFY(f.run(f.hall->RunButton, 20000));
     const QString status = f.hall->StatusLabel->text();
-    QVERIFY2(status.contains(QLatin1String("still queued after 3 s: the server takes nothing")), qPrintable(status));
+    QVERIFY2(status.contains(QLatin1String("still queued after 3 s: the server takes nothing")),
+             qPrintable(status));
     int firstNotSent = 0;
     for (int row = 2; row <= 41; ++row) {
         const QString result = f.result(row);
-        if (result == QStringLiteral("未发送") && firstNotSent == 0)
-            firstNotSent = row;
-        QVERIFY2(result == (firstNotSent ? QStringLiteral("未发送") : QStringLiteral("已发送")), qPrintable(QString::number(row) + result));
+        if (result == QStringLiteral("未发送") && firstNotSent == 0) firstNotSent = row;
+        QVERIFY2(result == (firstNotSent ? QStringLiteral("未发送") : QStringLiteral("已发送")),
+                 qPrintable(QString::number(row) + result));
     }
     QVERIFY(firstNotSent > 2);
 }
@@ -791,18 +846,22 @@ void TestHostileLine::hallWindowStopsOnStalledServer() {
     QElapsedTimer stopped;
     // The rows before the stall go at once; 300 ms later the run waits in
     // the drain, which alone would end about 2.7 s later.
-    connect(f.hall, &THallWindow::rowDone, f.hall, [&] {
-        QTimer::singleShot(300, f.hall, [&] {
-            TestWindow::click(f.hall->StopButton);
-            stopped.start();
-        });
-    }, Qt::SingleShotConnection);
+    connect(
+        f.hall, &THallWindow::rowDone, f.hall,
+        [&] {
+            QTimer::singleShot(300, f.hall, [&] {
+                TestWindow::click(f.hall->StopButton);
+                stopped.start();
+            });
+        },
+        Qt::SingleShotConnection);
     TestWindow::click(f.hall->RunButton);
     QVERIFY(finished.wait(20000));
     qInfo("the run ended %lld ms after the stop", stopped.elapsed());
     QCOMPARE(f.result(2), QStringLiteral("已发送")); // the rows before the stall left
     QVERIFY2(stopped.elapsed() < 1500, qPrintable(QString::number(stopped.elapsed())));
-    QVERIFY2(f.hall->StatusLabel->text().contains(operatorStop().words), qPrintable(f.hall->StatusLabel->text()));
+    QVERIFY2(f.hall->StatusLabel->text().contains(operatorStop().words),
+             qPrintable(f.hall->StatusLabel->text()));
     QCOMPARE(f.result(41), QStringLiteral("未发送"));
 }
 
@@ -810,7 +869,9 @@ void TestHostileLine::hallWindowIgnoresReplayedAnswer() {
     // The server replays the screen's old answer on connecting and then is
     // silent: an answer that came before the frame confirms nothing.
     ScriptedServer server;
-    server.onConnect = [](QTcpSocket& s) { s.write(QByteArray::fromHex("A0 32 B0 00 00 00 00 00 07")); };
+    server.onConnect = [](QTcpSocket& s) {
+        s.write(QByteArray::fromHex("A0 32 B0 00 00 00 00 00 07"));
+    };
     HallFixture f({});
     f.w.form.ComboBox1->setEditText(server.port());
     QVERIFY(f.open("address,new-address\n1,7\n"));

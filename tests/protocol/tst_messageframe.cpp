@@ -1,9 +1,9 @@
 // The message frame builder against frames worked out by hand.
 
-#include "text/gbk.h"
 #include "link/fields.h"
 #include "protocol/messageframe.h"
 #include "protocol/screenframe.h"
+#include "text/gbk.h"
 
 #include <QTest>
 
@@ -119,7 +119,8 @@ void TestMessageFrame::dataLengthLimit_data() {
     QTest::addColumn<int>("dataLength");
     // One Chinese character (3 data bytes) and 126 ASCII ones (2 each) make 255.
     const QByteArray chinese = toGbk(QStringLiteral("请"));
-    QTest::newRow("255 data bytes, the largest frame") << chinese + QByteArray(126, 'a') << true << 255;
+    QTest::newRow("255 data bytes, the largest frame")
+        << chinese + QByteArray(126, 'a') << true << 255;
     QTest::newRow("256 data bytes refused") << QByteArray(128, 'a') << false << 256;
     QTest::newRow("long paste refused") << QByteArray(3000, 'a') << false << 6000;
 }
@@ -136,8 +137,7 @@ void TestMessageFrame::dataLengthLimit() {
     QCOMPARE(f.dataLength, dataLength);
     QCOMPARE(f.status, accepted ? MessageFrame::Status::Ok : MessageFrame::Status::TooLong);
     QCOMPARE(f.bytes.size(), accepted ? dataLength + frame::Overhead : 0);
-    if (accepted)
-        QCOMPARE(quint8(f.bytes[5]), quint8(dataLength));
+    if (accepted) QCOMPARE(quint8(f.bytes[5]), quint8(dataLength));
 }
 
 void TestMessageFrame::lengthBeforePadding_data() {
@@ -147,11 +147,13 @@ void TestMessageFrame::lengthBeforePadding_data() {
     QTest::addColumn<int>("dataLength");
     const QByteArray half = toGbk(QStringLiteral("请")).left(1); // a lone first half
     QTest::newRow("left, 16 cells") << QByteArray("AB") << 16 << Alignment::Left << 32;
-    QTest::newRow("centre, odd blank dropped") << QByteArray("ABC") << 16 << Alignment::Centre << 2 * 3 + 2 * 12;
+    QTest::newRow("centre, odd blank dropped")
+        << QByteArray("ABC") << 16 << Alignment::Centre << 2 * 3 + 2 * 12;
     QTest::newRow("none, no padding") << QByteArray("AB") << 16 << Alignment::None << 4;
     QTest::newRow("lone half then blanks") << half << 4 << Alignment::Left << 1 + 2 * 3;
     QTest::newRow("longer than the line") << QByteArray(20, 'a') << 16 << Alignment::Left << 40;
-    QTest::newRow("two thousand million dots") << QByteArray("A") << 268435455 << Alignment::Left << 2 * 268435455;
+    QTest::newRow("two thousand million dots")
+        << QByteArray("A") << 268435455 << Alignment::Left << 2 * 268435455;
 }
 
 void TestMessageFrame::lengthBeforePadding() {
@@ -166,7 +168,8 @@ void TestMessageFrame::lengthBeforePadding() {
     r.text = text;
     const MessageFrame f = buildMessageFrame(r);
     QCOMPARE(f.dataLength, dataLength);
-    QCOMPARE(f.status, dataLength <= frame::MaxData ? MessageFrame::Status::Ok : MessageFrame::Status::TooLong);
+    QCOMPARE(f.status, dataLength <= frame::MaxData ? MessageFrame::Status::Ok
+                                                    : MessageFrame::Status::TooLong);
     if (f.status == MessageFrame::Status::Ok)
         QCOMPARE(f.bytes.size(), dataLength + frame::Overhead);
 }
@@ -186,7 +189,8 @@ void TestMessageFrame::reservation_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QList<int>>("cells"); // for A2, A3, A4, A5
     QTest::newRow("none") << QStringLiteral("0=无窗口号") << QList<int>{0, 0, 0, 0};
-    QTest::newRow("16 dots, upper line only") << QStringLiteral("1=16点阵(上)") << QList<int>{2, 2, 0, 0};
+    QTest::newRow("16 dots, upper line only")
+        << QStringLiteral("1=16点阵(上)") << QList<int>{2, 2, 0, 0};
     QTest::newRow("24 dots") << QStringLiteral("2=24点阵") << QList<int>{4, 4, 4, 4};
     QTest::newRow("32 dots round") << QStringLiteral("3=32点阵(圆)") << QList<int>{4, 4, 4, 4};
     QTest::newRow("32 dots square") << QStringLiteral("4=32点阵(方)") << QList<int>{4, 4, 4, 4};
@@ -198,7 +202,8 @@ void TestMessageFrame::reservation_data() {
 void TestMessageFrame::reservation() {
     QFETCH(QString, box);
     QFETCH(QList<int>, cells);
-    const quint8 commands[] = {frame::UpperStored, frame::UpperTemporary, frame::LowerStored, frame::LowerTemporary};
+    const quint8 commands[] = {frame::UpperStored, frame::UpperTemporary, frame::LowerStored,
+                               frame::LowerTemporary};
     for (int i = 0; i < 4; ++i)
         QCOMPARE(reservedCellsOfBox(box, commands[i]), cells[i]);
 }
@@ -253,9 +258,11 @@ void TestMessageFrame::gbk_data() {
     QTest::newRow("Chinese") << QStringLiteral("存储信息一")
                              << QByteArray::fromHex("B4E6B4A2D0C5CFA2D2BB");
     QTest::newRow("ASCII") << QStringLiteral("A001") << QByteArray("A001");
-    QTest::newRow("full-width parentheses") << QStringLiteral("（）") << QByteArray::fromHex("A3A8A3A9");
+    QTest::newRow("full-width parentheses")
+        << QStringLiteral("（）") << QByteArray::fromHex("A3A8A3A9");
     QTest::newRow("emoji becomes ?") << QStringLiteral("a\U0001F600b") << QByteArray("a?b");
-    QTest::newRow("Hangul becomes ?") << QStringLiteral("请\uAC00") << QByteArray::fromHex("C7EB3F");
+    QTest::newRow("Hangul becomes ?")
+        << QStringLiteral("请\uAC00") << QByteArray::fromHex("C7EB3F");
 }
 
 void TestMessageFrame::gbk() {

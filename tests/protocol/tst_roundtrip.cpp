@@ -1,13 +1,13 @@
 // Every frame kind built and read back by its own decoder: what the tool puts
 // on the line is what a screen (or the simulated one) takes from it.
 
-#include "text/gbk.h"
 #include "protocol/glyph.h"
 #include "protocol/messageframe.h"
 #include "protocol/parameterframe.h"
 #include "protocol/radiocommands.h"
 #include "protocol/reply.h"
 #include "protocol/screenframe.h"
+#include "text/gbk.h"
 
 #include <QTest>
 
@@ -39,10 +39,14 @@ void TestRoundTrip::message_data() {
     QTest::addColumn<int>("cells");
     QTest::addColumn<Alignment>("alignment");
     QTest::addColumn<QString>("text");
-    QTest::newRow("upper stored, dual colour") << 0xA2 << 2 << 1 << 1 << 16 << Alignment::Left << "存储信息一";
-    QTest::newRow("lower call, centred, full colour") << 0xA5 << 3 << 6 << 7 << 20 << Alignment::Centre << "请A001号";
-    QTest::newRow("upper temporary, mixed") << 0xA3 << 2 << 2 << 3 << 8 << Alignment::None << "A号B";
-    QTest::newRow("lower stored, longer than the line") << 0xA4 << 2 << 3 << 2 << 4 << Alignment::Left << "ABCDEFGH";
+    QTest::newRow("upper stored, dual colour")
+        << 0xA2 << 2 << 1 << 1 << 16 << Alignment::Left << "存储信息一";
+    QTest::newRow("lower call, centred, full colour")
+        << 0xA5 << 3 << 6 << 7 << 20 << Alignment::Centre << "请A001号";
+    QTest::newRow("upper temporary, mixed")
+        << 0xA3 << 2 << 2 << 3 << 8 << Alignment::None << "A号B";
+    QTest::newRow("lower stored, longer than the line")
+        << 0xA4 << 2 << 3 << 2 << 4 << Alignment::Left << "ABCDEFGH";
 }
 
 void TestRoundTrip::message() {
@@ -146,7 +150,9 @@ void TestRoundTrip::radio_data() {
     QTest::addColumn<QByteArray>("data");
     QTest::newRow("query") << radio::kind2Query() << QByteArray::fromHex("30 01");
     QTest::newRow("setting 3") << radio::kind2Setting(3) << QByteArray::fromHex("02 23 03");
-    QTest::newRow("answer") << radio::kind2Answer(QByteArray::fromHex("6C 06 08 30 00 00 00 00 11 22 33"), {1, 2, 3})
+    QTest::newRow("answer") << radio::kind2Answer(
+                                   QByteArray::fromHex("6C 06 08 30 00 00 00 00 11 22 33"),
+                                   {1, 2, 3})
                             << QByteArray::fromHex("31 03 10 20 30 11 22 33");
 }
 
@@ -169,7 +175,8 @@ void TestRoundTrip::successReply_data() {
     QTest::addColumn<int>("newAddress");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("to 9") << 0x32 << 9 << QByteArray::fromHex("A0 32 B0 00 00 00 00 00 09");
-    QTest::newRow("to 0, the other mark") << 0x61 << 0 << QByteArray::fromHex("A0 61 B0 00 00 00 00 00 00");
+    QTest::newRow("to 0, the other mark")
+        << 0x61 << 0 << QByteArray::fromHex("A0 61 B0 00 00 00 00 00 00");
     QTest::newRow("to 254") << 0x32 << 254 << QByteArray::fromHex("A0 32 B0 00 00 00 00 00 FE");
 }
 

@@ -1,12 +1,12 @@
 // The parameter frame, the glyph file parser and the reply rules against bytes
 // worked out by hand.
 
-#include "text/gbk.h"
 #include "link/fields.h"
 #include "protocol/glyph.h"
 #include "protocol/parameterframe.h"
 #include "protocol/radiocommands.h"
 #include "protocol/reply.h"
+#include "text/gbk.h"
 
 #include <QTest>
 
@@ -43,8 +43,8 @@ void TestScreenProtocol::parameterFrames_data() {
     QTest::addColumn<ParameterValues>("values");
     QTest::addColumn<QByteArray>("expected");
     const ParameterValues startUp{}; // 1, 2, 16 cells, 0, colour 1, no flags, 0, 9, speed 1
-    QTest::newRow("start-up values") << startUp
-                                     << QByteArray::fromHex("A0 90 01 B1 00 0A 02 10 00 01 00 00 09 01 00 10 19");
+    QTest::newRow("start-up values")
+        << startUp << QByteArray::fromHex("A0 90 01 B1 00 0A 02 10 00 01 00 00 09 01 00 10 19");
     ParameterValues full;
     full.address = 254;
     full.newAddress = 3;
@@ -59,10 +59,12 @@ void TestScreenProtocol::parameterFrames_data() {
         << full << QByteArray::fromHex("A0 90 FE B1 00 0A 03 18 0C 03 11 12 3F 05 01 10 8B");
     ParameterValues dt = startUp;
     dt.dataPolarity = true;
-    QTest::newRow("data polarity only") << dt << QByteArray::fromHex("A0 90 01 B1 00 0A 02 10 00 01 01 00 09 01 00 10 1A");
+    QTest::newRow("data polarity only")
+        << dt << QByteArray::fromHex("A0 90 01 B1 00 0A 02 10 00 01 01 00 09 01 00 10 1A");
     ParameterValues oe = startUp;
     oe.oePolarity = true;
-    QTest::newRow("OE polarity only") << oe << QByteArray::fromHex("A0 90 01 B1 00 0A 02 10 00 01 10 00 09 01 00 10 29");
+    QTest::newRow("OE polarity only")
+        << oe << QByteArray::fromHex("A0 90 01 B1 00 0A 02 10 00 01 10 00 09 01 00 10 29");
     ParameterValues shortLine = startUp;
     shortLine.textCells = 100 / 8;
     QTest::newRow("length 100 gives 12 cells")
@@ -108,13 +110,20 @@ void TestScreenProtocol::glyphKinds_data() {
     QTest::addColumn<QString>("number");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("file");
-    QTest::newRow("16 dots") << QStringLiteral("0=16点阵(上)") << QStringLiteral("12") << 32 << QStringLiteral("W16-12.Txt");
-    QTest::newRow("24 dots") << QStringLiteral("1=24点阵") << QStringLiteral("3") << 72 << QStringLiteral("W24-3.Txt");
-    QTest::newRow("32 round") << QStringLiteral("2=32点阵(圆)") << QStringLiteral("5") << 128 << QStringLiteral("W32-5Y.Txt");
-    QTest::newRow("32 square") << QStringLiteral("3=32点阵(方)") << QStringLiteral("5") << 128 << QStringLiteral("W32-5F.Txt");
-    QTest::newRow("00 kept as typed") << QStringLiteral("2") << QStringLiteral("00") << 128 << QStringLiteral("W32-00Y.Txt");
-    QTest::newRow("other kind") << QStringLiteral("7") << QStringLiteral("9") << 128 << QStringLiteral("9.Txt");
-    QTest::newRow("empty kind") << QString() << QStringLiteral("9") << 128 << QStringLiteral("9.Txt");
+    QTest::newRow("16 dots") << QStringLiteral("0=16点阵(上)") << QStringLiteral("12") << 32
+                             << QStringLiteral("W16-12.Txt");
+    QTest::newRow("24 dots") << QStringLiteral("1=24点阵") << QStringLiteral("3") << 72
+                             << QStringLiteral("W24-3.Txt");
+    QTest::newRow("32 round") << QStringLiteral("2=32点阵(圆)") << QStringLiteral("5") << 128
+                              << QStringLiteral("W32-5Y.Txt");
+    QTest::newRow("32 square") << QStringLiteral("3=32点阵(方)") << QStringLiteral("5") << 128
+                               << QStringLiteral("W32-5F.Txt");
+    QTest::newRow("00 kept as typed")
+        << QStringLiteral("2") << QStringLiteral("00") << 128 << QStringLiteral("W32-00Y.Txt");
+    QTest::newRow("other kind") << QStringLiteral("7") << QStringLiteral("9") << 128
+                                << QStringLiteral("9.Txt");
+    QTest::newRow("empty kind") << QString() << QStringLiteral("9") << 128
+                                << QStringLiteral("9.Txt");
 }
 
 void TestScreenProtocol::glyphKinds() {
@@ -131,27 +140,31 @@ void TestScreenProtocol::glyphParser_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("values"); // the first values of the buffer
     QTest::addColumn<int>("parsed");
-    QTest::newRow("0x values") << QByteArray("0x00,0x3F,0xF8,\r\n") << QByteArray::fromHex("00 3F F8") << 3;
-    QTest::newRow("bare values over lines") << QByteArray("12,34,\r\nAB,\r\n") << QByteArray::fromHex("12 34 AB") << 3;
-    QTest::newRow("blank before comma keeps the low digit") << QByteArray("{ 0x12, 0x34 ,\r\n") << QByteArray::fromHex("12 42") << 2;
+    QTest::newRow("0x values") << QByteArray("0x00,0x3F,0xF8,\r\n")
+                               << QByteArray::fromHex("00 3F F8") << 3;
+    QTest::newRow("bare values over lines")
+        << QByteArray("12,34,\r\nAB,\r\n") << QByteArray::fromHex("12 34 AB") << 3;
+    QTest::newRow("blank before comma keeps the low digit")
+        << QByteArray("{ 0x12, 0x34 ,\r\n") << QByteArray::fromHex("12 42") << 2;
     QTest::newRow("lower case keeps the low digit")
         << QByteArray("0x1C,0x3f,\r\n") << QByteArray::fromHex("1C 3C") << 2;
-    QTest::newRow("last value without comma not taken") << QByteArray("0x11,0x22\r\n0x33,\r\n")
-                                                       << QByteArray::fromHex("11 33") << 2;
-    QTest::newRow("comma first repeats the previous byte") << QByteArray("0x5A,\r\n,0x01,\r\n")
-                                                           << QByteArray::fromHex("5A 5A 01") << 3;
-    QTest::newRow("comma second keeps the high digit") << QByteArray("0x5A,\r\n7,\r\n")
-                                                       << QByteArray::fromHex("5A 57") << 2;
-    QTest::newRow("high digit starts at 0") << QByteArray("7,\r\n") << QByteArray::fromHex("07") << 1;
-    QTest::newRow("comment comma makes a byte") << QByteArray("// a, b\r\n0x10,\r\n")
-                                                << QByteArray::fromHex("00 10") << 2;
-    QTest::newRow("LF and CR line ends") << QByteArray("0x01,\n0x02,\r0x03,") << QByteArray::fromHex("01 02 03") << 3;
+    QTest::newRow("last value without comma not taken")
+        << QByteArray("0x11,0x22\r\n0x33,\r\n") << QByteArray::fromHex("11 33") << 2;
+    QTest::newRow("comma first repeats the previous byte")
+        << QByteArray("0x5A,\r\n,0x01,\r\n") << QByteArray::fromHex("5A 5A 01") << 3;
+    QTest::newRow("comma second keeps the high digit")
+        << QByteArray("0x5A,\r\n7,\r\n") << QByteArray::fromHex("5A 57") << 2;
+    QTest::newRow("high digit starts at 0")
+        << QByteArray("7,\r\n") << QByteArray::fromHex("07") << 1;
+    QTest::newRow("comment comma makes a byte")
+        << QByteArray("// a, b\r\n0x10,\r\n") << QByteArray::fromHex("00 10") << 2;
+    QTest::newRow("LF and CR line ends")
+        << QByteArray("0x01,\n0x02,\r0x03,") << QByteArray::fromHex("01 02 03") << 3;
     QByteArray many;
     QByteArray manyValues;
     for (int i = 0; i < 200; ++i) {
         many += QByteArray::number(i % 256, 16).toUpper().rightJustified(2, '0') + ",";
-        if (i < 130)
-            manyValues += char(i);
+        if (i < 130) manyValues += char(i);
     }
     QTest::newRow("more than 130 values, the rest ignored") << many << manyValues << 200;
 }
@@ -198,9 +211,11 @@ void TestScreenProtocol::replies_data() {
         << QList<QByteArray>{QByteArray(12, 0x09)} << QByteArray::fromHex("00 61 B0") << false << 0
         << QByteArray() << QByteArray::fromHex("00 61 B0 00 00 00 00 00 00 09 09 09");
     QTest::newRow("second byte 33: no message")
-        << none << QByteArray::fromHex("A0 33 B0 00 00 00 00 00 05") << false << -1 << QByteArray() << QByteArray();
+        << none << QByteArray::fromHex("A0 33 B0 00 00 00 00 00 05") << false << -1 << QByteArray()
+        << QByteArray();
     QTest::newRow("third byte not B0: no message")
-        << none << QByteArray::fromHex("A0 32 B1 00 00 00 00 00 05") << false << -1 << QByteArray() << QByteArray();
+        << none << QByteArray::fromHex("A0 32 B1 00 00 00 00 00 05") << false << -1 << QByteArray()
+        << QByteArray();
     QTest::newRow("128 bytes dropped, positions 0 to 8 still cleared")
         << QList<QByteArray>{fives} << QByteArray(128, 0x68) << true << -1 << QByteArray()
         << QByteArray(9, 0) + QByteArray(11, 0x55);
@@ -215,21 +230,22 @@ void TestScreenProtocol::replies_data() {
     QTest::newRow("68 frame echoed with leftovers")
         << QList<QByteArray>{fives} << QByteArray::fromHex("68 00 05 01") << false << -1
         << QByteArray::fromHex("68 00 05 01 00 00 00 00 00 55 55 55") << QByteArray();
-    QTest::newRow("FF 68 shift")
-        << none << QByteArray::fromHex("FF 68 00 01 11 22 33") << false << -1
-        << QByteArray::fromHex("68 00 01 11 22 33 00 00") << QByteArray::fromHex("68 00 01 11 22 33 00 00");
+    QTest::newRow("FF 68 shift") << none << QByteArray::fromHex("FF 68 00 01 11 22 33") << false
+                                 << -1 << QByteArray::fromHex("68 00 01 11 22 33 00 00")
+                                 << QByteArray::fromHex("68 00 01 11 22 33 00 00");
     QTest::newRow("FF shift moves exactly ten positions")
         << none << QByteArray::fromHex("FF 68 00 01 02 03 04 05 06 07 AB CD") << false << -1
         << QByteArray::fromHex("68 00 01 02 03 04 05 06")
         << QByteArray::fromHex("68 00 01 02 03 04 05 06 07 AB AB CD");
-    QByteArray longEcho = QByteArray::fromHex("68 00 F9") + QByteArray(6, 0) + QByteArray(118, 0x55) +
-                          QByteArray(256 - 127, 0);
+    QByteArray longEcho = QByteArray::fromHex("68 00 F9") + QByteArray(6, 0) +
+                          QByteArray(118, 0x55) + QByteArray(256 - 127, 0);
     QTest::newRow("256-byte echo, zeros from 127 on")
-        << QList<QByteArray>{QByteArray(127, 0x55)} << QByteArray::fromHex("68 00 F9") << false << -1
-        << longEcho << QByteArray();
+        << QList<QByteArray>{QByteArray(127, 0x55)} << QByteArray::fromHex("68 00 F9") << false
+        << -1 << longEcho << QByteArray();
     QTest::newRow("success and echo together")
         << none << QByteArray::fromHex("68 61 B0 00 00 00 00 00 07") << false << 7
-        << QByteArray::fromHex("68 61 B0 00 00 00 00 00 07") + QByteArray(0xB0 + 7 - 9, 0) << QByteArray();
+        << QByteArray::fromHex("68 61 B0 00 00 00 00 00 07") + QByteArray(0xB0 + 7 - 9, 0)
+        << QByteArray();
 }
 
 void TestScreenProtocol::replies() {
@@ -250,7 +266,8 @@ void TestScreenProtocol::replies() {
     const std::optional<QByteArray> sent = dropped ? std::nullopt : rx.echo();
     QCOMPARE(sent.value_or(QByteArray()).toHex(' '), echo.toHex(' '));
     if (!bufferStart.isEmpty()) {
-        const QByteArray buffer(reinterpret_cast<const char*>(rx.bytes().data()), ReceiveBuffer::Size);
+        const QByteArray buffer(reinterpret_cast<const char*>(rx.bytes().data()),
+                                ReceiveBuffer::Size);
         QCOMPARE(buffer.left(bufferStart.size()).toHex(' '), bufferStart.toHex(' '));
     }
     // Nothing is ever written past position 126.
@@ -265,27 +282,34 @@ void TestScreenProtocol::recognised_data() {
     QTest::addColumn<int>("length"); // -1: no frame begins here, 0: too short to tell
     using K = frame::Kind;
     const auto hex = [](const char* h) { return QByteArray::fromHex(h); };
-    QTest::newRow("message, length known at byte 5") << hex("A0 90 01 A2 89 02 41 00 69") << false << int(K::Message) << 9;
-    QTest::newRow("message, too short to tell") << hex("A0 90 01 A2 89") << false << int(K::Message) << 0;
+    QTest::newRow("message, length known at byte 5")
+        << hex("A0 90 01 A2 89 02 41 00 69") << false << int(K::Message) << 9;
+    QTest::newRow("message, too short to tell")
+        << hex("A0 90 01 A2 89") << false << int(K::Message) << 0;
     QTest::newRow("parameters") << hex("A0 90 01 B1") << false << int(K::Parameters) << 17;
-    QTest::newRow("glyph header and block") << hex("A0 90 01 A0 05 01 20") << false << int(K::Glyph) << 7 + 32 + 1;
+    QTest::newRow("glyph header and block")
+        << hex("A0 90 01 A0 05 01 20") << false << int(K::Glyph) << 7 + 32 + 1;
     QTest::newRow("unknown command") << hex("A0 90 01 C3") << false << int(K::UnknownCommand) << 4;
     QTest::newRow("not A0 90") << hex("A0 91") << false << int(K::Noise) << -1;
     QTest::newRow("kind 0 attention") << QByteArray("%^CTS\r\n") << false << int(K::RadioText) << 7;
-    QTest::newRow("kind 0 line without its end yet") << QByteArray("XD:5") << false << int(K::Noise) << 0;
+    QTest::newRow("kind 0 line without its end yet")
+        << QByteArray("XD:5") << false << int(K::Noise) << 0;
     QTest::newRow("kind 1") << hex("55 AA") << false << int(K::RadioKind1) << 10;
     QTest::newRow("55 without AA") << hex("55 AB") << false << int(K::Noise) << -1;
     QTest::newRow("kind 2 command") << hex("6C 01") << false << int(K::RadioKind2) << 6;
-    QTest::newRow("a reply is noise to a screen") << hex("68 00 01") << false << int(K::Noise) << -1;
+    QTest::newRow("a reply is noise to a screen")
+        << hex("68 00 01") << false << int(K::Noise) << -1;
     QTest::newRow("success reply") << hex("A0 32 B0") << true << int(K::SuccessReply) << 9;
-    QTest::newRow("success reply, 0x61 form") << hex("A0 61 B0 01") << true << int(K::SuccessReply) << 9;
+    QTest::newRow("success reply, 0x61 form")
+        << hex("A0 61 B0 01") << true << int(K::SuccessReply) << 9;
     QTest::newRow("A0 33 is no success") << hex("A0 33 B0") << true << int(K::Noise) << -1;
     QTest::newRow("A0 alone: too short") << hex("A0") << true << int(K::Noise) << 0;
     QTest::newRow("0x68 frame") << hex("68 00 05") << true << int(K::EchoFrame) << 12;
     QTest::newRow("0x68 frame after FF") << hex("FF 68 00 01") << true << int(K::EchoFrame) << 9;
     QTest::newRow("FF without 68") << hex("FF 00") << true << int(K::Noise) << -1;
     QTest::newRow("radio module's reply") << hex("6C 08") << true << int(K::RadioReply) << 13;
-    QTest::newRow("a frame to a screen is noise to the tool") << hex("A0 90 01 A2") << true << int(K::Noise) << -1;
+    QTest::newRow("a frame to a screen is noise to the tool")
+        << hex("A0 90 01 A2") << true << int(K::Noise) << -1;
 }
 
 void TestScreenProtocol::recognised() {
@@ -293,12 +317,12 @@ void TestScreenProtocol::recognised() {
     QFETCH(bool, toTool);
     QFETCH(int, kind);
     QFETCH(int, length);
-    const frame::Recognised r = frame::recognise(bytes, toTool ? frame::Towards::Tool : frame::Towards::Screens);
+    const frame::Recognised r =
+        frame::recognise(bytes, toTool ? frame::Towards::Tool : frame::Towards::Screens);
     using S = frame::Recognised::State;
     QCOMPARE(int(r.state), int(length < 0 ? S::NoFrame : length == 0 ? S::TooShort : S::Frame));
     QCOMPARE(int(r.kind), kind);
-    if (r.isFrame())
-        QCOMPARE(int(r.length), length);
+    if (r.isFrame()) QCOMPARE(int(r.length), length);
 }
 
 void TestScreenProtocol::gatheredReplies_data() {
@@ -307,24 +331,43 @@ void TestScreenProtocol::gatheredReplies_data() {
     QTest::addColumn<bool>("found");
     QTest::addColumn<QByteArray>("left"); // what stays gathered afterwards
     const auto hex = [](const char* h) { return QByteArray::fromHex(h); };
-    QTest::newRow("whole") << QList<QByteArray>{hex("A0 32 B0 01 00 00 00 00 03")} << 3 << true << QByteArray();
-    QTest::newRow("cut after the first byte") << QList<QByteArray>{hex("A0"), hex("32 B0 01 00 00 00 00 03")} << 3 << true << QByteArray();
-    QTest::newRow("three pieces, 0x61 form") << QList<QByteArray>{hex("A0 61"), hex("B0 01 00"), hex("00 00 00 03 68")} << 3 << true << hex("68");
-    QTest::newRow("last byte missing") << QList<QByteArray>{hex("A0 32 B0 01 00 00 00 00")} << 0 << false << hex("A0 32 B0 01 00 00 00 00");
-    QTest::newRow("another address's reply passed over") << QList<QByteArray>{hex("A0 32 B0 07 00 00 00 00 08 A0 32 B0 01 00 00 00 00 03")} << 3 << true << QByteArray();
-    QTest::newRow("only another address's reply") << QList<QByteArray>{hex("A0 32 B0 07 00 00 00 00 08")} << 3 << false << hex("A0 32 B0 07 00 00 00 00 08");
+    QTest::newRow("whole") << QList<QByteArray>{hex("A0 32 B0 01 00 00 00 00 03")} << 3 << true
+                           << QByteArray();
+    QTest::newRow("cut after the first byte")
+        << QList<QByteArray>{hex("A0"), hex("32 B0 01 00 00 00 00 03")} << 3 << true
+        << QByteArray();
+    QTest::newRow("three pieces, 0x61 form")
+        << QList<QByteArray>{hex("A0 61"), hex("B0 01 00"), hex("00 00 00 03 68")} << 3 << true
+        << hex("68");
+    QTest::newRow("last byte missing") << QList<QByteArray>{hex("A0 32 B0 01 00 00 00 00")} << 0
+                                       << false << hex("A0 32 B0 01 00 00 00 00");
+    QTest::newRow("another address's reply passed over")
+        << QList<QByteArray>{hex("A0 32 B0 07 00 00 00 00 08 A0 32 B0 01 00 00 00 00 03")} << 3
+        << true << QByteArray();
+    QTest::newRow("only another address's reply")
+        << QList<QByteArray>{hex("A0 32 B0 07 00 00 00 00 08")} << 3 << false
+        << hex("A0 32 B0 07 00 00 00 00 08");
     // Only the marks and the value are read: not the first byte, nor bytes 3 to 7.
-    QTest::newRow("not A0 first") << QList<QByteArray>{hex("00 32 B0 01 00 00 00 00 03")} << 3 << true << QByteArray();
-    QTest::newRow("noise before") << QList<QByteArray>{hex("FF FF A0"), hex("A0 32 B0 01 00 00 00 00 03")} << 3 << true << QByteArray();
+    QTest::newRow("not A0 first") << QList<QByteArray>{hex("00 32 B0 01 00 00 00 00 03")} << 3
+                                  << true << QByteArray();
+    QTest::newRow("noise before") << QList<QByteArray>{hex("FF FF A0"),
+                                                       hex("A0 32 B0 01 00 00 00 00 03")}
+                                  << 3 << true << QByteArray();
     // Noise holding the marks is looked at and passed over, and the reply
     // that begins inside its nine bytes is still found.
     QTest::newRow("marks in the noise before")
-        << QList<QByteArray>{hex("00 32 B0 00 00"), hex("A0 32 B0 00 00 00 00 00 03 77")} << 3 << true << hex("77");
-    QTest::newRow("the example's zeros") << QList<QByteArray>{hex("A0 32 B0 00 00 00 00 00 09")} << 9 << true << QByteArray();
+        << QList<QByteArray>{hex("00 32 B0 00 00"), hex("A0 32 B0 00 00 00 00 00 03 77")} << 3
+        << true << hex("77");
+    QTest::newRow("the example's zeros")
+        << QList<QByteArray>{hex("A0 32 B0 00 00 00 00 00 09")} << 9 << true << QByteArray();
     // Only the latest 256 bytes are kept: a reply whose start fell out is gone,
     // a reply at the end of a long delivery is found.
-    QTest::newRow("start pushed out") << QList<QByteArray>{hex("A0 32 B0 01"), QByteArray(300, '\x11'), hex("00 00 00 00 03")} << 3 << false << QByteArray();
-    QTest::newRow("after a long delivery") << QList<QByteArray>{QByteArray(1000, '\x11') + hex("A0 32 B0 01 00 00 00 00 03")} << 3 << true << QByteArray();
+    QTest::newRow("start pushed out")
+        << QList<QByteArray>{hex("A0 32 B0 01"), QByteArray(300, '\x11'), hex("00 00 00 00 03")}
+        << 3 << false << QByteArray();
+    QTest::newRow("after a long delivery")
+        << QList<QByteArray>{QByteArray(1000, '\x11') + hex("A0 32 B0 01 00 00 00 00 03")} << 3
+        << true << QByteArray();
 }
 
 void TestScreenProtocol::gatheredReplies() {
@@ -373,7 +416,8 @@ void TestScreenProtocol::successReadAlike() {
     QFETCH(int, window);
     QFETCH(int, confirmed);
     ReceiveBuffer rx;
-    QCOMPARE(rx.take(delivery).success, window < 0 ? std::optional<int>() : std::optional<int>(window));
+    QCOMPARE(rx.take(delivery).success,
+             window < 0 ? std::optional<int>() : std::optional<int>(window));
     // Every value a byte could name: only the one the reply names confirms.
     for (int n = 0; n < 256; ++n) {
         ReplyGatherer g;

@@ -30,11 +30,16 @@ void TestDirectPort::lineSettings_data() {
     const auto None = QSerialPort::NoParity;
     QTest::newRow("n 8 1") << QChar(u'n') << 8 << 1 << None << QSerialPort::Data8 << 1;
     QTest::newRow("parity x is none") << QChar(u'x') << 8 << 1 << None << QSerialPort::Data8 << 1;
-    QTest::newRow("parity O odd") << QChar(u'O') << 8 << 1 << QSerialPort::OddParity << QSerialPort::Data8 << 1;
-    QTest::newRow("parity o odd") << QChar(u'o') << 8 << 1 << QSerialPort::OddParity << QSerialPort::Data8 << 1;
-    QTest::newRow("parity e even") << QChar(u'e') << 8 << 1 << QSerialPort::EvenParity << QSerialPort::Data8 << 1;
-    QTest::newRow("parity M mark") << QChar(u'M') << 8 << 1 << QSerialPort::MarkParity << QSerialPort::Data8 << 1;
-    QTest::newRow("parity s space") << QChar(u's') << 8 << 1 << QSerialPort::SpaceParity << QSerialPort::Data8 << 1;
+    QTest::newRow("parity O odd") << QChar(u'O') << 8 << 1 << QSerialPort::OddParity
+                                  << QSerialPort::Data8 << 1;
+    QTest::newRow("parity o odd") << QChar(u'o') << 8 << 1 << QSerialPort::OddParity
+                                  << QSerialPort::Data8 << 1;
+    QTest::newRow("parity e even")
+        << QChar(u'e') << 8 << 1 << QSerialPort::EvenParity << QSerialPort::Data8 << 1;
+    QTest::newRow("parity M mark")
+        << QChar(u'M') << 8 << 1 << QSerialPort::MarkParity << QSerialPort::Data8 << 1;
+    QTest::newRow("parity s space")
+        << QChar(u's') << 8 << 1 << QSerialPort::SpaceParity << QSerialPort::Data8 << 1;
     QTest::newRow("9 data bits give 8") << QChar(u'n') << 9 << 1 << None << QSerialPort::Data8 << 1;
     QTest::newRow("7 data bits") << QChar(u'n') << 7 << 1 << None << QSerialPort::Data7 << 1;
     QTest::newRow("3 data bits give 8") << QChar(u'n') << 3 << 1 << None << QSerialPort::Data8 << 1;
@@ -70,7 +75,8 @@ void TestDirectPort::lineSettings() {
 
 void TestDirectPort::missingPort() {
     DirectPort port;
-    QCOMPARE(port.open(QStringLiteral("/dev/winscreen-no-such-port"), 9600, u'n', 8, 1).fault, PortFault::NoSuchDevice);
+    QCOMPARE(port.open(QStringLiteral("/dev/winscreen-no-such-port"), 9600, u'n', 8, 1).fault,
+             PortFault::NoSuchDevice);
     QVERIFY(!port.isOpen());
     QCOMPARE(port.inQueueCount(), 0);
     QVERIFY(!port.send("abc"));

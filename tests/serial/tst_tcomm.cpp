@@ -106,7 +106,8 @@ void TestTComm::longBurstSplitAt2048() {
     pty.write(burst);
     QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 3000);
     QCOMPARE(spy.at(0).at(0).value<Delivery>().bytes.size(), 2048);
-    QCOMPARE(spy.at(0).at(0).value<Delivery>().bytes + spy.at(1).at(0).value<Delivery>().bytes, burst);
+    QCOMPARE(spy.at(0).at(0).value<Delivery>().bytes + spy.at(1).at(0).value<Delivery>().bytes,
+             burst);
 }
 
 void TestTComm::blocksKeepTheirOrder() {
@@ -134,8 +135,7 @@ void TestTComm::writesLeaveWhileMainThreadIsBlocked() {
     clock.start();
     std::thread reader([&] {
         const QByteArray got = pty.read(3, 3000);
-        if (got == QByteArray("abc"))
-            arrivedAt = clock.elapsed();
+        if (got == QByteArray("abc")) arrivedAt = clock.elapsed();
     });
     comm.writeCommData("abc", 3);
     blockingPause(500);
@@ -169,8 +169,9 @@ void TestTComm::portIsExclusive() {
 }
 
 void TestTComm::naturalOrder() {
-    QStringList names = {QStringLiteral("ttyUSB0"), QStringLiteral("ttyS10"), QStringLiteral("ttyS2"),
-                         QStringLiteral("ttyACM1"), QStringLiteral("ttyS0"), QStringLiteral("ttyUSB10"),
+    QStringList names = {QStringLiteral("ttyUSB0"), QStringLiteral("ttyS10"),
+                         QStringLiteral("ttyS2"),   QStringLiteral("ttyACM1"),
+                         QStringLiteral("ttyS0"),   QStringLiteral("ttyUSB10"),
                          QStringLiteral("ttyUSB9")};
     std::sort(names.begin(), names.end(), naturalLess);
     QCOMPARE(names, (QStringList{QStringLiteral("ttyACM1"), QStringLiteral("ttyS0"),

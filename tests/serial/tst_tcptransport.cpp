@@ -28,7 +28,9 @@ constexpr char Sb = char(0xFA);
 constexpr char Se = char(0xF0);
 constexpr char ComPort = char(44);
 
-QByteArray bytes(std::initializer_list<char> list) { return QByteArray(list.begin(), qsizetype(list.size())); }
+QByteArray bytes(std::initializer_list<char> list) {
+    return QByteArray(list.begin(), qsizetype(list.size()));
+}
 
 // The server's end of the pair: what it has read, and a script that answers.
 class ServerEnd : public QObject {
@@ -43,16 +45,16 @@ public:
                 return;
             }
             in.append(b, n);
-            if (script)
-                script(*this);
+            if (script) script(*this);
         });
     }
     ~ServerEnd() override { closeEnd(); }
-    bool write(const QByteArray& bytes) { return ::write(m_fd, bytes.constData(), size_t(bytes.size())) == bytes.size(); }
+    bool write(const QByteArray& bytes) {
+        return ::write(m_fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    }
     void closeEnd() {
         m_notifier.setEnabled(false);
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_fd >= 0) ::close(m_fd);
         m_fd = -1;
     }
 
@@ -77,7 +79,8 @@ void acceptingServer(ServerEnd& s) {
     }
     if (s.in.contains(bytes({Iac, Sb, ComPort, char(4)})) && !s.in.contains("<set>")) {
         s.in += "<set>";
-        s.write(answer(1, QByteArray::fromHex("00002580")) + answer(2, "\x08") + answer(3, "\x01") + answer(4, "\x01"));
+        s.write(answer(1, QByteArray::fromHex("00002580")) + answer(2, "\x08") + answer(3, "\x01") +
+                answer(4, "\x01"));
     }
 }
 
@@ -97,7 +100,8 @@ private slots:
 
 private:
     AdoptedLine adopt(TcpProtocol protocol) {
-        return adoptConnection(m_pair[0], protocol, QStringLiteral("rfc2217://pair:1"), LineParams{});
+        return adoptConnection(m_pair[0], protocol, QStringLiteral("rfc2217://pair:1"),
+                               LineParams{});
     }
     int m_pair[2] = {-1, -1};
     std::unique_ptr<ServerEnd> m_server;
@@ -108,7 +112,9 @@ void TestTcpTransport::init() {
     m_server = std::make_unique<ServerEnd>(m_pair[1]);
 }
 
-void TestTcpTransport::cleanup() { m_server.reset(); }
+void TestTcpTransport::cleanup() {
+    m_server.reset();
+}
 
 void TestTcpTransport::telnetNegotiatesAndEscapes() {
     m_server->script = acceptingServer;
@@ -116,7 +122,8 @@ void TestTcpTransport::telnetNegotiatesAndEscapes() {
     QVERIFY2(line.opened.ok(), qPrintable(line.opened.detail));
     // The greeting, then the four settings: 9600 baud, 8 bits, no parity, one stop bit.
     QVERIFY(m_server->in.startsWith(bytes({Iac, Will, char(0)})));
-    QVERIFY(m_server->in.contains(bytes({Iac, Sb, ComPort, char(1)}) + QByteArray::fromHex("00002580") + bytes({Iac, Se})));
+    QVERIFY(m_server->in.contains(bytes({Iac, Sb, ComPort, char(1)}) +
+                                  QByteArray::fromHex("00002580") + bytes({Iac, Se})));
     QVERIFY(m_server->in.contains(bytes({Iac, Sb, ComPort, char(3), char(1), Iac, Se})));
     const LineDescription said = line.transport->description();
     QCOMPARE(int(said.kind), int(LineDescription::Kind::Rfc2217Set));
@@ -156,7 +163,8 @@ void TestTcpTransport::rawCarriesBytesAsTheyAre() {
     QVERIFY(line.opened.ok());
     QCOMPARE(int(line.transport->description().kind), int(LineDescription::Kind::RawTcp));
     QVERIFY(line.transport->write(QByteArray::fromHex("A0FF01")));
-    QTRY_COMPARE(m_server->in, QByteArray::fromHex("A0FF01")); // nothing said first, nothing doubled
+    QTRY_COMPARE(m_server->in,
+                 QByteArray::fromHex("A0FF01")); // nothing said first, nothing doubled
     QVERIFY(m_server->write(QByteArray::fromHex("FFFF")));
     QTRY_COMPARE(line.transport->bytesAvailable(), 2);
     QCOMPARE(line.transport->read(64), QByteArray::fromHex("FFFF"));

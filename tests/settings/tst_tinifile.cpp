@@ -1,8 +1,8 @@
 // The profile file against files written by hand: reads, writes that keep every
 // other byte, and failures to write.
 
-#include "text/gbk.h"
 #include "settings/tinifile.h"
+#include "text/gbk.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +18,7 @@ namespace {
 const QByteArray NoFile = QByteArray("\x01no file\x01");
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-    if (bytes == NoFile)
-        return;
+    if (bytes == NoFile) return;
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -58,43 +57,55 @@ void TestTIniFile::readString_data() {
     const QByteArray def = "default";
     const QByteArray gbk = toGbk(QStringLiteral("请A001号"));
     QTest::newRow("missing file") << NoFile << QByteArray("A") << QByteArray("K") << def;
-    QTest::newRow("missing section") << QByteArray("[B]\r\nK=v\r\n") << QByteArray("A") << QByteArray("K") << def;
-    QTest::newRow("missing key") << QByteArray("[A]\r\nX=v\r\n") << QByteArray("A") << QByteArray("K") << def;
+    QTest::newRow("missing section")
+        << QByteArray("[B]\r\nK=v\r\n") << QByteArray("A") << QByteArray("K") << def;
+    QTest::newRow("missing key") << QByteArray("[A]\r\nX=v\r\n") << QByteArray("A")
+                                 << QByteArray("K") << def;
     QTest::newRow("key of another section")
         << QByteArray("[A]\r\nX=1\r\n[B]\r\nK=v\r\n") << QByteArray("A") << QByteArray("K") << def;
-    QTest::newRow("plain") << QByteArray("[A]\r\nK=v\r\n") << QByteArray("A") << QByteArray("K") << QByteArray("v");
+    QTest::newRow("plain") << QByteArray("[A]\r\nK=v\r\n") << QByteArray("A") << QByteArray("K")
+                           << QByteArray("v");
     QTest::newRow("double quotes removed")
-        << QByteArray("[A]\r\nK=\"two words\"\r\n") << QByteArray("A") << QByteArray("K") << QByteArray("two words");
+        << QByteArray("[A]\r\nK=\"two words\"\r\n") << QByteArray("A") << QByteArray("K")
+        << QByteArray("two words");
     QTest::newRow("single quotes removed")
         << QByteArray("[A]\r\nK='x'\r\n") << QByteArray("A") << QByteArray("K") << QByteArray("x");
     QTest::newRow("only one pair removed")
-        << QByteArray("[A]\r\nK=\"\"x\"\"\r\n") << QByteArray("A") << QByteArray("K") << QByteArray("\"x\"");
-    QTest::newRow("unmatched quotes kept")
-        << QByteArray("[A]\r\nK=\"x'\r\n") << QByteArray("A") << QByteArray("K") << QByteArray("\"x'");
+        << QByteArray("[A]\r\nK=\"\"x\"\"\r\n") << QByteArray("A") << QByteArray("K")
+        << QByteArray("\"x\"");
+    QTest::newRow("unmatched quotes kept") << QByteArray("[A]\r\nK=\"x'\r\n") << QByteArray("A")
+                                           << QByteArray("K") << QByteArray("\"x'");
     QTest::newRow("blanks around key and value")
-        << QByteArray("[A]\r\n  K \t=  v w \t\r\n") << QByteArray("A") << QByteArray("K") << QByteArray("v w");
+        << QByteArray("[A]\r\n  K \t=  v w \t\r\n") << QByteArray("A") << QByteArray("K")
+        << QByteArray("v w");
     QTest::newRow("blanks inside quotes kept")
-        << QByteArray("[A]\r\nK= \" v \" \r\n") << QByteArray("A") << QByteArray("K") << QByteArray(" v ");
+        << QByteArray("[A]\r\nK= \" v \" \r\n") << QByteArray("A") << QByteArray("K")
+        << QByteArray(" v ");
     QTest::newRow("case of section and key")
         << QByteArray("[defaultVALUE]\r\noldledaddr=7\r\n") << QByteArray("DefaultValue")
         << QByteArray("OldLedAddr") << QByteArray("7");
     QTest::newRow("blanks around the section name")
-        << QByteArray(" [ A ] \r\nK=v\r\n") << QByteArray("A") << QByteArray("K") << QByteArray("v");
+        << QByteArray(" [ A ] \r\nK=v\r\n") << QByteArray("A") << QByteArray("K")
+        << QByteArray("v");
     QTest::newRow("empty value is empty, not the default")
         << QByteArray("[A]\r\nK=\r\n") << QByteArray("A") << QByteArray("K") << QByteArray();
     QTest::newRow("3000-byte value cut at 2047")
-        << QByteArray("[A]\r\nK=" + QByteArray(3000, 'x') + "\r\n") << QByteArray("A") << QByteArray("K")
-        << QByteArray(2047, 'x');
+        << QByteArray("[A]\r\nK=" + QByteArray(3000, 'x') + "\r\n") << QByteArray("A")
+        << QByteArray("K") << QByteArray(2047, 'x');
     QTest::newRow("GBK bytes unchanged")
         << QByteArray("[S]\r\nK=" + gbk + "\r\n") << QByteArray("S") << QByteArray("K") << gbk;
-    QTest::newRow("LF line ends") << QByteArray("[A]\nK=v\n") << QByteArray("A") << QByteArray("K") << QByteArray("v");
-    QTest::newRow("no final line end") << QByteArray("[A]\r\nK=v") << QByteArray("A") << QByteArray("K") << QByteArray("v");
+    QTest::newRow("LF line ends") << QByteArray("[A]\nK=v\n") << QByteArray("A") << QByteArray("K")
+                                  << QByteArray("v");
+    QTest::newRow("no final line end")
+        << QByteArray("[A]\r\nK=v") << QByteArray("A") << QByteArray("K") << QByteArray("v");
     QTest::newRow("first of two equal keys")
-        << QByteArray("[A]\r\nK=1\r\nK=2\r\n") << QByteArray("A") << QByteArray("K") << QByteArray("1");
+        << QByteArray("[A]\r\nK=1\r\nK=2\r\n") << QByteArray("A") << QByteArray("K")
+        << QByteArray("1");
     QTest::newRow("comment is not a key")
         << QByteArray("[A]\r\n;K=1\r\n") << QByteArray("A") << QByteArray("K") << def;
     QTest::newRow("equals sign inside the value")
-        << QByteArray("[A]\r\nK=a=b\r\n") << QByteArray("A") << QByteArray("K") << QByteArray("a=b");
+        << QByteArray("[A]\r\nK=a=b\r\n") << QByteArray("A") << QByteArray("K")
+        << QByteArray("a=b");
 }
 
 void TestTIniFile::readString() {
@@ -102,7 +113,8 @@ void TestTIniFile::readString() {
     QFETCH(QByteArray, section);
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, expected);
-    const QString path = m_dir.filePath(QStringLiteral("read-%1.ini").arg(QString::fromUtf8(QTest::currentDataTag())));
+    const QString path = m_dir.filePath(
+        QStringLiteral("read-%1.ini").arg(QString::fromUtf8(QTest::currentDataTag())));
     writeFile(path, file);
     const TIniFile ini(path);
     QCOMPARE(ini.ReadString(section, key, "default"), expected);
@@ -159,18 +171,18 @@ void TestTIniFile::write_data() {
     QTest::newRow("missing file created")
         << NoFile << QByteArray("DefaultValue") << QByteArray("OldLedAddr") << QByteArray("1")
         << QByteArray("[DefaultValue]\r\nOldLedAddr=1\r\n");
-    QTest::newRow("empty file")
-        << QByteArray() << QByteArray("A") << QByteArray("K") << QByteArray("v") << QByteArray("[A]\r\nK=v\r\n");
+    QTest::newRow("empty file") << QByteArray() << QByteArray("A") << QByteArray("K")
+                                << QByteArray("v") << QByteArray("[A]\r\nK=v\r\n");
     QTest::newRow("key replaced in place")
-        << QByteArray("[A]\r\nX=1\r\nK=old\r\nY=2\r\n") << QByteArray("A") << QByteArray("K") << QByteArray("new")
-        << QByteArray("[A]\r\nX=1\r\nK=new\r\nY=2\r\n");
+        << QByteArray("[A]\r\nX=1\r\nK=old\r\nY=2\r\n") << QByteArray("A") << QByteArray("K")
+        << QByteArray("new") << QByteArray("[A]\r\nX=1\r\nK=new\r\nY=2\r\n");
     QTest::newRow("comments, spacing and other sections kept")
         << QByteArray("; site 12\r\n[A]\r\n  X = 1 \r\nk = old ; was\r\n\r\n[B]\r\nK=b\r\nodd\r\n")
         << QByteArray("A") << QByteArray("K") << QByteArray("new")
         << QByteArray("; site 12\r\n[A]\r\n  X = 1 \r\nK=new\r\n\r\n[B]\r\nK=b\r\nodd\r\n");
     QTest::newRow("key added at the end of its section")
-        << QByteArray("[A]\r\nX=1\r\n\r\n[B]\r\nY=2\r\n") << QByteArray("A") << QByteArray("K") << QByteArray("v")
-        << QByteArray("[A]\r\nX=1\r\nK=v\r\n\r\n[B]\r\nY=2\r\n");
+        << QByteArray("[A]\r\nX=1\r\n\r\n[B]\r\nY=2\r\n") << QByteArray("A") << QByteArray("K")
+        << QByteArray("v") << QByteArray("[A]\r\nX=1\r\nK=v\r\n\r\n[B]\r\nY=2\r\n");
     QTest::newRow("key added to an empty section")
         << QByteArray("[A]\r\n[B]\r\n") << QByteArray("a") << QByteArray("K") << QByteArray("v")
         << QByteArray("[A]\r\nK=v\r\n[B]\r\n");
@@ -201,7 +213,8 @@ void TestTIniFile::write_data() {
         << QByteArray("[ShowSetting]\r\nShowString1=" + gbk + "\r\nShowString2=" + gbk + "\r\n");
     QTest::newRow("case-insensitive match replaces the line")
         << QByteArray("[defaultvalue]\r\noldledaddr=5\r\n") << QByteArray("DefaultValue")
-        << QByteArray("OldLedAddr") << QByteArray("1") << QByteArray("[defaultvalue]\r\nOldLedAddr=1\r\n");
+        << QByteArray("OldLedAddr") << QByteArray("1")
+        << QByteArray("[defaultvalue]\r\nOldLedAddr=1\r\n");
     QTest::newRow("text before any section kept")
         << QByteArray("K=top\r\n") << QByteArray("A") << QByteArray("K") << QByteArray("v")
         << QByteArray("K=top\r\n[A]\r\nK=v\r\n");
@@ -213,7 +226,8 @@ void TestTIniFile::write() {
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, value);
     QFETCH(QByteArray, after);
-    const QString path = m_dir.filePath(QStringLiteral("write-%1.ini").arg(QString::fromUtf8(QTest::currentDataTag())));
+    const QString path = m_dir.filePath(
+        QStringLiteral("write-%1.ini").arg(QString::fromUtf8(QTest::currentDataTag())));
     writeFile(path, before);
     TIniFile(path).WriteString(section, key, value);
     QCOMPARE(readFile(path), after);

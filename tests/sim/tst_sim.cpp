@@ -2,9 +2,8 @@
 // talking to it over a pseudo-terminal, in this process and as its own program.
 
 #include "app/form1.h"
-#include "ctl/glyphgen.h"
 #include "app/widgets.h"
-#include "text/gbk.h"
+#include "ctl/glyphgen.h"
 #include "protocol/glyphlayout.h"
 #include "protocol/messageframe.h"
 #include "protocol/parameterframe.h"
@@ -16,6 +15,7 @@
 #include "sim/simulator.h"
 #include "support/lateness.h"
 #include "support/testwindow.h"
+#include "text/gbk.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,23 +23,23 @@
 #include <QThread>
 #include <QTimer>
 
-#include <atomic>
-#include <fcntl.h>
-#include <poll.h>
-#include <thread>
-#include <unistd.h>
-#include <sys/stat.h>
-#include <csignal>
-#include <sys/wait.h>
-#include <sys/ioctl.h>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTest>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace winscreen;
 using namespace winscreen::sim;
-using winscreen::test::TestWindow;
 using winscreen::test::outputDir;
+using winscreen::test::TestWindow;
 
 Q_DECLARE_METATYPE(winscreen::sim::LineFrame::Kind)
 
@@ -54,13 +54,14 @@ struct Setup {
     const ScreenState& screen() const { return sim.screen(); }
     bool logged(const QString& text) const {
         for (const QString& l : sim.log())
-            if (l.contains(text))
-                return true;
+            if (l.contains(text)) return true;
         return false;
     }
 };
 
-QString lineText(const LineText& t) { return fromGbk(t.text); }
+QString lineText(const LineText& t) {
+    return fromGbk(t.text);
+}
 
 } // namespace
 
@@ -93,19 +94,26 @@ void TestSim::frameSplitting_data() {
     QTest::addColumn<QByteArray>("left");
     using K = LineFrame::Kind;
     const QByteArray message = QByteArray::fromHex("A0 90 01 A2 89 02 41 00 69");
-    const QByteArray params = QByteArray::fromHex("A0 90 01 B1 00 0A 02 10 00 01 00 00 09 01 00 10 19");
+    const QByteArray params =
+        QByteArray::fromHex("A0 90 01 B1 00 0A 02 10 00 01 00 00 09 01 00 10 19");
     const QByteArray glyph = QByteArray::fromHex("A0 90 01 A0 0C 01 20") + QByteArray(33, 0x11);
-    QTest::newRow("one message") << QList<QByteArray>{message} << QList<K>{K::Message} << QByteArray();
+    QTest::newRow("one message") << QList<QByteArray>{message} << QList<K>{K::Message}
+                                 << QByteArray();
     QTest::newRow("message in three pieces")
-        << QList<QByteArray>{message.left(2), message.mid(2, 3), message.mid(5)} << QList<K>{K::Message} << QByteArray();
+        << QList<QByteArray>{message.left(2), message.mid(2, 3), message.mid(5)}
+        << QList<K>{K::Message} << QByteArray();
     QTest::newRow("parameters then glyph in two writes")
-        << QList<QByteArray>{params + glyph.left(7), glyph.mid(7)} << QList<K>{K::Parameters, K::Glyph} << QByteArray();
+        << QList<QByteArray>{params + glyph.left(7), glyph.mid(7)}
+        << QList<K>{K::Parameters, K::Glyph} << QByteArray();
     QTest::newRow("noise before a frame")
-        << QList<QByteArray>{QByteArray::fromHex("00 FF A0 11") + message} << QList<K>{K::Noise, K::Message} << QByteArray();
-    QTest::newRow("incomplete frame waits") << QList<QByteArray>{message.left(7)} << QList<K>{} << message.left(7);
+        << QList<QByteArray>{QByteArray::fromHex("00 FF A0 11") + message}
+        << QList<K>{K::Noise, K::Message} << QByteArray();
+    QTest::newRow("incomplete frame waits")
+        << QList<QByteArray>{message.left(7)} << QList<K>{} << message.left(7);
     QTest::newRow("radio commands")
         << QList<QByteArray>{QByteArray::fromHex("25 5E 43 54 53 0D 0A 58 44 3A 35 0D 0A"),
-                             QByteArray::fromHex("55 AA 06 07 09 00 00 00 00 16 6C 02 08 30 01 A7 16")}
+                             QByteArray::fromHex(
+                                 "55 AA 06 07 09 00 00 00 00 16 6C 02 08 30 01 A7 16")}
         << QList<K>{K::RadioText, K::RadioText, K::RadioKind1, K::RadioKind2} << QByteArray();
 }
 
@@ -274,7 +282,8 @@ void TestSim::toolListsTheSimulatorsPort() {
     PtyLine line;
     const QString folder = simulatorPortFolder();
     QDir().mkpath(folder);
-    const QString link = QDir(folder).filePath(QStringLiteral("sim-%1").arg(QCoreApplication::applicationPid()));
+    const QString link =
+        QDir(folder).filePath(QStringLiteral("sim-%1").arg(QCoreApplication::applicationPid()));
     QFile::remove(link);
     QVERIFY(QFile::link(line.portPath(), link));
     TestWindow w;
@@ -312,20 +321,22 @@ void TestSim::headlessProgram() {
     QVERIFY2(at > 0, qPrintable(first));
     const QString port = first.mid(at).trimmed();
 
-    TestWindow w("[SystemSetting]\r\nWirelessType=2\r\nWirelessMask1=0x5A\r\nWirelessMask2=165\r\nWirelessMask3=0xFF\r\n");
+    TestWindow w("[SystemSetting]\r\nWirelessType=2\r\nWirelessMask1=0x5A\r\nWirelessMask2="
+                 "165\r\nWirelessMask3=0xFF\r\n");
     w.form.ComboBox1->setEditText(port);
     w.form.ComboBox3->setCurrentIndex(2); // setting 3
-    TestWindow::click(w.form.Button13);  // the kind 2 exchange on the direct port
+    TestWindow::click(w.form.Button13);   // the kind 2 exchange on the direct port
     QCOMPARE(w.form.StatusBar1->panelText(0), QStringLiteral("回码：6C 03 08 02 00 03 7C 16 "));
     w.openPort(port);
     w.form.Edit20->setText(QStringLiteral("存储信息一"));
     TestWindow::click(w.form.Button2); // the start-up texts to address 254
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(picture), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(QFile(log).size() > 0 && QString::fromUtf8([&] {
-                                 QFile f(log);
-                                 f.open(QIODevice::ReadOnly);
-                                 return f.readAll();
-                             }()).contains(QStringLiteral("存储信息一")),
+                                                          QFile f(log);
+                                                          f.open(QIODevice::ReadOnly);
+                                                          return f.readAll();
+                                                      }())
+                                                          .contains(QStringLiteral("存储信息一")),
                              5000);
     QFile f(log);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -341,13 +352,18 @@ void TestSim::headlessProgram() {
 
 void TestSim::otherReplyMark() {
     QProcess refused;
-    refused.start(QStringLiteral(WINSCREEN_SIM_PATH), {QStringLiteral("--headless"), QStringLiteral("--reply-mark"), QStringLiteral("0x33")});
+    refused.start(
+        QStringLiteral(WINSCREEN_SIM_PATH),
+        {QStringLiteral("--headless"), QStringLiteral("--reply-mark"), QStringLiteral("0x33")});
     QVERIFY(refused.waitForFinished(5000));
     QCOMPARE(refused.exitCode(), 2);
-    QVERIFY2(refused.readAllStandardError().contains("--reply-mark: 0x32 or 0x61, not '0x33'"), "no refusal");
+    QVERIFY2(refused.readAllStandardError().contains("--reply-mark: 0x32 or 0x61, not '0x33'"),
+             "no refusal");
 
     QProcess sim;
-    sim.start(QStringLiteral(WINSCREEN_SIM_PATH), {QStringLiteral("--headless"), QStringLiteral("--reply-mark"), QStringLiteral("0x61")});
+    sim.start(
+        QStringLiteral(WINSCREEN_SIM_PATH),
+        {QStringLiteral("--headless"), QStringLiteral("--reply-mark"), QStringLiteral("0x61")});
     QVERIFY(sim.waitForStarted());
     QVERIFY(sim.waitForReadyRead(5000));
     const QString first = QString::fromLocal8Bit(sim.readLine());
@@ -367,8 +383,7 @@ void TestSim::exclusiveModeOfAKilledTool() {
     // A tool that set the line's exclusive mode and was killed: once its end
     // is closed, the simulator clears the mode and another user's program
     // may open the line.
-    if (::geteuid() != 0)
-        QSKIP("needs root to act as a second user");
+    if (::geteuid() != 0) QSKIP("needs root to act as a second user");
     PtyLine line;
     ScreenSimulator sim(&line, ScreenState{}, RadioModule{});
     const QByteArray path = QFile::encodeName(line.portPath());
@@ -376,8 +391,7 @@ void TestSim::exclusiveModeOfAKilledTool() {
     const pid_t tool = ::fork();
     if (tool == 0) {
         const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY);
-        if (fd < 0 || ::ioctl(fd, TIOCEXCL) != 0)
-            ::_exit(2);
+        if (fd < 0 || ::ioctl(fd, TIOCEXCL) != 0) ::_exit(2);
         ::raise(SIGKILL);
     }
     QVERIFY(tool > 0);
@@ -387,8 +401,7 @@ void TestSim::exclusiveModeOfAKilledTool() {
     const auto nobodyOpens = [&] {
         const pid_t other = ::fork();
         if (other == 0) {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                ::_exit(3);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
             ::_exit(::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK) >= 0 ? 0 : 1);
         }
         int result = 0;
@@ -396,8 +409,9 @@ void TestSim::exclusiveModeOfAKilledTool() {
         return WIFEXITED(result) && WEXITSTATUS(result) == 0;
     };
     QTRY_VERIFY(nobodyOpens());
-    QVERIFY(std::any_of(sim.log().cbegin(), sim.log().cend(),
-                        [](const QString& l) { return l.contains(QStringLiteral("exclusive mode cleared")); }));
+    QVERIFY(std::any_of(sim.log().cbegin(), sim.log().cend(), [](const QString& l) {
+        return l.contains(QStringLiteral("exclusive mode cleared"));
+    }));
 }
 
 void TestSim::longGarbageOnePass() {
@@ -452,10 +466,10 @@ void TestSim::pacedReplyIsOneDelivery() {
     TestWindow w;
     w.openPort(line.portPath());
     QStringList shown;
-    connect(w.form.StatusBar1, &TStatusBar::panelTextSet, &w.form, [&](int panel, const QString& text) {
-        if (panel == 0)
-            shown << text;
-    });
+    connect(w.form.StatusBar1, &TStatusBar::panelTextSet, &w.form,
+            [&](int panel, const QString& text) {
+                if (panel == 0) shown << text;
+            });
     QElapsedTimer clock;
     clock.start();
     const QByteArray reply = QByteArray::fromHex("6C 07 08 02 23 03 00 00 00 00 A3 16");
@@ -468,7 +482,8 @@ void TestSim::pacedReplyIsOneDelivery() {
     for (const bool paced : {true, false}) {
         PtyLine other;
         other.setPaced(paced);
-        const int fd = ::open(QFile::encodeName(other.portPath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const int fd =
+            ::open(QFile::encodeName(other.portPath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         QVERIFY(fd >= 0);
         QElapsedTimer span;
         span.start();
@@ -480,8 +495,7 @@ void TestSim::pacedReplyIsOneDelivery() {
             char b[64];
             const ssize_t n = ::read(fd, b, sizeof b);
             if (n > 0) {
-                if (first < 0)
-                    first = span.nsecsElapsed();
+                if (first < 0) first = span.nsecsElapsed();
                 last = span.nsecsElapsed();
                 got += int(n);
             }
@@ -494,7 +508,8 @@ void TestSim::pacedReplyIsOneDelivery() {
         // from the first byte read: a busy machine's reader sees the first
         // one late, which only ever makes the last later.
         if (paced)
-            QVERIFY2(last >= 11 * PtyLine::NanosecondsPerByte - 1'000'000, qPrintable(QString::number(last)));
+            QVERIFY2(last >= 11 * PtyLine::NanosecondsPerByte - 1'000'000,
+                     qPrintable(QString::number(last)));
         else
             QVERIFY2(spread < 5 * PtyLine::NanosecondsPerByte, qPrintable(QString::number(spread)));
     }
@@ -516,8 +531,7 @@ void TestSim::busyMainThreadOpensNoGap() {
         char b[64];
         while (got < reply.size() && clock.elapsed() < 3000) {
             pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
+            if (::poll(&p, 1, 100) <= 0) continue;
             const ssize_t n = ::read(fd, b, sizeof b);
             if (n > 0) {
                 arrivals << clock.nsecsElapsed();
@@ -537,10 +551,14 @@ void TestSim::busyMainThreadOpensNoGap() {
     qint64 widest = 0;
     for (qsizetype i = 1; i < arrivals.size(); ++i)
         widest = std::max(widest, arrivals[i] - arrivals[i - 1]);
-    qInfo("26 paced bytes while the main thread slept: %lld reads, widest gap %.2f ms, all in %.2f ms",
-          qint64(arrivals.size()), double(widest) / 1e6, double(arrivals.back() - arrivals.front()) / 1e6);
+    qInfo("26 paced bytes while the main thread slept: %lld reads, widest gap %.2f ms, all in %.2f "
+          "ms",
+          qint64(arrivals.size()), double(widest) / 1e6,
+          double(arrivals.back() - arrivals.front()) / 1e6);
     QVERIFY2(widest < qint64(CommWorker::QuietMs) * 1'000'000 + worstLateNs,
-             qPrintable(QStringLiteral("widest %1 ns, a sleeping thread woke up to %2 ns late").arg(widest).arg(worstLateNs)));
+             qPrintable(QStringLiteral("widest %1 ns, a sleeping thread woke up to %2 ns late")
+                            .arg(widest)
+                            .arg(worstLateNs)));
     QVERIFY(arrivals.back() - arrivals.front() >= 20 * PtyLine::NanosecondsPerByte); // still paced
 }
 
@@ -559,9 +577,8 @@ void TestSim::faultyLine() {
     QElapsedTimer lag;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
-    connect(&probe, &QTimer::timeout, this, [&] {
-        worstLateMs = std::max(worstLateMs, lag.restart() - 10);
-    });
+    connect(&probe, &QTimer::timeout, this,
+            [&] { worstLateMs = std::max(worstLateMs, lag.restart() - 10); });
     lag.start();
     probe.start(10);
     TestWindow::type(f.Edit12, QStringLiteral("7"));
@@ -574,7 +591,8 @@ void TestSim::faultyLine() {
     QCOMPARE(entries[1].bytes + entries[2].bytes, successReply(7));
     QVERIFY2(entries[2].time.msecsTo(entries[1].time) <= -60 + worstLateMs,
              qPrintable(QStringLiteral("%1 ms apart, this thread up to %2 ms late")
-                            .arg(entries[1].time.msecsTo(entries[2].time)).arg(worstLateMs)));
+                            .arg(entries[1].time.msecsTo(entries[2].time))
+                            .arg(worstLateMs)));
     QVERIFY(s.w.log.messages.isEmpty());
     QVERIFY(s.logged(QStringLiteral("the rest 80 ms later")));
 

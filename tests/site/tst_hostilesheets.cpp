@@ -22,13 +22,11 @@ namespace {
 QString saved(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     if (const QString keep = qEnvironmentVariable("WINSCREEN_HOSTILE_OUT"); !keep.isEmpty()) {
         QFile copy(keep + u'/' + name);
-        if (copy.open(QIODevice::WriteOnly))
-            copy.write(bytes);
+        if (copy.open(QIODevice::WriteOnly)) copy.write(bytes);
     }
     const QString path = dir.filePath(name);
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        return {};
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
     return path;
 }
 
@@ -45,7 +43,8 @@ QString refusalOf(const QString& path) {
 QByteArray cellRow(const QByteArray& cellsOfRow2) {
     return "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>address</t></is></c>"
            "<c r=\"B1\" t=\"inlineStr\"><is><t>new-address</t></is></c></row>"
-           "<row r=\"2\">" + cellsOfRow2 + "</row>";
+           "<row r=\"2\">" +
+           cellsOfRow2 + "</row>";
 }
 
 } // namespace
@@ -66,53 +65,79 @@ void TestHostileSheets::wholeSheetRefused_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("says");
     // XML that costs a careless reader its stack or its memory.
-    QTest::newRow("a text nested 60,000 deep in a cell") << "deep.xlsx" << workbook(inlineTextRow(nested(60000)))
+    QTest::newRow("a text nested 60,000 deep in a cell")
+        << "deep.xlsx" << workbook(inlineTextRow(nested(60000)))
         << "xl/worksheets/sheet1.xml is not a workbook's XML: elements nested deeper than 64";
     QTest::newRow("a text nested 60,000 deep in the shared strings")
-        << "deep-shared.xlsx" << workbook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si>" + nested(60000) + "</si>")
+        << "deep-shared.xlsx"
+        << workbook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+                    "<si>" + nested(60000) + "</si>")
         << "xl/sharedStrings.xml is not a workbook's XML: elements nested deeper than 64";
-    QTest::newRow("an entity of 4,000 characters 200,000 times") << "laughs.xlsx" << entityExpansion(4000, 200000)
-        << "xl/sharedStrings.xml is not a workbook's XML: a document type declaration (DTD), which no workbook has";
+    QTest::newRow("an entity of 4,000 characters 200,000 times")
+        << "laughs.xlsx" << entityExpansion(4000, 200000)
+        << "xl/sharedStrings.xml is not a workbook's XML: a document type declaration (DTD), which "
+           "no workbook has";
     // Every part's faults named.
-    QTest::newRow("shared strings cut off") << "cut.xlsx" << workbook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>address</si>")
+    QTest::newRow("shared strings cut off")
+        << "cut.xlsx"
+        << workbook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>address</si>")
         << "xl/sharedStrings.xml is not a workbook's XML";
     Parts badStyles = workbookParts(cellRow("<c r=\"A2\"><v>1</v></c>"));
     badStyles.append({QStringLiteral("xl/styles.xml"), "<styleSheet><cellXfs><xf numFmtId=\"0\">"});
-    QTest::newRow("styles cut off") << "styles.xlsx" << zipOf(badStyles) << "xl/styles.xml is not a workbook's XML";
+    QTest::newRow("styles cut off")
+        << "styles.xlsx" << zipOf(badStyles) << "xl/styles.xml is not a workbook's XML";
     Parts badWorkbook = workbookParts(cellRow("<c r=\"A2\"><v>1</v></c>"));
     badWorkbook[0].second = "<workbook><sheets><sheet name=\"hall\" r:id=\"rId1\"/>";
-    QTest::newRow("the workbook's own part ill-formed") << "workbook.xlsx" << zipOf(badWorkbook) << "xl/workbook.xml is not a workbook's XML";
+    QTest::newRow("the workbook's own part ill-formed")
+        << "workbook.xlsx" << zipOf(badWorkbook) << "xl/workbook.xml is not a workbook's XML";
     // One thing said twice.
     QTest::newRow("a row twice") << "row.xlsx"
-        << workbook(cellRow("<c r=\"A2\"><v>1</v></c>") + "<row r=\"2\"><c r=\"A2\"><v>5</v></c></row>")
-        << "row 2 comes twice, or out of order";
-    QTest::newRow("a cell twice") << "cell.xlsx" << workbook(cellRow("<c r=\"A2\"><v>1</v></c><c r=\"A2\"><v>5</v></c>"))
-        << "cell A2 comes twice, or out of order";
+                                 << workbook(cellRow("<c r=\"A2\"><v>1</v></c>") +
+                                             "<row r=\"2\"><c r=\"A2\"><v>5</v></c></row>")
+                                 << "row 2 comes twice, or out of order";
+    QTest::newRow("a cell twice") << "cell.xlsx"
+                                  << workbook(cellRow(
+                                         "<c r=\"A2\"><v>1</v></c><c r=\"A2\"><v>5</v></c>"))
+                                  << "cell A2 comes twice, or out of order";
     Parts twice = workbookParts(cellRow("<c r=\"A2\"><v>1</v></c>"));
-    twice.append({QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet><sheetData/></worksheet>"});
-    QTest::newRow("an archive entry twice") << "twice.xlsx" << zipOf(twice) << "the archive holds xl/worksheets/sheet1.xml twice";
-    QTest::newRow("a column twice") << "columns.csv" << QByteArray("address,new-address,new-address\n1,2,3\n")
+    twice.append(
+        {QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet><sheetData/></worksheet>"});
+    QTest::newRow("an archive entry twice")
+        << "twice.xlsx" << zipOf(twice) << "the archive holds xl/worksheets/sheet1.xml twice";
+    QTest::newRow("a column twice")
+        << "columns.csv" << QByteArray("address,new-address,new-address\n1,2,3\n")
         << "row 1: columns B and C are both 'new-address': a value has one column";
-    QTest::newRow("80 address columns") << "address.csv" << QByteArray("address,").repeated(79) + "address\n" + QByteArray("1,").repeated(79) + "1\n"
+    QTest::newRow("80 address columns")
+        << "address.csv"
+        << QByteArray("address,").repeated(79) + "address\n" + QByteArray("1,").repeated(79) + "1\n"
         << "row 1: columns A and B are both 'address'";
     // No sheet at all.
-    QTest::newRow("a workbook encrypted the zip way") << "zipcrypto.xlsx" << zipOf(workbookParts(cellRow("<c r=\"A2\"><v>1</v></c>")), "secret")
+    QTest::newRow("a workbook encrypted the zip way")
+        << "zipcrypto.xlsx" << zipOf(workbookParts(cellRow("<c r=\"A2\"><v>1</v></c>")), "secret")
         << "an encrypted workbook: save it as .xlsx without a password";
-    QTest::newRow("an .xls renamed .xlsx") << "legacy.xlsx" << legacyWorkbook()
+    QTest::newRow("an .xls renamed .xlsx")
+        << "legacy.xlsx" << legacyWorkbook()
         << "an Excel 97-2003 .xls or an encrypted workbook: save it as .xlsx without a password";
-    QTest::newRow("an .ods renamed .xlsx") << "hall.xlsx"
+    QTest::newRow("an .ods renamed .xlsx")
+        << "hall.xlsx"
         << zipOf({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
                   {QStringLiteral("content.xml"), "<office:document-content/>"}})
         << "an OpenDocument spreadsheet (.ods): save it as .xlsx or CSV";
-    QTest::newRow("binary bytes") << "binary.csv" << QByteArray("address\n1\n\0\x01\x02\xFF", 12) << "it holds binary bytes";
+    QTest::newRow("binary bytes") << "binary.csv" << QByteArray("address\n1\n\0\x01\x02\xFF", 12)
+                                  << "it holds binary bytes";
     // Quotes as RFC 4180 has them: a stray one refuses the sheet where it is.
-    QTest::newRow("a quote never closed") << "stray.csv" << QByteArray("address,new-address,upper-stored\n1,11,\"one\n2,12,two\n3,13,three\n")
+    QTest::newRow("a quote never closed")
+        << "stray.csv"
+        << QByteArray("address,new-address,upper-stored\n1,11,\"one\n2,12,two\n3,13,three\n")
         << "row 2, column upper-stored: a quote opens this cell and nothing closes it";
-    QTest::newRow("a quote in mid-cell") << "mid.csv" << QByteArray("address,upper-stored\n1,业务一\n2,业\"务二\n")
+    QTest::newRow("a quote in mid-cell")
+        << "mid.csv" << QByteArray("address,upper-stored\n1,业务一\n2,业\"务二\n")
         << "row 3, column upper-stored: a quote inside a cell that does not begin with one";
-    QTest::newRow("text after a closing quote") << "after.csv" << QByteArray("address,upper-stored\n1,\"业务\"一\n")
+    QTest::newRow("text after a closing quote")
+        << "after.csv" << QByteArray("address,upper-stored\n1,\"业务\"一\n")
         << "row 2, column upper-stored: more text after the closing quote";
-    QTest::newRow("a stray quote in the header") << "header.csv" << QByteArray("address,upper\"stored\n1,x\n")
+    QTest::newRow("a stray quote in the header")
+        << "header.csv" << QByteArray("address,upper\"stored\n1,x\n")
         << "row 1, column B: a quote inside a cell";
     // Counts bounded before any work on the rows.
     QTest::newRow("500,000 rows") << "rows.csv" << manyRows(500000) << "more than 10000 rows";
@@ -128,7 +153,8 @@ void TestHostileSheets::wholeSheetRefused() {
     QElapsedTimer clock;
     clock.start();
     const QString refusal = refusalOf(path);
-    qInfo("%s: %lld bytes, refused in %lld ms", qPrintable(name), qint64(bytes.size()), clock.elapsed());
+    qInfo("%s: %lld bytes, refused in %lld ms", qPrintable(name), qint64(bytes.size()),
+          clock.elapsed());
     QVERIFY2(refusal.startsWith(path) && refusal.contains(says), qPrintable(refusal));
     // The words are the program's own: no byte of the file is printed raw.
     for (const QChar c : refusal)
@@ -148,22 +174,33 @@ void TestHostileSheets::cellRefused_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("says");
-    QTest::newRow("TRUE as a new address") << "bool.xlsx" << workbook(cellRow("<c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"b\"><v>1</v></c>"))
-        << "new-address" << "TRUE or FALSE, not a number or text";
+    QTest::newRow("TRUE as a new address")
+        << "bool.xlsx"
+        << workbook(cellRow("<c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"b\"><v>1</v></c>"))
+        << "new-address"
+        << "TRUE or FALSE, not a number or text";
     QTest::newRow("a shared text of 5,000 characters")
         << "long-shared.xlsx"
-        << workbook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
-                    "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"s\"><v>2</v></c></row>",
-                    "<si><t>address</t></si><si><t>upper-stored</t></si><si><t>" + QByteArray(5000, 'x') + "</t></si>")
-        << "upper-stored" << "longer than 4096 characters";
+        << workbook(
+               "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+               "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"s\"><v>2</v></c></row>",
+               "<si><t>address</t></si><si><t>upper-stored</t></si><si><t>" +
+                   QByteArray(5000, 'x') + "</t></si>")
+        << "upper-stored"
+        << "longer than 4096 characters";
     QTest::newRow("a cell of 250,000 characters GBK cannot hold")
-        << "long.csv" << QByteArray("address,upper-stored\n1,") + QString(250000, QChar(0x0E01)).toUtf8() + "\n"
-        << "upper-stored" << "longer than 4096 characters";
-    QTest::newRow("ESC in a text") << "esc.csv" << QByteArray("address,upper-stored\n1,a\x1B[2Jb\n") << "upper-stored"
+        << "long.csv"
+        << QByteArray("address,upper-stored\n1,") + QString(250000, QChar(0x0E01)).toUtf8() + "\n"
+        << "upper-stored"
+        << "longer than 4096 characters";
+    QTest::newRow("ESC in a text")
+        << "esc.csv" << QByteArray("address,upper-stored\n1,a\x1B[2Jb\n") << "upper-stored"
         << "a control character (\\x1B) at character 2: a screen cannot show it";
-    QTest::newRow("BEL in a text") << "bel.csv" << QByteArray("address,lower-stored\n1,请\a\n") << "lower-stored"
+    QTest::newRow("BEL in a text")
+        << "bel.csv" << QByteArray("address,lower-stored\n1,请\a\n") << "lower-stored"
         << "a control character (\\x07) at character 2";
-    QTest::newRow("CR LF in a quoted text") << "crlf.csv" << QByteArray("address,upper-stored\n1,\"业务\r\n一\"\n") << "upper-stored"
+    QTest::newRow("CR LF in a quoted text")
+        << "crlf.csv" << QByteArray("address,upper-stored\n1,\"业务\r\n一\"\n") << "upper-stored"
         << "a control character (\\r) at character 3";
 }
 
@@ -183,7 +220,8 @@ void TestHostileSheets::cellRefused() {
     QVERIFY2(row.refused.value(column).contains(says), qPrintable(row.refused.value(column)));
     QVERIFY(!row.screen);
     // The command line refuses the sheet at that cell.
-    QVERIFY2(refusalOf(path).contains(QStringLiteral("row 2, column %1: %2").arg(column, says)), qPrintable(refusalOf(path)));
+    QVERIFY2(refusalOf(path).contains(QStringLiteral("row 2, column %1: %2").arg(column, says)),
+             qPrintable(refusalOf(path)));
 }
 
 void TestHostileSheets::repeatedScreensOfALongSheet() {
@@ -198,7 +236,8 @@ void TestHostileSheets::repeatedScreensOfALongSheet() {
     QCOMPARE(checked.rows.size(), 9999);
     QVERIFY(checked.rows.front().screen);
     for (qsizetype i = 1; i < checked.rows.size(); ++i)
-        QVERIFY2(checked.rows[i].refused.value(QStringLiteral("address")) == QStringLiteral("row 2 names the screen at 1 too"),
+        QVERIFY2(checked.rows[i].refused.value(QStringLiteral("address")) ==
+                     QStringLiteral("row 2 names the screen at 1 too"),
                  qPrintable(checked.rows[i].refused.value(QStringLiteral("address"))));
 }
 
@@ -206,11 +245,13 @@ void TestHostileSheets::quotedCellsAsTheyShouldBe() {
     // What RFC 4180 allows still reads: a separator, a doubled quote and an
     // empty quoted cell; the rows after them are all there.
     QTemporaryDir dir;
-    const QString path = saved(dir, QStringLiteral("quoted.csv"),
-                               "address,new-address,upper-stored\n1,11,\"业务,一\"\n2,12,\"说\"\"号\"\"\"\n3,\"\",\"\"\n");
+    const QString path = saved(
+        dir, QStringLiteral("quoted.csv"),
+        "address,new-address,upper-stored\n1,11,\"业务,一\"\n2,12,\"说\"\"号\"\"\"\n3,\"\",\"\"\n");
     const site::Sheet sheet = site::readSheet(path, {});
     QCOMPARE(sheet.screens.size(), 3);
-    QCOMPARE(sheet.screens[2].newAddress, QStringLiteral("3")); // an empty new address is the screen's own
+    QCOMPARE(sheet.screens[2].newAddress,
+             QStringLiteral("3")); // an empty new address is the screen's own
     QVERIFY(!sheet.screens[0].texts.isEmpty() && !sheet.screens[1].texts.isEmpty());
 }
 

@@ -34,8 +34,7 @@ private:
     QString writeSheet(const QByteArray& text) {
         const QString path = m_dir.filePath(QStringLiteral("hall.csv"));
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-            return {};
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return {};
         return path;
     }
     RunOptions options(const QString& port) {
@@ -112,10 +111,15 @@ void TestSiteRun::stopBeforeTheRun() {
 void TestSiteRun::everyRefusedCellOfARowNamed_data() {
     QTest::addColumn<QByteArray>("row");
     QTest::addColumn<QStringList>("refused");
-    QTest::newRow("an address, no new one") << QByteArray("300,,,") << QStringList{QStringLiteral("address")};
-    QTest::newRow("new address and speed") << QByteArray("1,300,99,") << QStringList{QStringLiteral("new-address"), QStringLiteral("speed")};
-    QTest::newRow("three cells") << QByteArray("x,12,0,a\x01" "b")
-                                 << QStringList{QStringLiteral("address"), QStringLiteral("speed"), QStringLiteral("upper-stored")};
+    QTest::newRow("an address, no new one")
+        << QByteArray("300,,,") << QStringList{QStringLiteral("address")};
+    QTest::newRow("new address and speed")
+        << QByteArray("1,300,99,")
+        << QStringList{QStringLiteral("new-address"), QStringLiteral("speed")};
+    QTest::newRow("three cells") << QByteArray("x,12,0,a\x01"
+                                               "b")
+                                 << QStringList{QStringLiteral("address"), QStringLiteral("speed"),
+                                                QStringLiteral("upper-stored")};
     QTest::newRow("none") << QByteArray("1,12,3,abc") << QStringList{};
 }
 
@@ -133,7 +137,8 @@ void TestSiteRun::everyRefusedCellOfARowNamed() {
         (void)readSheet(path, {});
         QVERIFY(refused.isEmpty());
     } catch (const Refusal& r) {
-        QVERIFY2(!refused.isEmpty() && r.message.contains(QStringLiteral("row 2, column ")), qPrintable(r.message));
+        QVERIFY2(!refused.isEmpty() && r.message.contains(QStringLiteral("row 2, column ")),
+                 qPrintable(r.message));
     }
 }
 
@@ -143,14 +148,16 @@ void TestSiteRun::everyRowOfACheckedSheetInTheResults() {
     const QString path = writeSheet("address,new-address\n1,11\n300,12\n3,13\n");
     const CheckedSheet sheet = checkSheet(path, {});
     QMap<int, RowOutcome> outcomes;
-    outcomes.insert(2, RowOutcome{RowResult::Confirmed, QStringLiteral("answered at try 1, 80 ms")});
+    outcomes.insert(2,
+                    RowOutcome{RowResult::Confirmed, QStringLiteral("answered at try 1, 80 ms")});
     const QList<ResultRow> rows = resultsOf(sheet, outcomes);
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].outcome.result, RowResult::Confirmed);
     QCOMPARE(rows[1].row, 3);
     QCOMPARE(rows[1].address, QStringLiteral("300"));
     QCOMPARE(rows[1].outcome.result, RowResult::NotSent);
-    QVERIFY2(rows[1].outcome.detail.contains(QStringLiteral("address: ")), qPrintable(rows[1].outcome.detail));
+    QVERIFY2(rows[1].outcome.detail.contains(QStringLiteral("address: ")),
+             qPrintable(rows[1].outcome.detail));
     QCOMPARE(rows[2].outcome.result, RowResult::NotRun);
     const QList<QByteArray> lines = resultsCsv(rows).split('\n');
     QCOMPARE(lines.value(0), QByteArray("\xEF\xBB\xBFrow,address,new-address,result,detail\r"));
@@ -174,7 +181,9 @@ void TestSiteRun::resultsFileByItsName() {
     QFETCH(QString, name);
     QFETCH(QByteArray, begins);
     const QString path = m_dir.filePath(name);
-    const FileWrite written = writeResults(path, {ResultRow{2, QStringLiteral("1"), QStringLiteral("11"), {RowResult::Confirmed, {}}}});
+    const FileWrite written = writeResults(
+        path,
+        {ResultRow{2, QStringLiteral("1"), QStringLiteral("11"), {RowResult::Confirmed, {}}}});
     QVERIFY2(written.ok, qPrintable(written.reason));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -184,8 +193,9 @@ void TestSiteRun::resultsFileByItsName() {
 void TestSiteRun::lookupsOfASheetAtOnce() {
     // Names that never resolve (.invalid is reserved), looked up together:
     // the sheet is refused naming the first row's port.
-    const QString path = writeSheet("port,address\n"
-                                    "tcp://a.invalid:4001,1\ntcp://b.invalid:4001,2\ntcp://c.invalid:4001,3\n");
+    const QString path =
+        writeSheet("port,address\n"
+                   "tcp://a.invalid:4001,1\ntcp://b.invalid:4001,2\ntcp://c.invalid:4001,3\n");
     const Sheet sheet = readSheet(path, {});
     try {
         (void)linesOf(path, sheet.screens, {}, false);

@@ -17,9 +17,11 @@ struct CtlRun {
 };
 
 // A program's run with its output as text (UTF-8).
-inline CtlRun runProgram(const QString& program, const QStringList& arguments, const QString& workFolder,
+inline CtlRun runProgram(const QString& program, const QStringList& arguments,
+                         const QString& workFolder,
                          const std::function<void(QProcess&)>& duringRun = {}) {
-    const ProgramRun run = runProgram(program, arguments, ProgramOptions{workFolder, {}, {}, {}, 60000, duringRun});
+    const ProgramRun run =
+        runProgram(program, arguments, ProgramOptions{workFolder, {}, {}, {}, 60000, duringRun});
     return {run.status, QString::fromUtf8(run.out), QString::fromUtf8(run.err), run.ms};
 }
 
@@ -32,13 +34,14 @@ inline CtlRun winscreenctl(const QStringList& arguments, const QString& workFold
 
 // Writes the sheet into folder and runs "winscreenctl site NAME --port PORT"
 // there with the further arguments.
-inline CtlRun runSheet(const QString& folder, const QString& name, const QByteArray& sheet, const QString& port,
-                       const QStringList& further = {}) {
+inline CtlRun runSheet(const QString& folder, const QString& name, const QByteArray& sheet,
+                       const QString& port, const QStringList& further = {}) {
     QFile f(folder + u'/' + name);
-    if (!f.open(QIODevice::WriteOnly) || f.write(sheet) != sheet.size())
-        return {};
+    if (!f.open(QIODevice::WriteOnly) || f.write(sheet) != sheet.size()) return {};
     f.close();
-    return winscreenctl(QStringList{QStringLiteral("site"), name, QStringLiteral("--port"), port} + further, folder);
+    return winscreenctl(QStringList{QStringLiteral("site"), name, QStringLiteral("--port"), port} +
+                            further,
+                        folder);
 }
 
 } // namespace winscreen::test

@@ -53,14 +53,12 @@ private:
                 m_in = m_in.right(1); // A0 may begin the next frame
                 return;
             }
-            if (m_in.size() - at < 4)
-                return;
+            if (m_in.size() - at < 4) return;
             if (quint8(m_in[at + 3]) != 0xB1) { // a text or a glyph: not answered
                 m_in.remove(0, at + 1);
                 continue;
             }
-            if (m_in.size() - at < FrameSize)
-                return;
+            if (m_in.size() - at < FrameSize) return;
             const QByteArray frame = m_in.mid(at, FrameSize);
             int sum = 0;
             for (int i = 0; i < FrameSize - 1; ++i)
@@ -77,8 +75,7 @@ private:
     void take(const QByteArray& frame) {
         const int address = quint8(frame[2]), newAddress = quint8(frame[6]);
         const qsizetype screen = m_addresses.indexOf(address);
-        if (screen < 0)
-            return;
+        if (screen < 0) return;
         m_addresses[screen] = newAddress;
         QByteArray reply = QByteArray::fromHex("A0 00 B0 00 00 00 00 00 00");
         reply[1] = char(m_mark);

@@ -26,9 +26,9 @@ inline QByteArray readFile(const QString& path) {
 inline QByteArray glyphValues(int n, int first = 1) {
     QByteArray text;
     for (int i = 0; i < n; ++i) {
-        text += "0x" + QByteArray::number((first + i) & 0xFF, 16).toUpper().rightJustified(2, '0') + ",";
-        if (i % 8 == 7)
-            text += "\r\n";
+        text += "0x" + QByteArray::number((first + i) & 0xFF, 16).toUpper().rightJustified(2, '0') +
+                ",";
+        if (i % 8 == 7) text += "\r\n";
     }
     return text;
 }

@@ -15,7 +15,9 @@
 namespace winscreen::test {
 
 // The hall window's table: the sheet's rows and their outcomes.
-inline const THallTable& tableOf(const THallWindow* hall) { return *static_cast<const THallTable*>(hall->Table->model()); }
+inline const THallTable& tableOf(const THallWindow* hall) {
+    return *static_cast<const THallTable*>(hall->Table->model());
+}
 
 // The main window with its port open on the port given (none: closed), and
 // the hall window opened on a sheet beside it.
@@ -24,8 +26,7 @@ struct HallFixture {
     THallWindow* hall = nullptr;
 
     explicit HallFixture(const QString& port) {
-        if (!port.isEmpty())
-            w.openPort(port);
+        if (!port.isEmpty()) w.openPort(port);
     }
     bool open(const QByteArray& sheet, const QString& name = QStringLiteral("site.csv")) {
         w.writeFile(name, sheet);
@@ -47,7 +48,8 @@ struct HallFixture {
     }
     // What the table shows of a sheet row's cell, in a role.
     QVariant data(int sheetRow, int column, int role = Qt::DisplayRole) const {
-        const QModelIndex at = hall->Table->model()->index(tableOf(hall).tableRowOf(sheetRow), column);
+        const QModelIndex at =
+            hall->Table->model()->index(tableOf(hall).tableRowOf(sheetRow), column);
         return at.isValid() ? at.data(role) : QVariant(QStringLiteral("<no cell>"));
     }
     QString cell(int sheetRow, int column) const { return data(sheetRow, column).toString(); }
@@ -56,7 +58,9 @@ struct HallFixture {
         return data(sheetRow, tableOf(hall).resultColumn(), Qt::BackgroundRole).value<QColor>();
     }
     // The column of a sheet column's cells in the table.
-    int column(const QString& name) const { return int(tableOf(hall).sheet().header.indexOf(name)) + 1; }
+    int column(const QString& name) const {
+        return int(tableOf(hall).sheet().header.indexOf(name)) + 1;
+    }
 };
 
 } // namespace winscreen::test

@@ -31,8 +31,7 @@ public:
     // Ends the measuring; the worst lateness seen, in nanoseconds.
     qint64 stop() {
         m_measuring = false;
-        if (m_sleeper.joinable())
-            m_sleeper.join();
+        if (m_sleeper.joinable()) m_sleeper.join();
         return m_worstNs;
     }
 

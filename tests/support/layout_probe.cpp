@@ -17,8 +17,7 @@ int main(int argc, char* argv[]) {
     QTemporaryDir folder;
     winscreen::TForm1 form(winscreen::Places(folder.path(), folder.path()));
     for (const QWidget* w : form.findChildren<QWidget*>()) {
-        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
-            continue;
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
         const QPoint centre = w->mapTo(&form, w->rect().center());
         std::printf("%s %d %d\n", qPrintable(w->objectName()), centre.x(), centre.y());
     }

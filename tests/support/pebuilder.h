@@ -14,8 +14,12 @@ struct PeOptions {
     quint32 signature = 0xFEEF04BD;
 };
 
-inline void put16(QByteArray& b, int at, quint32 v) { qToLittleEndian<quint16>(quint16(v), b.data() + at); }
-inline void put32(QByteArray& b, int at, quint32 v) { qToLittleEndian<quint32>(v, b.data() + at); }
+inline void put16(QByteArray& b, int at, quint32 v) {
+    qToLittleEndian<quint16>(quint16(v), b.data() + at);
+}
+inline void put32(QByteArray& b, int at, quint32 v) {
+    qToLittleEndian<quint32>(v, b.data() + at);
+}
 
 inline QByteArray buildPe(const PeOptions& o = {}) {
     constexpr int PeAt = 0x40, RawAt = 0x200, Rva = 0x1000;

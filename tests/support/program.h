@@ -31,25 +31,24 @@ struct ProgramRun {
     bool ok() const { return status == 0; }
 };
 
-inline ProgramRun runProgram(const QString& program, const QStringList& arguments, const ProgramOptions& options = {}) {
+inline ProgramRun runProgram(const QString& program, const QStringList& arguments,
+                             const ProgramOptions& options = {}) {
     QProcess p;
-    QProcessEnvironment env = options.environment.value_or(QProcessEnvironment::systemEnvironment());
+    QProcessEnvironment env =
+        options.environment.value_or(QProcessEnvironment::systemEnvironment());
     for (const QString& name : options.unset)
         env.remove(name);
     p.setProcessEnvironment(env);
-    if (!options.workFolder.isEmpty())
-        p.setWorkingDirectory(options.workFolder);
-    if (!options.outFile.isEmpty())
-        p.setStandardOutputFile(options.outFile);
+    if (!options.workFolder.isEmpty()) p.setWorkingDirectory(options.workFolder);
+    if (!options.outFile.isEmpty()) p.setStandardOutputFile(options.outFile);
     QElapsedTimer clock;
     clock.start();
     p.start(program, arguments);
     ProgramRun r;
-    if (!p.waitForStarted(10000))
-        return r;
-    if (options.duringRun)
-        options.duringRun(p);
-    r.finished = QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, options.timeoutMs);
+    if (!p.waitForStarted(10000)) return r;
+    if (options.duringRun) options.duringRun(p);
+    r.finished =
+        QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, options.timeoutMs);
     if (!r.finished) {
         p.kill();
         p.waitForFinished(5000);

@@ -18,8 +18,7 @@ namespace winscreen::test {
 PtyPair::PtyPair() {
     int master = -1, slave = -1;
     char name[256] = {};
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
-        return;
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
     // Raw slave until the tool opens it, so nothing written early is changed.
     termios tio{};
     tcgetattr(slave, &tio);
@@ -37,22 +36,21 @@ PtyPair::PtyPair() {
     m_slavePath = QString::fromLocal8Bit(name);
 }
 
-PtyPair::~PtyPair() { closeMaster(); }
+PtyPair::~PtyPair() {
+    closeMaster();
+}
 
 int PtyPair::toolOpens() const {
     int opens = 0;
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
-        if (fd.symLinkTarget() == m_slavePath)
-            ++opens;
+        if (fd.symLinkTarget() == m_slavePath) ++opens;
     return opens - (m_slave >= 0 ? 1 : 0);
 }
 
 void PtyPair::closeMaster() {
-    if (m_slave >= 0)
-        ::close(m_slave);
-    if (m_master >= 0)
-        ::close(m_master);
+    if (m_slave >= 0) ::close(m_slave);
+    if (m_master >= 0) ::close(m_master);
     m_master = m_slave = -1;
 }
 
@@ -67,10 +65,10 @@ QByteArray PtyPair::read(qsizetype count, int timeoutMs) {
     clock.start();
     while (out.size() < count) {
         const int left = timeoutMs - static_cast<int>(clock.elapsed());
-        if (left <= 0 || !waitReadable(left))
-            break;
+        if (left <= 0 || !waitReadable(left)) break;
         char buf[4096];
-        const auto wanted = static_cast<size_t>(std::min<qsizetype>(count - out.size(), sizeof buf));
+        const auto wanted =
+            static_cast<size_t>(std::min<qsizetype>(count - out.size(), sizeof buf));
         const ssize_t n = ::read(m_master, buf, wanted); // never more than asked for
         if (n > 0)
             out.append(buf, n);
@@ -85,8 +83,7 @@ QByteArray PtyPair::readUntilQuiet(int quietMs) {
     while (waitReadable(quietMs)) {
         char buf[4096];
         const ssize_t n = ::read(m_master, buf, sizeof buf);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         out.append(buf, n);
     }
     return out;

@@ -15,9 +15,9 @@ struct DialogLog {
     QStringList messages;
     QStringList errors;
     QStringList questions;
-    QStringList open;    // the message boxes open now, innermost last
+    QStringList open;      // the message boxes open now, innermost last
     qsizetype deepest = 0; // the most message boxes ever open at once
-    QStringList retexts; // texts given to an open box
+    QStringList retexts;   // texts given to an open box
     bool answer = true;
     // Runs while a message box is open (the real box runs the event loop).
     std::function<void(const QString&)> whileMessageOpen;
@@ -31,8 +31,7 @@ public:
         m_log.messages << text;
         m_log.open << text;
         m_log.deepest = std::max(m_log.deepest, m_log.open.size());
-        if (m_log.whileMessageOpen)
-            m_log.whileMessageOpen(text);
+        if (m_log.whileMessageOpen) m_log.whileMessageOpen(text);
         m_log.open.removeLast();
     }
     bool retextMessage(const QString& shown, const QString& text) override {

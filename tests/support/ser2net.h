@@ -31,14 +31,17 @@ inline QList<quint16> freePorts(int count) {
     }
     return ports;
 }
-inline quint16 freePort() { return freePorts(1).front(); }
+inline quint16 freePort() {
+    return freePorts(1).front();
+}
 
 // ser2net on loopback with a raw and an RFC 2217 accepter, in front of a device.
 class Ser2net {
 public:
     bool start(const QString& device) {
         const QString program = QStandardPaths::findExecutable(
-            QStringLiteral("ser2net"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/sbin")});
+            QStringLiteral("ser2net"),
+            {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/sbin")});
         if (program.isEmpty()) {
             m_error = QStringLiteral("ser2net is missing (scripts/install-deps.sh installs it)");
             return false;
@@ -46,19 +49,22 @@ public:
         const QList<quint16> ports = freePorts(2);
         rawPort = ports[0];
         rfcPort = ports[1];
-        const QByteArray config = QStringLiteral(
-            "connection: &raw\n"
-            "  accepter: tcp,127.0.0.1,%1\n"
-            "  connector: serialdev,%3,9600n81,local\n"
-            "connection: &rfc\n"
-            "  accepter: telnet(rfc2217),tcp,127.0.0.1,%2\n"
-            "  connector: serialdev,%3,9600n81,local\n").arg(rawPort).arg(rfcPort).arg(device).toUtf8();
+        const QByteArray config = QStringLiteral("connection: &raw\n"
+                                                 "  accepter: tcp,127.0.0.1,%1\n"
+                                                 "  connector: serialdev,%3,9600n81,local\n"
+                                                 "connection: &rfc\n"
+                                                 "  accepter: telnet(rfc2217),tcp,127.0.0.1,%2\n"
+                                                 "  connector: serialdev,%3,9600n81,local\n")
+                                      .arg(rawPort)
+                                      .arg(rfcPort)
+                                      .arg(device)
+                                      .toUtf8();
         QFile f(m_dir.filePath(QStringLiteral("s2n.yaml")));
-        if (!f.open(QIODevice::WriteOnly) || f.write(config) != config.size())
-            return false;
+        if (!f.open(QIODevice::WriteOnly) || f.write(config) != config.size()) return false;
         f.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program, {QStringLiteral("-n"), QStringLiteral("-d"), QStringLiteral("-c"), f.fileName()});
+        m_process.start(program, {QStringLiteral("-n"), QStringLiteral("-d"), QStringLiteral("-c"),
+                                  f.fileName()});
         if (!m_process.waitForStarted(5000)) {
             m_error = m_process.errorString();
             return false;
@@ -66,9 +72,11 @@ public:
         // Ready when both accepters listen. (A connection to find out would
         // open the device, and ser2net turns the next client away while it
         // closes it again.)
-        const bool up = QTest::qWaitFor([&] { return listening(rawPort) && listening(rfcPort); }, 10000);
+        const bool up =
+            QTest::qWaitFor([&] { return listening(rawPort) && listening(rfcPort); }, 10000);
         if (!up)
-            m_error = QStringLiteral("ser2net did not listen: ") + QString::fromUtf8(m_process.readAll());
+            m_error =
+                QStringLiteral("ser2net did not listen: ") + QString::fromUtf8(m_process.readAll());
         return up;
     }
     void stop() {
@@ -89,12 +97,14 @@ public:
     // has closed it again.
     bool holdsNoDevice() const {
         const QDir fds(QStringLiteral("/proc/%1/fd").arg(m_process.processId()));
-        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
-            if (fd.symLinkTarget().startsWith(QLatin1String("/dev/pts/")))
-                return false;
+        for (const QFileInfo& fd :
+             fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget().startsWith(QLatin1String("/dev/pts/"))) return false;
         return true;
     }
-    bool waitUntilIdle() { return QTest::qWaitFor([&] { return holdsNoDevice(); }, 10000); }
+    bool waitUntilIdle() {
+        return QTest::qWaitFor([&] { return holdsNoDevice(); }, 10000);
+    }
     QString raw() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(rawPort); }
     QString rfc2217() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(rfcPort); }
     quint16 rawPort = 0, rfcPort = 0;
@@ -103,13 +113,12 @@ private:
     // Whether a socket listens on the port of 127.0.0.1, from the kernel's table.
     static bool listening(quint16 port) {
         QFile table(QStringLiteral("/proc/net/tcp"));
-        if (!table.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+        if (!table.open(QIODevice::ReadOnly)) return false;
+        const QByteArray local =
+            "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
         for (const QByteArray& line : table.readAll().split('\n')) {
             const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() > 3 && fields[1] == local && fields[3] == "0A")
-                return true;
+            if (fields.size() > 3 && fields[1] == local && fields[3] == "0A") return true;
         }
         return false;
     }
@@ -124,9 +133,9 @@ inline QStringList framesIn(const sim::ScreenSimulator& sim) {
     QStringList frames;
     for (const QString& line : sim.log()) {
         const qsizetype in = line.indexOf(QLatin1String("IN   "));
-        const QString hex = in >= 0 ? line.mid(in + 5).section(QLatin1String("  |"), 0, 0).trimmed() : QString();
-        if (!hex.isEmpty() && hex != QLatin1String("00"))
-            frames << hex;
+        const QString hex =
+            in >= 0 ? line.mid(in + 5).section(QLatin1String("  |"), 0, 0).trimmed() : QString();
+        if (!hex.isEmpty() && hex != QLatin1String("00")) frames << hex;
     }
     return frames;
 }
@@ -134,25 +143,26 @@ inline QStringList framesIn(const sim::ScreenSimulator& sim) {
 // ser2net in front of the hall, and warmed up: just after it starts it can
 // take a connection and lose what a client sends and closes at once, so a
 // stray zero byte goes through each accepter until the screens' end has it.
-inline bool startServer(Ser2net& server, const sim::SimLine& line, const sim::ScreenSimulator& sim) {
-    if (!server.start(line.portPath()))
-        return false;
+inline bool startServer(Ser2net& server, const sim::SimLine& line,
+                        const sim::ScreenSimulator& sim) {
+    if (!server.start(line.portPath())) return false;
     const auto strays = [&] { return sim.log().filter(QStringLiteral("IN   00  |")).size(); };
     for (const quint16 port : {server.rawPort, server.rfcPort}) {
         const qsizetype before = strays();
-        const bool through = QTest::qWaitFor([&] {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            if (s.waitForConnected(1000)) {
-                s.write(QByteArray(1, '\0'));
-                s.waitForBytesWritten(1000);
-                QTest::qWait(150);
-                s.disconnectFromHost();
-            }
-            return QTest::qWaitFor([&] { return strays() > before; }, 300);
-        }, 10000);
-        if (!through)
-            return false;
+        const bool through = QTest::qWaitFor(
+            [&] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, port);
+                if (s.waitForConnected(1000)) {
+                    s.write(QByteArray(1, '\0'));
+                    s.waitForBytesWritten(1000);
+                    QTest::qWait(150);
+                    s.disconnectFromHost();
+                }
+                return QTest::qWaitFor([&] { return strays() > before; }, 300);
+            },
+            10000);
+        if (!through) return false;
     }
     // The warm-up's connections are over when ser2net has let the device go.
     return server.waitUntilIdle();

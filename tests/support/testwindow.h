@@ -30,11 +30,9 @@ inline QString outputDir() {
 struct PreparedFolder {
     QTemporaryDir folder;
     explicit PreparedFolder(const QByteArray& setupIni) {
-        if (setupIni.isEmpty())
-            return;
+        if (setupIni.isEmpty()) return;
         QFile f(folder.filePath(QStringLiteral("Setup.ini")));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(setupIni);
+        if (f.open(QIODevice::WriteOnly)) f.write(setupIni);
     }
 };
 
@@ -72,7 +70,9 @@ public:
 
     QString path(const QString& name) const { return folder.filePath(name); }
     bool exists(const QString& name) const { return QFile::exists(path(name)); }
-    void writeFile(const QString& name, const QByteArray& bytes) const { test::writeFile(path(name), bytes); }
+    void writeFile(const QString& name, const QByteArray& bytes) const {
+        test::writeFile(path(name), bytes);
+    }
     QByteArray readFile(const QString& name) const { return test::readFile(path(name)); }
     bool nothingShown() const { return log.messages.isEmpty() && log.errors.isEmpty(); }
 };

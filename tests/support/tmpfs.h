@@ -17,13 +17,12 @@ namespace winscreen::test {
 class SmallDisk {
 public:
     explicit SmallDisk(const char* size = "size=64k") {
-        if (!m_dir.isValid())
-            return;
-        m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, size) == 0;
+        if (!m_dir.isValid()) return;
+        m_mounted =
+            ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, size) == 0;
     }
     ~SmallDisk() {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+        if (m_mounted) ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
@@ -36,8 +35,7 @@ public:
     bool fill() {
         const int fd = ::open(QFile::encodeName(filePath(QStringLiteral("filler"))).constData(),
                               O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (fd < 0)
-            return false;
+        if (fd < 0) return false;
         const QByteArray block(4096, 'x');
         bool full = false;
         for (int i = 0; i < 100000 && !full; ++i)
