@@ -272,52 +272,39 @@ QString xlsxColumnName(int column) {
     return name;
 }
 
-Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
-    using Failure = Outcome<XlsxSheet>;
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    QuaZip zip(&buffer);
-    if (!zip.open(QuaZip::mdUnzip))
-        return Failure::failure(XlsxWords::tr("not a workbook (.xlsx): not a zip archive"));
-    if (const QString fault = archiveFault(zip); !fault.isEmpty()) return Failure::failure(fault);
+namespace {
 
-    // LibreOffice's own form is a zip archive too, told by its first entry.
-    if (zip.setCurrentFile(QStringLiteral("mimetype"))) {
-        const Outcome<QByteArray> type = partOf(zip, QStringLiteral("mimetype"));
-        if (type && type->startsWith("application/vnd.oasis.opendocument"))
-            return Failure::failure(
-                XlsxWords::tr("an OpenDocument spreadsheet (.ods): save it as .xlsx or CSV"));
-    }
-    // The workbook's sheets, by name, and the part each stands in.
+// Where the sheet named (else the first) stands in the archive; its name and
+// every sheet's name go into sheet.
+Outcome<QString> sheetPartOf(QuaZip& zip, const QString& sheetName, XlsxSheet& sheet) {
+    using Failure = Outcome<QString>;
+    // The workbook's sheets, by name, and the relation each stands in.
     const QString workbookPath = QStringLiteral("xl/workbook.xml");
     const Outcome<QByteArray> workbook = partOf(zip, workbookPath);
     if (!workbook) return Failure::failure(workbook.reason());
-    XlsxSheet sheet;
     QString relation;
-    QStringList names;
     {
         PartXml xml(*workbook, workbookPath);
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement("sheet")) {
-                const QString name = xml.attributes().value(QLatin1String("name")).toString();
-                names << name;
-                if (relation.isEmpty() && (sheetName.isEmpty() || name == sheetName)) {
-                    sheet.name = name;
-                    for (const QXmlStreamAttribute& a : xml.attributes())
-                        if (a.name() == QLatin1String("id") && a.prefix() == QLatin1String("r"))
-                            relation = a.value().toString();
-                }
+            if (!xml.isStartElement("sheet")) continue;
+            const QString name = xml.attributes().value(QLatin1String("name")).toString();
+            sheet.sheetNames << name;
+            if (relation.isEmpty() && (sheetName.isEmpty() || name == sheetName)) {
+                sheet.name = name;
+                for (const QXmlStreamAttribute& a : xml.attributes())
+                    if (a.name() == QLatin1String("id") && a.prefix() == QLatin1String("r"))
+                        relation = a.value().toString();
             }
         }
         if (const QString fault = xml.fault(); !fault.isEmpty()) return Failure::failure(fault);
     }
-    sheet.sheetNames = names;
     if (relation.isEmpty())
-        return Failure::failure(sheetName.isEmpty()
-                                    ? XlsxWords::tr("the workbook has no sheet")
-                                    : XlsxWords::tr("the workbook has no sheet '%1' (it has: %2)")
-                                          .arg(sheetName, names.join(QStringLiteral(", "))));
+        return Failure::failure(
+            sheetName.isEmpty() ? XlsxWords::tr("the workbook has no sheet")
+                                : XlsxWords::tr("the workbook has no sheet '%1' (it has: %2)")
+                                      .arg(sheetName, sheet.sheetNames.join(QStringLiteral(", "))));
+    // The relation's target: the sheet's part.
     const QString relationsPath = QStringLiteral("xl/_rels/workbook.xml.rels");
     const Outcome<QByteArray> relations = partOf(zip, relationsPath);
     if (!relations) return Failure::failure(relations.reason());
@@ -335,122 +322,135 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
     if (target.isEmpty() || target.contains(QStringLiteral("..")))
         return Failure::failure(
             XlsxWords::tr("the workbook does not say where sheet '%1' is").arg(sheet.name));
-    const QString sheetPath =
-        target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
+    return target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
+}
 
+// A part the workbook may leave out, read by its reader; the reader's empty
+// value when the part is not there.
+template <class T>
+Outcome<T> optionalPart(QuaZip& zip, const QString& path,
+                        Outcome<T> (*read)(const QByteArray&, const QString&)) {
+    if (!zip.setCurrentFile(path, QuaZip::csInsensitive)) return T{};
+    const Outcome<QByteArray> part = partOf(zip, path);
+    if (!part) return Outcome<T>::failure(part.reason());
+    return read(*part, path);
+}
+
+// What the sheet needs of the workbook's other parts to read its cells.
+struct CellContext {
     SharedStrings strings;
-    const QString stringsPath = QStringLiteral("xl/sharedStrings.xml");
-    if (zip.setCurrentFile(stringsPath, QuaZip::csInsensitive)) {
-        const Outcome<QByteArray> part = partOf(zip, stringsPath);
-        if (!part) return Failure::failure(part.reason());
-        Outcome<SharedStrings> read = sharedStrings(*part, stringsPath);
-        if (!read) return Failure::failure(read.reason());
-        strings = std::move(*read);
-    }
-    QList<bool> dates;
-    const QString stylesPath = QStringLiteral("xl/styles.xml");
-    if (zip.setCurrentFile(stylesPath, QuaZip::csInsensitive)) {
-        const Outcome<QByteArray> part = partOf(zip, stylesPath);
-        if (!part) return Failure::failure(part.reason());
-        Outcome<QList<bool>> read = dateStyles(*part, stylesPath);
-        if (!read) return Failure::failure(read.reason());
-        dates = std::move(*read);
-    }
-    const Outcome<QByteArray> part = partOf(zip, sheetPath);
-    if (!part) return Failure::failure(part.reason());
+    QList<bool> dates; // by style: a date or time format
+    QString tooLong;
+};
 
-    const QString tooLong = XlsxWords::tr("longer than %1 characters").arg(MaxTextChars);
-    PartXml xml(*part, sheetPath);
+// One cell's value as the text it shows, or why it is no plain value (why);
+// a cell naming a text the workbook does not have fails the whole sheet.
+struct CellValue {
+    QString text, why;
+};
+Outcome<CellValue> cellValueOf(PartXml& xml, const QXmlStreamAttributes& a, QPoint place,
+                               const CellContext& context) {
+    const QString type = a.value(QLatin1String("t")).toString();
+    const int style = a.value(QLatin1String("s")).toInt();
+    QString value, inlineText;
+    bool hasInline = false, hasFormula = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement("c")) break;
+        if (xml.isStartElement("v")) {
+            value = xml.elementText();
+        } else if (xml.isStartElement("f")) {
+            hasFormula = true;
+            xml.skipElement();
+        } else if (xml.isStartElement("is")) {
+            inlineText = stringItem(xml);
+            hasInline = true;
+        }
+    }
+    CellValue cell;
+    if (xml.takeCut()) cell.why = context.tooLong;
+    if (hasFormula)
+        cell.why = XlsxWords::tr("a formula, not a value: type the value itself");
+    else if (type == QLatin1String("s")) {
+        bool ok = false;
+        const int index = value.toInt(&ok);
+        if (!ok || index < 0 || index >= context.strings.texts.size())
+            return Outcome<CellValue>::failure(
+                XlsxWords::tr("cell %1%2 names a text the workbook does not have")
+                    .arg(xlsxColumnName(place.x()))
+                    .arg(place.y() + 1));
+        cell.text = context.strings.texts[index];
+        if (context.strings.cut[index]) cell.why = context.tooLong;
+    } else if (type == QLatin1String("inlineStr"))
+        cell.text = hasInline ? inlineText : value;
+    else if (type == QLatin1String("str"))
+        cell.text = value;
+    else if (type == QLatin1String("b"))
+        cell.why = XlsxWords::tr("TRUE or FALSE, not a number or text: type the value itself");
+    else if (type == QLatin1String("e"))
+        cell.why = XlsxWords::tr("an error value (%1)").arg(value.left(20));
+    else if (type == QLatin1String("d") || (!value.isEmpty() && style >= 0 &&
+                                            style < context.dates.size() && context.dates[style]))
+        cell.why = XlsxWords::tr("a date or time, not a number or text: format the column as text");
+    else
+        cell.text = numberText(value);
+    return cell;
+}
+
+// The sheet part's rows into sheet: every cell in its place, each in order
+// and once, within MaxRows and MaxColumns.
+Outcome<void> readRows(const QByteArray& part, const QString& path, const CellContext& context,
+                       XlsxSheet& sheet) {
+    using Failure = Outcome<void>;
+    PartXml xml(part, path);
     int nextRow = 0;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement("row")) {
-            const int r = xml.attributes().value(QLatin1String("r")).toInt();
-            if (r > 0 && r - 1 < nextRow)
-                return Failure::failure(
-                    XlsxWords::tr("row %1 comes twice, or out of order").arg(r));
-            nextRow = r > 0 ? r - 1 : nextRow;
-            if (nextRow >= MaxRows)
-                return Failure::failure(XlsxWords::tr("more than %1 rows").arg(MaxRows));
-            int nextColumn = 0;
-            while (!xml.atEnd()) {
-                xml.readNext();
-                if (xml.isEndElement("row")) break;
-                if (!xml.isStartElement("c")) continue;
-                const QXmlStreamAttributes a = xml.attributes();
-                QPoint place = a.hasAttribute(QLatin1String("r"))
-                                   ? cellPlace(a.value(QLatin1String("r")))
-                                   : QPoint(nextColumn, nextRow);
-                if (place.x() < 0 || place.y() != nextRow)
-                    return Failure::failure(XlsxWords::tr("a cell out of place (%1)")
-                                                .arg(a.value(QLatin1String("r")).left(20)));
-                if (place.x() < nextColumn)
-                    return Failure::failure(XlsxWords::tr("cell %1%2 comes twice, or out of order")
-                                                .arg(xlsxColumnName(place.x()))
-                                                .arg(place.y() + 1));
-                nextColumn = place.x() + 1;
-                const QString type = a.value(QLatin1String("t")).toString();
-                const int style = a.value(QLatin1String("s")).toInt();
-                QString value, inlineText;
-                bool hasInline = false, hasFormula = false;
-                while (!xml.atEnd()) {
-                    xml.readNext();
-                    if (xml.isEndElement("c")) break;
-                    if (xml.isStartElement("v")) {
-                        value = xml.elementText();
-                    } else if (xml.isStartElement("f")) {
-                        hasFormula = true;
-                        xml.skipElement();
-                    } else if (xml.isStartElement("is")) {
-                        inlineText = stringItem(xml);
-                        hasInline = true;
-                    }
-                }
-                QString text, why;
-                if (xml.takeCut()) why = tooLong;
-                if (hasFormula)
-                    why = XlsxWords::tr("a formula, not a value: type the value itself");
-                else if (type == QLatin1String("s")) {
-                    bool ok = false;
-                    const int index = value.toInt(&ok);
-                    if (!ok || index < 0 || index >= strings.texts.size())
-                        return Failure::failure(
-                            XlsxWords::tr("cell %1%2 names a text the workbook does not have")
-                                .arg(xlsxColumnName(place.x()))
-                                .arg(place.y() + 1));
-                    text = strings.texts[index];
-                    if (strings.cut[index]) why = tooLong;
-                } else if (type == QLatin1String("inlineStr"))
-                    text = hasInline ? inlineText : value;
-                else if (type == QLatin1String("str"))
-                    text = value;
-                else if (type == QLatin1String("b"))
-                    why =
-                        XlsxWords::tr("TRUE or FALSE, not a number or text: type the value itself");
-                else if (type == QLatin1String("e"))
-                    why = XlsxWords::tr("an error value (%1)").arg(value.left(20));
-                else if (type == QLatin1String("d") ||
-                         (!value.isEmpty() && style >= 0 && style < dates.size() && dates[style]))
-                    why = XlsxWords::tr(
-                        "a date or time, not a number or text: format the column as text");
-                else
-                    text = numberText(value);
-                if (place.x() >= MaxColumns)
-                    return Failure::failure(XlsxWords::tr("more than %1 columns").arg(MaxColumns));
-                while (sheet.rows.size() <= place.y())
-                    sheet.rows.append(QStringList());
-                QStringList& row = sheet.rows[place.y()];
-                while (row.size() <= place.x())
-                    row.append(QString());
-                row[place.x()] = text;
-                if (!why.isEmpty()) sheet.refused.insert(place, why);
-            }
-            ++nextRow;
+        if (!xml.isStartElement("row")) continue;
+        const int r = xml.attributes().value(QLatin1String("r")).toInt();
+        if (r > 0 && r - 1 < nextRow)
+            return Failure::failure(XlsxWords::tr("row %1 comes twice, or out of order").arg(r));
+        nextRow = r > 0 ? r - 1 : nextRow;
+        if (nextRow >= MaxRows)
+            return Failure::failure(XlsxWords::tr("more than %1 rows").arg(MaxRows));
+        int nextColumn = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isEndElement("row")) break;
+            if (!xml.isStartElement("c")) continue;
+            const QXmlStreamAttributes a = xml.attributes();
+            const QPoint place = a.hasAttribute(QLatin1String("r"))
+                                     ? cellPlace(a.value(QLatin1String("r")))
+                                     : QPoint(nextColumn, nextRow);
+            if (place.x() < 0 || place.y() != nextRow)
+                return Failure::failure(XlsxWords::tr("a cell out of place (%1)")
+                                            .arg(a.value(QLatin1String("r")).left(20)));
+            if (place.x() < nextColumn)
+                return Failure::failure(XlsxWords::tr("cell %1%2 comes twice, or out of order")
+                                            .arg(xlsxColumnName(place.x()))
+                                            .arg(place.y() + 1));
+            nextColumn = place.x() + 1;
+            const Outcome<CellValue> cell = cellValueOf(xml, a, place, context);
+            if (!cell) return Failure::failure(cell.reason());
+            if (place.x() >= MaxColumns)
+                return Failure::failure(XlsxWords::tr("more than %1 columns").arg(MaxColumns));
+            while (sheet.rows.size() <= place.y())
+                sheet.rows.append(QStringList());
+            QStringList& row = sheet.rows[place.y()];
+            while (row.size() <= place.x())
+                row.append(QString());
+            row[place.x()] = cell->text;
+            if (!cell->why.isEmpty()) sheet.refused.insert(place, cell->why);
         }
+        ++nextRow;
     }
     if (const QString fault = xml.fault(); !fault.isEmpty()) return Failure::failure(fault);
-    // Rows without a cell are left out, as a CSV's empty lines are; each row
-    // kept keeps its number in the sheet.
+    return {};
+}
+
+// Rows without a cell left out, as a CSV's empty lines are; each row kept
+// keeps its number in the sheet.
+XlsxSheet withoutEmptyRows(const XlsxSheet& sheet) {
     QHash<int, int> keptAt; // a row of the sheet -> its place among the rows kept
     for (auto it = sheet.refused.cbegin(); it != sheet.refused.cend(); ++it)
         keptAt.insert(it.key().y(), 0);
@@ -469,6 +469,43 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
     for (auto it = sheet.refused.cbegin(); it != sheet.refused.cend(); ++it)
         kept.refused.insert(QPoint(it.key().x(), keptAt.value(it.key().y())), it.value());
     return kept;
+}
+
+} // namespace
+
+Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
+    using Failure = Outcome<XlsxSheet>;
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdUnzip))
+        return Failure::failure(XlsxWords::tr("not a workbook (.xlsx): not a zip archive"));
+    if (const QString fault = archiveFault(zip); !fault.isEmpty()) return Failure::failure(fault);
+
+    // LibreOffice's own form is a zip archive too, told by its first entry.
+    if (zip.setCurrentFile(QStringLiteral("mimetype"))) {
+        const Outcome<QByteArray> type = partOf(zip, QStringLiteral("mimetype"));
+        if (type && type->startsWith("application/vnd.oasis.opendocument"))
+            return Failure::failure(
+                XlsxWords::tr("an OpenDocument spreadsheet (.ods): save it as .xlsx or CSV"));
+    }
+    XlsxSheet sheet;
+    const Outcome<QString> sheetPath = sheetPartOf(zip, sheetName, sheet);
+    if (!sheetPath) return Failure::failure(sheetPath.reason());
+    CellContext context;
+    context.tooLong = XlsxWords::tr("longer than %1 characters").arg(MaxTextChars);
+    Outcome<SharedStrings> strings =
+        optionalPart(zip, QStringLiteral("xl/sharedStrings.xml"), &sharedStrings);
+    if (!strings) return Failure::failure(strings.reason());
+    context.strings = std::move(*strings);
+    Outcome<QList<bool>> dates = optionalPart(zip, QStringLiteral("xl/styles.xml"), &dateStyles);
+    if (!dates) return Failure::failure(dates.reason());
+    context.dates = std::move(*dates);
+    const Outcome<QByteArray> part = partOf(zip, *sheetPath);
+    if (!part) return Failure::failure(part.reason());
+    if (const Outcome<void> read = readRows(*part, *sheetPath, context, sheet); !read)
+        return Failure::failure(read.reason());
+    return withoutEmptyRows(sheet);
 }
 
 namespace {
