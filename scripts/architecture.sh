@@ -41,6 +41,24 @@ while [ "$placed" -lt "${#folders[@]}" ]; do
   fi
 done
 
+# The windows of app/ and the files of each: a window includes another's
+# header only through what is named here (the main window opens the others,
+# which know it only as the interfaces it implements, portlender.h).
+declare -A window_of=([form1]=main [form1_ui]=main [form1_keyboard]=main [form1_port]=main
+                      [hallwindow]=hall [hallwindow_ui]=hall [halltable]=hall [logwindow]=log)
+window_opens="main:hallwindow.h main:logwindow.h"
+window_faults=""
+for f in src/app/*.cpp src/app/*.h; do
+  from=${window_of[$(basename "${f%.*}")]:-}
+  [ -n "$from" ] || continue
+  for inc in $(grep -hoE '^#include "app/[a-z0-9_]+\.h"' "$f" | sed -E 's/^#include "app\/(.*)"/\1/'); do
+    to=${window_of[${inc%.h}]:-}
+    [ -n "$to" ] && [ "$to" != "$from" ] || continue
+    case " $window_opens " in *" $from:$inc "*) continue ;; esac
+    window_faults+="  $f includes app/$inc (the $to window's)"$'\n'
+  done
+done
+
 picture() {
   echo '| floor | folders |'
   echo '|---|---|'
@@ -62,12 +80,20 @@ picture() {
   done
   echo
   echo "${#folders[@]} folders on $highest floors, $arrows arrows, every one down to a lower floor."
+  echo
+  echo "The windows of \`app\`: the main window (\`form1*\`) opens the hall window (\`hallwindow.h\`) and the"
+  echo "log window (\`logwindow.h\`); neither includes anything of the main window, which they know only as"
+  echo "the interfaces it implements (\`portlender.h\`). Checked with the floors."
 }
 
 case "${1:-}" in
   "")
     picture ;;
   --write|--check)
+    if [ -n "$window_faults" ]; then
+      printf 'architecture.sh: a window includes another window'"'"'s header:\n%s' "$window_faults" >&2
+      exit 1
+    fi
     drawn=$(picture)
     current=$(awk -v b="$begin" -v e="$end" '$0 == e { inside = 0 } inside { print } $0 == b { inside = 1 }' "$doc")
     if [ "$1" = --check ]; then

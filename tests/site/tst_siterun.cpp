@@ -7,11 +7,13 @@
 #include "site/siterun.h"
 #include "support/examplescreens.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace winscreen;
@@ -20,6 +22,8 @@ using namespace winscreen::site;
 class TestSiteRun : public QObject {
     Q_OBJECT
 private slots:
+    void fixtureSheetsOfEveryForm_data();
+    void fixtureSheetsOfEveryForm();
     void rowsAnsweredByRow();
     void stopBeforeTheRun_data();
     void stopBeforeTheRun();
@@ -45,6 +49,63 @@ private:
     }
     QTemporaryDir m_dir;
 };
+
+// The frames a screen of the sheet would be sent, in order.
+static QList<QByteArray> framesOf(const Screen& s) {
+    QList<QByteArray> frames;
+    if (s.parameters)
+        frames << QByteArray::number(s.parameters->address) + '>' +
+                      QByteArray::number(s.parameters->newAddress);
+    for (const MessageFrame& text : s.texts)
+        frames << text.bytes;
+    return frames;
+}
+
+void TestSiteRun::fixtureSheetsOfEveryForm_data() {
+    // The same hall as LibreOffice and openpyxl saved it, in each text form
+    // and as a workbook; and a sheet with a character GBK lacks, likewise.
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("workbookSheet");
+    QTest::addColumn<QString>("same");
+    for (const char* name : {"hall.csv", "lo-hall-gb18030.csv", "lo-hall-utf16.txt",
+                             "lo-hall-utf8.csv", "lo-hall.xlsx", "py-hall-utf8bom.csv"})
+        QTest::newRow(name) << QString::fromLatin1(name) << QString() << QStringLiteral("hall.csv");
+    // A workbook whose first sheet is notes: the hall named.
+    QTest::newRow("py-hall.xlsx") << QStringLiteral("py-hall.xlsx") << QStringLiteral("hall")
+                                  << QStringLiteral("hall.csv");
+    for (const char* name : {"refused.csv", "lo-refused-gb18030.csv", "lo-refused-utf16.txt",
+                             "lo-refused-utf8.csv", "lo-refused.xlsx", "py-refused-utf8bom.csv"})
+        QTest::newRow(name) << QString::fromLatin1(name) << QString()
+                            << QStringLiteral("refused.csv");
+}
+
+void TestSiteRun::fixtureSheetsOfEveryForm() {
+    // Read in process, every form gives the rows, refusals and frames of the plain CSV.
+    QFETCH(QString, sheet);
+    QFETCH(QString, workbookSheet);
+    QFETCH(QString, same);
+    const QDir fixtures(QStringLiteral(SHEET_FIXTURES));
+    const CheckedSheet read = checkSheet(fixtures.filePath(sheet), {}, workbookSheet);
+    const CheckedSheet plain = checkSheet(fixtures.filePath(same), {});
+    QCOMPARE(read.header, plain.header);
+    QCOMPARE(read.rows.size(), plain.rows.size());
+    for (qsizetype i = 0; i < plain.rows.size(); ++i) {
+        QCOMPARE(read.rows[i].row, plain.rows[i].row);
+        QCOMPARE(read.rows[i].cells, plain.rows[i].cells);
+        QCOMPARE(read.rows[i].refused.keys(), plain.rows[i].refused.keys());
+        QCOMPARE(read.rows[i].screen.has_value(), plain.rows[i].screen.has_value());
+        if (plain.rows[i].screen)
+            QCOMPARE(framesOf(*read.rows[i].screen), framesOf(*plain.rows[i].screen));
+    }
+    // The hall's rows are all runnable; the other sheet refuses its second row's text.
+    if (same == QLatin1String("hall.csv")) {
+        QCOMPARE(resultsOf(read, {}).size(), 3);
+        QVERIFY(std::all_of(read.rows.cbegin(), read.rows.cend(),
+                            [](const CheckedRow& r) { return r.screen.has_value(); }));
+    } else {
+        QCOMPARE(read.rows.value(1).refused.keys(), QStringList{QStringLiteral("upper-stored")});
+    }
+}
 
 void TestSiteRun::rowsAnsweredByRow() {
     // Screens at 1 and 2; the sheet's third row names a screen that is not there.
