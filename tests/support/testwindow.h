@@ -20,11 +20,7 @@
 namespace winscreen::test {
 
 // Where tests leave pictures and logs to look at: build/test-output.
-inline QString outputDir() {
-    const QString dir = qEnvironmentVariable("WINSCREEN_TEST_OUTPUT", QDir::tempPath());
-    QDir().mkpath(dir);
-    return dir;
-}
+QString outputDir();
 
 // A fresh program and working folder, with a "Setup.ini" when one is given.
 struct PreparedFolder {
