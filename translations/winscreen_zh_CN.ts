@@ -1729,10 +1729,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>%1：为空</translation>
     </message>
     <message>
-        <source>%1, row 1: no column &apos;%2&apos; (the columns are: %3)</source>
-        <translation>%1，第 1 行：没有“%2”列（可用的列：%3）</translation>
-    </message>
-    <message>
         <source>%1, row 1: the column &apos;address&apos; is needed</source>
         <translation>%1，第 1 行：需要“address”列</translation>
     </message>
@@ -1859,6 +1855,10 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>interrupted</source>
         <translation>被中断</translation>
+    </message>
+    <message>
+        <source>%1, row 1: no column &apos;%2&apos; (a column is named as the command line names its value or as the window captions it: %3)</source>
+        <translation>%1，第 1 行：没有“%2”这一列（列名可用命令行的选项名，或窗口上的标题：%3）</translation>
     </message>
 </context>
 </TS>

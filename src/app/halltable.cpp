@@ -9,10 +9,10 @@ namespace {
 // A refused cell: light red under black text.
 const QColor RefusedColour(255, 200, 200);
 
-QStringList refusedReasons(const site::CheckedRow& row) {
+QStringList refusedReasons(const site::CheckedSheet& sheet, const site::CheckedRow& row) {
     QStringList reasons;
     for (auto it = row.refused.cbegin(); it != row.refused.cend(); ++it)
-        reasons << QStringLiteral("%1：%2").arg(it.key(), it.value());
+        reasons << QStringLiteral("%1：%2").arg(sheet.form.columnWords(it.key()), it.value());
     return reasons;
 }
 
@@ -79,7 +79,8 @@ QVariant THallTable::headerData(int section, Qt::Orientation orientation, int ro
         section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     if (section == 0) return QStringLiteral("行");
-    if (section < resultColumn()) return m_sheet.header[section - 1];
+    // The sheet's own columns as the sheet names them.
+    if (section < resultColumn()) return m_sheet.form.columnWords(m_sheet.header[section - 1]);
     static const QString words[] = {QStringLiteral("结果"), QStringLiteral("应答"),
                                     QStringLiteral("用时"), QStringLiteral("说明")};
     return words[section - resultColumn()];
@@ -120,10 +121,10 @@ QVariant THallTable::resultData(const site::CheckedRow& row, int column, int rol
         if (column != Detail) return {};
         switch (role) {
         case Qt::DisplayRole:
-            return QStringLiteral("不能使用（") + refusedReasons(row).join(QStringLiteral("；")) +
-                   QStringLiteral("）");
+            return QStringLiteral("不能使用（") +
+                   refusedReasons(m_sheet, row).join(QStringLiteral("；")) + QStringLiteral("）");
         case Qt::ToolTipRole:
-            return refusedReasons(row).join(u'\n');
+            return refusedReasons(m_sheet, row).join(u'\n');
         case Qt::BackgroundRole:
             return RefusedColour;
         case Qt::ForegroundRole:

@@ -397,9 +397,9 @@ void THallWindow::updateButtons() {
 }
 
 FileWrite THallWindow::saveResults(const QString& path) const {
-    return site::writeResults(
-        path,
-        site::resultsOf(m_table.sheet(), m_table.outcomes())); // every row, the refused ones too
+    // Every row, the refused ones too, the address columns named as the sheet names them.
+    return site::writeResults(path, site::resultsOf(m_table.sheet(), m_table.outcomes()),
+                              site::resultHeaderOf(m_table.sheet().form));
 }
 
 void THallWindow::chooseResultsFile() {

@@ -2,6 +2,7 @@
 
 #include "ctl/commands.h"
 #include "ctl/frame.h"
+#include "site/columns.h"
 #include "site/siterun.h"
 
 #include <QElapsedTimer>
@@ -33,7 +34,8 @@ QString padded(const QString& text, int cells) {
 }
 
 // The table on standard output, the results beside the sheet, the exit status.
-int report(const QString& results, const QList<ResultRow>& rows, const Stop& stop, qint64 ms) {
+int report(const QString& results, const QList<ResultRow>& rows, const site::ResultHeader& names,
+           const Stop& stop, qint64 ms) {
     sayOut(QString());
     // The columns as wide as their widest cell, in terminal cells.
     const QStringList header{Ctl::tr("row"), Ctl::tr("address"), Ctl::tr("new address"),
@@ -59,7 +61,7 @@ int report(const QString& results, const QList<ResultRow>& rows, const Stop& sto
     sayOut(line({header[0], header[1], header[2], header[3]}, Ctl::tr("detail")));
     for (const ResultRow& r : rows)
         sayOut(line(cellsOf(r), r.outcome.detail));
-    const FileWrite written = site::writeResults(results, rows);
+    const FileWrite written = site::writeResults(results, rows, names);
     const site::ResultCounts counts = site::countsOf(rows);
     sayOut(QString());
     using site::RowResult;
@@ -99,7 +101,7 @@ int runSite(const QStringList& arguments) {
                 "UTF-8, GB18030/GBK or UTF-16; a header row naming the columns). Each row "
                 "is a screen: parameters (waiting for its confirmation), glyph, test texts. "
                 "Columns: ") +
-        site::SheetColumns.join(QStringLiteral(", ")) +
+        site::sheetColumnNames().join(QStringLiteral(", ")) +
         Ctl::tr(
             ". Only address is needed; new-address sends the parameters; window with glyph-kind "
             "uploads the glyph from --folder. Results go to <sheet>.results.csv, each row "
@@ -144,7 +146,8 @@ int runSite(const QStringList& arguments) {
         const QString results = parser.isSet(QStringLiteral("results"))
                                     ? parser.value(QStringLiteral("results"))
                                     : site::resultsPathOf(sheet);
-        return report(results, site::resultsOf(read.screens, ran.rows), ran.stop, total.elapsed());
+        return report(results, site::resultsOf(read.screens, ran.rows), site::resultHeaderOf(read),
+                      ran.stop, total.elapsed());
     });
 }
 

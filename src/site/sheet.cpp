@@ -1,5 +1,7 @@
 #include "site/sheet.h"
 
+#include "site/columns.h"
+
 #include "files/safefile.h"
 #include "files/xlsx.h"
 #include "link/fields.h"
@@ -18,34 +20,6 @@
 #include <QThread>
 
 namespace winscreen::site {
-
-const QStringList SheetColumns = {
-    QStringLiteral("port"),
-    QStringLiteral("address"),
-    QStringLiteral("new-address"),
-    QStringLiteral("window"),
-    QStringLiteral("length"),
-    QStringLiteral("speed"),
-    QStringLiteral("window-colour"),
-    QStringLiteral("chinese-call-colour"),
-    QStringLiteral("ascii-call-colour"),
-    QStringLiteral("window-background"),
-    QStringLiteral("content-background"),
-    QStringLiteral("oe"),
-    QStringLiteral("data-polarity"),
-    QStringLiteral("latch"),
-    QStringLiteral("glyph-kind"),
-    QStringLiteral("upper-stored"),
-    QStringLiteral("upper-temporary"),
-    QStringLiteral("lower-stored"),
-    QStringLiteral("lower-call"),
-    QStringLiteral("chinese-colour"),
-    QStringLiteral("ascii-colour"),
-    QStringLiteral("window-kind"),
-    QStringLiteral("board"),
-    QStringLiteral("centred"),
-    QStringLiteral("call-number"),
-};
 
 Refusal cellRefusal(const QString& sheet, int row, const QString& column, const QString& why) {
     return Refusal{Site::tr("%1, row %2, column %3: %4").arg(sheet).arg(row).arg(column, why)};
@@ -303,9 +277,10 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
                 cellFaults.insert(QPoint(c, i),
                                   Site::tr("longer than %1 characters").arg(MaxCellChars));
             }
+    // Each column by its option name, however the sheet names it.
     const QStringList headerCells = rows.takeFirst();
     for (const QString& h : headerCells)
-        read.header << h.trimmed().toLower();
+        read.header << columnNamed(h).value_or(h.trimmed().toLower());
     for (auto it = cellFaults.cbegin(); it != cellFaults.cend(); ++it) {
         if (it.key().y() == 0)
             throw cellRefusal(sheet, read.rowNumbers[0], xlsxColumnName(it.key().x()), it.value());
@@ -313,14 +288,20 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
             read.cellFaults.insert(QPoint(it.key().x(), it.key().y() - 1), it.value());
     }
     for (int c = 0; c < read.header.size(); ++c) {
-        if (!SheetColumns.contains(read.header[c]))
-            throw Refusal{Site::tr("%1, row 1: no column '%2' (the columns are: %3)")
-                              .arg(sheet, columnWords(headerCells, c),
-                                   SheetColumns.join(QStringLiteral(", ")))};
+        if (!columnNamed(headerCells[c])) {
+            QStringList names;
+            for (const SheetColumn& column : sheetColumns())
+                names << columnNamesWords(column);
+            throw Refusal{
+                Site::tr("%1, row 1: no column '%2' (a column is named as the command line "
+                         "names its value or as the window captions it: %3)")
+                    .arg(sheet, columnWords(headerCells, c), names.join(QStringLiteral(", ")))};
+        }
         if (const qsizetype first = read.header.indexOf(read.header[c]); first < c)
             throw Refusal{
                 Site::tr("%1, row 1: columns %2 and %3 are both '%4': a value has one column")
                     .arg(sheet, xlsxColumnName(int(first)), xlsxColumnName(c), read.header[c])};
+        read.form.columnNames.insert(read.header[c], headerCells[c].trimmed());
     }
     if (!read.header.contains(QStringLiteral("address")))
         throw Refusal{Site::tr("%1, row 1: the column 'address' is needed").arg(sheet)};
@@ -347,11 +328,13 @@ Sheet readSheet(const QString& sheet, const QStringList& folders, const QString&
         for (int c = 0; c < cells.header.size(); ++c)
             if (const auto fault = cells.cellFaults.constFind(QPoint(c, i));
                 fault != cells.cellFaults.cend())
-                throw cellRefusal(sheet, rowNumber, cells.header[c], *fault);
+                throw cellRefusal(sheet, rowNumber, cells.form.columnWords(cells.header[c]),
+                                  *fault);
         FieldFaults faults;
         read.screens << screenOf(rowNumber, cells.cellsOf(i), folders, faults);
         if (!faults.isEmpty())
-            throw cellRefusal(sheet, rowNumber, faults.refused().front().field,
+            throw cellRefusal(sheet, rowNumber,
+                              cells.form.columnWords(faults.refused().front().field),
                               faults.refused().front().message);
     }
     return read;

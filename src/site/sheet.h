@@ -24,8 +24,6 @@ struct Site {
     Q_DECLARE_TR_FUNCTIONS(winscreen::site::Site)
 };
 
-// The columns a sheet may have; address is the one it must have.
-extern const QStringList SheetColumns;
 // A sheet is read only up to this size, rows and columns and a cell's text
 // only up to these counts (a workbook's own bounds are the same).
 constexpr qint64 MaxSheetBytes = 1024 * 1024;
@@ -52,6 +50,11 @@ struct Sheet {
     QStringList workbookSheets; // every sheet of that workbook
     SheetText::Encoding encoding = SheetText::Encoding::Utf8;
     QChar separator = u',';
+    // Each column's name as the sheet writes it ("原屏地址(001-255)："), by its option name.
+    QMap<QString, QString> columnNames;
+    // A column as the sheet names it, for the words about it; the option name
+    // for a column the sheet does not have.
+    QString columnWords(const QString& column) const { return columnNames.value(column, column); }
     // "GB18030 (not UTF-8, no mark), cells separated by commas", in the
     // program's language.
     QString formWords() const;
@@ -73,8 +76,8 @@ struct CheckedRow {
     std::optional<Screen> screen;   // when no cell of the row is refused
 };
 struct CheckedSheet {
-    Sheet form; // its text form or workbook sheet; no screens
-    QStringList header;
+    Sheet form;         // its text form or workbook sheet; no screens
+    QStringList header; // each column by its option name
     QList<CheckedRow> rows;
 };
 // Reads the sheet as readSheet does, refusing only the whole sheet (the

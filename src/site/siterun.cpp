@@ -318,7 +318,7 @@ QList<ResultRow> resultsOf(const CheckedSheet& sheet, const QMap<int, RowOutcome
         }
         QStringList cells;
         for (auto it = row.refused.cbegin(); it != row.refused.cend(); ++it)
-            cells << QStringLiteral("%1: %2").arg(it.key(), it.value());
+            cells << QStringLiteral("%1: %2").arg(sheet.form.columnWords(it.key()), it.value());
         results << ResultRow{
             row.row,
             row.cells.value(int(sheet.header.indexOf(QStringLiteral("address")))).trimmed(),
@@ -335,9 +335,16 @@ QString resultsPathOf(const QString& sheet) {
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".results.csv"));
 }
 
-QByteArray resultsCsv(const QList<ResultRow>& rows) {
+ResultHeader resultHeaderOf(const Sheet& form) {
+    return {form.columnWords(QStringLiteral("address")),
+            form.columnWords(QStringLiteral("new-address"))};
+}
+
+QByteArray resultsCsv(const QList<ResultRow>& rows, const ResultHeader& header) {
     // The mark makes Excel on a Chinese desktop read the file as UTF-8.
-    QByteArray csv = QByteArray(Utf8Mark) + "row,address,new-address,result,detail\r\n";
+    QByteArray csv = QByteArray(Utf8Mark) + "row," +
+                     csvCell(escapedControls(header.address)).toUtf8() + ',' +
+                     csvCell(escapedControls(header.newAddress)).toUtf8() + ",result,detail\r\n";
     for (const ResultRow& r : rows)
         csv += QStringLiteral("%1,%2,%3,%4,%5\r\n")
                    .arg(r.row)
@@ -350,11 +357,12 @@ QByteArray resultsCsv(const QList<ResultRow>& rows) {
 
 namespace {
 
-FileWrite writeResultsWorkbook(const QString& path, const QList<ResultRow>& results) {
+FileWrite writeResultsWorkbook(const QString& path, const QList<ResultRow>& results,
+                               const ResultHeader& header) {
     QList<QList<XlsxCell>> rows;
     rows.append({{QStringLiteral("row"), {}, {}},
-                 {QStringLiteral("address"), {}, {}},
-                 {QStringLiteral("new-address"), {}, {}},
+                 {escapedControls(header.address), {}, {}},
+                 {escapedControls(header.newAddress), {}, {}},
                  {QStringLiteral("result"), {}, {}},
                  {QStringLiteral("detail"), {}, {}}});
     // An address as the number it is (no "number stored as text" in Excel).
@@ -378,10 +386,11 @@ FileWrite writeResultsWorkbook(const QString& path, const QList<ResultRow>& resu
 
 } // namespace
 
-FileWrite writeResults(const QString& path, const QList<ResultRow>& rows) {
+FileWrite writeResults(const QString& path, const QList<ResultRow>& rows,
+                       const ResultHeader& header) {
     if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        return writeResultsWorkbook(path, rows);
-    return replaceFile(path, resultsCsv(rows), WriteOptions{});
+        return writeResultsWorkbook(path, rows, header);
+    return replaceFile(path, resultsCsv(rows, header), WriteOptions{});
 }
 
 } // namespace winscreen::site

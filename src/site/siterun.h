@@ -87,11 +87,18 @@ QList<ResultRow> resultsOf(const CheckedSheet& sheet, const QMap<int, RowOutcome
 ResultCounts countsOf(const QList<ResultRow>& rows);
 // NAME.results.csv beside the sheet NAME.csv.
 QString resultsPathOf(const QString& sheet);
+// The names of the results file's address columns: the sheet's own.
+struct ResultHeader {
+    QString address = QStringLiteral("address");
+    QString newAddress = QStringLiteral("new-address");
+};
+ResultHeader resultHeaderOf(const Sheet& form);
 // The results file: an .xlsx workbook when its name ends so (the result
 // column coloured as the window's port indicator is: confirmed green, no
 // reply red), else CSV, UTF-8 with a byte-order mark. A header, then row,
 // address, new-address, result, detail.
-FileWrite writeResults(const QString& path, const QList<ResultRow>& rows);
-QByteArray resultsCsv(const QList<ResultRow>& rows);
+FileWrite writeResults(const QString& path, const QList<ResultRow>& rows,
+                       const ResultHeader& header = {});
+QByteArray resultsCsv(const QList<ResultRow>& rows, const ResultHeader& header = {});
 
 } // namespace winscreen::site

@@ -3,6 +3,7 @@
 // do, each row's outcome handed back by its row, the stop's cause, and the
 // results file written by its name.
 
+#include "site/columns.h"
 #include "site/lines.h"
 #include "site/siterun.h"
 #include "support/examplescreens.h"
@@ -22,6 +23,9 @@ using namespace winscreen::site;
 class TestSiteRun : public QObject {
     Q_OBJECT
 private slots:
+    void columnsInEitherLanguage_data();
+    void columnsInEitherLanguage();
+    void unknownColumnRefusedWithTheNames();
     void fixtureSheetsOfEveryForm_data();
     void fixtureSheetsOfEveryForm();
     void rowsAnsweredByRow();
@@ -61,6 +65,53 @@ static QList<QByteArray> framesOf(const Screen& s) {
     return frames;
 }
 
+void TestSiteRun::columnsInEitherLanguage_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("column");
+    const QList<std::pair<const char*, const char*>> rows = {
+        {"address", "address"},
+        {" ADDRESS ", "address"},
+        {"原屏地址(001-255)：", "address"},
+        {"原屏地址：", "address"},
+        {"原屏地址", "address"},
+        {"屏地址：", "address"},
+        {"新屏地址(001-254):", "new-address"},
+        {"新窗口号(①-150)：", "window"},
+        {"窗口号", "window-kind"},
+        {"窗口号点阵：", "glyph-kind"},
+        {"屏长度(显示点阵数)：", "length"},
+        {"左移速度", "speed"},
+        {"上行上电信息（存储）", "upper-stored"},
+        {"上行上电信息(存储)", "upper-stored"},
+        {"下行临时信息（呼叫信息）：", "lower-call"},
+        {"OE极性", "oe"},
+        {"呼叫内容颜色(1-7)：", ""}, // two values under one caption: named apart
+        {"", ""},
+        {"(001-255)", ""},
+        {"colour", ""},
+    };
+    for (const auto& [header, column] : rows)
+        QTest::newRow(header) << QString::fromUtf8(header) << QString::fromUtf8(column);
+}
+
+void TestSiteRun::columnsInEitherLanguage() {
+    QFETCH(QString, header);
+    QFETCH(QString, column);
+    QCOMPARE(columnNamed(header).value_or(QString()), column);
+}
+
+void TestSiteRun::unknownColumnRefusedWithTheNames() {
+    const QString path = writeSheet("原屏地址,窗口颜色\n1,2\n");
+    try {
+        (void)readSheet(path, {});
+        QFAIL("read");
+    } catch (const Refusal& r) {
+        QVERIFY2(r.message.contains(QStringLiteral("'窗口颜色'")) &&
+                     r.message.contains(QStringLiteral("window-colour (窗口号颜色)")),
+                 qPrintable(r.message));
+    }
+}
+
 void TestSiteRun::fixtureSheetsOfEveryForm_data() {
     // The same hall as LibreOffice and openpyxl saved it, in each text form
     // and as a workbook; and a sheet with a character GBK lacks, likewise.
@@ -69,6 +120,10 @@ void TestSiteRun::fixtureSheetsOfEveryForm_data() {
     QTest::addColumn<QString>("same");
     for (const char* name : {"hall.csv", "lo-hall-gb18030.csv", "lo-hall-utf16.txt",
                              "lo-hall-utf8.csv", "lo-hall.xlsx", "py-hall-utf8bom.csv"})
+        QTest::newRow(name) << QString::fromLatin1(name) << QString() << QStringLiteral("hall.csv");
+    // The hall with the window's captions for column names, as typed there.
+    for (const char* name :
+         {"hall-zh.csv", "lo-hall-zh-gb18030.csv", "lo-hall-zh-utf16.txt", "lo-hall-zh.xlsx"})
         QTest::newRow(name) << QString::fromLatin1(name) << QString() << QStringLiteral("hall.csv");
     // A workbook whose first sheet is notes: the hall named.
     QTest::newRow("py-hall.xlsx") << QStringLiteral("py-hall.xlsx") << QStringLiteral("hall")
@@ -97,6 +152,12 @@ void TestSiteRun::fixtureSheetsOfEveryForm() {
         if (plain.rows[i].screen)
             QCOMPARE(framesOf(*read.rows[i].screen), framesOf(*plain.rows[i].screen));
     }
+    // The results name the address columns as the sheet does.
+    QCOMPARE(resultHeaderOf(read.form).address, sheet.contains(QLatin1String("-zh"))
+                                                    ? QStringLiteral("原屏地址(001-255)：")
+                                                    : QStringLiteral("address"));
+    QVERIFY(resultsCsv({}, resultHeaderOf(read.form))
+                .contains(resultHeaderOf(read.form).address.toUtf8()));
     // The hall's rows are all runnable; the other sheet refuses its second row's text.
     if (same == QLatin1String("hall.csv")) {
         QCOMPARE(resultsOf(read, {}).size(), 3);
