@@ -751,12 +751,12 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
         <translation>%1：--log：无法写入 %2：%3</translation>
     </message>
     <message>
-        <source>Open the hall window (现场批量设置) with this site sheet (.csv, .txt or .xlsx).</source>
-        <translation>打开“现场批量设置”窗口并读入此现场表格（.csv、.txt 或 .xlsx）。</translation>
-    </message>
-    <message>
         <source>Ctrl+H opens the hall window (现场批量设置): a whole site from a sheet, with progress.</source>
         <translation>Ctrl+H 打开“现场批量设置”：按表格设置整个现场，显示进度。</translation>
+    </message>
+    <message>
+        <source>Open the hall window (现场批量设置) with this site sheet (.csv, .txt, .xlsx or .ods).</source>
+        <translation>用这个现场表格（.csv、.txt、.xlsx 或 .ods）打开“现场批量设置”窗口。</translation>
     </message>
 </context>
 <context>
@@ -870,8 +870,8 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
         <translation>是 TRUE 或 FALSE，不是数字或文字：请直接输入数值</translation>
     </message>
     <message>
-        <source>an OpenDocument spreadsheet (.ods): save it as .xlsx or CSV</source>
-        <translation>这是 OpenDocument 表格（.ods）：请另存为 .xlsx 或 CSV</translation>
+        <source>an OpenDocument file that is no spreadsheet: save the sheet as .xlsx or CSV</source>
+        <translation>这是 OpenDocument 文件，但不是电子表格：请把表格另存为 .xlsx 或 CSV</translation>
     </message>
 </context>
 <context>
@@ -1343,18 +1343,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>winscreenctl site：%1：%2</translation>
     </message>
     <message>
-        <source>Sets up a hall&apos;s screens from a sheet (an .xlsx workbook, or CSV or tab-separated text as a spreadsheet saves it: UTF-8, GB18030/GBK or UTF-16; a header row naming the columns). Each row is a screen: parameters (waiting for its confirmation), glyph, test texts. Columns: </source>
-        <translation>按表格设置大厅里的屏（.xlsx 工作簿，或电子表格保存的 CSV、制表符分隔的文本：UTF-8、GB18030/GBK 或 UTF-16；首行为列名）。每行一块屏：参数（等待确认）、字模、测试内容。列：</translation>
-    </message>
-    <message>
-        <source>The site sheet (.csv, .txt or .xlsx).</source>
-        <translation>现场表（.csv、.txt 或 .xlsx）。</translation>
-    </message>
-    <message>
-        <source>The sheet of an .xlsx workbook to read (default the first).</source>
-        <translation>要读取的 .xlsx 工作簿中的工作表（默认第一张）。</translation>
-    </message>
-    <message>
         <source>Where the results go (default &lt;sheet&gt;.results.csv); FILE.xlsx writes a workbook, the results coloured.</source>
         <translation>结果写到哪里（默认 &lt;表名&gt;.results.csv）；FILE.xlsx 写成工作簿，结果列带颜色。</translation>
     </message>
@@ -1409,6 +1397,18 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>the three commands were sent; the replies do not say whether the module took the setting</source>
         <translation>三条命令均已发出；模块的应答并不表明它是否接受了设置</translation>
+    </message>
+    <message>
+        <source>Sets up a hall&apos;s screens from a sheet (an .xlsx or .ods workbook, or CSV or tab-separated text as a spreadsheet saves it: UTF-8, GB18030/GBK or UTF-16; a header row naming the columns, each by its option name or by the window&apos;s caption for it, such as 原屏地址 or 新屏地址(001-254)：). Each row is a screen: parameters (waiting for its confirmation), glyph, test texts. Columns: </source>
+        <translation>按表格设置整个大厅的屏（.xlsx 或 .ods 工作簿，或电子表格另存的 CSV、制表符分隔文本：UTF-8、GB18030/GBK 或 UTF-16；第一行是列名，每列可用选项名或窗口上的标题，例如 原屏地址 或 新屏地址(001-254)：）。每行一块屏：参数（等待确认）、窗口号点阵、测试文字。列：</translation>
+    </message>
+    <message>
+        <source>The site sheet (.csv, .txt, .xlsx or .ods).</source>
+        <translation>现场表格（.csv、.txt、.xlsx 或 .ods）。</translation>
+    </message>
+    <message>
+        <source>The sheet of an .xlsx or .ods workbook to read (default the first).</source>
+        <translation>要读取的 .xlsx 或 .ods 工作簿中的工作表（默认第一个）。</translation>
     </message>
 </context>
 <context>
@@ -1859,6 +1859,10 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>%1, row 1: no column &apos;%2&apos; (a column is named as the command line names its value or as the window captions it: %3)</source>
         <translation>%1，第 1 行：没有“%2”这一列（列名可用命令行的选项名，或窗口上的标题：%3）</translation>
+    </message>
+    <message>
+        <source>an .ods spreadsheet, sheet &apos;%1&apos;</source>
+        <translation>.ods 电子表格，工作表“%1”</translation>
     </message>
 </context>
 </TS>

@@ -118,7 +118,7 @@ void THallWindow::keyPressEvent(QKeyEvent* event) {
 void THallWindow::chooseSheet() {
     const QString path = QFileDialog::getOpenFileName(
         this, QStringLiteral("打开现场表格"), QFileInfo(m_path).absolutePath(),
-        QStringLiteral("现场表格 (*.csv *.txt *.xlsx);;所有文件 (*)"));
+        QStringLiteral("现场表格 (*.csv *.txt *.xlsx *.ods);;所有文件 (*)"));
     if (!path.isEmpty()) openSheet(path);
 }
 

@@ -41,11 +41,10 @@ struct Options {
     QCommandLineOption log{QStringLiteral("log"),
                            Window::tr("Append every block written and received, decoded, to FILE."),
                            Window::tr("FILE")};
-    QCommandLineOption sheet{
-        QStringLiteral("sheet"),
-        Window::tr(
-            "Open the hall window (现场批量设置) with this site sheet (.csv, .txt or .xlsx)."),
-        Window::tr("FILE")};
+    QCommandLineOption sheet{QStringLiteral("sheet"),
+                             Window::tr("Open the hall window (现场批量设置) with this site sheet "
+                                        "(.csv, .txt, .xlsx or .ods)."),
+                             Window::tr("FILE")};
     Options() {
         parser.setApplicationDescription(
             Window::tr("双行屏测试: set up and test two-line LED window screens.\n"

@@ -96,9 +96,10 @@ int report(const QString& results, const QList<ResultRow>& rows, const site::Res
 int runSite(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        Ctl::tr("Sets up a hall's screens from a sheet (an .xlsx workbook, or CSV or tab-separated "
-                "text as a spreadsheet saves it: "
-                "UTF-8, GB18030/GBK or UTF-16; a header row naming the columns). Each row "
+        Ctl::tr("Sets up a hall's screens from a sheet (an .xlsx or .ods workbook, or CSV or "
+                "tab-separated text as a spreadsheet saves it: UTF-8, GB18030/GBK or UTF-16; a "
+                "header row naming the columns, each by its option name or by the window's caption "
+                "for it, such as 原屏地址 or 新屏地址(001-254)：). Each row "
                 "is a screen: parameters (waiting for its confirmation), glyph, test texts. "
                 "Columns: ") +
         site::sheetColumnNames().join(QStringLiteral(", ")) +
@@ -110,15 +111,16 @@ int runSite(const QStringList& arguments) {
             "when the "
             "port went away, 130 or 143 when interrupted (results written in each case)."));
     parser.addPositionalArgument(QStringLiteral("SHEET"),
-                                 Ctl::tr("The site sheet (.csv, .txt or .xlsx)."));
+                                 Ctl::tr("The site sheet (.csv, .txt, .xlsx or .ods)."));
     addLineOptions(parser);
     parser.addOption(
         {QStringLiteral("folder"),
          Ctl::tr("The glyph folder (default WinNoPic, then the user's and the installed glyphs)."),
          QStringLiteral("DIR"), QStringLiteral("WinNoPic")});
-    parser.addOption({QStringLiteral("sheet"),
-                      Ctl::tr("The sheet of an .xlsx workbook to read (default the first)."),
-                      QStringLiteral("NAME")});
+    parser.addOption(
+        {QStringLiteral("sheet"),
+         Ctl::tr("The sheet of an .xlsx or .ods workbook to read (default the first)."),
+         QStringLiteral("NAME")});
     parser.addOption({QStringLiteral("results"),
                       Ctl::tr("Where the results go (default <sheet>.results.csv); FILE.xlsx "
                               "writes a workbook, the results coloured."),

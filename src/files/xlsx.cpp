@@ -82,6 +82,8 @@ public:
         return m_xml.isEndElement() && m_xml.name() == QLatin1String(name);
     }
     bool isStartElement() const { return m_xml.isStartElement(); }
+    bool isCharacters() const { return m_xml.isCharacters(); }
+    QStringView text() const { return m_xml.text(); }
     bool isEndElement() const { return m_xml.isEndElement(); }
     QStringView name() const { return m_xml.name(); }
     QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
@@ -471,6 +473,140 @@ XlsxSheet withoutEmptyRows(const XlsxSheet& sheet) {
     return kept;
 }
 
+// The OpenDocument namespaces a spreadsheet's content is written in.
+const QString OdsOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+const QString OdsTable = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
+const QString OdsText = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+
+// An OpenDocument cell's text: its paragraphs on lines of their own, runs
+// and links within them as they stand, <text:s text:c="N"/> N blanks, a tab
+// and a line break as such; the reader left on the cell's end.
+QString odsCellText(PartXml& xml) {
+    QString text;
+    int paragraphs = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && (xml.name() == QLatin1String("table-cell") ||
+                                   xml.name() == QLatin1String("covered-table-cell")))
+            break;
+        if (xml.isStartElement("p") || xml.isStartElement("h")) {
+            if (paragraphs++ > 0) xml.append(text, u"\n");
+        } else if (xml.isStartElement("s")) {
+            const int count =
+                std::clamp(xml.attributes().value(OdsText, QStringLiteral("c")).toInt(), 1, 1000);
+            xml.append(text, QString(count, u' '));
+        } else if (xml.isStartElement("tab")) {
+            xml.append(text, u"\t");
+        } else if (xml.isStartElement("line-break")) {
+            xml.append(text, u"\n");
+        } else if (xml.isStartElement("annotation")) {
+            xml.skipElement(); // a comment on the cell, not its value
+        } else if (xml.isCharacters()) {
+            xml.append(text, xml.text());
+        }
+    }
+    return text;
+}
+
+// LibreOffice's own form (.ods): content.xml holds every sheet as a
+// <table:table>, rows and cells that repeat told by a count rather than
+// written again. Empty repeats only move on (a sheet's trailing million empty
+// rows cost nothing); a repeated row or cell with a value is taken as often
+// as it repeats, within MaxRows and MaxColumns.
+Outcome<XlsxSheet> readOds(QuaZip& zip, const QString& sheetName) {
+    using Failure = Outcome<XlsxSheet>;
+    const QString path = QStringLiteral("content.xml");
+    const Outcome<QByteArray> part = partOf(zip, path);
+    if (!part) return Failure::failure(part.reason());
+    const QString tooLong = XlsxWords::tr("longer than %1 characters").arg(MaxTextChars);
+    XlsxSheet sheet;
+    sheet.form = XlsxSheet::Form::Ods;
+    bool found = false;
+    PartXml xml(*part, path);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement("table")) continue;
+        const QString name = xml.attributes().value(OdsTable, QStringLiteral("name")).toString();
+        sheet.sheetNames << name;
+        if (found || (!sheetName.isEmpty() && name != sheetName)) {
+            xml.skipElement();
+            continue;
+        }
+        found = true;
+        sheet.name = name;
+        qint64 nextRow = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isEndElement("table")) break;
+            if (!xml.isStartElement("table-row")) continue;
+            const qint64 rowRepeats = std::max(
+                1,
+                xml.attributes().value(OdsTable, QStringLiteral("number-rows-repeated")).toInt());
+            QStringList cells;
+            QHash<int, QString> why;
+            qint64 nextColumn = 0;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isEndElement("table-row")) break;
+                if (!xml.isStartElement("table-cell") && !xml.isStartElement("covered-table-cell"))
+                    continue;
+                const QXmlStreamAttributes a = xml.attributes();
+                const qint64 repeats = std::max(
+                    1, a.value(OdsTable, QStringLiteral("number-columns-repeated")).toInt());
+                const QString type = a.value(OdsOffice, QStringLiteral("value-type")).toString();
+                const bool formula = a.hasAttribute(OdsTable, QStringLiteral("formula"));
+                const QString shown = odsCellText(xml);
+                QString text, reason;
+                if (xml.takeCut()) reason = tooLong;
+                if (formula)
+                    reason = XlsxWords::tr("a formula, not a value: type the value itself");
+                else if (type == QLatin1String("float") || type == QLatin1String("percentage") ||
+                         type == QLatin1String("currency"))
+                    text = numberText(a.value(OdsOffice, QStringLiteral("value")).toString());
+                else if (type == QLatin1String("boolean"))
+                    reason =
+                        XlsxWords::tr("TRUE or FALSE, not a number or text: type the value itself");
+                else if (type == QLatin1String("date") || type == QLatin1String("time"))
+                    reason = XlsxWords::tr(
+                        "a date or time, not a number or text: format the column as text");
+                else
+                    text = shown; // a string, or no value at all
+                if (text.isEmpty() && reason.isEmpty()) {
+                    nextColumn += repeats; // empty cells only move on
+                    continue;
+                }
+                if (nextColumn + repeats > MaxColumns)
+                    return Failure::failure(XlsxWords::tr("more than %1 columns").arg(MaxColumns));
+                for (qint64 r = 0; r < repeats; ++r, ++nextColumn) {
+                    while (cells.size() < nextColumn)
+                        cells.append(QString());
+                    cells.append(text);
+                    if (!reason.isEmpty()) why.insert(int(nextColumn), reason);
+                }
+            }
+            if (cells.isEmpty()) {
+                nextRow += rowRepeats; // empty rows only move on
+                continue;
+            }
+            if (nextRow + rowRepeats > MaxRows)
+                return Failure::failure(XlsxWords::tr("more than %1 rows").arg(MaxRows));
+            for (qint64 r = 0; r < rowRepeats; ++r, ++nextRow) {
+                for (auto it = why.cbegin(); it != why.cend(); ++it)
+                    sheet.refused.insert(QPoint(it.key(), int(sheet.rows.size())), it.value());
+                sheet.rows << cells;
+                sheet.rowNumbers << int(nextRow) + 1;
+            }
+        }
+    }
+    if (const QString fault = xml.fault(); !fault.isEmpty()) return Failure::failure(fault);
+    if (!found)
+        return Failure::failure(
+            sheetName.isEmpty() ? XlsxWords::tr("the workbook has no sheet")
+                                : XlsxWords::tr("the workbook has no sheet '%1' (it has: %2)")
+                                      .arg(sheetName, sheet.sheetNames.join(QStringLiteral(", "))));
+    return sheet;
+}
+
 } // namespace
 
 Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
@@ -485,9 +621,11 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName) {
     // LibreOffice's own form is a zip archive too, told by its first entry.
     if (zip.setCurrentFile(QStringLiteral("mimetype"))) {
         const Outcome<QByteArray> type = partOf(zip, QStringLiteral("mimetype"));
+        if (type && type->trimmed() == "application/vnd.oasis.opendocument.spreadsheet")
+            return readOds(zip, sheetName);
         if (type && type->startsWith("application/vnd.oasis.opendocument"))
-            return Failure::failure(
-                XlsxWords::tr("an OpenDocument spreadsheet (.ods): save it as .xlsx or CSV"));
+            return Failure::failure(XlsxWords::tr(
+                "an OpenDocument file that is no spreadsheet: save the sheet as .xlsx or CSV"));
     }
     XlsxSheet sheet;
     const Outcome<QString> sheetPath = sheetPartOf(zip, sheetName, sheet);

@@ -1,5 +1,6 @@
 #pragma once
-// A workbook as Excel, WPS and LibreOffice save it (.xlsx: zipped XML), read
+// A workbook as Excel, WPS and LibreOffice save it (.xlsx, or LibreOffice's
+// own .ods: zipped XML either way), read
 // as the rows of one sheet's cells: shared and inline strings as they stand,
 // numbers as the cell shows a whole number (1.0 is 1), and the cells that are
 // no plain value (a formula, a date, an error) named with why, for the
@@ -29,6 +30,8 @@ struct XlsxWords {
 };
 
 struct XlsxSheet {
+    enum class Form { Xlsx, Ods };
+    Form form = Form::Xlsx;
     QString name;
     QStringList sheetNames;         // every sheet of the workbook, in its order
     QList<QStringList> rows;        // the rows with a cell, in order; short rows are not padded
@@ -43,7 +46,9 @@ bool looksLikeXlsx(const QByteArray& bytes);
 bool looksLikeLegacyWorkbook(const QByteArray& bytes);
 
 // The sheet named, or without a name the workbook's first; the reason when
-// the bytes are no workbook, the sheet is missing or a bound is passed.
+// the bytes are no workbook, the sheet is missing or a bound is passed. An
+// OpenDocument spreadsheet (.ods, LibreOffice's own form) is read alike,
+// with the same bounds and refusals.
 Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName = {});
 
 // "C" for column 2, "AA" for column 26.

@@ -11,13 +11,11 @@ namespace {
 QString comparable(const QString& name) {
     QString n = name.trimmed().toLower();
     n.replace(u'（', u'(').replace(u'）', u')').replace(u'：', u':');
-    if (n.endsWith(u':'))
-        n.chop(1);
+    if (n.endsWith(u':')) n.chop(1);
     n = n.trimmed();
     while (n.endsWith(u')')) {
         const qsizetype open = n.lastIndexOf(u'(');
-        if (open <= 0)
-            break;
+        if (open <= 0) break;
         n = n.left(open).trimmed();
     }
     return n;
@@ -28,7 +26,9 @@ QString comparable(const QString& name) {
 const QList<SheetColumn>& sheetColumns() {
     static const QList<SheetColumn> columns = {
         {QStringLiteral("port"), QStringLiteral("通讯端口："), {}},
-        {QStringLiteral("address"), QStringLiteral("原屏地址(001-255)："), {QStringLiteral("屏地址")}},
+        {QStringLiteral("address"),
+         QStringLiteral("原屏地址(001-255)："),
+         {QStringLiteral("屏地址")}},
         {QStringLiteral("new-address"), QStringLiteral("新屏地址(001-254)："), {}},
         {QStringLiteral("window"), QStringLiteral("新窗口号(①-150)："), {}},
         {QStringLiteral("length"), QStringLiteral("屏长度(显示点阵数)："), {}},

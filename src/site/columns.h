@@ -12,8 +12,8 @@
 namespace winscreen::site {
 
 struct SheetColumn {
-    QString name;          // the option name: "new-address"
-    QString caption;       // the window's caption for it as typed there: "新屏地址(001-254)："
+    QString name;    // the option name: "new-address"
+    QString caption; // the window's caption for it as typed there: "新屏地址(001-254)："
     QStringList otherNames; // further names it goes by: "屏地址"
 };
 

@@ -147,7 +147,8 @@ QList<RowFault> repeatedScreens(const QString& sheet, const QList<const Screen*>
 
 QString Sheet::formWords() const {
     if (!workbookSheet.isEmpty())
-        return Site::tr("an .xlsx workbook, sheet '%1'").arg(workbookSheet);
+        return opendocument ? Site::tr("an .ods spreadsheet, sheet '%1'").arg(workbookSheet)
+                            : Site::tr("an .xlsx workbook, sheet '%1'").arg(workbookSheet);
     QString encodingWords;
     switch (encoding) {
     case SheetText::Encoding::Utf8:
@@ -230,6 +231,7 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
         Outcome<XlsxSheet> workbook = readXlsx(file.bytes, workbookSheet);
         if (!workbook) throw Refusal{QStringLiteral("%1: %2").arg(sheet, workbook.reason())};
         read.form.workbookSheet = workbook->name;
+        read.form.opendocument = workbook->form == XlsxSheet::Form::Ods;
         read.form.workbookSheets = workbook->sheetNames;
         rows = workbook->rows;
         read.rowNumbers = workbook->rowNumbers;

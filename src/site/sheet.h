@@ -46,7 +46,8 @@ struct Screen {
 // A sheet read: its screens, and the text form it was found in.
 struct Sheet {
     QList<Screen> screens;
-    QString workbookSheet;      // an .xlsx workbook's sheet that was read; empty for text
+    QString workbookSheet;      // a workbook's sheet that was read; empty for text
+    bool opendocument = false;  // the workbook is an .ods spreadsheet, not an .xlsx
     QStringList workbookSheets; // every sheet of that workbook
     SheetText::Encoding encoding = SheetText::Encoding::Utf8;
     QChar separator = u',';

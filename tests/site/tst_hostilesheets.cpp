@@ -57,6 +57,7 @@ private slots:
     void cellRefused_data();
     void cellRefused();
     void repeatedScreensOfALongSheet();
+    void odsRepeatsAndTexts();
     void quotedCellsAsTheyShouldBe();
 };
 
@@ -118,11 +119,34 @@ void TestHostileSheets::wholeSheetRefused_data() {
     QTest::newRow("an .xls renamed .xlsx")
         << "legacy.xlsx" << legacyWorkbook()
         << "an Excel 97-2003 .xls or an encrypted workbook: save it as .xlsx without a password";
-    QTest::newRow("an .ods renamed .xlsx")
-        << "hall.xlsx"
-        << zipOf({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
+    // LibreOffice's own form, bounded as a workbook is.
+    QTest::newRow("an .ods of no sheet")
+        << "hall.ods"
+        << odsOf({}, "<office:document-content "
+                     "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>")
+        << "the workbook has no sheet";
+    QTest::newRow("an .ods with a DTD")
+        << "dtd.ods"
+        << odsOf({}, "<!DOCTYPE x [<!ENTITY e \"" + QByteArray(1000, 'x') + "\">]><x>&e;</x>")
+        << "a document type declaration (DTD), which no workbook has";
+    QTest::newRow("an .ods row repeated a million times")
+        << "repeated.ods"
+        << odsOf(odsRow({"address"}) + odsRow({"1"}, " table:number-rows-repeated=\"1000000\""))
+        << "more than 10000 rows";
+    QTest::newRow("an .ods cell repeated a billion times")
+        << "wide.ods"
+        << odsOf("<table:table-row><table:table-cell office:value-type=\"string\" "
+                 "table:number-columns-repeated=\"1000000000\"><text:p>x</text:p>"
+                 "</table:table-cell></table:table-row>")
+        << "more than 256 columns";
+    QTest::newRow("an .ods nested 100 deep")
+        << "deep.ods" << odsOf(odsRow({"address"}) + odsRow({nested(100)}))
+        << "nested deeper than 64";
+    QTest::newRow("another OpenDocument file")
+        << "text.ods"
+        << zipOf({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"},
                   {QStringLiteral("content.xml"), "<office:document-content/>"}})
-        << "an OpenDocument spreadsheet (.ods): save it as .xlsx or CSV";
+        << "an OpenDocument file that is no spreadsheet";
     QTest::newRow("binary bytes") << "binary.csv" << QByteArray("address\n1\n\0\x01\x02\xFF", 12)
                                   << "it holds binary bytes";
     // Quotes as RFC 4180 has them: a stray one refuses the sheet where it is.
@@ -193,6 +217,31 @@ void TestHostileSheets::cellRefused_data() {
         << QByteArray("address,upper-stored\n1,") + QString(250000, QChar(0x0E01)).toUtf8() + "\n"
         << "upper-stored"
         << "longer than 4096 characters";
+    QTest::newRow("an .ods text of 5,000 characters")
+        << "long.ods"
+        << odsOf(odsRow({"address", "upper-stored"}) + odsRow({"1", QByteArray(5000, 'x')}))
+        << "upper-stored"
+        << "longer than 4096 characters";
+    QTest::newRow("an .ods formula")
+        << "formula.ods"
+        << odsOf(
+               odsRow({"address", "new-address"}) +
+               "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\">"
+               "<text:p>1</text:p></table:table-cell><table:table-cell table:formula=\"of:=1+1\" "
+               "office:value-type=\"float\" "
+               "office:value=\"2\"><text:p>2</text:p></table:table-cell>"
+               "</table:table-row>")
+        << "new-address"
+        << "a formula, not a value";
+    QTest::newRow("an .ods date")
+        << "date.ods"
+        << odsOf(
+               odsRow({"address", "upper-stored"}) +
+               "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
+               "<table:table-cell office:value-type=\"date\" office:date-value=\"2026-12-17\">"
+               "<text:p>2026-12-17</text:p></table:table-cell></table:table-row>")
+        << "upper-stored"
+        << "a date or time";
     QTest::newRow("ESC in a text")
         << "esc.csv" << QByteArray("address,upper-stored\n1,a\x1B[2Jb\n") << "upper-stored"
         << "a control character (\\x1B) at character 2: a screen cannot show it";
@@ -222,6 +271,31 @@ void TestHostileSheets::cellRefused() {
     // The command line refuses the sheet at that cell.
     QVERIFY2(refusalOf(path).contains(QStringLiteral("row 2, column %1: %2").arg(column, says)),
              qPrintable(refusalOf(path)));
+}
+
+void TestHostileSheets::odsRepeatsAndTexts() {
+    // LibreOffice writes equal neighbours once with a count, blanks as
+    // <text:s/>, and ends a sheet with a million empty rows: each as it shows.
+    QTemporaryDir dir;
+    const QByteArray cell2 = "<table:table-cell office:value-type=\"string\" "
+                             "table:number-columns-repeated=\"2\"><text:p>A<text:s text:c=\"3\"/>B"
+                             "</text:p></table:table-cell>";
+    const QString path = saved(
+        dir, QStringLiteral("repeats.ods"),
+        odsOf(odsRow({"address", "upper-stored", "lower-stored"}) +
+              "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"7\">"
+              "<text:p>7.00</text:p></table:table-cell>" +
+              cell2 +
+              "</table:table-row>"
+              "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
+              "table:number-columns-repeated=\"1024\"/></table:table-row>"));
+    const site::CheckedSheet checked = site::checkSheet(path, {});
+    QCOMPARE(checked.rows.size(), 1);
+    QCOMPARE(checked.rows[0].cells,
+             (QStringList{QStringLiteral("7"), QStringLiteral("A   B"), QStringLiteral("A   B")}));
+    QVERIFY(checked.rows[0].screen);
+    QCOMPARE(checked.form.formWords(),
+             site::Site::tr("an .ods spreadsheet, sheet '%1'").arg(QStringLiteral("hall")));
 }
 
 void TestHostileSheets::repeatedScreensOfALongSheet() {

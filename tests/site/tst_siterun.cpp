@@ -122,14 +122,15 @@ void TestSiteRun::fixtureSheetsOfEveryForm_data() {
                              "lo-hall-utf8.csv", "lo-hall.xlsx", "py-hall-utf8bom.csv"})
         QTest::newRow(name) << QString::fromLatin1(name) << QString() << QStringLiteral("hall.csv");
     // The hall with the window's captions for column names, as typed there.
-    for (const char* name :
-         {"hall-zh.csv", "lo-hall-zh-gb18030.csv", "lo-hall-zh-utf16.txt", "lo-hall-zh.xlsx"})
+    for (const char* name : {"hall-zh.csv", "lo-hall-zh-gb18030.csv", "lo-hall-zh-utf16.txt",
+                             "lo-hall-zh.xlsx", "lo-hall-zh.ods", "lo-hall.ods"})
         QTest::newRow(name) << QString::fromLatin1(name) << QString() << QStringLiteral("hall.csv");
     // A workbook whose first sheet is notes: the hall named.
     QTest::newRow("py-hall.xlsx") << QStringLiteral("py-hall.xlsx") << QStringLiteral("hall")
                                   << QStringLiteral("hall.csv");
-    for (const char* name : {"refused.csv", "lo-refused-gb18030.csv", "lo-refused-utf16.txt",
-                             "lo-refused-utf8.csv", "lo-refused.xlsx", "py-refused-utf8bom.csv"})
+    for (const char* name :
+         {"refused.csv", "lo-refused-gb18030.csv", "lo-refused-utf16.txt", "lo-refused-utf8.csv",
+          "lo-refused.xlsx", "py-refused-utf8bom.csv", "lo-refused.ods"})
         QTest::newRow(name) << QString::fromLatin1(name) << QString()
                             << QStringLiteral("refused.csv");
 }
