@@ -1359,10 +1359,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>%1；没有结果文件（无法写入 %2）</translation>
     </message>
     <message>
-        <source>set up a hall&apos;s screens from a sheet (.xlsx, CSV or tab-separated text)</source>
-        <translation>按表格（.xlsx、CSV 或制表符分隔的文本）设置大厅里的屏</translation>
-    </message>
-    <message>
         <source>Programs the radio module on the port, as &quot;写无线信道&quot; does: kind 0 and 1 the channel, kind 2 the setting after the module&apos;s challenge. A dry run of kind 2 shows the query and the setting; the answer between them depends on the module&apos;s challenge. Kind 2 sends all three commands as the window does, whatever the replies, and says what came back to each; it stops only without a challenge (no reply to the query, or one of fewer than 11 bytes: exit status 3), when the port goes (4) or on a signal. Exit status 0 means the commands were sent, not that the module took them.</source>
         <translation>设置串口上的无线模块，与“写无线信道”相同：0 型和 1 型写信道，2 型在模块的询问之后写设置。2 型的试运行只显示查询和设置；两者之间的应答取决于模块的询问。2 型与窗口一样，不论模块如何应答都发出全部三条命令，并说明每条命令收到了什么；只有没有询问码时才停止（查询没有应答，或应答不足 11 个字节：退出码 3），端口断开（4）或收到信号时也停止。退出码 0 表示命令已发出，并不表示模块已接受。</translation>
     </message>
@@ -1409,6 +1405,42 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>The sheet of an .xlsx or .ods workbook to read (default the first).</source>
         <translation>要读取的 .xlsx 或 .ods 工作簿中的工作表（默认第一个）。</translation>
+    </message>
+    <message>
+        <source>set up a hall&apos;s screens from a sheet (.xlsx, .ods, CSV or tab-separated text)</source>
+        <translation>按表格设置整个大厅的屏（.xlsx、.ods、CSV 或制表符分隔文本）</translation>
+    </message>
+    <message>
+        <source>write a sheet to start a hall from: its columns, notes and an example row</source>
+        <translation>写一张新的现场表格：各列列名、说明和一行示例</translation>
+    </message>
+    <message>
+        <source>Writes a sheet to start a hall from: every column headed (in Chinese, as the window captions the values, or with the option names), a note on each header, an example row that runs as it stands, and in an .xlsx workbook what each column takes (numbers in range, drop-down lists, the texts&apos; length) with the header kept in view. A file that is there already is never replaced.</source>
+        <translation>写一张新的现场表格：每列都有列名（中文，用窗口上的标题；或用选项名），每个列名有说明，一行可以直接运行的示例；.xlsx 工作簿里还规定每列可填的值（范围内的整数、下拉列表、文字长度），并冻结第一行。已有的文件决不覆盖。</translation>
+    </message>
+    <message>
+        <source>FILE.xlsx or FILE.csv.</source>
+        <translation>文件.xlsx 或 文件.csv。</translation>
+    </message>
+    <message>
+        <source>The headers&apos; language: zh (the default) or en.</source>
+        <translation>列名的语言：zh（默认）或 en。</translation>
+    </message>
+    <message>
+        <source>one file, please: winscreenctl template hall.xlsx</source>
+        <translation>请给出一个文件：winscreenctl template hall.xlsx</translation>
+    </message>
+    <message>
+        <source>--lang: zh or en, not &apos;%1&apos;</source>
+        <translation>--lang：只能是 zh 或 en，不是“%1”</translation>
+    </message>
+    <message>
+        <source>winscreenctl template: cannot write %1: %2</source>
+        <translation>winscreenctl template：无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>template written: %1</source>
+        <translation>表格模板已写出：%1</translation>
     </message>
 </context>
 <context>
@@ -1863,6 +1895,14 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>an .ods spreadsheet, sheet &apos;%1&apos;</source>
         <translation>.ods 电子表格，工作表“%1”</translation>
+    </message>
+    <message>
+        <source>a template is an .xlsx workbook or a .csv file, not &apos;%1&apos;</source>
+        <translation>表格模板只能是 .xlsx 工作簿或 .csv 文件，不能是“%1”</translation>
+    </message>
+    <message>
+        <source>%1 is there already: a template never replaces a file</source>
+        <translation>%1 已经存在：表格模板决不覆盖已有的文件</translation>
     </message>
 </context>
 </TS>

@@ -3,10 +3,12 @@
 #include "app/dialogs.h"
 #include "link/trafficlog.h"
 #include "rules/fieldrules.h"
+#include "site/sheettemplate.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -75,6 +77,7 @@ THallWindow::~THallWindow() {
 
 void THallWindow::connectControls() {
     connect(OpenSheetButton, &QPushButton::clicked, this, &THallWindow::chooseSheet);
+    connect(TemplateButton, &QPushButton::clicked, this, &THallWindow::chooseTemplateFile);
     connect(SheetBox, &QComboBox::activated, this,
             [this] { openSheet(m_path, SheetBox->currentText()); });
     connect(RunButton, &QPushButton::clicked, this, &THallWindow::runAll);
@@ -120,6 +123,28 @@ void THallWindow::chooseSheet() {
         this, QStringLiteral("打开现场表格"), QFileInfo(m_path).absolutePath(),
         QStringLiteral("现场表格 (*.csv *.txt *.xlsx *.ods);;所有文件 (*)"));
     if (!path.isEmpty()) openSheet(path);
+}
+
+void THallWindow::chooseTemplateFile() {
+    const QString folder = m_path.isEmpty() ? QString() : QFileInfo(m_path).absolutePath();
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("新建表格模板"),
+        QDir(folder).filePath(QStringLiteral("现场表格.xlsx")),
+        QStringLiteral("Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv)"), nullptr,
+        QFileDialog::DontConfirmOverwrite); // a template never replaces a file: it says so
+    if (!path.isEmpty()) newTemplate(path);
+}
+
+void THallWindow::newTemplate(const QString& path) {
+    if (m_loader || m_thread) return;
+    if (const FileWrite written = site::writeTemplate(path, site::TemplateLanguage::Chinese);
+        !written.ok) {
+        StatusLabel->setText(QStringLiteral("表格模板未能写出：%1").arg(written.reason));
+        return;
+    }
+    StatusLabel->setText(
+        QStringLiteral("表格模板已写到 %1：在电子表格里填好各行，保存后在这里打开。").arg(path));
+    openSheet(path);
 }
 
 void THallWindow::openSheet(const QString& path, const QString& workbookSheet) {
@@ -387,6 +412,7 @@ void THallWindow::updateButtons() {
     const bool anyFailed =
         !rowsWhere([](const site::RowOutcome& o) { return site::failed(o.result); }).isEmpty();
     OpenSheetButton->setEnabled(!busy);
+    TemplateButton->setEnabled(!busy);
     SheetBox->setEnabled(!busy);
     RunButton->setEnabled(!busy && runnable);
     StopButton->setEnabled(m_thread != nullptr);

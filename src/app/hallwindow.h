@@ -56,6 +56,9 @@ public:
     // when it is shown. A workbook's sheet is the one named, else its first;
     // a workbook of several sheets offers them in a box.
     void openSheet(const QString& path, const QString& workbookSheet = {});
+    // Writes a new sheet to start a hall from (site::writeTemplate, in
+    // Chinese) and opens it; says where, or why not.
+    void newTemplate(const QString& path);
     // Runs every row that has no refused cell.
     void runAll();
     // Runs again the rows that got no reply or were not sent.
@@ -87,6 +90,7 @@ protected:
 private:
     void connectControls();
     void chooseSheet();
+    void chooseTemplateFile();
     void chooseResultsFile();
     void showSheet(const site::CheckedSheet& sheet);
     void showRefusal(const QString& text);

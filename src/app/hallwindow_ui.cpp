@@ -17,6 +17,9 @@ namespace winscreen {
 
 void Ui_HallWindow::setupUi(QWidget* window) {
     OpenSheetButton = new QPushButton(QStringLiteral("打开表格…"), window);
+    TemplateButton = new QPushButton(QStringLiteral("新建表格模板…"), window);
+    TemplateButton->setToolTip(
+        QStringLiteral("写一张新表格：各列的列名和说明、一行示例，工作簿里每列可填的值"));
     SheetFileLabel = new QLabel(QStringLiteral("未打开表格"), window);
     SheetFileLabel->setObjectName(QStringLiteral("HallSheet"));
     SheetFileLabel->setWordWrap(true);
@@ -79,6 +82,7 @@ void Ui_HallWindow::setupUi(QWidget* window) {
 
     auto* top = new QHBoxLayout;
     top->addWidget(OpenSheetButton);
+    top->addWidget(TemplateButton);
     top->addWidget(SheetFileLabel, 1);
     top->addWidget(SheetLabel);
     top->addWidget(SheetBox);

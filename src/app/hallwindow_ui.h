@@ -18,6 +18,7 @@ struct Ui_HallWindow {
 
     // The sheet: its file and form, a workbook's sheets, its lines and glyph files.
     QPushButton* OpenSheetButton; // "打开表格…"
+    QPushButton* TemplateButton;  // "新建表格模板…"
     QLabel* SheetFileLabel;       // the file, its form and its row count
     QLabel* SheetLabel;           // "工作表：", shown for a workbook of several sheets
     QComboBox* SheetBox;

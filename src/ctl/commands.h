@@ -15,5 +15,6 @@ int runSet(const QStringList& arguments);
 int runGlyph(const QStringList& arguments);
 int runRadio(const QStringList& arguments);
 int runSite(const QStringList& arguments);
+int runTemplate(const QStringList& arguments);
 
 } // namespace winscreen::ctl

@@ -172,7 +172,9 @@ int runCommand(const char* command, QCommandLineParser& parser, const QStringLis
         std::printf("%s", qPrintable(commandHelp(QString::fromLatin1(command), parser)));
         return Done;
     }
-    if (!parser.positionalArguments().isEmpty() && std::string_view(command) != "site") {
+    // Only the commands on a file take one.
+    if (!parser.positionalArguments().isEmpty() && std::string_view(command) != "site" &&
+        std::string_view(command) != "template") {
         sayErr(Ctl::tr("winscreenctl %1: unexpected '%2'")
                    .arg(QLatin1String(command), parser.positionalArguments().front()));
         return BadInput;

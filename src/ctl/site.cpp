@@ -3,6 +3,7 @@
 #include "ctl/commands.h"
 #include "ctl/frame.h"
 #include "site/columns.h"
+#include "site/sheettemplate.h"
 #include "site/siterun.h"
 
 #include <QElapsedTimer>
@@ -150,6 +151,39 @@ int runSite(const QStringList& arguments) {
                                     : site::resultsPathOf(sheet);
         return report(results, site::resultsOf(read.screens, ran.rows), site::resultHeaderOf(read),
                       ran.stop, total.elapsed());
+    });
+}
+
+int runTemplate(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(Ctl::tr(
+        "Writes a sheet to start a hall from: every column headed (in Chinese, as the window "
+        "captions the values, or with the option names), a note on each header, an example row "
+        "that runs as it stands, and in an .xlsx workbook what each column takes (numbers in "
+        "range, drop-down lists, the texts' length) with the header kept in view. A file that is "
+        "there already is never replaced."));
+    parser.addPositionalArgument(QStringLiteral("FILE"), Ctl::tr("FILE.xlsx or FILE.csv."));
+    parser.addOption({QStringLiteral("lang"),
+                      Ctl::tr("The headers' language: zh (the default) or en."),
+                      QStringLiteral("zh|en"), QStringLiteral("zh")});
+    return runCommand("template", parser, arguments, [&] {
+        if (parser.positionalArguments().size() != 1)
+            throw Refusal{Ctl::tr("one file, please: winscreenctl template hall.xlsx")};
+        const QString lang = parser.value(QStringLiteral("lang"));
+        if (lang != QLatin1String("zh") && lang != QLatin1String("en"))
+            throw Refusal{Ctl::tr("--lang: zh or en, not '%1'").arg(lang)};
+        const QString path = parser.positionalArguments().front();
+        if (const QString fault = site::templatePathFault(path); !fault.isEmpty())
+            throw Refusal{fault};
+        const FileWrite written = site::writeTemplate(path, lang == QLatin1String("en")
+                                                                ? site::TemplateLanguage::English
+                                                                : site::TemplateLanguage::Chinese);
+        if (!written.ok) {
+            sayErr(Ctl::tr("winscreenctl template: cannot write %1: %2").arg(path, written.reason));
+            return Failed;
+        }
+        sayOut(Ctl::tr("template written: %1").arg(path));
+        return Done;
     });
 }
 

@@ -673,10 +673,55 @@ void relationship(QXmlStreamWriter& xml, const QString& id, const QString& type,
     xml.writeEndElement();
 }
 
+// The sheet's validations: each range's note, and what its cells take.
+void writeValidations(QXmlStreamWriter& xml, const QList<XlsxValidation>& validations) {
+    xml.writeStartElement(QStringLiteral("dataValidations"));
+    xml.writeAttribute(QStringLiteral("count"), QString::number(validations.size()));
+    for (const XlsxValidation& v : validations) {
+        xml.writeStartElement(QStringLiteral("dataValidation"));
+        QString first, second;
+        switch (v.kind) {
+        case XlsxValidation::Kind::Note:
+            break;
+        case XlsxValidation::Kind::Whole:
+            xml.writeAttribute(QStringLiteral("type"), QStringLiteral("whole"));
+            xml.writeAttribute(QStringLiteral("operator"), QStringLiteral("between"));
+            first = QString::number(v.low);
+            second = QString::number(v.high);
+            break;
+        case XlsxValidation::Kind::List:
+            xml.writeAttribute(QStringLiteral("type"), QStringLiteral("list"));
+            first = u'"' + v.items.join(u',') + u'"';
+            break;
+        case XlsxValidation::Kind::TextLength:
+            xml.writeAttribute(QStringLiteral("type"), QStringLiteral("textLength"));
+            xml.writeAttribute(QStringLiteral("operator"), QStringLiteral("between"));
+            first = QString::number(v.low);
+            second = QString::number(v.high);
+            break;
+        }
+        xml.writeAttribute(QStringLiteral("allowBlank"), QStringLiteral("1"));
+        xml.writeAttribute(QStringLiteral("showInputMessage"), QStringLiteral("1"));
+        if (v.kind != XlsxValidation::Kind::Note) {
+            xml.writeAttribute(QStringLiteral("showErrorMessage"), QStringLiteral("1"));
+            xml.writeAttribute(QStringLiteral("errorTitle"), v.title.left(32));
+            xml.writeAttribute(QStringLiteral("error"), v.note.left(255));
+        }
+        xml.writeAttribute(QStringLiteral("promptTitle"), v.title.left(32));
+        xml.writeAttribute(QStringLiteral("prompt"), v.note.left(255));
+        xml.writeAttribute(QStringLiteral("sqref"), v.range);
+        if (!first.isEmpty()) xml.writeTextElement(QStringLiteral("formula1"), first);
+        if (!second.isEmpty()) xml.writeTextElement(QStringLiteral("formula2"), second);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+}
+
 } // namespace
 
 Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCell>>& rows,
-                              const QList<double>& columnWidths) {
+                              const XlsxLayout& layout) {
+    const QList<double>& columnWidths = layout.columnWidths;
     // The fills asked for, each a cell style of its own (style 0 is plain).
     QList<quint32> fills;
     for (const QList<XlsxCell>& row : rows)
@@ -800,6 +845,18 @@ Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCe
         {QStringLiteral("xl/worksheets/sheet1.xml"), xmlPart([&](QXmlStreamWriter& xml) {
              xml.writeStartElement(QStringLiteral("worksheet"));
              xml.writeDefaultNamespace(MainNs);
+             if (layout.frozenHeader) {
+                 xml.writeStartElement(QStringLiteral("sheetViews"));
+                 xml.writeStartElement(QStringLiteral("sheetView"));
+                 xml.writeAttribute(QStringLiteral("workbookViewId"), QStringLiteral("0"));
+                 xml.writeEmptyElement(QStringLiteral("pane"));
+                 xml.writeAttribute(QStringLiteral("ySplit"), QStringLiteral("1"));
+                 xml.writeAttribute(QStringLiteral("topLeftCell"), QStringLiteral("A2"));
+                 xml.writeAttribute(QStringLiteral("activePane"), QStringLiteral("bottomLeft"));
+                 xml.writeAttribute(QStringLiteral("state"), QStringLiteral("frozen"));
+                 xml.writeEndElement();
+                 xml.writeEndElement();
+             }
              if (!columnWidths.isEmpty()) {
                  xml.writeStartElement(QStringLiteral("cols"));
                  for (qsizetype c = 0; c < columnWidths.size(); ++c) {
@@ -841,6 +898,7 @@ Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCe
                  xml.writeEndElement();
              }
              xml.writeEndElement();
+             if (!layout.validations.isEmpty()) writeValidations(xml, layout.validations);
              xml.writeEndElement();
          })});
 

@@ -61,9 +61,28 @@ struct XlsxCell {
     std::optional<double> number;
     std::optional<quint32> fill;
 };
-// A workbook of one sheet, its columns as wide as given (in characters; the
-// rest as the spreadsheet likes), the cells' texts inline.
+// What a sheet being written offers whoever types into it: a note shown when
+// a cell of the range is chosen, and what the cells take (Excel, WPS and
+// LibreOffice refuse anything else as it is typed; a list is a drop-down).
+struct XlsxValidation {
+    enum class Kind { Note, Whole, List, TextLength };
+    Kind kind = Kind::Note;
+    QString range;         // "B2:B1000"
+    int low = 0, high = 0; // Whole: the numbers taken; TextLength: the lengths
+    QStringList items;     // List: the drop-down's items (no comma in one)
+    QString title, note;   // at most 32 and 255 characters, as Excel holds them
+};
+struct XlsxLayout {
+    QList<double> columnWidths; // in characters; the rest as the spreadsheet likes
+    bool frozenHeader = false;  // the first row stays in view
+    QList<XlsxValidation> validations;
+};
+// A workbook of one sheet laid out as asked, the cells' texts inline.
 Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCell>>& rows,
-                              const QList<double>& columnWidths = {});
+                              const XlsxLayout& layout);
+inline Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCell>>& rows,
+                                     const QList<double>& columnWidths = {}) {
+    return writeXlsx(sheetName, rows, XlsxLayout{columnWidths, false, {}});
+}
 
 } // namespace winscreen

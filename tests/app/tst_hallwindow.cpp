@@ -46,6 +46,7 @@ int written(const TrafficLog& log, size_t from, TrafficKind kind) {
 class TestHallWindow : public QObject {
     Q_OBJECT
 private slots:
+    void templateWrittenAndOpened();
     void opensFromKeyAndMenu();
     void refusedCellsMarked();
     void wholeSheetRefused();
@@ -561,6 +562,27 @@ void TestHallWindow::resultsSaved() {
              saved.constData());
     QVERIFY(f.hall->saveResults(f.w.path(QStringLiteral("site.results.xlsx"))).ok);
     QVERIFY(readFile(f.w.path(QStringLiteral("site.results.xlsx"))).startsWith("PK"));
+}
+
+void TestHallWindow::templateWrittenAndOpened() {
+    // "新建表格模板…": a sheet of every column headed as the window captions
+    // it, its example row runnable, opened beside; a file there is never replaced.
+    HallFixture f({});
+    QVERIFY(f.open("address\n1\n"));
+    const QString path = f.w.path(QStringLiteral("模板.xlsx"));
+    QSignalSpy loaded(f.hall, &THallWindow::loaded);
+    f.hall->newTemplate(path);
+    QVERIFY(loaded.wait(10000));
+    const THallTable& table = tableOf(f.hall);
+    QCOMPARE(table.rowCount(), 1);
+    QVERIFY(table.sheet().rows[0].screen);
+    QCOMPARE(table.headerData(2, Qt::Horizontal).toString(), QStringLiteral("原屏地址(001-255)："));
+    QVERIFY(f.hall->RunButton->isEnabled());
+    const QByteArray written = f.w.readFile(QStringLiteral("模板.xlsx"));
+    f.hall->newTemplate(path);
+    QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("表格模板未能写出：")),
+             qPrintable(f.hall->StatusLabel->text()));
+    QCOMPARE(f.w.readFile(QStringLiteral("模板.xlsx")), written);
 }
 
 QTEST_MAIN(TestHallWindow)

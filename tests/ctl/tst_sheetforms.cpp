@@ -46,6 +46,9 @@ private slots:
     void workbookRefusals();
     void resultsOpenInASpreadsheet();
     void resultsAsAWorkbook();
+    void templateGuidesTheTyping_data();
+    void templateGuidesTheTyping();
+    void templateNeverReplacesAFile();
 };
 
 void TestSheetForms::sameFramesInEveryForm_data() {
@@ -245,6 +248,88 @@ void TestSheetForms::resultsAsAWorkbook() {
                  {QStringLiteral("2|1|11|confirmed|FF00FF00"),
                   QStringLiteral("3|9|19|no reply|FFFF0000"),
                   QStringLiteral("4|2|2|sent|plain")})); // the addresses numbers, not texts ('1')
+}
+
+void TestSheetForms::templateGuidesTheTyping_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("addressHeader");
+    QTest::newRow("zh") << QStringLiteral("zh") << QStringLiteral("原屏地址(001-255)：");
+    QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("address");
+}
+
+void TestSheetForms::templateGuidesTheTyping() {
+    // The template as openpyxl reads it: the header kept in view, a note on
+    // each header, the address a whole number 1-254, the glyph kinds a
+    // drop-down; its example row filled in by openpyxl runs as typed.
+    QFETCH(QString, lang);
+    QFETCH(QString, addressHeader);
+    QTemporaryDir dir;
+    const CtlRun made = winscreenctl(
+        {QStringLiteral("template"), QStringLiteral("hall.xlsx"), QStringLiteral("--lang"), lang},
+        dir.path());
+    QVERIFY2(made.status == 0, qPrintable(made.err));
+    QProcessEnvironment utf8 = QProcessEnvironment::systemEnvironment();
+    utf8.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+    const ProgramRun read = runProgram(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-W"), QStringLiteral("ignore"), QStringLiteral("-c"),
+         QStringLiteral("import sys, openpyxl\n"
+                        "book = openpyxl.load_workbook(sys.argv[1]); sheet = book.active\n"
+                        "print(sheet.freeze_panes)\n"
+                        "print(sheet['B1'].value)\n"
+                        "rules = {str(v.sqref): v for v in sheet.data_validations.dataValidation}\n"
+                        "print(len([k for k in rules if k.endswith('1') and ':' not in k]))\n"
+                        "b = rules['B2:B1001']; print(b.type, b.formula1, b.formula2)\n"
+                        "o = rules['O2:O1001']; print(o.type, o.formula1)\n"
+                        "print(rules['P2:P1001'].type)\n"
+                        "sheet['B2'] = 5; sheet['C2'] = 15\n"
+                        "book.save(sys.argv[1])\n"),
+         dir.filePath(QStringLiteral("hall.xlsx"))},
+        {{}, utf8, {}, {}, 60000, {}});
+    QVERIFY2(read.ok(), read.err.constData());
+    const QStringList said = QString::fromUtf8(read.out).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(said.value(0), QStringLiteral("A2"));
+    QCOMPARE(said.value(1), addressHeader);
+    QCOMPARE(said.value(2), QStringLiteral("25")); // a note on every column's header
+    QCOMPARE(said.value(3), QStringLiteral("whole 1 254"));
+    QCOMPARE(said.value(4),
+             QStringLiteral("list \"0=16点阵(上),1=24点阵,2=32点阵(圆),3=32点阵(方)\""));
+    QCOMPARE(said.value(5), QStringLiteral("textLength"));
+    // The row as filled in: parameters from 5 to 15, then its two texts to 15.
+    const CtlRun run = winscreenctl(
+        {QStringLiteral("site"), QStringLiteral("hall.xlsx"), QStringLiteral("--dry-run")},
+        dir.path());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QStringList frames = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(frames.size(), 3);
+    QVERIFY2(frames[0].startsWith(QStringLiteral("A0 90 05 B1 00 0A 0F")), qPrintable(frames[0]));
+    QVERIFY2(frames[1].startsWith(QStringLiteral("A0 90 0F A2")), qPrintable(frames[1]));
+    QVERIFY2(frames[2].startsWith(QStringLiteral("A0 90 0F A5")), qPrintable(frames[2]));
+}
+
+void TestSheetForms::templateNeverReplacesAFile() {
+    QTemporaryDir dir;
+    QFile sheet(dir.filePath(QStringLiteral("hall.csv")));
+    QVERIFY(sheet.open(QIODevice::WriteOnly) && sheet.write("address\n1\n") == 10);
+    sheet.close();
+    const CtlRun again =
+        winscreenctl({QStringLiteral("template"), QStringLiteral("hall.csv")}, dir.path());
+    QCOMPARE(again.status, 2);
+    QVERIFY2(again.err.contains(QStringLiteral("there already")), qPrintable(again.err));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    QCOMPARE(sheet.readAll(), QByteArray("address\n1\n"));
+    const CtlRun odd =
+        winscreenctl({QStringLiteral("template"), QStringLiteral("hall.ods")}, dir.path());
+    QCOMPARE(odd.status, 2);
+    // The CSV form: its header and example row, which run as they stand.
+    QVERIFY(
+        winscreenctl({QStringLiteral("template"), QStringLiteral("new.csv")}, dir.path()).status ==
+        0);
+    const CtlRun run = winscreenctl(
+        {QStringLiteral("site"), QStringLiteral("new.csv"), QStringLiteral("--dry-run")},
+        dir.path());
+    QVERIFY2(run.status == 0 && run.out.count(QStringLiteral("A0 90")) == 3,
+             qPrintable(run.out + run.err));
 }
 
 QTEST_MAIN(TestSheetForms)
