@@ -260,12 +260,12 @@ settled "$work/hall.png"
 stop "$sim_pid"
 cp "$work/hall.png" "$docs/sim-hall.png" && echo "screenshots: sim-hall.png"
 
-# 7. The hall window after a run, in Chinese: three screens confirmed, one
-# that is not there, two rows refused (an address out of range, a glyph file
-# missing).
+# 7. The hall window after a run, in Chinese, its sheet headed as the window
+# captions the values: three screens confirmed, one that is not there, a row
+# refused (an address out of range).
 start_sim --headless --address 1,2,3
 cat >"$work/run/site.csv" <<'CSV'
-address,new-address,window-colour,upper-stored,lower-call
+原屏地址,新屏地址,窗口号颜色,上行上电信息（存储）,下行临时信息（呼叫信息）
 1,11,1,业务一,请@X号
 2,12,2,业务二,请@X号
 3,13,3,业务三,请@X号
