@@ -12,11 +12,16 @@
 
 namespace winscreen {
 
+namespace {
+
+// "interrupted (SIGTERM)": how a run stopped by a signal says so.
 QString interruptedWords(int signal) {
     if (signal == SIGINT) return SessionWords::tr("interrupted (SIGINT)");
     if (signal == SIGTERM) return SessionWords::tr("interrupted (SIGTERM)");
     return SessionWords::tr("interrupted (signal %1)").arg(signal);
 }
+
+} // namespace
 
 Stop signalStop(int signal) {
     return {Stop::Cause::Signal, signal, interruptedWords(signal)};

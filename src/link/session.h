@@ -42,8 +42,6 @@ struct Stop {
     bool stopped() const { return cause != Cause::None; }
 };
 
-// "interrupted (SIGTERM)": how a run stopped by a signal says so.
-QString interruptedWords(int signal);
 // The stop a signal or the operator asks for.
 Stop signalStop(int signal);
 Stop operatorStop();

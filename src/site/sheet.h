@@ -33,9 +33,9 @@ constexpr int MaxCellChars = 4096;
 
 // One screen of the sheet.
 struct Screen {
-    int row = 0;                           // in the sheet, the header being row 1
-    QString port;                          // the line it hangs on: the row's port, or the run's
-    QString address, newAddress;           // as the cells give them
+    int row = 0;                 // in the sheet, the header being row 1
+    QString port;                // the row's own line; empty: the run's (RunOptions::defaultPort)
+    QString address, newAddress; // as the cells give them
     int addressValue = 0, targetValue = 0; // as checked; glyph and texts go to the target
     std::optional<ParameterValues> parameters;
     std::optional<LoadedGlyph> glyph;
