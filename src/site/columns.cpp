@@ -6,13 +6,21 @@ namespace winscreen::site {
 
 namespace {
 
-// A name as it is compared: trimmed, lower case, half-width parentheses and
-// colon, the colon and any range or note in parentheses at its end left out.
-QString comparable(const QString& name) {
-    QString n = name.trimmed().toLower();
-    n.replace(u'（', u'(').replace(u'）', u')').replace(u'：', u':');
-    if (n.endsWith(u':')) n.chop(1);
-    n = n.trimmed();
+// A name as typed, its colon left out: "原屏地址(001-255)".
+QString shown(const QString& name) {
+    QString n = name.trimmed();
+    if (n.endsWith(u':') || n.endsWith(u'：')) n.chop(1);
+    return n.trimmed();
+}
+
+// A name as it is compared: shown, lower case, half-width parentheses.
+QString whole(const QString& name) {
+    return shown(name).toLower().replace(u'（', u'(').replace(u'）', u')');
+}
+
+// The same without the range or note in parentheses at its end: "原屏地址".
+QString bare(const QString& name) {
+    QString n = whole(name);
     while (n.endsWith(u')')) {
         const qsizetype open = n.lastIndexOf(u'(');
         if (open <= 0) break;
@@ -34,10 +42,18 @@ const QList<SheetColumn>& sheetColumns() {
         {QStringLiteral("length"), QStringLiteral("屏长度(显示点阵数)："), {}},
         {QStringLiteral("speed"), QStringLiteral("左移速度(1-15)："), {}},
         {QStringLiteral("window-colour"), QStringLiteral("窗口号颜色:"), {}},
-        {QStringLiteral("chinese-call-colour"), QStringLiteral("呼叫汉字颜色(1-7)"), {}},
-        {QStringLiteral("ascii-call-colour"), QStringLiteral("呼叫字符颜色(1-7)"), {}},
-        {QStringLiteral("window-background"), QStringLiteral("窗口背景颜色(0-7)"), {}},
-        {QStringLiteral("content-background"), QStringLiteral("内容背景颜色(0-7)"), {}},
+        {QStringLiteral("chinese-call-colour"),
+         QStringLiteral("呼叫汉字颜色(1-7)"),
+         {QStringLiteral("呼叫内容颜色（汉字）")}},
+        {QStringLiteral("ascii-call-colour"),
+         QStringLiteral("呼叫字符颜色(1-7)"),
+         {QStringLiteral("呼叫内容颜色（字符）")}},
+        {QStringLiteral("window-background"),
+         QStringLiteral("窗口背景颜色(0-7)"),
+         {QStringLiteral("背景显示颜色（窗口）")}},
+        {QStringLiteral("content-background"),
+         QStringLiteral("内容背景颜色(0-7)"),
+         {QStringLiteral("背景显示颜色（内容）")}},
         {QStringLiteral("oe"), QStringLiteral("OE极性"), {}},
         {QStringLiteral("data-polarity"), QStringLiteral("数据±"), {QStringLiteral("数据极性")}},
         {QStringLiteral("latch"), QStringLiteral("锁存"), {}},
@@ -64,26 +80,43 @@ QStringList sheetColumnNames() {
 }
 
 std::optional<QString> columnNamed(const QString& headerCell) {
-    static const QHash<QString, QString> byName = [] {
-        QHash<QString, QString> names;
+    // Each name whole, and bare where only one column has that bare name
+    // ("呼叫内容颜色" heads two values in the window: it names neither).
+    struct Names {
+        QHash<QString, QString> whole, bare;
+    };
+    static const Names names = [] {
+        Names n;
+        QHash<QString, QString> bareOwners;
         for (const SheetColumn& c : sheetColumns()) {
-            names.insert(c.name, c.name);
-            names.insert(comparable(c.caption), c.name);
-            for (const QString& other : c.otherNames)
-                names.insert(comparable(other), c.name);
+            QStringList all{c.name, c.caption};
+            all << c.otherNames;
+            for (const QString& name : all) {
+                n.whole.insert(whole(name), c.name);
+                const QString key = bare(name);
+                if (const auto owner = bareOwners.constFind(key);
+                    owner != bareOwners.cend() && *owner != c.name)
+                    bareOwners[key] = QString(); // two columns' bare name
+                else
+                    bareOwners.insert(key, c.name);
+            }
         }
-        return names;
+        for (auto it = bareOwners.cbegin(); it != bareOwners.cend(); ++it)
+            if (!it.value().isEmpty()) n.bare.insert(it.key(), it.value());
+        return n;
     }();
-    const QString key = comparable(headerCell);
-    if (const auto found = byName.constFind(key); found != byName.cend() && !key.isEmpty())
-        return *found;
+    if (const QString key = whole(headerCell); !key.isEmpty())
+        if (const auto found = names.whole.constFind(key); found != names.whole.cend())
+            return *found;
+    if (const QString key = bare(headerCell); !key.isEmpty())
+        if (const auto found = names.bare.constFind(key); found != names.bare.cend()) return *found;
     return std::nullopt;
 }
 
 QString columnNamesWords(const SheetColumn& column) {
-    QStringList chinese{comparable(column.caption)};
+    QStringList chinese{shown(column.caption)};
     for (const QString& other : column.otherNames)
-        chinese << comparable(other);
+        chinese << shown(other);
     return QStringLiteral("%1 (%2)").arg(column.name, chinese.join(QStringLiteral(", ")));
 }
 

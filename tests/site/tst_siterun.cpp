@@ -86,6 +86,10 @@ void TestSiteRun::columnsInEitherLanguage_data() {
         {"下行临时信息（呼叫信息）：", "lower-call"},
         {"OE极性", "oe"},
         {"呼叫内容颜色(1-7)：", ""}, // two values under one caption: named apart
+        {"呼叫内容颜色（汉字）", "chinese-call-colour"}, // as the window names its two fields
+        {"呼叫内容颜色(字符)：", "ascii-call-colour"},
+        {"背景显示颜色（内容）", "content-background"},
+        {"背景显示颜色(0-7)：", ""},
         {"", ""},
         {"(001-255)", ""},
         {"colour", ""},
