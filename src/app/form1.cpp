@@ -54,13 +54,6 @@ namespace {
 // A colour legend whose digit is out of range turns red.
 const QColor OutOfRangeColour(255, 0, 0);
 
-const QStringList DualColourItems = {QStringLiteral("1=红色"), QStringLiteral("2=绿色"),
-                                     QStringLiteral("3=红绿")};
-const QStringList FullColourItems = {QStringLiteral("1=红色"), QStringLiteral("2=绿色"),
-                                     QStringLiteral("3=红绿"), QStringLiteral("4=蓝色"),
-                                     QStringLiteral("5=红蓝"), QStringLiteral("6=绿蓝"),
-                                     QStringLiteral("7=白色")};
-
 // The colour a colour digit is shown in on the window ('6' is dark teal).
 std::optional<QColor> digitColour(QChar digit) {
     switch (digit.unicode()) {

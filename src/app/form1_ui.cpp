@@ -2,6 +2,7 @@
 
 #include "app/faces.h"
 #include "app/widgets.h"
+#include "link/fields.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -249,10 +250,7 @@ void Ui_Form1::setupParameterGroup(QWidget* form) {
         ComboBox3 = combo(g, "ComboBox3", DesignColourItems, 104, row(8), 124);
 
         Label5 = label(g, "Label5", QStringLiteral("窗口号点阵："), 6, row(9));
-        ComboBox7 = combo(g, "ComboBox7",
-                          {QStringLiteral("0=16点阵(上)"), QStringLiteral("1=24点阵"),
-                           QStringLiteral("2=32点阵(圆)"), QStringLiteral("3=32点阵(方)")},
-                          104, row(9), 140);
+        ComboBox7 = combo(g, "ComboBox7", GlyphKindItems, 104, row(9), 140);
         ComboBox7->setCurrentIndex(2);
         Button4 = button(g, "Button4", QStringLiteral("发送窗口数据"), 250, row(9) - 1, 94, 27,
                          smallFont);
@@ -273,11 +271,7 @@ void Ui_Form1::setupTestGroup(QWidget* form) {
         // change puts here ("0254", "1000") stays whole.
         setTypingLimit(Edit21, 3);
         Label22 = label(g, "Label22", QStringLiteral("窗口号"), 124, line(0));
-        ComboBox5 = combo(g, "ComboBox5",
-                          {QStringLiteral("0=无窗口号"), QStringLiteral("1=16点阵(上)"),
-                           QStringLiteral("2=24点阵"), QStringLiteral("3=32点阵(圆)"),
-                           QStringLiteral("4=32点阵(方)")},
-                          176, line(0), 156);
+        ComboBox5 = combo(g, "ComboBox5", WindowKindItems, 176, line(0), 156);
 
         Label20 = label(g, "Label20", QStringLiteral("汉字颜色"), 6, line(1));
         ComboBox6 = combo(g, "ComboBox6", DesignColourItems, 74, line(1), 92);

@@ -7,6 +7,18 @@
 
 namespace winscreen {
 
+const QStringList DualColourItems = {QStringLiteral("1=红色"), QStringLiteral("2=绿色"),
+                                     QStringLiteral("3=红绿")};
+const QStringList FullColourItems = {QStringLiteral("1=红色"), QStringLiteral("2=绿色"),
+                                     QStringLiteral("3=红绿"), QStringLiteral("4=蓝色"),
+                                     QStringLiteral("5=红蓝"), QStringLiteral("6=绿蓝"),
+                                     QStringLiteral("7=白色")};
+const QStringList GlyphKindItems = {QStringLiteral("0=16点阵(上)"), QStringLiteral("1=24点阵"),
+                                    QStringLiteral("2=32点阵(圆)"), QStringLiteral("3=32点阵(方)")};
+const QStringList WindowKindItems = {QStringLiteral("0=无窗口号"), QStringLiteral("1=16点阵(上)"),
+                                     QStringLiteral("2=24点阵"), QStringLiteral("3=32点阵(圆)"),
+                                     QStringLiteral("4=32点阵(方)")};
+
 int colourCodeOf(const QString& boxText) {
     if (boxText.isEmpty()) return 1;
     const char16_t c = boxText.front().unicode();

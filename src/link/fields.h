@@ -13,10 +13,20 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
 namespace winscreen {
+
+// The items of the window's lists, which a site sheet's template offers too:
+// the colours of a full-colour board (a dual-colour board has the first
+// three), the box "窗口号点阵" (glyph kinds 0-3) and the box "窗口号" (window
+// kinds 0-4).
+extern const QStringList DualColourItems;
+extern const QStringList FullColourItems;
+extern const QStringList GlyphKindItems;
+extern const QStringList WindowKindItems;
 
 // The window's boxes read as the frames' codes, each by the first character
 // of its text.

@@ -1,6 +1,7 @@
 #include "site/sheettemplate.h"
 
 #include "files/xlsx.h"
+#include "link/fields.h"
 #include "protocol/screenframe.h"
 #include "rules/fieldrules.h"
 #include "site/columns.h"
@@ -25,10 +26,6 @@ struct ColumnGuide {
     const char* en;
 };
 
-const QStringList ColourItems = {QStringLiteral("1=红色"), QStringLiteral("2=绿色"),
-                                 QStringLiteral("3=红绿"), QStringLiteral("4=蓝色"),
-                                 QStringLiteral("5=红蓝"), QStringLiteral("6=绿蓝"),
-                                 QStringLiteral("7=白色")};
 const QStringList YesNo = {QStringLiteral("1"), QStringLiteral("0")};
 constexpr FieldRange TextLength{0, frame::MaxData};
 
@@ -81,7 +78,7 @@ const QList<ColumnGuide>& guides() {
         {"window-colour",
          K::List,
          {},
-         ColourItems,
+         FullColourItems,
          QStringLiteral("1=红色"),
          "窗口号颜色，默认 1",
          "The window number's colour (1)"},
@@ -137,8 +134,7 @@ const QList<ColumnGuide>& guides() {
         {"glyph-kind",
          K::List,
          {},
-         {QStringLiteral("0=16点阵(上)"), QStringLiteral("1=24点阵"),
-          QStringLiteral("2=32点阵(圆)"), QStringLiteral("3=32点阵(方)")},
+         GlyphKindItems,
          {},
          "窗口号点阵；与“新窗口号”都填时上传（字模文件在 WinNoPic）",
          "The glyph's kind; with window the glyph is uploaded (files in WinNoPic)"},
@@ -173,22 +169,21 @@ const QList<ColumnGuide>& guides() {
         {"chinese-colour",
          K::List,
          {},
-         ColourItems,
+         FullColourItems,
          QStringLiteral("1=红色"),
          "汉字颜色，默认 1（双基色单元板只有 1-3）",
          "Colour of Chinese characters (1; a dual-colour board has 1-3)"},
         {"ascii-colour",
          K::List,
          {},
-         ColourItems,
+         FullColourItems,
          QStringLiteral("1=红色"),
          "字符颜色，默认 1（双基色单元板只有 1-3）",
          "Colour of other characters (1; a dual-colour board has 1-3)"},
         {"window-kind",
          K::List,
          {},
-         {QStringLiteral("0=无窗口号"), QStringLiteral("1=16点阵(上)"), QStringLiteral("2=24点阵"),
-          QStringLiteral("3=32点阵(圆)"), QStringLiteral("4=32点阵(方)")},
+         WindowKindItems,
          QStringLiteral("0=无窗口号"),
          "窗口号：文字给窗口号留的位置；上传了点阵时按点阵留",
          "Room kept for the window number (after a glyph upload: the glyph's)"},
