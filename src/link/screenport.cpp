@@ -11,8 +11,7 @@ ScreenPort::ScreenPort(QObject* parent)
         emit delivered(delivery);
     });
     connect(&m_port, &TComm::bytesDropped, this, &ScreenPort::bytesDropped);
-    connect(&m_port, &TComm::portLost, this,
-            [this](const PortLoss& loss) { emit lost(portLossWords(loss)); });
+    connect(&m_port, &TComm::portLost, this, &ScreenPort::lost);
 }
 
 Outcome<void> ScreenPort::open(const QString& portName) {

@@ -44,8 +44,8 @@ signals:
     void delivered(const winscreen::Delivery& delivery);
     // Received bytes dropped in a flood, at most once a second.
     void bytesDropped(qint64 count);
-    // The open port went away; it is closed now.
-    void lost(const QString& reason);
+    // The open port went away; it is closed now. The loss as the line told it.
+    void lost(const winscreen::PortLoss& loss);
 
 private:
     TComm m_port;

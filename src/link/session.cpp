@@ -69,8 +69,12 @@ Session::Session(const SessionOptions& options, const QString& portName, Signals
         return;
     }
     QObject::connect(&m_port, &ScreenPort::delivered, this, &Session::take);
-    QObject::connect(&m_port, &ScreenPort::lost, this, [this](const QString& reason) {
-        if (m_lostReason.isEmpty()) m_lostReason = reason;
+    QObject::connect(&m_port, &ScreenPort::lost, this, [this](const PortLoss& loss) {
+        if (m_lostReason.isEmpty()) m_lostReason = portLossWords(loss);
+        // A server that reset the connection threw away what it had not
+        // read, as at a close: frames known only to have reached its TCP may
+        // never have reached the line.
+        if (loss.cause == PortLoss::Reset) m_resetAtClose = true;
         quitWaiting();
     });
     QObject::connect(&m_port, &ScreenPort::bytesDropped, this, [this](qint64 count) {

@@ -121,8 +121,8 @@ public:
     bool settle();
     // Whether every frame written had left at the last settle (a dry run: yes).
     bool allLeft() const { return m_allLeft; }
-    // Whether the close found the server had reset the connection: what it
-    // had not read of the frames that left is lost.
+    // Whether the server reset the connection, during the run or at the
+    // close: what it had not read of the frames that left is lost.
     bool resetAtClose() const { return m_resetAtClose; }
     // Whether the run must stop: its port was lost, or a stop was asked for.
     bool mustStop() const;
