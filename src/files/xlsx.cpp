@@ -923,3 +923,16 @@ Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCe
 }
 
 } // namespace winscreen
+
+namespace winscreen::xlsxparts {
+
+Outcome<QByteArray> part(QuaZip& zip, const QString& path) {
+    return partOf(zip, path);
+}
+
+Outcome<QString> sheetPart(QuaZip& zip, const QString& sheetName) {
+    XlsxSheet sheet;
+    return sheetPartOf(zip, sheetName, sheet);
+}
+
+} // namespace winscreen::xlsxparts

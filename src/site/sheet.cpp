@@ -13,6 +13,7 @@
 #include "text/csv.h"
 #include "text/escape.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
@@ -225,6 +226,7 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
                                ".xlsx without a password")
                           .arg(sheet)};
     SheetCells read;
+    read.form.digest = QCryptographicHash::hash(file.bytes, QCryptographicHash::Sha256);
     QList<QStringList>& rows = read.rows;
     QHash<QPoint, QString> cellFaults; // as the workbook numbers them: y 0 the header
     if (looksLikeXlsx(file.bytes)) {
@@ -349,35 +351,33 @@ QStringList workbookSheetsOf(const QString& path) {
     return workbook ? workbook->sheetNames : QStringList();
 }
 
-CheckedSheet checkSheet(const QString& sheet, const QStringList& folders,
-                        const QString& workbookSheet) {
-    const SheetCells cells = readCells(sheet, workbookSheet);
-    CheckedSheet checked;
-    checked.form = cells.form;
-    checked.header = cells.header;
-    for (int i = 0; i < cells.rows.size(); ++i) {
-        CheckedRow row;
-        row.row = cells.rowNumbers[i];
-        QHash<QString, QString> values = cells.cellsOf(i);
-        for (const QString& column : cells.header)
-            row.cells << values.value(column);
-        // A cell the workbook refused stands in with a harmless value, so that
-        // the rest of the row is checked: an address stands for any, every
-        // other cell is left empty (its default).
-        for (int c = 0; c < cells.header.size(); ++c)
-            if (const auto fault = cells.cellFaults.constFind(QPoint(c, i));
-                fault != cells.cellFaults.cend()) {
-                row.refused.insert(cells.header[c], *fault);
-                values[cells.header[c]] = standIn(cells.header[c]);
-            }
-        FieldFaults faults;
-        Screen screen = screenOf(row.row, values, folders, faults);
-        for (const FieldRefusal& r : faults.refused())
-            if (!row.refused.contains(r.field)) row.refused.insert(r.field, r.message);
-        if (row.refused.isEmpty()) row.screen = std::move(screen);
-        checked.rows << row;
+namespace {
+
+// The row by itself: a cell the workbook refused stands in with a harmless
+// value, so that the rest of the row is checked (an address stands for any,
+// every other cell is left empty, its default).
+void checkRowAlone(CheckedRow& row, const QStringList& header, const QStringList& folders) {
+    QHash<QString, QString> values;
+    for (int c = 0; c < header.size(); ++c)
+        values.insert(header[c], row.cells.value(c));
+    row.ownRefused = row.cellFaults;
+    for (auto fault = row.cellFaults.cbegin(); fault != row.cellFaults.cend(); ++fault)
+        values[fault.key()] = standIn(fault.key());
+    FieldFaults faults;
+    Screen screen = screenOf(row.row, values, folders, faults);
+    for (const FieldRefusal& r : faults.refused())
+        if (!row.ownRefused.contains(r.field)) row.ownRefused.insert(r.field, r.message);
+    row.ownScreen.reset();
+    if (row.ownRefused.isEmpty()) row.ownScreen = std::move(screen);
+}
+
+// Every row as it stands by itself, then rows on one port that name one
+// screen: the later one is refused.
+void checkRepeats(CheckedSheet& checked) {
+    for (CheckedRow& row : checked.rows) {
+        row.refused = row.ownRefused;
+        row.screen = row.ownScreen;
     }
-    // Rows on one port that name one screen: the later one is refused.
     QHash<QString, QList<const Screen*>> byPort;
     QStringList ports;
     for (CheckedRow& row : checked.rows)
@@ -388,13 +388,63 @@ CheckedSheet checkSheet(const QString& sheet, const QStringList& folders,
     QHash<int, qsizetype> indexOfRow; // a sheet row -> its place among the rows
     for (qsizetype i = 0; i < checked.rows.size(); ++i)
         indexOfRow.insert(checked.rows[i].row, i);
+    QList<RowFault> faults;
     for (const QString& port : ports)
-        for (const RowFault& fault : repeatedScreens(sheet, byPort.value(port))) {
-            CheckedRow& row = checked.rows[indexOfRow.value(fault.row)];
-            row.refused.insert(fault.column, fault.reason);
-            row.screen.reset();
-        }
+        faults << repeatedScreens(checked.path, byPort.value(port));
+    for (const RowFault& fault : faults) {
+        CheckedRow& row = checked.rows[indexOfRow.value(fault.row)];
+        row.refused.insert(fault.column, fault.reason);
+        row.screen.reset();
+    }
+}
+
+} // namespace
+
+bool CheckedSheet::changed() const {
+    return std::any_of(rows.cbegin(), rows.cend(),
+                       [](const CheckedRow& row) { return !row.changed.isEmpty(); });
+}
+
+CheckedSheet checkSheet(const QString& sheet, const QStringList& folders,
+                        const QString& workbookSheet) {
+    const SheetCells cells = readCells(sheet, workbookSheet);
+    CheckedSheet checked;
+    checked.path = sheet;
+    checked.glyphFolders = folders;
+    checked.form = cells.form;
+    checked.header = cells.header;
+    for (int i = 0; i < cells.rows.size(); ++i) {
+        CheckedRow row;
+        row.row = cells.rowNumbers[i];
+        const QHash<QString, QString> values = cells.cellsOf(i);
+        for (const QString& column : cells.header)
+            row.cells << values.value(column);
+        for (int c = 0; c < cells.header.size(); ++c)
+            if (const auto fault = cells.cellFaults.constFind(QPoint(c, i));
+                fault != cells.cellFaults.cend())
+                row.cellFaults.insert(cells.header[c], *fault);
+        checkRowAlone(row, checked.header, folders);
+        checked.rows << row;
+    }
+    checkRepeats(checked);
     return checked;
+}
+
+void setCell(CheckedSheet& sheet, int rowIndex, int column, const QString& text) {
+    if (rowIndex < 0 || rowIndex >= sheet.rows.size() || column < 0 ||
+        column >= sheet.header.size())
+        return;
+    CheckedRow& row = sheet.rows[rowIndex];
+    // Cut as the reader cuts a cell, and refused as it refuses one.
+    const QString cell = text.left(MaxCellChars);
+    row.cells[column] = cell;
+    row.changed.insert(column);
+    row.cellFaults.remove(sheet.header[column]);
+    if (text.size() > MaxCellChars)
+        row.cellFaults.insert(sheet.header[column],
+                              Site::tr("longer than %1 characters").arg(MaxCellChars));
+    checkRowAlone(row, sheet.header, sheet.glyphFolders);
+    checkRepeats(sheet);
 }
 
 } // namespace winscreen::site

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,9 @@ struct Sheet {
     QChar separator = u',';
     // Each column's name as the sheet writes it ("原屏地址(001-255)："), by its option name.
     QMap<QString, QString> columnNames;
+    // The file as it was read (SHA-256), so that it is never written over
+    // once something else has changed it.
+    QByteArray digest;
     // A column as the sheet names it, for the words about it; the option name
     // for a column the sheet does not have.
     QString columnWords(const QString& column) const { return columnNames.value(column, column); }
@@ -75,11 +79,22 @@ struct CheckedRow {
     QStringList cells;              // as the header's columns
     QMap<QString, QString> refused; // column: why its cell is refused
     std::optional<Screen> screen;   // when no cell of the row is refused
+    // The row by itself: its cells the workbook holds as no plain value
+    // (a formula, a date) until they are given one, what its own cells
+    // refuse, and its screen when they refuse nothing; before rows that name
+    // one screen are seen.
+    QMap<QString, QString> cellFaults;
+    QMap<QString, QString> ownRefused;
+    std::optional<Screen> ownScreen;
+    QSet<int> changed; // columns given a new text since the sheet was read
 };
 struct CheckedSheet {
-    Sheet form;         // its text form or workbook sheet; no screens
-    QStringList header; // each column by its option name
+    QString path;             // the file it was read from
+    QStringList glyphFolders; // where its glyph files were found
+    Sheet form;               // its text form or workbook sheet; no screens
+    QStringList header;       // each column by its option name
     QList<CheckedRow> rows;
+    bool changed() const;
 };
 // Reads the sheet as readSheet does, refusing only the whole sheet (the
 // file, its form, its header) with Refusal; a row's faults are its own, one
@@ -87,6 +102,11 @@ struct CheckedSheet {
 // the same port is refused at that cell.
 CheckedSheet checkSheet(const QString& path, const QStringList& glyphFolders,
                         const QString& workbookSheet = {});
+
+// A cell given a new text, as the hall window mends one: its row checked
+// again with the same rules, then every row for the screens rows share. A
+// workbook's fault of the cell goes with its old value.
+void setCell(CheckedSheet& sheet, int rowIndex, int column, const QString& text);
 
 // The sheets of the workbook at path, in its order; none when it is no
 // readable workbook.

@@ -2,8 +2,8 @@
 
 namespace winscreen {
 
-QString csvCell(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+QString csvCell(const QString& text, QChar separator) {
+    if (!text.contains(separator) && !text.contains(u'"') && !text.contains(u'\n') &&
         !text.contains(u'\r'))
         return text;
     return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
@@ -16,14 +16,18 @@ CsvRows parseCsv(const QString& text, QChar separator, qsizetype maxRows) {
     // Where the reader stands in a cell: at its start, inside an unquoted
     // cell, inside a quoted one, or after its closing quote.
     enum class In { Start, Plain, Quoted, AfterQuote } in = In::Start;
-    bool any = false; // the row has a cell or a separator
+    bool any = false;       // the row has a cell or a separator
+    qsizetype rowBegin = 0; // where the row being read began
     int quotedRow = 0, quotedColumn = 0;
     const auto fault = [&](CsvFault::Kind kind, int rowNumber, int column) {
         out.fault = CsvFault{kind, rowNumber, column};
         return out;
     };
-    const auto endRow = [&] {
-        if (any || !cell.isEmpty()) out.rows << (row << cell);
+    const auto endRow = [&](qsizetype end) {
+        if (any || !cell.isEmpty()) {
+            out.rows << (row << cell);
+            out.spans << std::pair(rowBegin, end);
+        }
         row.clear();
         cell.clear();
         any = false;
@@ -46,8 +50,10 @@ CsvRows parseCsv(const QString& text, QChar separator, qsizetype maxRows) {
             any = true;
             in = In::Start;
         } else if (c == u'\n' || c == u'\r') {
+            const qsizetype end = i;
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            endRow();
+            endRow(end);
+            rowBegin = i + 1;
             if (maxRows >= 0 && out.rows.size() >= maxRows) {
                 // Whether anything but line ends follows.
                 for (qsizetype j = i + 1; j < text.size() && !out.moreRows; ++j)
@@ -71,7 +77,7 @@ CsvRows parseCsv(const QString& text, QChar separator, qsizetype maxRows) {
         }
     }
     if (in == In::Quoted) return fault(CsvFault::Kind::Unclosed, quotedRow, quotedColumn);
-    endRow();
+    endRow(text.size());
     return out;
 }
 

@@ -9,11 +9,13 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace winscreen {
 
-// A cell as it is written: quoted only where it must be.
-QString csvCell(const QString& text);
+// A cell as it is written: quoted only where it must be (a separator, a
+// quote or a line break inside).
+QString csvCell(const QString& text, QChar separator = u',');
 
 // Where a text breaks the quoting rules, so that the reader never guesses
 // where a cell ends: a quote opens a cell only as its first character.
@@ -32,6 +34,9 @@ struct CsvRows {
     QList<QStringList> rows;
     std::optional<CsvFault> fault; // the first; the rows are those before it
     bool moreRows = false;         // the text has more rows than were asked for
+    // Where each row stands in the text: from its first character to its line
+    // end (not taken), so that a row can be written again in place.
+    QList<std::pair<qsizetype, qsizetype>> spans;
 };
 
 // The rows of a text, each a list of cells; CR LF, LF and CR end a row, an

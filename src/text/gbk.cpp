@@ -55,4 +55,9 @@ QString fromGb18030(const QByteArray& bytes) {
     return decoder.decode(bytes);
 }
 
+QByteArray toGb18030(const QString& text) {
+    QStringEncoder encoder("GB18030");
+    return encoder.encode(text);
+}
+
 } // namespace winscreen

@@ -19,5 +19,7 @@ QString fromGbk(const QByteArray& bytes);
 // Unicode text of GB18030 bytes (GBK's superset, the Chinese desktops' code
 // page for files).
 QString fromGb18030(const QByteArray& bytes);
+// GB18030 bytes of a text: every character has them.
+QByteArray toGb18030(const QString& text);
 
 } // namespace winscreen

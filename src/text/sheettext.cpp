@@ -51,4 +51,30 @@ SheetText readSheetText(const QByteArray& bytes) {
     return sheet;
 }
 
+QByteArray sheetTextBytes(const SheetText& sheet) {
+    const auto utf16 = [&](ByteOrder order) {
+        QByteArray bytes(2 + sheet.text.size() * 2, Qt::Uninitialized);
+        bytes[0] = order == ByteOrder::BigEndian ? '\xFE' : '\xFF';
+        bytes[1] = order == ByteOrder::BigEndian ? '\xFF' : '\xFE';
+        if (order == ByteOrder::BigEndian)
+            qToBigEndian<char16_t>(sheet.text.utf16(), sheet.text.size(), bytes.data() + 2);
+        else
+            qToLittleEndian<char16_t>(sheet.text.utf16(), sheet.text.size(), bytes.data() + 2);
+        return bytes;
+    };
+    switch (sheet.encoding) {
+    case SheetText::Encoding::Utf8:
+        return sheet.text.toUtf8();
+    case SheetText::Encoding::Utf8WithMark:
+        return QByteArray(Utf8Mark) + sheet.text.toUtf8();
+    case SheetText::Encoding::Utf16LeWithMark:
+        return utf16(ByteOrder::LittleEndian);
+    case SheetText::Encoding::Utf16BeWithMark:
+        return utf16(ByteOrder::BigEndian);
+    case SheetText::Encoding::Gb18030:
+        return toGb18030(sheet.text);
+    }
+    return {};
+}
+
 } // namespace winscreen

@@ -20,6 +20,10 @@ struct SheetText {
 
 SheetText readSheetText(const QByteArray& bytes);
 
+// The bytes of a sheet's text in its form: its encoding, its mark where it
+// had one. What readSheetText reads from them is the text again.
+QByteArray sheetTextBytes(const SheetText& sheet);
+
 // The byte-order mark of UTF-8, which Excel looks for before it reads a CSV
 // file as UTF-8 rather than in the desktop's code page.
 inline constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
