@@ -760,6 +760,25 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
     </message>
 </context>
 <context>
+    <name>winscreen::WorkbookEditWords</name>
+    <message>
+        <source>the sheet cannot be written again: %1</source>
+        <translation>表格不能写回：%1</translation>
+    </message>
+    <message>
+        <source>cell %1 holds a formula other cells share: change it in the spreadsheet</source>
+        <translation>格 %1 里是别的格共用的公式：请在电子表格里修改</translation>
+    </message>
+    <message>
+        <source>cell %1%2 lies under a merged cell: change it in the spreadsheet</source>
+        <translation>格 %1%2 在合并的格下面：请在电子表格里修改</translation>
+    </message>
+    <message>
+        <source>cell %1%2 holds a control character, which a workbook cannot keep</source>
+        <translation>格 %1%2 里有控制字符，工作簿存不了</translation>
+    </message>
+</context>
+<context>
     <name>winscreen::XlsxWords</name>
     <message>
         <source>the workbook has no %1</source>
@@ -1903,6 +1922,42 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>%1 is there already: a template never replaces a file</source>
         <translation>%1 已经存在：表格模板决不覆盖已有的文件</translation>
+    </message>
+    <message>
+        <source>it holds bytes that are no text in its encoding: save it again from the spreadsheet</source>
+        <translation>文件里有不属于其编码的字节：请在电子表格里重新保存</translation>
+    </message>
+    <message>
+        <source>its quotes do not close where they should</source>
+        <translation>文件里的引号没有在该结束的地方结束</translation>
+    </message>
+    <message>
+        <source>it has no row %1</source>
+        <translation>文件里没有第 %1 行</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>the file was changed by another program since it was opened: open it again and mend the cells there</source>
+        <translation>打开之后文件已被别的程序改过：请重新打开，再在那里修改</translation>
+    </message>
+    <message>
+        <source>it would be larger than %1 KiB, more than a sheet is read</source>
+        <translation>写出后会大于 %1 KiB，超过能读取的表格大小</translation>
+    </message>
+    <message>
+        <source>the old file could not be kept as %1 (%2); nothing was written</source>
+        <translation>原文件未能留作 %1（%2）；什么也没有写</translation>
+    </message>
+    <message>
+        <source>written, but it reads back refused (%1); the old file is %2</source>
+        <translation>已写出，但读回时不能使用（%1）；原文件是 %2</translation>
+    </message>
+    <message>
+        <source>written, but it does not read back as the cells shown; the old file is %1</source>
+        <translation>已写出，但读回的格与显示的不同；原文件是 %1</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,9 @@
 #include "app/halltable.h"
 
+#include "site/sheetedit.h"
+
 #include <QColor>
+#include <QFont>
 
 namespace winscreen {
 
@@ -55,6 +58,44 @@ void THallTable::endRun() {
         rowChanged(row);
 }
 
+FileWrite THallTable::saveSheet() {
+    const FileWrite saved = site::saveSheet(m_sheet);
+    // The changed cells are no longer shown as such.
+    if (saved.ok && rowCount() > 0)
+        emit dataChanged(index(0, 1), index(rowCount() - 1, resultColumn() - 1), {Qt::FontRole});
+    return saved;
+}
+
+void THallTable::setEditable(bool editable) {
+    m_editable = editable;
+}
+
+Qt::ItemFlags THallTable::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (!m_editable || !index.isValid() || index.column() < 1 || index.column() >= resultColumn())
+        return flags;
+    // A row that ran keeps the cells its outcome came from, but for a refused one.
+    const site::CheckedRow& row = m_sheet.rows[index.row()];
+    if (!m_outcomes.contains(row.row) || row.refused.contains(m_sheet.header[index.column() - 1]))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool THallTable::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    const QString text = value.toString();
+    const site::CheckedRow& row = m_sheet.rows[index.row()];
+    if (row.cells.value(index.column() - 1) == text) return false;
+    const int sheetRow = row.row;
+    site::setCell(m_sheet, index.row(), index.column() - 1, text);
+    // Its outcome was of the cells before; other rows may now share or no
+    // longer share a screen with it: every row is shown again.
+    m_outcomes.remove(sheetRow);
+    emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, columnCount() - 1));
+    emit cellChanged(sheetRow);
+    return true;
+}
+
 int THallTable::columnOf(const QString& sheetColumn) const {
     const qsizetype at = m_sheet.header.indexOf(sheetColumn);
     return at < 0 ? -1 : int(at) + 1;
@@ -99,11 +140,22 @@ QVariant THallTable::data(const QModelIndex& index, int role) const {
 QVariant THallTable::cellData(const site::CheckedRow& row, int column, int role) const {
     const QString text = row.cells.value(column);
     const auto refused = row.refused.constFind(m_sheet.header[column]);
+    const bool changed = row.changed.contains(column);
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
         return text;
+    case Qt::FontRole:
+        if (!changed) return {};
+        {
+            QFont font;
+            font.setItalic(true);
+            return font;
+        }
     case Qt::ToolTipRole:
-        if (refused != row.refused.cend()) return *refused;
+        if (refused != row.refused.cend())
+            return changed ? *refused + QStringLiteral("\n（已修改，未保存）") : *refused;
+        if (changed) return QStringLiteral("已修改，未保存");
         if (text.size() > LongCell) return text.left(TipChars); // the column shows it cut
         return {};
     case Qt::BackgroundRole:

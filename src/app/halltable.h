@@ -3,8 +3,11 @@
 // last outcome. Columns: the row's number, the sheet's own columns, then the
 // result, the try that was answered, the time and the detail. A refused cell
 // is marked and tells its reason; a result is coloured as the main window's
-// port indicator is.
+// port indicator is. Before a run, and for a refused cell after one, a
+// cell of the sheet can be given a new text: it is checked at once with
+// the sheet's rules, and shown as changed until the sheet is saved.
 
+#include "files/safefile.h"
 #include "site/rowresult.h"
 #include "site/sheet.h"
 
@@ -28,6 +31,10 @@ public:
 
     // A new sheet (or none): every outcome goes.
     void setSheet(const site::CheckedSheet& sheet);
+    // Writes the changed cells into the sheet's file (site::saveSheet).
+    FileWrite saveSheet();
+    // During a run no cell is changed.
+    void setEditable(bool editable);
     const site::CheckedSheet& sheet() const { return m_sheet; }
     // The rows of the sheet with a screen (no refused cell).
     QList<site::Screen> screens() const;
@@ -47,11 +54,17 @@ public:
     // The sheet column's column in the table; -1 for none.
     int columnOf(const QString& sheetColumn) const;
 
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+
+signals:
+    // A cell was given a new text by the operator, and its sheet checked again.
+    void cellChanged(int sheetRow);
 
 private:
     QVariant cellData(const site::CheckedRow& row, int column, int role) const;
@@ -62,6 +75,7 @@ private:
     QHash<int, int> m_tableRows; // sheet row: table row
     QMap<int, site::RowOutcome> m_outcomes;
     QSet<int> m_awaited; // rows of the run whose outcome has not come
+    bool m_editable = true;
 };
 
 } // namespace winscreen

@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "link/trafficlog.h"
 #include "rules/fieldrules.h"
+#include "site/sheetedit.h"
 #include "site/sheettemplate.h"
 
 #include <QAccessible>
@@ -78,12 +79,16 @@ THallWindow::~THallWindow() {
 void THallWindow::connectControls() {
     connect(OpenSheetButton, &QPushButton::clicked, this, &THallWindow::chooseSheet);
     connect(TemplateButton, &QPushButton::clicked, this, &THallWindow::chooseTemplateFile);
-    connect(SheetBox, &QComboBox::activated, this,
-            [this] { openSheet(m_path, SheetBox->currentText()); });
+    connect(SheetBox, &QComboBox::activated, this, [this] {
+        if (SheetBox->currentText() == m_table.sheet().form.workbookSheet) return;
+        openSheet(m_path, SheetBox->currentText());
+    });
     connect(RunButton, &QPushButton::clicked, this, &THallWindow::runAll);
     connect(StopButton, &QPushButton::clicked, this, &THallWindow::stop);
     connect(AgainButton, &QPushButton::clicked, this, &THallWindow::runFailedAgain);
+    connect(SaveSheetButton, &QPushButton::clicked, this, &THallWindow::saveSheet);
     connect(SaveButton, &QPushButton::clicked, this, &THallWindow::chooseResultsFile);
+    connect(&m_table, &THallTable::cellChanged, this, &THallWindow::cellChanged);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -136,7 +141,7 @@ void THallWindow::chooseTemplateFile() {
 }
 
 void THallWindow::newTemplate(const QString& path) {
-    if (m_loader || m_thread) return;
+    if (m_loader || m_thread || !changesMayGo()) return;
     if (const FileWrite written = site::writeTemplate(path, site::TemplateLanguage::Chinese);
         !written.ok) {
         StatusLabel->setText(QStringLiteral("表格模板未能写出：%1").arg(written.reason));
@@ -144,11 +149,26 @@ void THallWindow::newTemplate(const QString& path) {
     }
     StatusLabel->setText(
         QStringLiteral("表格模板已写到 %1：在电子表格里填好各行，保存后在这里打开。").arg(path));
-    openSheet(path);
+    loadSheet(path);
+}
+
+bool THallWindow::changesMayGo() {
+    return !m_table.sheet().changed() ||
+           m_lender.dialogs().confirm(
+               QStringLiteral("表格里有改过而未保存的格。\n不保存就放弃这些修改吗？"));
 }
 
 void THallWindow::openSheet(const QString& path, const QString& workbookSheet) {
     if (m_loader || m_thread) return;
+    if (!changesMayGo()) {
+        // The box shows the sheet still open.
+        SheetBox->setCurrentIndex(int(SheetBox->findText(m_table.sheet().form.workbookSheet)));
+        return;
+    }
+    loadSheet(path, workbookSheet);
+}
+
+void THallWindow::loadSheet(const QString& path, const QString& workbookSheet) {
     StatusLabel->setText(QStringLiteral("正在读取 %1 …").arg(path));
     m_path = path;
     auto sheet = std::make_shared<site::CheckedSheet>();
@@ -201,6 +221,15 @@ void THallWindow::showRefusal(const QString& text) {
 
 void THallWindow::showSheet(const site::CheckedSheet& sheet) {
     m_table.setSheet(sheet);
+    fitColumns();
+    Progress->setRange(0, 1);
+    Progress->setValue(0);
+    CountLabel->setText(QStringLiteral("0/0"));
+    showFacts();
+}
+
+void THallWindow::showFacts() {
+    const site::CheckedSheet& sheet = m_table.sheet();
     int refusedRows = 0;
     QStringList lines;
     QStringList glyphs;
@@ -214,15 +243,11 @@ void THallWindow::showSheet(const site::CheckedSheet& sheet) {
         if (!lines.contains(line)) lines << line;
         if (s.glyph && !glyphs.contains(s.glyph->path)) glyphs << s.glyph->path;
     }
-    fitColumns();
     SheetFileLabel->setText(QStringLiteral("%1（%2，%3 行）")
                                 .arg(m_path, sheet.form.formWords())
                                 .arg(sheet.rows.size()));
     showList(LinesLabel, lines, QStringLiteral("无"));
     showList(GlyphsLabel, glyphs, QStringLiteral("不需要"));
-    Progress->setRange(0, 1);
-    Progress->setValue(0);
-    CountLabel->setText(QStringLiteral("0/0"));
     StatusLabel->setText(
         refusedRows == 0
             ? QStringLiteral("各行均可运行。")
@@ -418,8 +443,36 @@ void THallWindow::updateButtons() {
     StopButton->setEnabled(m_thread != nullptr);
     AgainButton->setEnabled(!busy && anyFailed);
     SaveButton->setEnabled(!busy && ran);
+    SaveSheetButton->setEnabled(!busy && m_table.sheet().changed());
+    m_table.setEditable(!busy);
     RetriesBox->setEnabled(!busy);
     TimeoutBox->setEnabled(!busy);
+}
+
+void THallWindow::cellChanged(int sheetRow) {
+    showFacts();
+    const auto row = std::find_if(m_table.sheet().rows.cbegin(), m_table.sheet().rows.cend(),
+                                  [&](const site::CheckedRow& r) { return r.row == sheetRow; });
+    if (row != m_table.sheet().rows.cend())
+        StatusLabel->setText(
+            (row->screen ? QStringLiteral("第 %1 行已修改，可以运行。").arg(sheetRow)
+                         : QStringLiteral("第 %1 行已修改，仍有不能使用的格。").arg(sheetRow)) +
+            QStringLiteral("修改还没有写回表格文件：点“保存表格”。"));
+    announce(StatusLabel->text());
+    updateButtons();
+}
+
+FileWrite THallWindow::saveSheet() {
+    if (m_loader || m_thread || !m_table.sheet().changed()) return {};
+    const FileWrite saved = m_table.saveSheet();
+    if (saved.ok)
+        StatusLabel->setText(QStringLiteral("表格已保存：%1（原来的文件留作 %2）")
+                                 .arg(m_path, site::backupPathOf(m_path)));
+    else
+        StatusLabel->setText(QStringLiteral("表格未能保存：%1").arg(saved.reason));
+    announce(StatusLabel->text());
+    updateButtons();
+    return saved;
 }
 
 FileWrite THallWindow::saveResults(const QString& path) const {

@@ -70,6 +70,9 @@ public:
     // reading was left to itself (it holds nothing of the window), and the
     // process should end without waiting for it.
     static bool readingLeftBehind();
+    // Writes the cells changed in the table into the sheet's file, in its own
+    // form (the file replaced kept beside it); says where, or why not.
+    FileWrite saveSheet();
     // Writes the results: an .xlsx workbook when the name ends so, else CSV.
     FileWrite saveResults(const QString& path) const;
 
@@ -92,7 +95,13 @@ private:
     void chooseSheet();
     void chooseTemplateFile();
     void chooseResultsFile();
+    void loadSheet(const QString& path, const QString& workbookSheet = {});
     void showSheet(const site::CheckedSheet& sheet);
+    // The lines, glyph files and refused rows of the sheet as it stands.
+    void showFacts();
+    void cellChanged(int sheetRow);
+    // Whether changes not saved may go (asked when there are any).
+    bool changesMayGo();
     void showRefusal(const QString& text);
     void showList(QLabel* label, const QStringList& items, const QString& none);
     void fitColumns();

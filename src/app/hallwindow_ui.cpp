@@ -51,7 +51,10 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     Table = new QTableView(window);
     Table->setObjectName(QStringLiteral("HallTable"));
     Table->setAccessibleName(QStringLiteral("表格各行"));
-    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A cell the table lets change (before a run, or a refused one) opens
+    // with a double click, F2, or typing over it.
+    Table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
     // One Tab stop for the whole table; the arrows move inside it.
     Table->setTabKeyNavigation(false);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -76,6 +79,9 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     RunButton = new QPushButton(QStringLiteral("运行"), window);
     StopButton = new QPushButton(QStringLiteral("停止"), window);
     AgainButton = new QPushButton(QStringLiteral("重新运行失败的行"), window);
+    SaveSheetButton = new QPushButton(QStringLiteral("保存表格"), window);
+    SaveSheetButton->setToolTip(
+        QStringLiteral("把表格里改过的格写回表格文件（原来的格式和编码；原文件另存为 .bak）"));
     SaveButton = new QPushButton(QStringLiteral("保存结果…"), window);
     CloseButton = new QPushButton(QStringLiteral("关闭"), window);
     CloseButton->setObjectName(QStringLiteral("HallClose"));
@@ -111,6 +117,7 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     buttons->addWidget(StopButton);
     buttons->addWidget(AgainButton);
     buttons->addStretch(1);
+    buttons->addWidget(SaveSheetButton);
     buttons->addWidget(SaveButton);
     buttons->addWidget(CloseButton);
     auto* layout = new QVBoxLayout(window);

@@ -33,11 +33,12 @@ struct Ui_HallWindow {
     QProgressBar* Progress;
     QLabel* CountLabel;
     QLabel* StatusLabel;
-    QPushButton* RunButton;   // "运行"
-    QPushButton* StopButton;  // "停止"
-    QPushButton* AgainButton; // "重新运行失败的行"
-    QPushButton* SaveButton;  // "保存结果…"
-    QPushButton* CloseButton; // "关闭"
+    QPushButton* RunButton;       // "运行"
+    QPushButton* StopButton;      // "停止"
+    QPushButton* AgainButton;     // "重新运行失败的行"
+    QPushButton* SaveSheetButton; // "保存表格": the cells changed in the table, into the sheet
+    QPushButton* SaveButton;      // "保存结果…"
+    QPushButton* CloseButton;     // "关闭"
 };
 
 } // namespace winscreen

@@ -69,6 +69,7 @@ private slots:
     void mainPortLentOnlyWhenUsed();
     void portThatWillNotOpen();
     void resultsSaved();
+    void refusedCellMendedAndSaved();
 };
 
 void TestHallWindow::opensFromKeyAndMenu() {
@@ -562,6 +563,77 @@ void TestHallWindow::resultsSaved() {
              saved.constData());
     QVERIFY(f.hall->saveResults(f.w.path(QStringLiteral("site.results.xlsx"))).ok);
     QVERIFY(readFile(f.w.path(QStringLiteral("site.results.xlsx"))).startsWith("PK"));
+}
+
+void TestHallWindow::refusedCellMendedAndSaved() {
+    SimulatedHall screens(2);
+    HallFixture f(screens.line.portPath());
+    // GB18030 as a Chinese desktop saves a CSV; row 3 names an address no screen can have.
+    const QByteArray sheet = toGb18030(QStringLiteral("原屏地址,新屏地址,上行上电信息（存储）\r\n"
+                                                      "1,11,业务一\r\n"
+                                                      "300,12,业务二\r\n"));
+    QVERIFY(f.open(sheet));
+    THallWindow* hall = f.hall;
+    QCOMPARE(hall->Table->model()->rowCount(), 2);
+    const int address = f.column(QStringLiteral("address"));
+    const QModelIndex cell = hall->Table->model()->index(tableOf(hall).tableRowOf(3), address);
+    QVERIFY(!f.data(3, address, Qt::ToolTipRole).toString().isEmpty());
+    QVERIFY(!hall->SaveSheetButton->isEnabled());
+
+    // The operator types over the refused cell: F2, the new address, Return.
+    hall->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(hall));
+    QVERIFY(hall->Table->model()->flags(cell) & Qt::ItemIsEditable);
+    hall->Table->setFocus();
+    hall->Table->setCurrentIndex(cell);
+    QTest::keyClick(hall->Table, Qt::Key_F2);
+    auto* editor = hall->Table->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(editor->text(), QStringLiteral("300"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("2"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // Checked at once: the row is no longer refused, its detail is gone.
+    QTRY_COMPARE(f.cell(3, address), QStringLiteral("2"));
+    QVERIFY(f.data(3, address, Qt::ToolTipRole).toString().contains(QStringLiteral("未保存")));
+    QVERIFY(f.cell(3, tableOf(hall).resultColumn() + THallTable::Detail).isEmpty());
+    QCOMPARE(tableOf(hall).screens().size(), 2);
+    QVERIFY2(hall->StatusLabel->text().contains(QStringLiteral("第 3 行已修改，可以运行")),
+             qPrintable(hall->StatusLabel->text()));
+    QVERIFY(hall->SaveSheetButton->isEnabled());
+
+    // A cell that makes a row repeat another's screen is refused as it is typed.
+    QVERIFY(hall->Table->model()->setData(cell, QStringLiteral("1")));
+    QVERIFY2(f.data(3, address, Qt::ToolTipRole).toString().contains(QStringLiteral("row 2")),
+             qPrintable(f.data(3, address, Qt::ToolTipRole).toString()));
+    QCOMPARE(tableOf(hall).screens().size(), 1);
+    QVERIFY(hall->Table->model()->setData(cell, QStringLiteral("2")));
+
+    // Another sheet is not opened over unsaved changes unless the operator says so.
+    f.w.log.answer = false;
+    hall->openSheet(f.w.path(QStringLiteral("other.csv")));
+    QCOMPARE(f.w.log.questions.size(), 1);
+    QCOMPARE(f.cell(3, address), QStringLiteral("2"));
+
+    // Saved: the file is the sheet it was, with that one cell changed, in GB18030.
+    TestWindow::click(hall->SaveSheetButton);
+    QVERIFY2(hall->StatusLabel->text().startsWith(QStringLiteral("表格已保存")),
+             qPrintable(hall->StatusLabel->text()));
+    QCOMPARE(readFile(f.w.path(QStringLiteral("site.csv"))),
+             toGb18030(QStringLiteral("原屏地址,新屏地址,上行上电信息（存储）\r\n"
+                                      "1,11,业务一\r\n"
+                                      "2,12,业务二\r\n")));
+    QCOMPARE(readFile(f.w.path(QStringLiteral("site.bak.csv"))), sheet);
+    QVERIFY(!hall->SaveSheetButton->isEnabled());
+    QVERIFY(f.data(3, address, Qt::ToolTipRole).toString().isEmpty());
+
+    // Both rows run; after the run, a row that ran keeps its cells.
+    f.quick(1, 500);
+    QVERIFY(f.run(hall->RunButton));
+    QCOMPARE(f.result(2), QStringLiteral("确认"));
+    QCOMPARE(f.result(3), QStringLiteral("确认"));
+    QCOMPARE(screens.sim.screens()[1].address, 12);
+    QVERIFY(!(hall->Table->model()->flags(cell) & Qt::ItemIsEditable));
 }
 
 void TestHallWindow::templateWrittenAndOpened() {
