@@ -14,6 +14,7 @@ packages=(
   libxtst-dev                # the on-screen keyboard's keys through the X server
   xvfb                       # the X11 keyboard and install tests run on a virtual X server
   xdotool                    # the install test clicks and types in the installed window
+  openbox x11-utils          # the window's frame checked under a real window manager (xprop reads its hints)
   desktop-file-utils         # desktop-file-validate checks the menu entry
   appstream                  # appstreamcli validates the software centres' description
   zlib1g-dev                 # winscreenctl reads the gzip-compressed bitmap fonts

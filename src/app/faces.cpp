@@ -67,6 +67,8 @@ QFont msSansSerif(int pixelSize) {
     QFont f(g_msSansSerif);
     f.setPixelSize(pixelSize);
     f.setBold(true);
+    // Said, not left to the parent: the window's own face is italic.
+    f.setItalic(false);
     return f;
 }
 

@@ -1,5 +1,7 @@
 #include "app/form1.h"
 
+#include "app/windowframe.h"
+
 #include "app/accessible.h"
 #include "app/faces.h"
 #include "app/hallwindow.h"
@@ -241,6 +243,19 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange &&
+        (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        QTimer::singleShot(0, this, [this] { setWindowState(Qt::WindowNoState); });
+    QWidget::changeEvent(event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    // Before the window is mapped: the window manager frames it as it is told.
+    setCaptionOnlyFrame(this);
+    QWidget::showEvent(event);
+}
+
 // ---- Start-up. ----
 
 void TForm1::FormCreate(QObject*) {
@@ -280,12 +295,9 @@ void TForm1::FormCreate(QObject*) {
     RadioButton3->setChecked(true); // runs the dual-colour board switch
     setIndicator(ClosedColour);
     CallNumber = 1;
-    // Shown centred on the work area (the display less its panels and docks),
-    // where the whole window can be seen.
-    const QRect work = QGuiApplication::primaryScreen()
-                           ? QGuiApplication::primaryScreen()->availableGeometry()
-                           : QRect(0, 0, DesktopWidth, DesktopHeight);
-    move(work.left() + (work.width() - width()) / 2, work.top() + (work.height() - height()) / 2);
+    // Shown centred by its outer size, as the keyboard centres it: it opens
+    // where opening and closing the keyboard puts it again.
+    setOuterHeightCentred(KeyboardHiddenHeight);
 }
 
 void TForm1::SaveParameters() {

@@ -128,6 +128,10 @@ protected:
     // Return and Enter click the focused button, as on Windows.
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The frame offers no minimise or maximise; a window manager that does it
+    // all the same finds the window as it was.
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void connectHandlers();

@@ -207,8 +207,9 @@ int main(int argc, char* argv[]) {
     // Qt's own texts (the boxes' buttons, the file dialog) and the log
     // window follow the locale; the window's texts are Chinese in every one.
     winscreen::installTranslations(app, winscreen::languageOfEnvironment());
-    // The name the task bar and the window manager show for the program.
-    QApplication::setApplicationDisplayName(winscreen::ApplicationTitle);
+    // The program's name where a desktop shows one is "双行屏测试" (the
+    // desktop entry, which the task bar takes); no display name is set, since
+    // Qt would add it to every window's caption.
     if (!styleGiven) // Fusion unless the operator chose a style (-style, QT_STYLE_OVERRIDE)
         QApplication::setStyle(QStringLiteral("Fusion"));
     // Read as PNG, told so: a reader that may guess the format first loads

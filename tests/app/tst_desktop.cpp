@@ -32,6 +32,7 @@
 #include <cmath>
 
 using namespace winscreen;
+using namespace Qt::StringLiterals;
 using namespace winscreen::test;
 
 class TestDesktop : public QObject {
@@ -46,6 +47,7 @@ private slots:
     void rolesForAScreenReader();
     void statusBarReadable_data();
     void statusBarReadable();
+    void sansControlsUpright();
     void disabledLabelGreyed();
     void darkPaletteKeepsContrast();
     void focusFrameCanBeSeen_data();
@@ -385,6 +387,31 @@ void TestDesktop::statusBarReadable() {
     const double faultRatio = contrast(fault->palette().color(QPalette::WindowText),
                                        w.form.logWindow()->palette().color(QPalette::Window));
     QVERIFY2(faultRatio >= 4.5, qPrintable(QString::number(faultRatio)));
+}
+
+void TestDesktop::sansControlsUpright() {
+    // The port and channel boxes and the four radio buttons are drawn in the
+    // "MS Sans Serif" stand-in, bold and upright, inside the window's bold
+    // italic face. Every control's face is printed.
+    TestWindow w;
+    const QSet<QString> sans{u"ComboBox1"_s,    u"ComboBox4"_s,    u"RadioButton1"_s,
+                             u"RadioButton2"_s, u"RadioButton3"_s, u"RadioButton4"_s};
+    int found = 0;
+    for (QWidget* control : w.form.findChildren<QWidget*>()) {
+        if (control->objectName().isEmpty()) continue;
+        const QFontInfo face(control->font());
+        qInfo("%-14s %-20s %2d px %s%s", qPrintable(control->objectName()),
+              qPrintable(face.family()), face.pixelSize(), face.bold() ? "bold" : "regular",
+              face.italic() ? " italic" : "");
+        if (!sans.contains(control->objectName())) continue;
+        ++found;
+        QVERIFY2(!face.italic(), qPrintable(control->objectName()));
+        QVERIFY2(face.bold(), qPrintable(control->objectName()));
+        QVERIFY2(face.pixelSize() == 11 || face.pixelSize() == 12,
+                 qPrintable(control->objectName()));
+        QVERIFY2(!face.family().contains(QStringLiteral("UKai")), qPrintable(face.family()));
+    }
+    QCOMPARE(found, sans.size());
 }
 
 void TestDesktop::disabledLabelGreyed() {
