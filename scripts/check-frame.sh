@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The main window's frame under a real window manager (openbox) on an X
-# server of its own: the caption exactly "双行窗口屏设置软件" in every
+# server of its own: the first place centred by the window's outer height as
+# the keyboard centres it (the frame as the window manager draws it), the caption exactly "双行窗口屏设置软件" in every
 # property a window manager reads (no application name after it), the Motif
 # hints a border and a title and only moving, and a minimise asked of the
 # window manager undone (the window is still shown, at its size).
 #   scripts/check-frame.sh [BUILD]     prints what it read; fails naming what differs
+#   FRAME_WM=xfwm4 scripts/check-frame.sh [BUILD]   the same under Xfce's compositing manager
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(cd "${1:-build}" && pwd)"
@@ -21,7 +23,11 @@ trap cleanup EXIT
 start_xvfb check-frame 90 119 1024x768x24 "$work/xvfb.log"
 export DISPLAY="$display"
 unset QT_QPA_PLATFORM
-HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+# Another window manager where one is at hand: FRAME_WM=xfwm4 (compositing).
+case "${FRAME_WM:-openbox}" in
+  xfwm4) HOME="$work" xfwm4 --compositor=on --sm-client-disable >"$work/wm.log" 2>&1 & ;;
+  *) HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
+esac
 pids+=($!)
 for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 HOME="$work" "$build/src/app/winscreen" >"$work/window.log" 2>&1 &
@@ -34,12 +40,28 @@ for _ in $(seq 100); do
 done
 fail() { echo "check-frame: $*" >&2; sed 's/^/check-frame: window: /' "$work/window.log" >&2; exit 1; }
 [ -n "$window" ] || fail "no window captioned 双行窗口屏设置软件"
-props="$(xprop -id "$window" _NET_WM_NAME WM_NAME WM_CLASS _MOTIF_WM_HINTS)"
+props="$(xprop -id "$window" _NET_WM_NAME WM_NAME WM_CLASS _MOTIF_WM_HINTS _NET_WM_ALLOWED_ACTIONS)"
 echo "$props"
 grep -qx '_NET_WM_NAME(UTF8_STRING) = "双行窗口屏设置软件"' <<<"$props" || fail "_NET_WM_NAME is not the caption alone"
 grep -q '^WM_NAME(.*) = "双行窗口屏设置软件"$' <<<"$props" || fail "WM_NAME is not the caption alone"
 # Decorations and functions given (0x3), moving only (0x4), border and title (0x2 | 0x8).
 grep -qx '_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0xa, 0x0, 0x0' <<<"$props" || fail "Motif hints differ"
+# The first place: the frame centred on the display by the design's outer
+# height (460, the inside keeping its 426) and the frame's own width, as
+# opening and closing the keyboard places it.
+for _ in $(seq 50); do
+  xprop -id "$window" _NET_FRAME_EXTENTS | grep -q = && break
+  sleep 0.1
+done
+sleep 0.5 # the window placed again once its frame is known
+read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+[ -n "${bottom:-}" ] || fail "the window manager gave no frame extents"
+inside_x="$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left X: *//p')"
+inside_y="$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left Y: *//p')"
+want_x=$(((1024 - (699 + left + right)) / 2 + left))
+want_y=$(((768 - 460) / 2 + top))
+echo "frame $left $right $top $bottom; inside at $inside_x,$inside_y (centred: $want_x,$want_y)"
+[ "$inside_x,$inside_y" = "$want_x,$want_y" ] || fail "first place $inside_x,$inside_y, not $want_x,$want_y"
 before="$(xdotool getwindowgeometry "$window" | tail -1)"
 xdotool windowminimize "$window"
 sleep 1
@@ -49,4 +71,4 @@ grep -q 'HIDDEN' <<<"$state" && fail "the window stayed minimised"
 xdotool search --onlyvisible --name '^双行窗口屏设置软件' | grep -qx "$window" || fail "the window is no longer shown"
 after="$(xdotool getwindowgeometry "$window" | tail -1)"
 [ "$before" = "$after" ] || fail "the window changed size: $before, then $after"
-echo "check-frame: the caption, the Motif hints and the minimise as meant ($after)"
+echo "check-frame: the first place, the caption, the Motif hints and the minimise as meant ($after)"

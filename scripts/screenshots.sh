@@ -286,6 +286,21 @@ stop "$win_pid"
 stop "$sim_pid"
 ui=C.UTF-8
 
-# 8. 你 typed on the panel through Fcitx 5 (its own X server and profile).
+# 8. The window as a window manager frames it (openbox): its caption alone,
+# a border and a title bar, and the window only moved from it.
+if command -v openbox >/dev/null; then
+  HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  sleep 1
+  start_window
+  win="$(window_named "$win_pid" 双行窗口屏)"
+  sleep 1
+  read -r ix iy iw ih < <(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
+  read -r left right top bottom < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  shot_area "$((ix - left))" "$((iy - top))" "$((iw + left + right))" "$((ih + top + bottom))" "$docs/window-openbox.png"
+  stop "$win_pid"
+fi
+
+# 9. 你 typed on the panel through Fcitx 5 (its own X server and profile).
 WINSCREEN_IME_PICTURE="$docs/ime-ni.png" scripts/check-ime.sh "$build" >/dev/null
 echo "screenshots: ime-ni.png"

@@ -250,6 +250,13 @@ void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (m_placedInFrame || !isVisible() || frameGeometry().size() == size()) return;
+    m_placedInFrame = true;
+    setOuterHeightCentred(outerHeight());
+}
+
 void TForm1::showEvent(QShowEvent* event) {
     // Before the window is mapped: the window manager frames it as it is told.
     setCaptionOnlyFrame(this);

@@ -132,6 +132,10 @@ protected:
     // all the same finds the window as it was.
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The window is placed before the window manager has framed it; once it
+    // has (the frame's size is known), the first place is made again by the
+    // same rule, so that the window does not move when the keyboard opens.
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void connectHandlers();
@@ -173,7 +177,8 @@ private:
     TFocusRing* m_focusRing = nullptr;
     std::unique_ptr<Dialogs> m_dialogs;
     bool m_exiting = false;
-    QString m_portFaultShown; // the port fault panel 0 shows, until an open succeeds
+    bool m_placedInFrame = false; // centred again once its frame was known
+    QString m_portFaultShown;     // the port fault panel 0 shows, until an open succeeds
     std::optional<QString> m_openSuccessText; // the success box's text while it is open
 };
 
