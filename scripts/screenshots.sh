@@ -294,6 +294,7 @@ if command -v openbox >/dev/null; then
   sleep 1
   start_window
   win="$(window_named "$win_pid" 双行窗口屏)"
+  xdotool windowmove "$win" 40 40 # its frame on the screen too
   sleep 1
   read -r ix iy iw ih < <(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
   read -r left right top bottom < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')

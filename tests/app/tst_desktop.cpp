@@ -47,6 +47,8 @@ private slots:
     void rolesForAScreenReader();
     void statusBarReadable_data();
     void statusBarReadable();
+    void frameActionsUndone_data();
+    void frameActionsUndone();
     void sansControlsUpright();
     void disabledLabelGreyed();
     void darkPaletteKeepsContrast();
@@ -387,6 +389,28 @@ void TestDesktop::statusBarReadable() {
     const double faultRatio = contrast(fault->palette().color(QPalette::WindowText),
                                        w.form.logWindow()->palette().color(QPalette::Window));
     QVERIFY2(faultRatio >= 4.5, qPrintable(QString::number(faultRatio)));
+}
+
+void TestDesktop::frameActionsUndone_data() {
+    QTest::addColumn<Qt::WindowState>("state");
+    QTest::newRow("minimised") << Qt::WindowMinimized;
+    QTest::newRow("maximised") << Qt::WindowMaximized;
+    QTest::newRow("full screen") << Qt::WindowFullScreen;
+}
+
+void TestDesktop::frameActionsUndone() {
+    // What a window manager may do from a frame that offers none of it is
+    // undone: the window stays shown at its own size; a close is refused.
+    QFETCH(Qt::WindowState, state);
+    TestWindow w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    const QSize size = w.form.size();
+    w.form.setWindowState(state);
+    QTRY_COMPARE(w.form.windowState(), Qt::WindowNoState);
+    QCOMPARE(w.form.size(), size);
+    QVERIFY(!w.form.close());
+    QVERIFY(w.form.isVisible());
 }
 
 void TestDesktop::sansControlsUpright() {
