@@ -23,6 +23,8 @@ trap cleanup EXIT
 start_xvfb check-frame 90 119 1024x768x24 "$work/xvfb.log"
 export DISPLAY="$display"
 unset QT_QPA_PLATFORM
+# Captions read and printed as UTF-8, whatever locale the caller has.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
 # Another window manager where one is at hand: FRAME_WM=xfwm4 (compositing).
 case "${FRAME_WM:-openbox}" in
   xfwm4) HOME="$work" xfwm4 --compositor=on --sm-client-disable >"$work/wm.log" 2>&1 & ;;
@@ -31,15 +33,21 @@ esac
 pids+=($!)
 for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 HOME="$work" "$build/src/app/winscreen" >"$work/window.log" 2>&1 &
-pids+=($!)
+app=$!
+pids+=("$app")
+# Its window by the process and the caption, compared here (xdotool's own
+# pattern matches no Chinese outside a UTF-8 locale); a sanitized build on a
+# busy machine takes its time.
 window=""
-for _ in $(seq 100); do
-  window="$(xdotool search --onlyvisible --name '^双行窗口屏设置软件' 2>/dev/null | head -1 || true)"
+for _ in $(seq 600); do
+  for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w")" = "双行窗口屏设置软件" ] && window="$w"
+  done
   [ -n "$window" ] && break
   sleep 0.1
 done
 fail() { echo "check-frame: $*" >&2; sed 's/^/check-frame: window: /' "$work/window.log" >&2; exit 1; }
-[ -n "$window" ] || fail "no window captioned 双行窗口屏设置软件"
+[ -n "$window" ] || fail "no window captioned 双行窗口屏设置软件 alone"
 props="$(xprop -id "$window" _NET_WM_NAME WM_NAME WM_CLASS _MOTIF_WM_HINTS _NET_WM_ALLOWED_ACTIONS)"
 echo "$props"
 grep -qx '_NET_WM_NAME(UTF8_STRING) = "双行窗口屏设置软件"' <<<"$props" || fail "_NET_WM_NAME is not the caption alone"
@@ -68,7 +76,7 @@ sleep 1
 state="$(xprop -id "$window" _NET_WM_STATE WM_STATE)"
 echo "after a minimise: $state"
 grep -q 'HIDDEN' <<<"$state" && fail "the window stayed minimised"
-xdotool search --onlyvisible --name '^双行窗口屏设置软件' | grep -qx "$window" || fail "the window is no longer shown"
+xdotool search --onlyvisible --pid "$app" | grep -qx "$window" || fail "the window is no longer shown"
 after="$(xdotool getwindowgeometry "$window" | tail -1)"
 [ "$before" = "$after" ] || fail "the window changed size: $before, then $after"
 echo "check-frame: the first place, the caption, the Motif hints and the minimise as meant ($after)"
