@@ -432,6 +432,16 @@ QString repeatedTag(const Element& e, const QString& attribute, const QString& t
         added, e.closesItself);
 }
 
+// The element as it stands, but standing for count rows or columns (none
+// for no count): its body kept byte for byte.
+QString repeatedCopy(const QString& xml, const Element& e, const QString& attribute,
+                     const QString& tablePrefix, int count) {
+    if (count <= 0) return {};
+    return repeatedTag(e, attribute, tablePrefix, count) +
+           (e.closesItself ? QString()
+                           : QStringView(xml).mid(e.bodyBegin, e.end - e.bodyBegin).toString());
+}
+
 // A cell's paragraphs as OpenDocument keeps them: a line a paragraph, a run
 // of blanks (and one that leads or ends a line) told by a count, a tab as such.
 QString odsParagraphs(const QString& text, const QString& t) {
@@ -533,15 +543,9 @@ Outcome<QString> odsEditedRow(const QString& xml, const OdsPrefixes& p, const Od
                                       "spreadsheet")
                     .arg(xlsxColumnName(edit.key()))
                     .arg(row.first + 1));
-        const QString body =
-            QStringView(xml)
-                .mid(cell.element.bodyBegin, cell.element.end - cell.element.bodyBegin)
-                .toString();
         const auto copies = [&](int count) {
-            return count <= 0 ? QString()
-                              : repeatedTag(cell.element, QStringLiteral("number-columns-repeated"),
-                                            p.table, count) +
-                                    (cell.element.closesItself ? QString() : body);
+            return repeatedCopy(xml, cell.element, QStringLiteral("number-columns-repeated"),
+                                p.table, count);
         };
         int column = cell.first;
         for (; inCell(); ++edit) {
@@ -629,15 +633,9 @@ Outcome<QString> editedOdsContent(const QString& xml, const QString& sheetName,
     for (const OdsRowSeen& seen : rows) {
         const int end = seen.first + seen.repeats;
         if (edit == edits.cend() || edit.key() - 1 >= end) continue;
-        const QString body =
-            QStringView(xml)
-                .mid(seen.element.bodyBegin, seen.element.end - seen.element.bodyBegin)
-                .toString();
         const auto copies = [&](int count) {
-            return count <= 0 ? QString()
-                              : repeatedTag(seen.element, QStringLiteral("number-rows-repeated"),
-                                            p.table, count) +
-                                    (seen.element.closesItself ? QString() : body);
+            return repeatedCopy(xml, seen.element, QStringLiteral("number-rows-repeated"), p.table,
+                                count);
         };
         QString text;
         int at = seen.first;
