@@ -4,7 +4,6 @@
 #include "text/sheettext.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 
@@ -18,7 +17,8 @@ QString backupPathOf(const QString& path) {
         file.suffix().isEmpty()
             ? file.fileName() + QStringLiteral(".bak")
             : QStringLiteral("%1.bak.%2").arg(file.completeBaseName(), file.suffix());
-    return file.dir().filePath(name);
+    // Beside it, named as the path names it ("hall.bak.csv" for "hall.csv").
+    return path.left(path.size() - file.fileName().size()) + name;
 }
 
 Outcome<QByteArray> editedSheetText(const QByteArray& bytes, const QList<CellEdit>& edits) {

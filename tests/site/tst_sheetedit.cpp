@@ -105,6 +105,7 @@ private slots:
     void savedInItsOwnForm();
     void aFormulaMended();
     void refused();
+    void backupBesideIt();
 };
 
 void TestSheetEdit::savedInItsOwnForm_data() {
@@ -314,6 +315,14 @@ void TestSheetEdit::refused() {
         QCOMPARE(readOds->rows[1].value(8), QStringLiteral("I2"));
         QCOMPARE(readOds->rows[4].value(9), QStringLiteral("J7"));
     }
+}
+
+void TestSheetEdit::backupBesideIt() {
+    // Named as the path names the sheet, opening in the same spreadsheet.
+    QCOMPARE(backupPathOf(u"hall.csv"_s), u"hall.bak.csv"_s);
+    QCOMPARE(backupPathOf(u"/site/2026/大厅.xlsx"_s), u"/site/2026/大厅.bak.xlsx"_s);
+    QCOMPARE(backupPathOf(u"../hall.v2.ods"_s), u"../hall.v2.bak.ods"_s);
+    QCOMPARE(backupPathOf(u"hall"_s), u"hall.bak"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSheetEdit)
