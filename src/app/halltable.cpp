@@ -1,7 +1,5 @@
 #include "app/halltable.h"
 
-#include "site/sheetedit.h"
-
 #include <QColor>
 #include <QFont>
 
@@ -58,12 +56,13 @@ void THallTable::endRun() {
         rowChanged(row);
 }
 
-FileWrite THallTable::saveSheet() {
-    const FileWrite saved = site::saveSheet(m_sheet);
-    // The changed cells are no longer shown as such.
-    if (saved.ok && rowCount() > 0)
-        emit dataChanged(index(0, 1), index(rowCount() - 1, resultColumn() - 1), {Qt::FontRole});
-    return saved;
+void THallTable::markSaved(const QByteArray& digest) {
+    m_sheet.form.digest = digest;
+    for (site::CheckedRow& row : m_sheet.rows)
+        row.changed.clear();
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 1), index(rowCount() - 1, resultColumn() - 1),
+                         {Qt::FontRole, Qt::ToolTipRole});
 }
 
 void THallTable::setEditable(bool editable) {

@@ -7,7 +7,6 @@
 // cell of the sheet can be given a new text: it is checked at once with
 // the sheet's rules, and shown as changed until the sheet is saved.
 
-#include "files/safefile.h"
 #include "site/rowresult.h"
 #include "site/sheet.h"
 
@@ -31,8 +30,9 @@ public:
 
     // A new sheet (or none): every outcome goes.
     void setSheet(const site::CheckedSheet& sheet);
-    // Writes the changed cells into the sheet's file (site::saveSheet).
-    FileWrite saveSheet();
+    // The sheet's changes were saved into its file, which is now as digest
+    // says: no cell is shown as changed.
+    void markSaved(const QByteArray& digest);
     // During a run no cell is changed.
     void setEditable(bool editable);
     const site::CheckedSheet& sheet() const { return m_sheet; }

@@ -63,6 +63,8 @@ THallWindow::~THallWindow() {
     // The run's thread ends before what it works on goes.
     if (m_siteRun) m_siteRun->stopByOperator();
     if (m_thread) m_thread->wait();
+    // A save is waited for: its file is written whole or not at all either way.
+    if (m_saver) m_saver->wait();
     // A sheet being read holds only its own copies: it is not waited for (a
     // file on a slow or hung disk must not hold the program), and its thread
     // object stays, since a running thread's object must not go.
@@ -141,7 +143,7 @@ void THallWindow::chooseTemplateFile() {
 }
 
 void THallWindow::newTemplate(const QString& path) {
-    if (m_loader || m_thread || !changesMayGo()) return;
+    if (m_loader || m_thread || m_saver || !changesMayGo()) return;
     if (const FileWrite written = site::writeTemplate(path, site::TemplateLanguage::Chinese);
         !written.ok) {
         StatusLabel->setText(QStringLiteral("表格模板未能写出：%1").arg(written.reason));
@@ -159,7 +161,7 @@ bool THallWindow::changesMayGo() {
 }
 
 void THallWindow::openSheet(const QString& path, const QString& workbookSheet) {
-    if (m_loader || m_thread) return;
+    if (m_loader || m_thread || m_saver) return;
     if (!changesMayGo()) {
         // The box shows the sheet still open.
         SheetBox->setCurrentIndex(int(SheetBox->findText(m_table.sheet().form.workbookSheet)));
@@ -317,7 +319,7 @@ void THallWindow::stop() {
 }
 
 void THallWindow::startRun(const QList<int>& sheetRows) {
-    if (m_thread || m_loader) return;
+    if (m_thread || m_loader || m_saver) return;
     if (sheetRows.isEmpty()) {
         StatusLabel->setText(QStringLiteral("没有可运行的行。"));
         return;
@@ -429,7 +431,7 @@ void THallWindow::announce(const QString& text) {
 }
 
 void THallWindow::updateButtons() {
-    const bool busy = m_thread || m_loader;
+    const bool busy = m_thread || m_loader || m_saver;
     const bool runnable = !rowsWhere([](const site::RowOutcome&) { return true; }).isEmpty();
     const bool ran = !rowsWhere([](const site::RowOutcome& o) {
                           return o.result != site::RowResult::NotRun;
@@ -462,17 +464,29 @@ void THallWindow::cellChanged(int sheetRow) {
     updateButtons();
 }
 
-FileWrite THallWindow::saveSheet() {
-    if (m_loader || m_thread || !m_table.sheet().changed()) return {};
-    const FileWrite saved = m_table.saveSheet();
-    if (saved.ok)
-        StatusLabel->setText(QStringLiteral("表格已保存：%1（原来的文件留作 %2）")
-                                 .arg(m_path, site::backupPathOf(m_path)));
-    else
-        StatusLabel->setText(QStringLiteral("表格未能保存：%1").arg(saved.reason));
-    announce(StatusLabel->text());
+void THallWindow::saveSheet() {
+    if (m_loader || m_thread || m_saver || !m_table.sheet().changed()) return;
+    // A copy is saved: the table is not changed until the save is done.
+    auto sheet = std::make_shared<site::CheckedSheet>(m_table.sheet());
+    auto saved = std::make_shared<FileWrite>();
+    m_saver = QThread::create([sheet, saved] { *saved = site::saveSheet(*sheet); });
+    connect(m_saver, &QThread::finished, this, [this, sheet, saved] {
+        m_saver->deleteLater();
+        m_saver = nullptr;
+        if (saved->ok) {
+            m_table.markSaved(sheet->form.digest);
+            StatusLabel->setText(QStringLiteral("表格已保存：%1（原来的文件留作 %2）")
+                                     .arg(m_path, site::backupPathOf(m_path)));
+        } else {
+            StatusLabel->setText(QStringLiteral("表格未能保存：%1").arg(saved->reason));
+        }
+        announce(StatusLabel->text());
+        updateButtons();
+        emit sheetSaved(saved->ok);
+    });
+    StatusLabel->setText(QStringLiteral("正在保存表格 …"));
+    m_saver->start();
     updateButtons();
-    return saved;
 }
 
 FileWrite THallWindow::saveResults(const QString& path) const {

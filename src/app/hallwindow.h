@@ -71,8 +71,9 @@ public:
     // process should end without waiting for it.
     static bool readingLeftBehind();
     // Writes the cells changed in the table into the sheet's file, in its own
-    // form (the file replaced kept beside it); says where, or why not.
-    FileWrite saveSheet();
+    // form (the file replaced kept beside it), on a thread of its own;
+    // sheetSaved() when it is done, the status line saying where, or why not.
+    void saveSheet();
     // Writes the results: an .xlsx workbook when the name ends so, else CSV.
     FileWrite saveResults(const QString& path) const;
 
@@ -82,6 +83,7 @@ signals:
     void loaded();
     void rowDone(int sheetRow);
     void runFinished();
+    void sheetSaved(bool saved);
 
 protected:
     // Closing only hides the window: its results stay for when it is shown
@@ -122,6 +124,7 @@ private:
     QString m_path;
     THallTable m_table;
     QThread* m_loader = nullptr;
+    QThread* m_saver = nullptr; // the sheet being saved
 
     // The run: its rows (copies, owned by its thread until it ends), the
     // engine, and what it came to.

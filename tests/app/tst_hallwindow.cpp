@@ -616,7 +616,10 @@ void TestHallWindow::refusedCellMendedAndSaved() {
     QCOMPARE(f.cell(3, address), QStringLiteral("2"));
 
     // Saved: the file is the sheet it was, with that one cell changed, in GB18030.
+    QSignalSpy saved(hall, &THallWindow::sheetSaved);
     TestWindow::click(hall->SaveSheetButton);
+    QVERIFY(saved.wait(10000));
+    QCOMPARE(saved.first().first().toBool(), true);
     QVERIFY2(hall->StatusLabel->text().startsWith(QStringLiteral("表格已保存")),
              qPrintable(hall->StatusLabel->text()));
     QCOMPARE(readFile(f.w.path(QStringLiteral("site.csv"))),
