@@ -31,7 +31,14 @@ case "${FRAME_WM:-openbox}" in
   *) HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
 esac
 pids+=($!)
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+# The window manager fully started before the window maps: openbox drops a
+# map request that comes while it starts, and the window would stay unmapped.
+# It says which desktop is showing last, just before it manages windows.
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK _NET_SHOWING_DESKTOP 2>/dev/null | grep -q '_NET_SHOWING_DESKTOP.*= ' && break
+  sleep 0.1
+done
+sleep 0.5
 HOME="$work" "$build/src/app/winscreen" >"$work/window.log" 2>&1 &
 app=$!
 pids+=("$app")
@@ -47,7 +54,14 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 fail() { echo "check-frame: $*" >&2; sed 's/^/check-frame: window: /' "$work/window.log" >&2; exit 1; }
-[ -n "$window" ] || fail "no window captioned 双行窗口屏设置软件 alone"
+if [ -z "$window" ]; then
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    echo "check-frame: a window shown: $w \"$(xdotool getwindowname "$w")\" (process $(xprop -id "$w" _NET_WM_PID | sed 's/.*= //'))" >&2
+  done
+  kill -0 "$app" 2>/dev/null || echo "check-frame: the window's process has ended" >&2
+  sed 's/^/check-frame: window manager: /' "$work/wm.log" >&2
+  fail "no window captioned 双行窗口屏设置软件 alone"
+fi
 props="$(xprop -id "$window" _NET_WM_NAME WM_NAME WM_CLASS _MOTIF_WM_HINTS _NET_WM_ALLOWED_ACTIONS)"
 echo "$props"
 grep -qx '_NET_WM_NAME(UTF8_STRING) = "双行窗口屏设置软件"' <<<"$props" || fail "_NET_WM_NAME is not the caption alone"
