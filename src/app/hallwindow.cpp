@@ -143,7 +143,7 @@ void THallWindow::chooseTemplateFile() {
 }
 
 void THallWindow::newTemplate(const QString& path) {
-    if (m_loader || m_thread || m_saver || !changesMayGo()) return;
+    if (busy() || !changesMayGo()) return;
     if (const FileWrite written = site::writeTemplate(path, site::TemplateLanguage::Chinese);
         !written.ok) {
         StatusLabel->setText(QStringLiteral("表格模板未能写出：%1").arg(written.reason));
@@ -161,7 +161,7 @@ bool THallWindow::changesMayGo() {
 }
 
 void THallWindow::openSheet(const QString& path, const QString& workbookSheet) {
-    if (m_loader || m_thread || m_saver) return;
+    if (busy()) return;
     if (!changesMayGo()) {
         // The box shows the sheet still open.
         SheetBox->setCurrentIndex(int(SheetBox->findText(m_table.sheet().form.workbookSheet)));
@@ -319,7 +319,7 @@ void THallWindow::stop() {
 }
 
 void THallWindow::startRun(const QList<int>& sheetRows) {
-    if (m_thread || m_loader || m_saver) return;
+    if (busy()) return;
     if (sheetRows.isEmpty()) {
         StatusLabel->setText(QStringLiteral("没有可运行的行。"));
         return;
@@ -431,7 +431,7 @@ void THallWindow::announce(const QString& text) {
 }
 
 void THallWindow::updateButtons() {
-    const bool busy = m_thread || m_loader || m_saver;
+    const bool busy = this->busy();
     const bool runnable = !rowsWhere([](const site::RowOutcome&) { return true; }).isEmpty();
     const bool ran = !rowsWhere([](const site::RowOutcome& o) {
                           return o.result != site::RowResult::NotRun;
@@ -453,19 +453,18 @@ void THallWindow::updateButtons() {
 
 void THallWindow::cellChanged(int sheetRow) {
     showFacts();
-    const auto row = std::find_if(m_table.sheet().rows.cbegin(), m_table.sheet().rows.cend(),
-                                  [&](const site::CheckedRow& r) { return r.row == sheetRow; });
-    if (row != m_table.sheet().rows.cend())
+    if (const int at = m_table.tableRowOf(sheetRow); at >= 0)
         StatusLabel->setText(
-            (row->screen ? QStringLiteral("第 %1 行已修改，可以运行。").arg(sheetRow)
-                         : QStringLiteral("第 %1 行已修改，仍有不能使用的格。").arg(sheetRow)) +
+            (m_table.sheet().rows[at].screen
+                 ? QStringLiteral("第 %1 行已修改，可以运行。").arg(sheetRow)
+                 : QStringLiteral("第 %1 行已修改，仍有不能使用的格。").arg(sheetRow)) +
             QStringLiteral("修改还没有写回表格文件：点“保存表格”。"));
     announce(StatusLabel->text());
     updateButtons();
 }
 
 void THallWindow::saveSheet() {
-    if (m_loader || m_thread || m_saver || !m_table.sheet().changed()) return;
+    if (busy() || !m_table.sheet().changed()) return;
     // A copy is saved: the table is not changed until the save is done.
     auto sheet = std::make_shared<site::CheckedSheet>(m_table.sheet());
     auto saved = std::make_shared<FileWrite>();

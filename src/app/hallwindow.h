@@ -66,6 +66,9 @@ public:
     // Stops the run after the frame in flight; the results so far are kept.
     void stop();
     bool isRunning() const { return m_thread != nullptr; }
+    // A sheet being read or saved, or a run: the sheet and its table are not
+    // to be changed meanwhile.
+    bool busy() const { return m_loader || m_thread || m_saver; }
     // Whether a window closed while its sheet was still being read: the
     // reading was left to itself (it holds nothing of the window), and the
     // process should end without waiting for it.

@@ -21,7 +21,7 @@ namespace winscreen {
 // when the library is built as one.
 namespace workbookedit {
 
-// The edits of a sheet by row (0 the first) and column.
+// The edits of a sheet by row (1 the first) and column (0 the first).
 using EditsByRow = QMap<int, QMap<int, QString>>;
 
 QString cannotEdit(const QString& why) {
@@ -205,16 +205,13 @@ QString startTag(const Element& e,
     return tag + (closesItself ? QStringLiteral("/>") : QStringLiteral(">"));
 }
 
-// --- .xlsx: the sheet's part -------------------------------------------------
-
-// The column of a cell reference ("C7" is 2); -1 for none.
-int referenceColumn(QStringView reference) {
-    int column = 0;
-    qsizetype i = 0;
-    for (; i < reference.size() && reference[i].isUpper() && i < 3; ++i)
-        column = column * 26 + (reference[i].unicode() - u'A' + 1);
-    return i == 0 ? -1 : column - 1;
+// An element's start tag with every attribute as it stands, opened for a body.
+QString openTag(const Element& e) {
+    return startTag(
+        e, [](const QXmlStreamAttribute& a) { return a.value().toString(); }, {}, false);
 }
+
+// --- .xlsx: the sheet's part -------------------------------------------------
 
 struct XlsxCellSeen {
     Element element;
@@ -280,7 +277,7 @@ Outcome<QString> editedSheetXml(const QString& xml, const EditsByRow& edits, boo
             const QStringView r = a.value(QLatin1String("r"));
             if (r.isEmpty()) row->cellsPlaced = false;
             cell->column = r.isEmpty() ? (row->cells.isEmpty() ? 0 : row->cells.last().column + 1)
-                                       : referenceColumn(r);
+                                       : xlsxparts::cellPlace(r).x();
             const QStringView type = a.value(QLatin1String("t"));
             cell->text = type == u"s" || type == u"inlineStr" || type == u"str";
         } else if (cell && reader.isStart(u"f")) {
@@ -361,20 +358,14 @@ Outcome<QString> editedSheetXml(const QString& xml, const EditsByRow& edits, boo
             replacements << Replacement{place, place, text};
         }
         if (seen.element.closesItself)
-            replacements << Replacement{
-                seen.element.begin, seen.element.end,
-                startTag(
-                    seen.element, [](const QXmlStreamAttribute& a) { return a.value().toString(); },
-                    {}, false) +
-                    cellsOfEmptyRow + seen.element.endTag()};
+            replacements << Replacement{seen.element.begin, seen.element.end,
+                                        openTag(seen.element) + cellsOfEmptyRow +
+                                            seen.element.endTag()};
     }
     if (!newRowsInEmptySheet.isEmpty())
-        replacements << Replacement{
-            sheetData->begin, sheetData->end,
-            startTag(
-                *sheetData, [](const QXmlStreamAttribute& a) { return a.value().toString(); }, {},
-                false) +
-                newRowsInEmptySheet + sheetData->endTag()};
+        replacements << Replacement{sheetData->begin, sheetData->end,
+                                    openTag(*sheetData) + newRowsInEmptySheet +
+                                        sheetData->endTag()};
     return applied(xml, replacements);
 }
 
@@ -394,9 +385,9 @@ Outcome<QString> withoutElements(const QString& xml, QStringView name,
 
 // --- .ods: content.xml ------------------------------------------------------
 
-const QString OdsOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
-const QString OdsTable = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
-const QString OdsText = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+using xlsxparts::OdsOffice;
+using xlsxparts::OdsTable;
+using xlsxparts::OdsText;
 
 struct OdsCellSeen {
     Element element;

@@ -1,5 +1,7 @@
 #include "files/xlsx.h"
 
+#include "files/xlsxparts.h"
+
 #include <QBuffer>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -210,8 +212,7 @@ Outcome<QList<bool>> dateStyles(const QByteArray& part, const QString& path) {
     return styles;
 }
 
-// "C7" as (column 2, row 6); (-1, -1) for anything else.
-QPoint cellPlace(QStringView reference) {
+QPoint placeOfCell(QStringView reference) {
     int column = 0, i = 0;
     while (i < reference.size() && reference[i].isLetter() && reference[i].unicode() < 128) {
         column = column * 26 + (reference[i].toUpper().unicode() - u'A' + 1);
@@ -422,7 +423,7 @@ Outcome<void> readRows(const QByteArray& part, const QString& path, const CellCo
             if (!xml.isStartElement("c")) continue;
             const QXmlStreamAttributes a = xml.attributes();
             const QPoint place = a.hasAttribute(QLatin1String("r"))
-                                     ? cellPlace(a.value(QLatin1String("r")))
+                                     ? placeOfCell(a.value(QLatin1String("r")))
                                      : QPoint(nextColumn, nextRow);
             if (place.x() < 0 || place.y() != nextRow)
                 return Failure::failure(XlsxWords::tr("a cell out of place (%1)")
@@ -473,10 +474,9 @@ XlsxSheet withoutEmptyRows(const XlsxSheet& sheet) {
     return kept;
 }
 
-// The OpenDocument namespaces a spreadsheet's content is written in.
-const QString OdsOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
-const QString OdsTable = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
-const QString OdsText = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+using xlsxparts::OdsOffice;
+using xlsxparts::OdsTable;
+using xlsxparts::OdsText;
 
 // An OpenDocument cell's text: its paragraphs on lines of their own, runs
 // and links within them as they stand, <text:s text:c="N"/> N blanks, a tab
@@ -933,6 +933,10 @@ Outcome<QByteArray> part(QuaZip& zip, const QString& path) {
 Outcome<QString> sheetPart(QuaZip& zip, const QString& sheetName) {
     XlsxSheet sheet;
     return sheetPartOf(zip, sheetName, sheet);
+}
+
+QPoint cellPlace(QStringView reference) {
+    return placeOfCell(reference);
 }
 
 } // namespace winscreen::xlsxparts

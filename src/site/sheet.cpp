@@ -22,6 +22,15 @@
 
 namespace winscreen::site {
 
+namespace {
+
+// Why a cell longer than a frame can hold is refused.
+QString tooLongWords() {
+    return Site::tr("longer than %1 characters").arg(MaxCellChars);
+}
+
+} // namespace
+
 Refusal cellRefusal(const QString& sheet, int row, const QString& column, const QString& why) {
     return Refusal{Site::tr("%1, row %2, column %3: %4").arg(sheet).arg(row).arg(column, why)};
 }
@@ -278,8 +287,7 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
         for (int c = 0; c < rows[i].size(); ++c)
             if (rows[i][c].size() > MaxCellChars) {
                 rows[i][c].truncate(MaxCellChars);
-                cellFaults.insert(QPoint(c, i),
-                                  Site::tr("longer than %1 characters").arg(MaxCellChars));
+                cellFaults.insert(QPoint(c, i), tooLongWords());
             }
     // Each column by its option name, however the sheet names it.
     const QStringList headerCells = rows.takeFirst();
@@ -440,9 +448,7 @@ void setCell(CheckedSheet& sheet, int rowIndex, int column, const QString& text)
     row.cells[column] = cell;
     row.changed.insert(column);
     row.cellFaults.remove(sheet.header[column]);
-    if (text.size() > MaxCellChars)
-        row.cellFaults.insert(sheet.header[column],
-                              Site::tr("longer than %1 characters").arg(MaxCellChars));
+    if (text.size() > MaxCellChars) row.cellFaults.insert(sheet.header[column], tooLongWords());
     checkRowAlone(row, sheet.header, sheet.glyphFolders);
     checkRepeats(sheet);
 }
