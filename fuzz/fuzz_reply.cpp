@@ -1,7 +1,8 @@
 // Any sequence of deliveries: the receive buffer is written only below
 // position 127, and an echo is 7 to 262 bytes taken from its start. The
 // gatherer of the command line stays bounded, and confirms whatever success
-// the window announces for a whole reply at a delivery's start.
+// the window announces for a whole reply at a delivery's start that no
+// other reply cuts short.
 #include "protocol/reply.h"
 
 #include <cstdlib>
@@ -24,10 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gathered.add(delivery);
         if (gathered.bytes().size() > ReplyGatherer::Keep) std::abort();
         (void)gathered.takeSuccess(static_cast<quint8>(size));
-        if (d.success && delivery.size() >= frame::SuccessLength) {
+        // What the window announces from one delivery, the gatherer confirms
+        // once quiet, unless another reply begins inside its nine bytes.
+        if (d.success && delivery.size() >= frame::SuccessLength &&
+            cutShortBy(QByteArrayView(delivery)) != Cut::CutShort) {
             ReplyGatherer alone;
             alone.add(delivery);
-            if (!alone.takeSuccess(static_cast<quint8>(*d.success)).found) std::abort();
+            if (!alone.takeSuccess(static_cast<quint8>(*d.success), true).found) std::abort();
         }
         if (!d.dropped) {
             if (const auto echo = rx.echo()) {

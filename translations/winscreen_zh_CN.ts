@@ -363,16 +363,28 @@ Qt 的选项，与每个 Qt 程序一样：
         <translation>已关闭：%1；它未读取的数据已丢失</translation>
     </message>
     <message>
-        <source>parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms</source>
-        <translation>参数，第 %1 次尝试（共 %2 次），发往 %3（%4地址），等待 %5 毫秒</translation>
-    </message>
-    <message>
         <source>a success reply naming %1 is not this change&apos;s answer (%2 awaited): ignored</source>
         <translation>指明地址 %1 的修改成功应答不是本次修改的应答（等待的是 %2）：已忽略</translation>
     </message>
     <message>
         <source>parameters for %1 -&gt; %2: %3</source>
         <translation>参数 %1 -&gt; %2：%3</translation>
+    </message>
+    <message>
+        <source>a screen at %1 answered (it may be another screen): try %2, %3 ms</source>
+        <translation>新地址 %1 有屏应答（可能是另一块屏）：第 %2 次尝试，%3 毫秒</translation>
+    </message>
+    <message>
+        <source>parameters, try %1 of %2, to %3 (the new address: a screen there already is changed too), waiting %4 ms</source>
+        <translation>参数，第 %1 次尝试（共 %2 次），发往新地址 %3（那里已有的屏也会被改），等待 %4 毫秒</translation>
+    </message>
+    <message>
+        <source>parameters, try %1 of %2, to %3, waiting %4 ms</source>
+        <translation>参数，第 %1 次尝试（共 %2 次），发往 %3，等待 %4 毫秒</translation>
+    </message>
+    <message>
+        <source>a success reply naming %1 holds the start of another reply (cut short): not taken</source>
+        <translation>一个指明 %1 的成功应答里含有另一个应答的开头（应答不完整）：不采用</translation>
     </message>
 </context>
 <context>
@@ -1266,10 +1278,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>每次尝试等待屏修改成功应答的时间，毫秒（默认 3000）。</translation>
     </message>
     <message>
-        <source>Tries after the first when no confirmation comes, alternating between the new address and the old one (default 3).</source>
-        <translation>没有确认时在第一次之后再试的次数，新地址和旧地址轮流（默认 3）。</translation>
-    </message>
-    <message>
         <source>--%1: %2 to %3, not %4</source>
         <translation>--%1：应为 %2 到 %3，而不是 %4</translation>
     </message>
@@ -1308,10 +1316,6 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>winscreenctl site: cannot write %1: %2</source>
         <translation>winscreenctl site：无法写入 %1：%2</translation>
-    </message>
-    <message>
-        <source>. Only address is needed; new-address sends the parameters; window with glyph-kind uploads the glyph from --folder. Results go to &lt;sheet&gt;.results.csv, each row confirmed, sent, no reply or not sent. Exit status 0 when no row lacks a reply, 3 when one does, 4 when the port went away, 130 or 143 when interrupted (results written in each case).</source>
-        <translation>。只有 address 是必需的；有 new-address 就发送参数；window 和 glyph-kind 一起时从 --folder 上传字模。结果写入 &lt;表格&gt;.results.csv，每行为 confirmed（已确认）、sent（已发送）、no reply（无应答）或 not sent（未发送）。退出码：没有行缺应答为 0，有为 3，串口断开为 4，被中断为 130 或 143（各种情况下都写结果）。</translation>
     </message>
     <message>
         <source>one sheet, please: winscreenctl site SHEET.csv --port P</source>
@@ -1364,10 +1368,6 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>Where the results go (default &lt;sheet&gt;.results.csv); FILE.xlsx writes a workbook, the results coloured.</source>
         <translation>结果写到哪里（默认 &lt;表名&gt;.results.csv）；FILE.xlsx 写成工作簿，结果列带颜色。</translation>
-    </message>
-    <message>
-        <source>%1 screens: %2 %3, %4 %5, %6 %7, %8 %9; %10 s</source>
-        <translation>%1 块屏：%2 %3，%4 %5，%6 %7，%8 %9；%10 秒</translation>
     </message>
     <message>
         <source>%1; results in %2</source>
@@ -1460,6 +1460,30 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>template written: %1</source>
         <translation>表格模板已写出：%1</translation>
+    </message>
+    <message>
+        <source>winscreenctl set: no confirmation from the screen at %1: %2</source>
+        <translation>winscreenctl set：地址 %1 的屏没有确认：%2</translation>
+    </message>
+    <message>
+        <source>winscreenctl set: not confirmed by the screen at %1: %2</source>
+        <translation>winscreenctl set：地址 %1 的屏没有确认：%2</translation>
+    </message>
+    <message>
+        <source>Tries after the first when no confirmation comes, each to the screen&apos;s address (default 3).</source>
+        <translation>没有确认时在第一次之后再试的次数，每次都发往屏的地址（默认 3）。</translation>
+    </message>
+    <message>
+        <source>Send every other retry to the new address, to find a screen that took the change but whose reply was lost. Risk: a screen already at the new address is reprogrammed too; a reply to such a try is said as a screen at the new address answering (it may be another screen), never as a confirmation.</source>
+        <translation>每隔一次重试把参数发到新地址，找出已改好、只是应答丢了的屏。风险：新地址上已有的屏也会被改；这种重试得到的应答只说“新地址有屏应答”（可能是另一块屏），不算确认。</translation>
+    </message>
+    <message>
+        <source>%1 screens: %2 %3, %4 %5, %6 %7, %8 %9%10; %11 s</source>
+        <translation>%1 块屏：%2 %3，%4 %5，%6 %7，%8 %9%10；%11 秒</translation>
+    </message>
+    <message>
+        <source>. Only address is needed; new-address sends the parameters; window with glyph-kind uploads the glyph from --folder. Results go to &lt;sheet&gt;.results.csv, each row confirmed, sent, no reply, not sent, stopped or answered at new address. Exit status 0 when no row lacks a reply, 3 when one does, 4 when the port went away, 130 or 143 when interrupted (results written in each case).</source>
+        <translation>。只有 address 是必需的；有 new-address 就发送参数；window 和 glyph-kind 一起时从 --folder 上传字模。结果写入 &lt;表格&gt;.results.csv，每行为 confirmed（已确认）、sent（已发送）、no reply（无应答）、not sent（未发送）、stopped（已停止）或 answered at new address（新地址有应答）。退出码：没有行缺应答为 0，有为 3，串口断开为 4，被中断为 130 或 143（各种情况下都写结果）。</translation>
     </message>
 </context>
 <context>

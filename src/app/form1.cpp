@@ -631,8 +631,9 @@ void TForm1::Button13Click(QObject*) {
                                          low8(settings.WirelessMask3)};
     // The component lets go of the port for the exchange and takes it back
     // after the result is shown (a failure to start again shows in the error box).
-    const RadioResult done =
-        m_radio.run(portName, *setting, masks, ComPort, [&](const RadioResult& result) {
+    const RadioResult done = m_radio.run(
+        portName, *setting, masks, ComPort, OpenCom->text() == ClosePortCaption,
+        [&](const RadioResult& result) {
             if (result.status != RadioResult::Status::NoPort)
                 StatusBar1->setPanelText(0, replyText(result.lastReply()));
             switch (result.status) {

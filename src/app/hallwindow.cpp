@@ -7,6 +7,7 @@
 #include "site/sheettemplate.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -197,8 +198,11 @@ void THallWindow::loadSheet(const QString& path, const QString& workbookSheet) {
                                 workbookSheet.isEmpty() ? sheets->value(0) : workbookSheet);
         }
         updateButtons();
-        // Return runs the sheet: the run button has the focus once it is read.
-        if (RunButton->isEnabled()) RunButton->setFocus();
+        // The focus goes to the rows, where a key changes nothing on the
+        // line: a run starts only when 运行 is chosen.
+        Table->setFocus();
+        if (m_table.rowCount() > 0 && !Table->currentIndex().isValid())
+            Table->setCurrentIndex(m_table.index(0, 0));
         emit loaded();
     });
     updateButtons();
@@ -267,7 +271,7 @@ void THallWindow::fitColumns() {
     for (int c = 1; c < results; ++c)
         Table->setColumnWidth(c, std::min(Table->columnWidth(c), widestCell));
     const int pad = 2 * metrics.horizontalAdvance(u'M');
-    const QStringList widest[] = {{QStringLiteral("无应答"), QStringLiteral("已发送")},
+    const QStringList widest[] = {{QStringLiteral("无应答"), QStringLiteral("新地址有应答")},
                                   {QStringLiteral("10 次均无"), QStringLiteral("第 10 次")},
                                   {QStringLiteral("99999 毫秒")}};
     for (int c = 0; c < THallTable::Detail; ++c) {
@@ -304,6 +308,14 @@ QList<int> THallWindow::rowsWhere(const std::function<bool(const site::RowOutcom
 }
 
 void THallWindow::runAll() {
+    // The template's example row left as it was changes the screen at
+    // address 1: a real hall's sheet has its own rows.
+    const QList<site::CheckedRow>& rows = m_table.sheet().rows;
+    if (rows.size() == 1 && rows.front().screen &&
+        site::isTemplateExample(m_table.sheet().header, rows.front().cells) &&
+        !m_lender.dialogs().confirm(
+            QStringLiteral("表格里只有模板的示例行（把地址 1 的屏改为地址 2）。\n仍要运行它吗？")))
+        return;
     startRun(rowsWhere([](const site::RowOutcome&) { return true; }));
 }
 
@@ -345,7 +357,7 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
 
     site::RunOptions options;
     options.session.tap = &m_tap;
-    options.wait = {RetriesBox->value(), TimeoutBox->value()};
+    options.wait = {RetriesBox->value(), TimeoutBox->value(), RetryAtNewBox->isChecked()};
     options.defaultPort = mainPort;
     m_siteRun = std::make_unique<site::SiteRun>(
         options, [this](const Screen& s, const site::RowOutcome& o) {
@@ -411,6 +423,9 @@ void THallWindow::showCounts(const QString& stopReason) {
                        .arg(counts.sent)
                        .arg(counts.noReply)
                        .arg(counts.notSent);
+    if (counts.stopped > 0) text += QStringLiteral("，已停止 %1").arg(counts.stopped);
+    if (counts.newAddressAnswered > 0)
+        text += QStringLiteral("，新地址有应答 %1").arg(counts.newAddressAnswered);
     // The refused rows are never run: they are counted apart, never forgotten.
     const auto refused = std::count_if(m_table.sheet().rows.cbegin(), m_table.sheet().rows.cend(),
                                        [](const site::CheckedRow& r) { return !r.screen; });
@@ -449,6 +464,7 @@ void THallWindow::updateButtons() {
     m_table.setEditable(!busy);
     RetriesBox->setEnabled(!busy);
     TimeoutBox->setEnabled(!busy);
+    RetryAtNewBox->setEnabled(!busy);
 }
 
 void THallWindow::cellChanged(int sheetRow) {

@@ -2,6 +2,7 @@
 
 #include "link/session.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,6 +48,13 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     TimeoutBox->setSuffix(QStringLiteral(" 毫秒"));
     TimeoutBox->setValue(WaitOptions{}.timeoutMs);
     TimeoutBox->setAccessibleName(QStringLiteral("应答超时"));
+    RetryAtNewBox = new QCheckBox(QStringLiteral("旧地址无应答时也在新地址重试"), window);
+    RetryAtNewBox->setChecked(WaitOptions{}.retryAtNewAddress);
+    RetryAtNewBox->setToolTip(QStringLiteral(
+        "每隔一次重试把参数发到新地址，找出已改好、只是应答丢了的屏。\n"
+        "风险：新地址上已有的屏也会被改成这一行的参数；这种重试得到的应答只说“新地址有屏应答”"
+        "（可能是另一块屏），不算确认。"));
+    RetryAtNewBox->setAccessibleDescription(RetryAtNewBox->toolTip());
 
     Table = new QTableView(window);
     Table->setObjectName(QStringLiteral("HallTable"));
@@ -108,6 +116,8 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     waits->addSpacing(16);
     waits->addWidget(timeoutLabel);
     waits->addWidget(TimeoutBox);
+    waits->addSpacing(16);
+    waits->addWidget(RetryAtNewBox);
     waits->addStretch(1);
     auto* progress = new QHBoxLayout;
     progress->addWidget(Progress, 1);

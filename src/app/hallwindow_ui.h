@@ -3,6 +3,7 @@
 // made and laid out by setupUi, named as its handlers and tests know them.
 // THallWindow inherits it, so every name stays a member.
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -27,6 +28,9 @@ struct Ui_HallWindow {
     // How long a parameter change waits, and how often it tries again.
     QSpinBox* RetriesBox;
     QSpinBox* TimeoutBox;
+    // "旧地址无应答时也在新地址重试": every other try to the new address
+    // (off: a screen already there would be reprogrammed too).
+    QCheckBox* RetryAtNewBox;
     // The rows, each with its outcome (a THallTable).
     QTableView* Table;
     // The run: rows done of rows to run, and what happened.

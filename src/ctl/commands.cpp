@@ -163,9 +163,20 @@ int runSet(const QStringList& arguments) {
                        .arg(outcome.describe()));
             return Done;
         case ParameterOutcome::Status::NoReply:
-            sayErr(Ctl::tr("winscreenctl set: no confirmation from the screen at %1 (or at %2): %3")
+            sayErr(wait.retryAtNewAddress
+                       ? Ctl::tr("winscreenctl set: no confirmation from the screen at %1 (or at "
+                                 "%2): %3")
+                             .arg(from)
+                             .arg(to)
+                             .arg(outcome.describe())
+                       : Ctl::tr("winscreenctl set: no confirmation from the screen at %1: %2")
+                             .arg(from)
+                             .arg(outcome.describe()));
+            return NoAnswer;
+        case ParameterOutcome::Status::AnsweredAtNewAddress:
+            // Not a confirmation: whatever screen is at the new address answered.
+            sayErr(Ctl::tr("winscreenctl set: not confirmed by the screen at %1: %2")
                        .arg(from)
-                       .arg(to)
                        .arg(outcome.describe()));
             return NoAnswer;
         case ParameterOutcome::Status::PortLost:

@@ -89,15 +89,22 @@ void addWaitOptions(QCommandLineParser& parser) {
          QStringLiteral("MS"), QStringLiteral("3000")});
     parser.addOption(
         {QStringLiteral("retries"),
-         Ctl::tr("Tries after the first when no confirmation comes, alternating between the new "
-                 "address and the old one (default 3)."),
+         Ctl::tr("Tries after the first when no confirmation comes, each to the screen's "
+                 "address (default 3)."),
          QStringLiteral("N"), QStringLiteral("3")});
+    parser.addOption(
+        {QStringLiteral("retry-at-new-address"),
+         Ctl::tr("Send every other retry to the new address, to find a screen that took the "
+                 "change but whose reply was lost. Risk: a screen already at the new address is "
+                 "reprogrammed too; a reply to such a try is said as a screen at the new address "
+                 "answering (it may be another screen), never as a confirmation.")});
 }
 
 WaitOptions waitOptions(const QCommandLineParser& parser) {
     WaitOptions w;
     w.timeoutMs = boundedOption(parser, QStringLiteral("timeout"), 1, 600000);
     w.retries = boundedOption(parser, QStringLiteral("retries"), 0, 100);
+    w.retryAtNewAddress = parser.isSet(QStringLiteral("retry-at-new-address"));
     return w;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cwchar>
+#include <utility>
 
 namespace winscreen::ctl {
 
@@ -66,7 +67,13 @@ int report(const QString& results, const QList<ResultRow>& rows, const site::Res
     const site::ResultCounts counts = site::countsOf(rows);
     sayOut(QString());
     using site::RowResult;
-    const QString summary = Ctl::tr("%1 screens: %2 %3, %4 %5, %6 %7, %8 %9; %10 s")
+    // The results that only some runs have are counted when they occur.
+    QString others;
+    for (const auto& [count, result] :
+         {std::pair{counts.stopped, RowResult::Stopped},
+          std::pair{counts.newAddressAnswered, RowResult::NewAddressAnswered}})
+        if (count > 0) others += QStringLiteral(", %1 %2").arg(count).arg(site::fileWord(result));
+    const QString summary = Ctl::tr("%1 screens: %2 %3, %4 %5, %6 %7, %8 %9%10; %11 s")
                                 .arg(rows.size())
                                 .arg(counts.confirmed)
                                 .arg(site::fileWord(RowResult::Confirmed))
@@ -76,6 +83,7 @@ int report(const QString& results, const QList<ResultRow>& rows, const site::Res
                                 .arg(site::fileWord(RowResult::NoReply))
                                 .arg(counts.notSent)
                                 .arg(site::fileWord(RowResult::NotSent))
+                                .arg(others)
                                 .arg(double(ms) / 1000.0, 0, 'f', 1);
     // The results file is named only when it holds them.
     sayOut(written.ok
@@ -89,7 +97,7 @@ int report(const QString& results, const QList<ResultRow>& rows, const site::Res
         sayErr(Ctl::tr("winscreenctl site: cannot write %1: %2").arg(results, written.reason));
     if (stop.stopped()) return exitStatusOf(stop);
     if (!written.ok) return Failed;
-    return counts.noReply > 0 ? NoAnswer : Done;
+    return counts.noReply > 0 || counts.newAddressAnswered > 0 ? NoAnswer : Done;
 }
 
 } // namespace
@@ -108,7 +116,8 @@ int runSite(const QStringList& arguments) {
             ". Only address is needed; new-address sends the parameters; window with glyph-kind "
             "uploads the glyph from --folder. Results go to <sheet>.results.csv, each row "
             "confirmed, sent, "
-            "no reply or not sent. Exit status 0 when no row lacks a reply, 3 when one does, 4 "
+            "no reply, not sent, stopped or answered at new address. Exit status 0 when no row "
+            "lacks a reply, 3 when one does, 4 "
             "when the "
             "port went away, 130 or 143 when interrupted (results written in each case)."));
     parser.addPositionalArgument(QStringLiteral("SHEET"),

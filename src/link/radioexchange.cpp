@@ -22,9 +22,12 @@ RadioExchange::~RadioExchange() = default;
 
 RadioResult RadioExchange::run(const QString& portName, quint8 setting,
                                const std::array<quint8, 3>& masks, TComm* component,
+                               bool componentOpen,
                                const std::function<void(const RadioResult&)>& beforeTakeBack) {
-    // The module is spoken to on the direct port, so the component lets go of it.
-    const bool componentHeld = component && component->isStarted();
+    // The module is spoken to on the direct port, so the component lets go of
+    // it; whether it holds the port is the caller's record, not the
+    // component's state, so that one whose restart failed is started again.
+    const bool componentHeld = component && componentOpen;
     if (componentHeld) component->stopComm();
     RadioResult result = exchange(portName, setting, masks);
     if (beforeTakeBack) beforeTakeBack(result);

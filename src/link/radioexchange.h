@@ -70,11 +70,14 @@ public:
     void setCancelFlag(const std::atomic<bool>* flag);
 
     // The whole sequence on portName at 9600 8N1. component, when given and
-    // started, is stopped first and started again at the end, after
-    // beforeTakeBack has seen the result (the window shows it there); a
-    // component that will not open again says why in takeBackFault.
+    // componentOpen says its port is open (the window's record of it, its
+    // open button's caption), is stopped first and started again at the
+    // end, after beforeTakeBack has seen the result (the window shows it
+    // there); a component that will not open again says why in
+    // takeBackFault, and the next exchange, going by the same record,
+    // starts it again.
     RadioResult run(const QString& portName, quint8 setting, const std::array<quint8, 3>& masks,
-                    TComm* component = nullptr,
+                    TComm* component = nullptr, bool componentOpen = false,
                     const std::function<void(const RadioResult&)>& beforeTakeBack = {});
 
     // The steps, on the port already open: a command written (told to the

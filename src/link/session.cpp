@@ -37,6 +37,11 @@ QString ParameterOutcome::describe() const {
         return SessionWords::tr("answered at try %1, %2 ms").arg(confirmedTry).arg(ms);
     case Status::NoReply:
         return SessionWords::tr("no confirmation in %1 tries, %2 ms").arg(tries).arg(ms);
+    case Status::AnsweredAtNewAddress:
+        return SessionWords::tr("a screen at %1 answered (it may be another screen): try %2, %3 ms")
+            .arg(newAddress)
+            .arg(confirmedTry)
+            .arg(ms);
     case Status::PortLost:
         return SessionWords::tr("port lost at try %1, %2 ms").arg(tries).arg(ms);
     case Status::Interrupted:
@@ -120,7 +125,14 @@ void Session::take(const Delivery& delivery) {
                 SessionWords::tr("%1 bytes came before the frame awaited: not taken as its answer")
                     .arg(stale));
     }
-    m_replies.add(fresh);
+    // The bytes after the first try at the new address are marked: a reply
+    // among them may come from a screen that was there already.
+    qsizetype markFrom = -1;
+    if (m_newFrom > 0)
+        if (const QByteArray afterNew = delivery.after(m_newFrom); !afterNew.isEmpty())
+            markFrom = fresh.size() - afterNew.size();
+    m_replies.add(fresh, markFrom);
+    if (!fresh.isEmpty()) m_lastBytesAt = m_clock.elapsed();
     quitWaiting();
 }
 
@@ -205,8 +217,7 @@ void Session::close() {
 
 ParameterOutcome Session::changeParameters(const ParameterValues& values, const WaitOptions& wait) {
     ParameterOutcome outcome;
-    QElapsedTimer clock;
-    clock.start();
+    outcome.newAddress = low8(values.newAddress);
     if (m_dryRun) {
         link().sendParameters(values);
         outcome.tries = 1;
@@ -217,44 +228,72 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, const 
     // Only what comes after this change's first frame can answer it.
     m_replies.clear();
     m_awaitFrom = m_port.lastWrite() + 1;
+    m_newFrom = 0;
+    m_clock.start(); // the change's own clock, from its first frame
+    m_lastBytesAt = 0;
     const int tries = 1 + std::max(wait.retries, 0);
-    for (int t = 0; t < tries && !mustStop(); ++t) {
-        // Odd tries (the 2nd, 4th ...) go to the new address.
+    bool answered = false;
+    for (int t = 0; t < tries && !mustStop() && !answered; ++t) {
+        // Every try goes to the address named; with retryAtNewAddress the
+        // odd ones (the 2nd, 4th ...) go to the new address.
         ParameterValues thisTry = values;
-        const bool toNew = t % 2 == 1 && newAddress != oldAddress;
-        if (toNew) thisTry.address = newAddress;
-        m_traffic.note(
-            SessionWords::tr("parameters, try %1 of %2, to %3 (%4 address), waiting %5 ms")
-                .arg(t + 1)
-                .arg(tries)
-                .arg(toNew ? newAddress : oldAddress)
-                .arg(toNew ? QStringLiteral("new") : QStringLiteral("old"))
-                .arg(wait.timeoutMs));
+        const bool toNew = wait.retryAtNewAddress && t % 2 == 1 && newAddress != oldAddress;
+        if (toNew) {
+            thisTry.address = newAddress;
+            if (m_newFrom == 0) m_newFrom = m_port.lastWrite() + 1;
+        }
+        m_traffic.note(toNew
+                           ? SessionWords::tr(
+                                 "parameters, try %1 of %2, to %3 (the new address: a screen there "
+                                 "already is changed too), waiting %4 ms")
+                                 .arg(t + 1)
+                                 .arg(tries)
+                                 .arg(newAddress)
+                                 .arg(wait.timeoutMs)
+                           : SessionWords::tr("parameters, try %1 of %2, to %3, waiting %4 ms")
+                                 .arg(t + 1)
+                                 .arg(tries)
+                                 .arg(oldAddress)
+                                 .arg(wait.timeoutMs));
         link().sendParameters(thisTry);
         outcome.tries = t + 1;
-        const qint64 deadline = clock.elapsed() + wait.timeoutMs;
+        const qint64 deadline = m_clock.elapsed() + wait.timeoutMs;
         // A reply to any earlier try counts as well: it names the new address too.
-        bool confirmed = false;
         for (;;) {
-            const ReplyGatherer::Search search = m_replies.takeSuccess(newAddress);
+            const qint64 now = m_clock.elapsed();
+            // No byte for a while, or the try's time over by as much: a reply
+            // whose end may begin another is taken as whole.
+            const bool quiet = now - m_lastBytesAt >= QuietMs || now >= deadline + QuietMs;
+            const ReplyGatherer::Search search = m_replies.takeSuccess(newAddress, quiet);
             for (const quint8 other : search.passedOver)
                 m_traffic.note(SessionWords::tr("a success reply naming %1 is not this change's "
                                                 "answer (%2 awaited): ignored")
                                    .arg(other)
                                    .arg(newAddress));
-            confirmed = search.found;
-            if (confirmed || mustStop() || clock.elapsed() >= deadline) break;
-            waitUntil(deadline - clock.elapsed());
-        }
-        if (confirmed) {
-            outcome.status = ParameterOutcome::Status::Confirmed;
-            outcome.confirmedTry = t + 1;
-            break;
+            for (const quint8 cut : search.cutShort)
+                m_traffic.note(SessionWords::tr("a success reply naming %1 holds the start of "
+                                                "another reply (cut short): not taken")
+                                   .arg(cut));
+            if (search.found) {
+                answered = true;
+                outcome.confirmedTry = t + 1;
+                outcome.status = search.afterMark ? ParameterOutcome::Status::AnsweredAtNewAddress
+                                                  : ParameterOutcome::Status::Confirmed;
+                break;
+            }
+            if (mustStop()) break;
+            if (search.waiting) {
+                waitUntil(std::min(m_lastBytesAt, deadline) + QuietMs - now);
+                continue;
+            }
+            if (now >= deadline) break;
+            waitUntil(deadline - now);
         }
     }
     m_awaitFrom = 0;
-    outcome.ms = clock.elapsed();
-    if (outcome.status != ParameterOutcome::Status::Confirmed) {
+    m_newFrom = 0;
+    outcome.ms = m_clock.elapsed();
+    if (!answered) {
         if (!m_lostReason.isEmpty())
             outcome.status = ParameterOutcome::Status::PortLost;
         else if (mustStop())

@@ -12,6 +12,7 @@
 #include "protocol/reply.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
 
@@ -62,13 +63,21 @@ struct SessionOptions {
 struct WaitOptions {
     int retries = 3;
     int timeoutMs = 3000;
+    // Whether a try after one that went unanswered goes to the new address
+    // (every other try): it finds a screen that took the change but whose
+    // reply was lost, and it reprograms whatever screen is at the new
+    // address already. Off: every try goes to the address the operator named.
+    bool retryAtNewAddress = false;
 };
 
 // How a parameter change ended.
 struct ParameterOutcome {
     enum class Status {
-        Confirmed,   // a success reply named the new address
-        NoReply,     // no try was confirmed
+        Confirmed, // a success reply named the new address
+        NoReply,   // no try was confirmed
+        // A success reply came after a try sent to the new address: a
+        // screen there answered, perhaps another one than the one named.
+        AnsweredAtNewAddress,
         PortLost,    // the port went away while waiting
         Interrupted, // stopped by a signal or the operator while waiting
     };
@@ -76,6 +85,7 @@ struct ParameterOutcome {
     int tries = 0;        // frames sent
     int confirmedTry = 0; // which one was answered (1 the first)
     qint64 ms = 0;        // from the first frame to the end
+    quint8 newAddress = 0;
     // "answered at try 2, 11 ms" for -v and the results' detail.
     QString describe() const;
 };
@@ -106,12 +116,13 @@ public:
     QString portName() const { return m_portName; }
     TrafficLog& traffic() { return m_traffic; }
 
-    // Sends the parameter frame and waits up to timeoutMs for the success
-    // reply naming the new address, gathered across deliveries. Without one
-    // it tries again, up to retries more times, alternating between the new
-    // address and the old one: a screen that took the change but whose reply
-    // was lost answers only at its new address, one whose frame was lost only
-    // at its old one. Each try is a note in the traffic log. A dry run sends
+    // Sends the parameter frame to the screen's address and waits up to
+    // timeoutMs for the success reply naming the new address, gathered
+    // across deliveries (one reply, not pieces of several). Without one it
+    // tries again, up to retries more times, at the same address; with
+    // retryAtNewAddress every other try goes to the new address, and a reply
+    // that comes after such a try is AnsweredAtNewAddress, never a
+    // confirmation. Each try is a note in the traffic log. A dry run sends
     // the frame once and waits for nothing.
     ParameterOutcome changeParameters(const ParameterValues& values, const WaitOptions& wait);
 
@@ -130,6 +141,9 @@ public:
     Stop stop() const;
     // How long settle waits for the frames written to leave.
     static constexpr int DrainMs = 3000;
+    // How long a reply whose last bytes may begin another waits for more
+    // bytes before it is taken as whole.
+    static constexpr int QuietMs = 250;
     // Closes the port after what is queued has left; a server that reset
     // the connection at the close (it had stopped reading) is a lost port.
     void close();
@@ -148,7 +162,10 @@ private:
     TrafficLog m_traffic;
     ScreenPort m_port;
     ReplyGatherer m_replies;
-    quint64 m_awaitFrom = 0; // the number of the first block whose answer is awaited; 0 none
+    quint64 m_awaitFrom = 0;  // the number of the first block whose answer is awaited; 0 none
+    quint64 m_newFrom = 0;    // the number of the first try sent to the new address; 0 none
+    qint64 m_lastBytesAt = 0; // when bytes were last taken as an answer, on m_clock
+    QElapsedTimer m_clock;
     bool m_dryRun = false;
     bool m_allLeft = true;
     bool m_resetAtClose = false;

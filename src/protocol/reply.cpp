@@ -11,25 +11,56 @@ std::optional<quint8> successValue(QByteArrayView reply) {
     return at(frame::SuccessNewAddressAt);
 }
 
-void ReplyGatherer::add(const QByteArray& delivery) {
-    m_bytes += delivery;
-    if (const qsizetype excess = m_bytes.size() - Keep; excess > 0) {
-        m_bytes.remove(0, excess);
-        m_searched = std::max<qsizetype>(m_searched - excess, 0);
+Cut cutShortBy(QByteArrayView bytes) {
+    const auto at = [&](qsizetype i) { return static_cast<quint8>(bytes[i]); };
+    Cut cut = Cut::Whole;
+    for (qsizetype p = 1; p < frame::SuccessLength && p < bytes.size(); ++p) {
+        if (at(p) != frame::SuccessFirst) continue;
+        const bool markKnown = p + 1 < bytes.size();
+        const bool commandKnown = p + 2 < bytes.size();
+        if (markKnown && at(p + 1) != frame::SuccessMark && at(p + 1) != frame::SuccessMarkOther)
+            continue;
+        if (commandKnown && at(p + 2) != frame::SuccessCommand) continue;
+        if (markKnown && commandKnown) return Cut::CutShort;
+        cut = Cut::Unknown; // a later start may still be a whole one
     }
+    return cut;
 }
 
-ReplyGatherer::Search ReplyGatherer::takeSuccess(quint8 newAddress) {
+void ReplyGatherer::add(const QByteArray& delivery, qsizetype markFrom) {
+    if (markFrom >= 0 && markFrom < delivery.size() && m_markAt < 0)
+        m_markAt = m_bytes.size() + markFrom;
+    m_bytes += delivery;
+    if (const qsizetype excess = m_bytes.size() - Keep; excess > 0) dropFront(excess);
+}
+
+void ReplyGatherer::dropFront(qsizetype count) {
+    m_bytes.remove(0, count);
+    m_searched = std::max<qsizetype>(m_searched - count, 0);
+    if (m_markAt >= 0) m_markAt = std::max<qsizetype>(m_markAt - count, 0);
+}
+
+ReplyGatherer::Search ReplyGatherer::takeSuccess(quint8 newAddress, bool quiet) {
     Search search;
     const QByteArrayView gathered(m_bytes);
     qsizetype at = m_searched;
     for (; at + frame::SuccessLength <= gathered.size(); ++at) {
         const std::optional<quint8> value = successValue(gathered.sliced(at));
         if (!value) continue;
+        const Cut cut = cutShortBy(gathered.sliced(at));
+        if (cut == Cut::CutShort) {
+            search.cutShort << *value;
+            continue;
+        }
+        if (cut == Cut::Unknown && !quiet) {
+            search.waiting = true;
+            break; // looked at again when more bytes have come
+        }
         if (*value == newAddress) {
-            m_bytes.remove(0, at + frame::SuccessLength);
-            m_searched = 0;
             search.found = true;
+            search.afterMark = m_markAt >= 0 && at + frame::SuccessLength - 1 >= m_markAt;
+            dropFront(at + frame::SuccessLength);
+            m_searched = 0;
             return search;
         }
         search.passedOver << *value;

@@ -26,35 +26,58 @@ QByteArray successReply(quint8 newAddress, quint8 mark = frame::SuccessMark);
 // The window's "修改成功(n)！" and the command line's confirmation both ask it.
 std::optional<quint8> successValue(QByteArrayView reply);
 
+// Whether a success reply at the start of bytes was cut short by another
+// reply: another reply's start (A0, a mark, B0) stands at one of its
+// positions 1 to 8, the bytes after its nine counting for the start's later
+// bytes. A reply that lost its end to a faulty line is followed by the next
+// one, whose first bytes then fill the nine positions: two pieces, no
+// reply. Unknown when such a start may stand there but the bytes that would
+// tell have not come yet (A0 at position 8 and nothing after: a reply naming
+// 160, or a cut one).
+enum class Cut { Whole, CutShort, Unknown };
+Cut cutShortBy(QByteArrayView bytes);
+
 // The bytes of successive deliveries, for whoever waits for a reply across
 // them: a line may cut one reply into pieces (a radio module that packetises,
 // a busy machine, a network server), each a delivery of its own. Keeps the
-// latest Keep bytes.
+// latest Keep bytes. One reply confirms, never pieces of several.
 class ReplyGatherer {
 public:
     static constexpr qsizetype Keep = 256;
-    void add(const QByteArray& delivery);
+    // markFrom, when 0 or more, is where in this delivery the bytes begin
+    // that came after the point marked (a frame sent to another address);
+    // the first mark given holds until clear().
+    void add(const QByteArray& delivery, qsizetype markFrom = -1);
 
     struct Search {
         bool found = false;       // a success reply naming the address came
+        bool afterMark = false;   // with found: a byte of it came after the mark
+        bool waiting = false;     // a reply may still prove cut short: more bytes, or quiet, tell
         QList<quint8> passedOver; // the values of the other success replies seen, in order
+        QList<quint8> cutShort;   // the values of the replies cut short by another, in order
     };
     // Looks through the bytes gathered for a whole success reply (any start
     // whose positions 1 and 2 hold the marks) naming newAddress: when there
     // is one, it and the bytes before it are taken away. Every start is
-    // looked at once: a reply passed over is told once, and the bytes after
-    // its start are still searched, so that noise holding the marks cannot
-    // hide a true reply behind it.
-    Search takeSuccess(quint8 newAddress);
+    // looked at once: a reply passed over (or cut short) is told once, and
+    // the bytes after its start are still searched, so that noise holding
+    // the marks cannot hide a true reply behind it. A reply whose end may
+    // begin another stops the search (waiting) until more bytes come, or
+    // until quiet says that none will: then it is whole.
+    Search takeSuccess(quint8 newAddress, bool quiet = false);
     void clear() {
         m_bytes.clear();
         m_searched = 0;
+        m_markAt = -1;
     }
     const QByteArray& bytes() const { return m_bytes; }
 
 private:
+    void dropFront(qsizetype count);
+
     QByteArray m_bytes;
     qsizetype m_searched = 0; // starts before this one have been looked at
+    qsizetype m_markAt = -1;  // the first byte after the mark; -1 none
 };
 
 // "回码：" and, per byte, two upper-case hexadecimal digits and a blank.

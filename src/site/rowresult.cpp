@@ -14,6 +14,10 @@ QString fileWord(RowResult result) {
         return QStringLiteral("no reply");
     case RowResult::NotSent:
         return QStringLiteral("not sent");
+    case RowResult::Stopped:
+        return QStringLiteral("stopped");
+    case RowResult::NewAddressAnswered:
+        return QStringLiteral("answered at new address");
     }
     return {};
 }
@@ -30,6 +34,10 @@ QString windowWord(RowResult result) {
         return QStringLiteral("无应答");
     case RowResult::NotSent:
         return QStringLiteral("未发送");
+    case RowResult::Stopped:
+        return QStringLiteral("已停止");
+    case RowResult::NewAddressAnswered:
+        return QStringLiteral("新地址有应答");
     }
     return {};
 }
@@ -37,11 +45,14 @@ QString windowWord(RowResult result) {
 std::optional<quint32> colourOf(RowResult result) {
     if (result == RowResult::Confirmed) return IndicatorGreen;
     if (result == RowResult::NoReply) return IndicatorRed;
+    if (result == RowResult::Stopped) return StoppedGrey;
+    if (result == RowResult::NewAddressAnswered) return NewAddressAmber;
     return std::nullopt;
 }
 
 bool failed(RowResult result) {
-    return result == RowResult::NoReply || result == RowResult::NotSent;
+    return result == RowResult::NoReply || result == RowResult::NotSent ||
+           result == RowResult::Stopped || result == RowResult::NewAddressAnswered;
 }
 
 } // namespace winscreen::site

@@ -15,21 +15,30 @@ enum class RowResult {
     Sent,      // written and left; the protocol has no reply for it
     NoReply,   // a parameter frame that no try confirmed
     NotSent,   // the run stopped before this row, or its cells are refused
+    Stopped,   // the operator or a signal stopped the run while the row waited or sent
+    // A success reply came after a try at the new address: a screen there
+    // answered, which may be another screen than the one named.
+    NewAddressAnswered,
 };
 
 // The word in the results file and the command line's summary, the same in
 // every run and every language: "confirmed"; empty for NotRun.
 QString fileWord(RowResult result);
-// The word in the hall window: 确认, 已发送, 无应答, 未发送.
+// The word in the hall window: 确认, 已发送, 无应答, 未发送, 已停止, 新地址有应答.
 QString windowWord(RowResult result);
 
 // The port indicator's colours (0xRRGGBB): green for an open port, red for a
-// closed one. A confirmed row is shown green, a row without a reply red.
+// closed one. A confirmed row is shown green, a row without a reply red; a
+// stopped row grey (no fault of its screen), a reply at the new address
+// amber (to be looked at). Black text reads on each.
 inline constexpr quint32 IndicatorGreen = 0x00FF00;
 inline constexpr quint32 IndicatorRed = 0xFF0000;
+inline constexpr quint32 StoppedGrey = 0xC0C0C0;
+inline constexpr quint32 NewAddressAmber = 0xFFC000;
 std::optional<quint32> colourOf(RowResult result);
 
-// The rows a rerun takes: no try confirmed them, or the run stopped first.
+// The rows a rerun takes: no try confirmed them, or the run stopped first
+// or while they ran.
 bool failed(RowResult result);
 
 // A row's run: its result and what was done.
@@ -44,7 +53,7 @@ struct RowOutcome {
 };
 
 struct ResultCounts {
-    int confirmed = 0, sent = 0, noReply = 0, notSent = 0;
+    int confirmed = 0, sent = 0, noReply = 0, notSent = 0, stopped = 0, newAddressAnswered = 0;
 };
 
 } // namespace winscreen::site

@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace winscreen::site {
 
 namespace {
@@ -275,6 +277,19 @@ Outcome<QByteArray> templateWorkbook(TemplateLanguage language) {
 }
 
 } // namespace
+
+bool isTemplateExample(const QStringList& header, const QStringList& cells) {
+    for (const ColumnGuide& g : guides())
+        if (!header.contains(QLatin1String(g.name))) return false;
+    for (qsizetype c = 0; c < header.size(); ++c) {
+        const auto guide =
+            std::find_if(guides().cbegin(), guides().cend(),
+                         [&](const ColumnGuide& g) { return header[c] == QLatin1String(g.name); });
+        const QString example = guide == guides().cend() ? QString() : guide->example;
+        if (cells.value(c).trimmed() != example) return false;
+    }
+    return true;
+}
 
 QString templatePathFault(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();

@@ -8,6 +8,7 @@
 #include "files/safefile.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace winscreen::site {
 
@@ -18,6 +19,10 @@ enum class TemplateLanguage { Chinese, English };
 // row). Any other name is refused with the reason; a file already there is
 // never replaced.
 FileWrite writeTemplate(const QString& path, TemplateLanguage language);
+// Whether a sheet's only row may be the template's example left as it was
+// written: the header (by option names) holds every column of the template
+// and each cell is the example's. Running it changes the screen at address 1.
+bool isTemplateExample(const QStringList& header, const QStringList& cells);
 // Why a template cannot go to path (its name, a file there); empty when it can.
 QString templatePathFault(const QString& path);
 

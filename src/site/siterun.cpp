@@ -36,7 +36,12 @@ std::optional<RowOutcome> runScreen(Session& session, const Screen& s, const Wai
         if (session.dryRun()) {
             // nothing to tell: the frames went to the tap
         } else if (o.status != ParameterOutcome::Status::Confirmed) {
-            out.result = RowResult::NoReply;
+            // A stop is the operator's, not the screen's fault; a reply at the
+            // new address may be another screen's: neither gets the glyph or texts.
+            out.result = o.status == ParameterOutcome::Status::Interrupted ? RowResult::Stopped
+                         : o.status == ParameterOutcome::Status::AnsweredAtNewAddress
+                             ? RowResult::NewAddressAnswered
+                             : RowResult::NoReply;
             out.detail = o.describe();
             if (s.glyph || !s.texts.isEmpty()) out.detail += Site::tr("; glyph and texts not sent");
             if (const Stop stop = session.stop(); stop.stopped())
@@ -77,11 +82,17 @@ std::optional<RowOutcome> runScreen(Session& session, const Screen& s, const Wai
     const bool leftWhole = written > 0 && session.allLeft();
     if (written > 0 && !leftWhole) left.prepend(Site::tr("what was written did not all leave"));
     out.framesAfter = written;
+    // A row the operator or a signal cut short once it had sent something
+    // was stopped; one a lost port cut short was not sent.
+    const Stop::Cause cause = stopped ? session.stop().cause : Stop::Cause::None;
+    const bool cutByStop = (cause == Stop::Cause::Signal || cause == Stop::Cause::Operator) &&
+                           (written > 0 || out.result == RowResult::Confirmed);
+    const RowResult unfinished = cutByStop ? RowResult::Stopped : RowResult::NotSent;
     if (out.result == RowResult::NotRun)
-        out.result = leftWhole ? RowResult::Sent : RowResult::NotSent;
+        out.result = leftWhole && left.isEmpty() ? RowResult::Sent : unfinished;
     else if (!left.isEmpty()) // confirmed, but its glyph or texts did not all go: the row is not
                               // done
-        out.result = RowResult::NotSent;
+        out.result = unfinished;
     if (!left.isEmpty())
         done << left.join(QStringLiteral(", ")) +
                     (stopped ? QStringLiteral(": ") + session.stop().words : Site::tr(" not sent"));
@@ -291,6 +302,12 @@ ResultCounts countsOf(const QList<ResultRow>& rows) {
             break;
         case RowResult::NotSent:
             ++counts.notSent;
+            break;
+        case RowResult::Stopped:
+            ++counts.stopped;
+            break;
+        case RowResult::NewAddressAnswered:
+            ++counts.newAddressAnswered;
             break;
         case RowResult::NotRun:
             break;

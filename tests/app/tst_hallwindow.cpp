@@ -17,6 +17,7 @@
 #include "text/gbk.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace winscreen;
 using namespace winscreen::test;
@@ -56,6 +58,10 @@ private slots:
     void screensAnsweringAsInTheField_data();
     void screensAnsweringAsInTheField();
     void stopKeepsResults();
+    void stoppedRowIsNoFault();
+    void changesOnlyWhereNamed_data();
+    void changesOnlyWhereNamed();
+    void templateExampleAsksFirst();
     void rerunOfTheFailedRows();
     void lostPortStopsTheRun();
     void refusedRerunKeepsResults();
@@ -186,7 +192,12 @@ void TestHallWindow::readsEveryForm() {
 }
 
 void TestHallWindow::faultyLineEndsAllConfirmed() {
-    SimulatedHall screens(3, faultySiteLine());
+    // Replies cut in pieces with gaps between them. A lost reply is not
+    // among the faults: a screen that took the change is at its new address
+    // then, where nothing goes unasked (rerunOfTheFailedRows).
+    sim::LineFaults faults = faultySiteLine();
+    faults.dropPercent = 0;
+    SimulatedHall screens(3, faults);
     HallFixture f(screens.line.portPath());
     QVERIFY(f.w.form.ComPort->isStarted());
     QVERIFY(f.open(renumberingSheet(3, 10, true)));
@@ -280,6 +291,113 @@ void TestHallWindow::stopKeepsResults() {
     QVERIFY(f.w.form.ComPort->isStarted());
 }
 
+void TestHallWindow::stoppedRowIsNoFault() {
+    // 停止 while a row waits for its reply: the row was stopped, not left
+    // unanswered by its screen; it is counted apart and run again.
+    PtyPair pty; // nothing answers: each row waits its whole time
+    HallFixture f(pty.slavePath());
+    QVERIFY(f.open("address,new-address\n21,31\n22,32\n23,33\n"));
+    f.quick(0, 1500);
+    QSignalSpy finished(f.hall, &THallWindow::runFinished);
+    connect(
+        f.hall, &THallWindow::rowDone, f.hall,
+        [&] {
+            // The next row's frame is on the line, its wait begun.
+            QTimer::singleShot(300, f.hall, [&] { TestWindow::click(f.hall->StopButton); });
+        },
+        Qt::SingleShotConnection);
+    TestWindow::click(f.hall->RunButton);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(f.result(2), QStringLiteral("无应答"));
+    QCOMPARE(f.result(3), QStringLiteral("已停止"));
+    QCOMPARE(f.resultColour(3), QColor(0xC0, 0xC0, 0xC0));
+    QCOMPARE(f.result(4), QStringLiteral("未发送"));
+    const QString detail = f.cell(3, tableOf(f.hall).resultColumn() + THallTable::Detail);
+    QVERIFY2(detail.contains(operatorStop().words), qPrintable(detail));
+    const QString status = f.hall->StatusLabel->text();
+    QVERIFY2(status.contains(QStringLiteral("无应答 1，未发送 1，已停止 1")), qPrintable(status));
+    // The rerun takes the stopped row with the others that did not confirm.
+    QVERIFY(f.hall->AgainButton->isEnabled());
+    f.quick(0, 300);
+    QVERIFY(f.run(f.hall->AgainButton));
+    QCOMPARE(f.hall->CountLabel->text(), QStringLiteral("3/3"));
+    QCOMPARE(f.result(3), QStringLiteral("无应答"));
+}
+
+// No screen at the address typed, another screen at the new one; or a line
+// that loses every reply's end. The change goes only where the row names the
+// screen, unless the operator asks, and pieces of replies confirm nothing.
+void TestHallWindow::changesOnlyWhereNamed_data() {
+    QTest::addColumn<QList<int>>("screensAt");
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<int>("cutAfter");
+    QTest::addColumn<bool>("retryAtNew");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QList<int>>("framesTo"); // the addresses the parameter frames went to
+    QTest::newRow("another screen at the new address")
+        << QList<int>{12} << QByteArray("address,new-address,window\n5,12,9\n") << 0 << false
+        << QStringLiteral("无应答") << QList<int>{5, 5};
+    QTest::newRow("the same, retried at the new address")
+        << QList<int>{12} << QByteArray("address,new-address,window\n5,12,9\n") << 0 << true
+        << QStringLiteral("新地址有应答") << QList<int>{5, 12};
+    QTest::newRow("replies cut after six bytes")
+        << QList<int>{5} << QByteArray("address,new-address\n5,176\n") << 6 << true
+        << QStringLiteral("无应答") << QList<int>{5, 176};
+}
+
+void TestHallWindow::changesOnlyWhereNamed() {
+    QFETCH(QList<int>, screensAt);
+    QFETCH(QByteArray, sheet);
+    QFETCH(int, cutAfter);
+    QFETCH(bool, retryAtNew);
+    QFETCH(QString, result);
+    QFETCH(QList<int>, framesTo);
+    ExampleScreens screens(screensAt);
+    screens.cutRepliesAfter = cutAfter;
+    HallFixture f(screens.port());
+    QVERIFY(f.open(sheet));
+    f.quick(1, 400);
+    QVERIFY(!f.hall->RetryAtNewBox->isChecked()); // off unless asked
+    f.hall->RetryAtNewBox->setChecked(retryAtNew);
+    QVERIFY(f.run(f.hall->RunButton));
+    QCOMPARE(f.result(2), result);
+    // Every parameter frame on the line, by the address it went to.
+    QList<int> written;
+    for (const QByteArray& frame : screens.frames)
+        written << quint8(frame[2]);
+    QCOMPARE(written, framesTo);
+}
+
+void TestHallWindow::templateExampleAsksFirst() {
+    // A new template opens with the focus on its rows: a key sends nothing,
+    // and 运行 on its untouched example asks before the screen at 1 changes.
+    PtyPair pty;
+    HallFixture f(pty.slavePath());
+    QVERIFY(f.open("address\n1\n"));
+    QSignalSpy loaded(f.hall, &THallWindow::loaded);
+    f.hall->newTemplate(f.w.path(QStringLiteral("新现场.csv")));
+    QVERIFY(loaded.wait(10000));
+    QCOMPARE(f.hall->focusWidget(), f.hall->Table);
+    QTest::keyClick(f.hall->Table, Qt::Key_Return);
+    QTest::keyClick(f.hall, Qt::Key_Return);
+    QVERIFY(!f.hall->isRunning());
+    f.w.log.answer = false;
+    TestWindow::click(f.hall->RunButton);
+    QCOMPARE(f.w.log.questions.size(), 1);
+    QVERIFY2(f.w.log.questions.front().contains(QStringLiteral("示例行")),
+             qPrintable(f.w.log.questions.front()));
+    QVERIFY(!f.hall->isRunning());
+    QVERIFY(pty.readUntilQuiet(300).isEmpty());
+    // The example changed by the operator is a row like any other.
+    const int column = f.column(QStringLiteral("new-address"));
+    QVERIFY(f.hall->Table->model()->setData(f.hall->Table->model()->index(0, column),
+                                            QStringLiteral("3")));
+    f.quick(0, 300);
+    QVERIFY(f.run(f.hall->RunButton));
+    QCOMPARE(f.w.log.questions.size(), 1);
+    QCOMPARE(f.result(2), QStringLiteral("无应答"));
+}
+
 void TestHallWindow::rerunOfTheFailedRows() {
     SimulatedHall screens(3);
     sim::LineFaults silent;
@@ -296,18 +414,29 @@ void TestHallWindow::rerunOfTheFailedRows() {
     // They did take the change: only their replies were lost.
     QCOMPARE(screens.sim.screens()[0].address, 11);
     screens.sim.setFaults({});
-    // A screen that took the change answers only at its new address: the second try.
+    // A screen that took the change answers only at its new address, where
+    // nothing is sent unasked: the rerun finds no screen at the old one.
     f.quick(1, 400);
     const size_t before = f.w.form.trafficLog().entries().size();
     QVERIFY(f.run(f.hall->AgainButton));
-    QCOMPARE(f.result(2), QStringLiteral("确认"));
-    QCOMPARE(f.result(3), QStringLiteral("确认"));
+    QCOMPARE(f.result(2), QStringLiteral("无应答"));
+    QCOMPARE(f.result(3), QStringLiteral("无应答"));
     QCOMPARE(f.result(4), QStringLiteral("已发送"));
     QCOMPARE(f.hall->CountLabel->text(), QStringLiteral("2/2"));
     QCOMPARE(written(f.w.form.trafficLog(), before, TrafficKind::Message),
              0); // the text row was not sent again
-    QVERIFY(written(f.w.form.trafficLog(), before, TrafficKind::Parameters) >= 2);
-    QVERIFY(!f.hall->AgainButton->isEnabled());
+    QCOMPARE(written(f.w.form.trafficLog(), before, TrafficKind::Parameters), 4);
+    QCOMPARE(screens.sim.screens()[1].address, 12);
+    // Asked to, the rerun tries the new address too: a screen answers there,
+    // said as what it is (it may be another screen), never confirmed.
+    f.hall->RetryAtNewBox->setChecked(true);
+    QVERIFY(f.run(f.hall->AgainButton));
+    QCOMPARE(f.result(2), QStringLiteral("新地址有应答"));
+    QCOMPARE(f.result(3), QStringLiteral("新地址有应答"));
+    QCOMPARE(f.resultColour(2), QColor(0xFF, 0xC0, 0x00));
+    QVERIFY2(f.hall->StatusLabel->text().contains(QStringLiteral("新地址有应答 2")),
+             qPrintable(f.hall->StatusLabel->text()));
+    QVERIFY(f.hall->AgainButton->isEnabled());
 }
 
 void TestHallWindow::lostPortStopsTheRun() {
@@ -437,7 +566,11 @@ void TestHallWindow::returnNeverClosesUnseen() {
     f.quick(0, 500);
     QVERIFY(!f.hall->Table->tabKeyNavigation()); // the table is one Tab stop
     QSignalSpy finished(f.hall, &THallWindow::runFinished);
-    QCOMPARE(f.hall->focusWidget(), f.hall->RunButton);
+    // The sheet opens with the focus on its rows: Return there runs nothing.
+    QCOMPARE(f.hall->focusWidget(), f.hall->Table);
+    QTest::keyClick(f.hall->Table, Qt::Key_Return);
+    QVERIFY(!f.hall->isRunning());
+    f.hall->RunButton->setFocus();
     QTest::keyClick(f.hall, Qt::Key_Return);
     QCOMPARE(f.hall->focusWidget(), f.hall->StopButton);
     QTest::keyClick(f.hall, Qt::Key_Return); // stops, and closes nothing

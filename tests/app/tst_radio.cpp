@@ -11,10 +11,13 @@
 #include "support/testwindow.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace winscreen;
@@ -74,6 +77,7 @@ private slots:
     void kind2IncompleteReply();
     void kind2PortCannotOpen();
     void kind2RestartFails();
+    void kind2AfterAFailedRestart();
     void getsOneFullPass();
     void getsGoesOnAfterZeroByte();
     void getsTakes256AtATime();
@@ -249,6 +253,44 @@ void TestRadio::kind2RestartFails() {
     QCOMPARE(w.form.Shape1->brushColor(), QColor(0, 255, 0));
     TestWindow::click(w.form.OpenCom); // stops nothing, shows closed
     QCOMPARE(w.form.OpenCom->text(), QStringLiteral("打开通讯口"));
+}
+
+void TestRadio::kind2AfterAFailedRestart() {
+    // The port went away as the component would have started again, and came
+    // back (an adapter plugged in again, behind the same name). The caption
+    // still says the port is open, so the next exchange stops the component
+    // and starts it again: the window works without two clicks of OpenCom.
+    QTemporaryDir dir;
+    const QString port = dir.filePath(QStringLiteral("ttyRadio"));
+    auto first = std::make_unique<PtyPair>();
+    QVERIFY(QFile::link(first->slavePath(), port));
+    TestWindow w(setupWithKind(2));
+    w.openPort(port);
+    QVERIFY(w.form.ComPort->isStarted());
+    {
+        Kind2Module module(*first);
+        module.hangUpBeforeReplyC = true;
+        module.start();
+        TestWindow::click(w.form.Button13);
+    }
+    QCOMPARE(w.log.errors.size(), 1);
+    QVERIFY(!w.form.ComPort->isStarted());
+    QCOMPARE(w.form.OpenCom->text(), QStringLiteral("关闭通讯口"));
+    PtyPair second;
+    QVERIFY(QFile::remove(port));
+    QVERIFY(QFile::link(second.slavePath(), port));
+    first.reset();
+    Kind2Module module(second);
+    module.start();
+    TestWindow::click(w.form.Button13);
+    module.join();
+    QCOMPARE(module.commandC.toHex(' '), QByteArray::fromHex("6C 03 08 02 23 01 9D 16").toHex(' '));
+    QCOMPARE(w.log.errors.size(), 1);
+    QVERIFY(w.form.ComPort->isStarted());
+    QCOMPARE(w.form.OpenCom->text(), QStringLiteral("关闭通讯口"));
+    w.form.Edit20->setText(QStringLiteral("A"));
+    TestWindow::click(w.form.Button2);
+    QCOMPARE(second.readUntilQuiet().size(), 7 + 32);
 }
 
 void TestRadio::getsOneFullPass() {

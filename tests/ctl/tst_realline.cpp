@@ -195,6 +195,10 @@ private slots:
     void moduleAnsweringItsOwnWay();
     void retriesFollowTheScreen_data();
     void retriesFollowTheScreen();
+    void namedAddressOnly_data();
+    void namedAddressOnly();
+    void cutShortRepliesConfirmNothing_data();
+    void cutShortRepliesConfirmNothing();
     void siteResultWords();
     void unwrittenResultsNotNamed();
     void faultyLineSixScreens();
@@ -352,26 +356,47 @@ void TestRealLine::moduleAnsweringItsOwnWay() {
 
 void TestRealLine::retriesFollowTheScreen_data() {
     QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("retryAtNew");      // --retry-at-new-address
     QTest::addColumn<QList<int>>("addresses"); // of the frames written, in order
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("says");
-    // The screen took the change at once but its reply was lost: it answers at 3.
-    QTest::newRow("reply lost") << QStringLiteral("reply lost") << QList<int>{1, 3} << 0
-                                << QStringLiteral("answered at try 2");
     // The first frame was lost: the screen is still at 1 and answers there.
-    QTest::newRow("frame lost") << QStringLiteral("frame lost") << QList<int>{1, 3, 1} << 0
-                                << QStringLiteral("answered at try 3");
-    QTest::newRow("no screen") << QStringLiteral("none") << QList<int>{1, 3, 1, 3} << 3
+    QTest::newRow("frame lost") << QStringLiteral("frame lost") << false << QList<int>{1, 1} << 0
+                                << QStringLiteral("answered at try 2");
+    // The screen took the change at once but its reply was lost: it is at 3
+    // now, and nothing is sent there unasked.
+    QTest::newRow("reply lost") << QStringLiteral("reply lost") << false << QList<int>{1, 1, 1, 1}
+                                << 3 << QStringLiteral("no confirmation from the screen at 1:");
+    QTest::newRow("no screen") << QStringLiteral("none") << false << QList<int>{1, 1, 1, 1} << 3
                                << QStringLiteral("no confirmation");
+    // No screen at 1, another screen at 3 already: left alone.
+    QTest::newRow("another screen at the new address")
+        << QStringLiteral("other at 3") << false << QList<int>{1, 1, 1, 1} << 3
+        << QStringLiteral("no confirmation");
+    // Asked for: every other try at the new address, and what answers there
+    // is said as what it is, never as a confirmation.
+    QTest::newRow("reply lost, retried at the new address")
+        << QStringLiteral("reply lost") << true << QList<int>{1, 3} << 3
+        << QStringLiteral("a screen at 3 answered (it may be another screen)");
+    QTest::newRow("another screen, retried at the new address")
+        << QStringLiteral("other at 3") << true << QList<int>{1, 3} << 3
+        << QStringLiteral("a screen at 3 answered (it may be another screen)");
+    // Once a frame went to the new address, a later reply cannot be told
+    // from that screen's.
+    QTest::newRow("frame lost, retried at the new address")
+        << QStringLiteral("frame lost") << true << QList<int>{1, 3, 1} << 3
+        << QStringLiteral("a screen at 3 answered (it may be another screen)");
 }
 
 void TestRealLine::retriesFollowTheScreen() {
     QFETCH(QString, screen);
+    QFETCH(bool, retryAtNew);
     QFETCH(QList<int>, addresses);
     QFETCH(int, status);
     QFETCH(QString, says);
+    // Answers as the screens do: A0 32 B0 00 00 00 00 00 and the new address.
     ScriptedLine line;
-    int at = 1; // where the scripted screen is
+    int at = screen == QLatin1String("other at 3") ? 3 : 1; // where the scripted screen is
     int seen = 0;
     line.onFrame = [&](const QByteArray& frame) {
         const std::optional<ParameterValues> p = readParameterFrame(frame);
@@ -387,23 +412,109 @@ void TestRealLine::retriesFollowTheScreen() {
     const QString log =
         QDir::temp().filePath(QStringLiteral("winscreen-retries-%1.log").arg(::getpid()));
     QFile::remove(log);
-    const CtlRun r = winscreenctl(args({"set", "--address", "1", "--new-address", "3", "--retries",
-                                        "3", "--timeout", "300", "--port"})
-                                  << line.port() << QStringLiteral("--log") << log);
+    QStringList arguments = args({"set", "--address", "1", "--new-address", "3", "--retries", "3",
+                                  "--timeout", "300", "--port"})
+                            << line.port() << QStringLiteral("--log") << log;
+    if (retryAtNew) arguments << QStringLiteral("--retry-at-new-address");
+    const CtlRun r = winscreenctl(arguments);
     QCOMPARE(r.status, status);
     QVERIFY2((r.out + r.err).contains(says), qPrintable(r.out + r.err));
+    if (status != 0) QVERIFY2(!r.out.contains(QStringLiteral("confirmed")), qPrintable(r.out));
     QList<int> written;
     for (const QByteArray& f : line.frames)
         written << addressOf(f);
     QCOMPARE(written, addresses);
-    // Each try is a line of the traffic log.
+    // Each try is a line of the traffic log, naming where it went.
     QFile f(log);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
     QCOMPARE(text.count("parameters, try "), addresses.size());
-    QVERIFY(text.contains("try 2 of 4, to 3 (new address)"));
+    QVERIFY2(text.contains(retryAtNew ? "try 2 of 4, to 3 (the new address: a screen there "
+                                        "already is changed too)"
+                                      : "try 2 of 4, to 1, waiting"),
+             text.constData());
     f.close();
     QFile::remove(log);
+}
+
+// No screen at the address typed, another screen at the new one (a typo, a
+// replacement beside a screen set up already): the change goes only where
+// the operator named the screen, unless asked otherwise.
+void TestRealLine::namedAddressOnly_data() {
+    QTest::addColumn<bool>("retryAtNew");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("as named") << false << QStringLiteral("no reply (no confirmation in 2 tries");
+    QTest::newRow("retried at the new address")
+        << true
+        << QStringLiteral(
+               "answered at new address (a screen at 12 answered (it may be another screen)");
+}
+
+void TestRealLine::namedAddressOnly() {
+    QFETCH(bool, retryAtNew);
+    QFETCH(QString, says);
+    {
+        test::ExampleScreens other({12});
+        QStringList arguments = args({"set", "--address", "5", "--new-address", "12", "--window",
+                                      "9", "--retries", "1", "--timeout", "400", "--port"})
+                                << other.port();
+        if (retryAtNew) arguments << QStringLiteral("--retry-at-new-address");
+        const CtlRun r = winscreenctl(arguments);
+        QCOMPARE(r.status, 3);
+        QVERIFY2(!r.out.contains(QStringLiteral("confirmed")), qPrintable(r.out));
+        QVERIFY2(r.err.contains(retryAtNew ? QStringLiteral("not confirmed by the screen at 5: a "
+                                                            "screen at 12 answered (it may be "
+                                                            "another screen)")
+                                           : QStringLiteral("no confirmation from the screen at "
+                                                            "5: no confirmation in 2 tries")),
+                 qPrintable(r.err));
+        const auto framesTo12 = [&] {
+            return std::count_if(other.frames.cbegin(), other.frames.cend(),
+                                 [](const QByteArray& f) { return addressOf(f) == 12; });
+        };
+        QCOMPARE(framesTo12(), retryAtNew ? 1 : 0);
+        QCOMPARE(other.frames.size(), 2); // the others to 5
+    }
+    test::ExampleScreens other({12});
+    QTemporaryDir dir;
+    QStringList options = args({"--timeout", "400", "--retries", "1"});
+    if (retryAtNew) options << QStringLiteral("--retry-at-new-address");
+    const CtlRun r = test::runSheet(dir.path(), QStringLiteral("typo.csv"),
+                                    "address,new-address,window\n5,12,9\n", other.port(), options);
+    QCOMPARE(r.status, 3);
+    QVERIFY2(r.out.contains(QStringLiteral("row 2: screen 5: ") + says), qPrintable(r.out));
+    QCOMPARE(std::count_if(other.frames.cbegin(), other.frames.cend(),
+                           [](const QByteArray& f) { return addressOf(f) == 12; }),
+             retryAtNew ? 1 : 0);
+}
+
+// A line that loses the end of every reply: two pieces never add up to a
+// confirmation, whatever address their bytes happen to name.
+void TestRealLine::cutShortRepliesConfirmNothing_data() {
+    QTest::addColumn<int>("cutAfter");
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<int>("newAddress"); // what the pieces together would name
+    QTest::newRow("six bytes") << 6 << 0x32 << 176;
+    QTest::newRow("seven bytes") << 7 << 0x32 << 50;
+    QTest::newRow("seven bytes, the other mark") << 7 << 0x61 << 97;
+    QTest::newRow("eight bytes") << 8 << 0x32 << 160;
+}
+
+void TestRealLine::cutShortRepliesConfirmNothing() {
+    QFETCH(int, cutAfter);
+    QFETCH(int, mark);
+    QFETCH(int, newAddress);
+    // The retry at the new address has the moved screen answer a second time.
+    test::ExampleScreens screen({5}, quint8(mark));
+    screen.cutRepliesAfter = cutAfter;
+    const CtlRun r = winscreenctl(
+        args({"set", "--address", "5", "--new-address"})
+        << QString::number(newAddress)
+        << args({"--retries", "1", "--timeout", "500", "--retry-at-new-address", "--port"})
+        << screen.port());
+    QCOMPARE(screen.replies.size(), 2);
+    QCOMPARE(r.status, 3);
+    QVERIFY2(r.err.contains(QStringLiteral("no confirmation in 2 tries")), qPrintable(r.err));
 }
 
 void TestRealLine::siteResultWords() {
@@ -459,14 +570,21 @@ void TestRealLine::faultyLineSixScreens() {
     test::SimulatedHall hall(6, test::faultySiteLine());
     const ScreenSimulator& sim = hall.sim;
     QTemporaryDir dir;
+    // A screen whose reply is lost has its new address already: only a try
+    // there (asked for) finds it, and its answer is no confirmation.
     const CtlRun r =
         test::runSheet(dir.path(), QStringLiteral("six.csv"), test::renumberingSheet(6, 10, true),
-                       hall.line.portPath(), args({"--timeout", "1000", "--retries", "6"}));
+                       hall.line.portPath(),
+                       args({"--timeout", "1000", "--retries", "6", "--retry-at-new-address"}));
     qInfo("six screens on a faulty line: %lld ms", r.ms);
-    QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
-    QVERIFY2(
-        r.out.contains(QStringLiteral("6 screens: 6 confirmed, 0 sent, 0 no reply, 0 not sent")),
-        qPrintable(r.out));
+    QVERIFY2(r.status == 3, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QStringLiteral(
+                 "6 screens: 5 confirmed, 0 sent, 0 no reply, 0 not sent, 1 answered at new "
+                 "address;")),
+             qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("row 2: screen 1: answered at new address (a screen at "
+                                           "11 answered (it may be another screen): try 2,")),
+             qPrintable(r.out));
     int dropped = 0, cut = 0;
     for (const QString& l : sim.log()) {
         dropped += l.contains(QStringLiteral("fault: dropped"));
@@ -537,9 +655,12 @@ void TestRealLine::signalKeepsResults() {
     QCOMPARE(line.frames.size(), 1); // nothing after the frame in flight
     const QList<QStringList> rows = resultRows(dir.filePath(QStringLiteral("stop.results.csv")));
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[0].value(3), QStringLiteral("no reply"));
-    QVERIFY2(rows[0].value(4).contains(QStringLiteral("interrupted")),
+    // The row cut off while it waited was stopped, not unanswered.
+    QCOMPARE(rows[0].value(3), QStringLiteral("stopped"));
+    QVERIFY2(rows[0].value(4).contains(QStringLiteral("interrupted at try 1")),
              qPrintable(rows[0].join(u',')));
+    QVERIFY2(r.out.contains(QStringLiteral("0 no reply, 2 not sent, 1 stopped;")),
+             qPrintable(r.out));
     for (int i : {1, 2}) {
         QCOMPARE(rows[i].value(3), QStringLiteral("not sent"));
         QCOMPARE(rows[i].value(4), QStringLiteral("interrupted"));

@@ -36,6 +36,8 @@ private slots:
     void gatheredReplies();
     void successReadAlike_data();
     void successReadAlike();
+    void cutShortRepliesNeverAddUp_data();
+    void cutShortRepliesNeverAddUp();
     void radioCommands();
 };
 
@@ -423,6 +425,73 @@ void TestScreenProtocol::successReadAlike() {
         ReplyGatherer g;
         g.add(delivery);
         QCOMPARE(g.takeSuccess(quint8(n)).found, n == confirmed);
+    }
+}
+
+// A line that loses a reply's end puts the next reply's first bytes into
+// its nine positions: two pieces, never one confirmation. A whole reply in
+// pieces still confirms; one whose end may begin another waits for the
+// next bytes, or for quiet.
+void TestScreenProtocol::cutShortRepliesNeverAddUp_data() {
+    QTest::addColumn<QList<QByteArray>>("deliveries");
+    QTest::addColumn<bool>("quiet");   // no more bytes are coming
+    QTest::addColumn<int>("confirms"); // the address that is found; -1 none
+    QTest::addColumn<bool>("waiting");
+    QTest::addColumn<QList<int>>("cutShort"); // the values of the replies cut short
+    const auto hex = [](const char* h) { return QByteArray::fromHex(h); };
+    using L = QList<int>;
+    QTest::newRow("cut after six, twice")
+        << QList<QByteArray>{hex("A0 32 B0 00 00 00"), hex("A0 32 B0 00 00 00")} << true << -1
+        << false << L{0xB0};
+    QTest::newRow("cut after seven, twice")
+        << QList<QByteArray>{hex("A0 32 B0 00 00 00 00"), hex("A0 32 B0 00 00 00 00")} << true << -1
+        << false << L{0x32};
+    QTest::newRow("the other mark cut after seven")
+        << QList<QByteArray>{hex("A0 61 B0 00 00 00 00"), hex("A0 61 B0 00 00 00 00")} << true << -1
+        << false << L{0x61};
+    QTest::newRow("cut after eight, twice")
+        << QList<QByteArray>{hex("A0 32 B0 00 00 00 00 00"), hex("A0 32 B0 00 00 00 00 00")} << true
+        << -1 << false << L{0xA0};
+    // The second reply whole after the first's piece: the second confirms.
+    QTest::newRow("a piece, then a whole reply")
+        << QList<QByteArray>{hex("A0 32 B0 00 00 00"), hex("A0 32 B0 00 00 00 00 00 05")} << false
+        << 5 << false << L{0xB0};
+    QTest::newRow("a whole reply in pieces")
+        << QList<QByteArray>{hex("A0 32"), hex("B0 00 00"), hex("00 00 00 05")} << false << 5
+        << false << L{};
+    // A0 at position 8 is a reply naming 160, or a piece before the next:
+    // the next bytes tell, or quiet does.
+    QTest::newRow("naming 160, more may come")
+        << QList<QByteArray>{hex("A0 32 B0 00 00 00 00 00 A0")} << false << -1 << true << L{};
+    QTest::newRow("naming 160, then quiet")
+        << QList<QByteArray>{hex("A0 32 B0 00 00 00 00 00 A0")} << true << 160 << false << L{};
+    QTest::newRow("naming 160, then its repeat")
+        << QList<QByteArray>{hex("A0 32 B0 00 00 00 00 00 A0"), hex("A0 32 B0")} << false << 160
+        << false << L{};
+    QTest::newRow("a piece ending A0, then the next reply's marks")
+        << QList<QByteArray>{hex("A0 32 B0 00 00 00 00 00 A0"), hex("32 B0")} << true << -1 << false
+        << L{0xA0};
+}
+
+void TestScreenProtocol::cutShortRepliesNeverAddUp() {
+    QFETCH(QList<QByteArray>, deliveries);
+    QFETCH(bool, quiet);
+    QFETCH(int, confirms);
+    QFETCH(bool, waiting);
+    QFETCH(QList<int>, cutShort);
+    // Every address a byte can name: only the one expected is found.
+    for (int n = 0; n < 256; ++n) {
+        ReplyGatherer g;
+        for (const QByteArray& d : deliveries)
+            g.add(d);
+        const ReplyGatherer::Search search = g.takeSuccess(quint8(n), quiet);
+        QCOMPARE(search.found, n == confirms);
+        if (n == confirms) continue;
+        QCOMPARE(search.waiting, waiting);
+        QList<int> cut;
+        for (const quint8 v : search.cutShort)
+            cut << v;
+        QCOMPARE(cut, cutShort);
     }
 }
 

@@ -38,6 +38,8 @@ public:
     // The parameter frames taken, as they came, and the replies written.
     QList<QByteArray> frames;
     QList<QByteArray> replies;
+    // A line that loses each reply's end: only its first bytes arrive (0: whole).
+    int cutRepliesAfter = 0;
 
 private:
     void readLine() {
@@ -80,6 +82,7 @@ private:
         QByteArray reply = QByteArray::fromHex("A0 00 B0 00 00 00 00 00 00");
         reply[1] = char(m_mark);
         reply[8] = char(newAddress);
+        if (cutRepliesAfter > 0) reply.truncate(cutRepliesAfter);
         QTimer::singleShot(m_replyAfterMs, this, [this, reply] {
             if (m_pty.isOpen()) {
                 m_pty.write(reply);
