@@ -10,13 +10,15 @@ cd "$(dirname "$0")/.."
 build="$(cd "${1:-build}" && pwd)"
 # shellcheck source=scripts/xserver.sh
 source scripts/xserver.sh
+own_process_group scripts/check-atspi.sh "$@"
 work="$(mktemp -d)"
 cleanup() {
   stop_xvfb
+  end_process_group
   rm -rf "$work"
 }
 trap cleanup EXIT
-start_xvfb check-atspi 60 89 1920x1080x24 "$work/xvfb.log"
+start_xvfb check-atspi 1920x1080x24 "$work/xvfb.log"
 export DISPLAY="$display"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_QPA_PLATFORM

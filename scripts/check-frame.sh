@@ -12,17 +12,22 @@ cd "$(dirname "$0")/.."
 build="$(cd "${1:-build}" && pwd)"
 # shellcheck source=scripts/xserver.sh
 source scripts/xserver.sh
+own_process_group scripts/check-frame.sh "$@"
 work="$(mktemp -d)"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   stop_xvfb
+  end_process_group
   rm -rf "$work"
 }
 trap cleanup EXIT
-start_xvfb check-frame 90 119 1024x768x24 "$work/xvfb.log"
+start_xvfb check-frame 1024x768x24 "$work/xvfb.log"
 export DISPLAY="$display"
 unset QT_QPA_PLATFORM
+# No session bus here, and none to start: D-Bus would start one of its own
+# for the window (dbus-launch, forked), which can hang a sanitized build.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 # Captions read and printed as UTF-8, whatever locale the caller has.
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 # Another window manager where one is at hand: FRAME_WM=xfwm4 (compositing).

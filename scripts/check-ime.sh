@@ -9,6 +9,9 @@
 # Installs what it needs first (Debian 12, through apt-get; sudo when not root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/xserver.sh
+. scripts/xserver.sh
+own_process_group scripts/check-ime.sh "$@"
 build="${1:-build}"
 
 # Fcitx 5, its pinyin engine and its Qt 6 module, without the recommended
@@ -33,6 +36,7 @@ fi
 work="$(mktemp -d)"
 cleanup() {
   stop_xvfb
+  end_process_group
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -59,9 +63,8 @@ Layout=
 0=Default
 PROFILE
 
-# An X server of its own, on the first free display number.
-. scripts/xserver.sh
-start_xvfb check-ime 90 120 1280x1024x24 "$work/xvfb.log"
+# An X server of its own, on the display it chooses.
+start_xvfb check-ime 1280x1024x24 "$work/xvfb.log"
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_IM_MODULE=fcitx QT_QPA_PLATFORM=xcb

@@ -10,6 +10,9 @@
 # the pictures (netpbm turns them into PNG). Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/xserver.sh
+. scripts/xserver.sh
+own_process_group scripts/screenshots.sh "$@"
 root="$(pwd)"
 build="${1:-build}"
 docs="$root/docs"
@@ -25,12 +28,12 @@ pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  end_process_group
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-. scripts/xserver.sh
-start_xvfb screenshots 140 170 1800x1400x24 "$work/xvfb.log"
+start_xvfb screenshots 1800x1400x24 "$work/xvfb.log"
 pids+=("$xvfb_pid")
 
 mkdir -p "$work/home" "$work/runtime" "$work/run"
@@ -279,7 +282,9 @@ hall="$(window_named "$win_pid" 现场批量设置)"
 xdotool windowmove "$win" 0 0
 xdotool windowmove "$hall" 0 "$(($(geometry "$win" | cut -d' ' -f4) + 4))"
 open_port "$sim_port"
-key "$hall" Return  # 运行, which has the focus once the sheet is read
+key "$hall" Return  # the focus is on the rows once the sheet is read: nothing runs
+key "$hall" Tab     # to 运行
+key "$hall" Return
 sleep 16            # the missing screen: four tries of 3 s
 shot "$hall" "$docs/hall-zh.png"
 stop "$win_pid"

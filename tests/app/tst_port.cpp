@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QSerialPort>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -208,9 +209,18 @@ void TestPort::staleLockSaidPlainly() {
     QTemporaryFile said;
     QVERIFY(said.open());
     QCOMPARE(::fchmod(said.handle(), 0666), 0);
-    const QByteArray program = QFile::encodeName(QStringLiteral(WINSCREENCTL_PATH));
+    // A copy the other user may run wherever the build lives (a folder of
+    // root's it may not enter, say); it runs from the root folder.
+    QTemporaryDir runnable(QStringLiteral("/tmp/winscreen-port-XXXXXX"));
+    QVERIFY(runnable.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(runnable.path()).constData(), 0755), 0);
+    const QString copy = runnable.filePath(QStringLiteral("winscreenctl"));
+    QVERIFY(QFile::copy(QStringLiteral(WINSCREENCTL_PATH), copy));
+    QCOMPARE(::chmod(QFile::encodeName(copy).constData(), 0755), 0);
+    const QByteArray program = QFile::encodeName(copy);
     const pid_t child = ::fork();
     if (child == 0) {
+        if (::chdir("/") != 0) ::_exit(89);
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
         ::dup2(said.handle(), STDERR_FILENO);
         ::execl(program.constData(), program.constData(), "send", "--port", device.constData(),

@@ -14,6 +14,7 @@
 #include "support/files.h"
 #include "support/program.h"
 #include "support/pty.h"
+#include "support/xserver.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -31,8 +32,11 @@
 #include <unistd.h>
 
 using namespace winscreen;
+using winscreen::test::onDisplay;
+using winscreen::test::ProcessGroup;
 using winscreen::test::PtyPair;
 using winscreen::test::readFile;
+using winscreen::test::XServer;
 
 namespace {
 
@@ -235,48 +239,34 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
         QFile::setPermissions(bin, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
 
-    // 3. A virtual X server of the test's own.
-    int display = 130;
-    while (display < 160 && QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
-        ++display;
-    const QString displayName = QStringLiteral(":%1").arg(display);
-    QProcess server;
-    server.start(xvfb, {displayName, QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    QVERIFY(server.waitForStarted());
-    const auto stopServer = qScopeGuard([&] {
-        server.terminate();
-        server.waitForFinished(5000);
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)),
-                             10000);
+    // 3. A virtual X server of the test's own, on the display it chooses.
+    XServer server(QStringLiteral("1280x900x24"));
+    QVERIFY2(!server.display().isEmpty(), qPrintable(server.errors()));
+    const QString displayName = server.display();
 
-    // 4. The installed program, started as from the menu: a fresh environment.
+    // 4. The installed program, started as from the menu: a fresh environment
+    // (no session bus: it must not start one of its own), in a process group
+    // the test ends whatever happens.
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    env.insert(QStringLiteral("DISPLAY"), displayName);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    onDisplay(env, displayName);
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     // A sanitizer build: the X libraries keep memory to the end of the process.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     QProcess program;
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(work);
+    ProcessGroup programGroup(program);
     if (asRoot) {
-        program.start(QStringLiteral("setpriv"),
-                      {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(gid),
-                       QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                       bin + QStringLiteral("/winscreen")});
+        QVERIFY(programGroup.start(QStringLiteral("setpriv"),
+                                   {QStringLiteral("--reuid=%1").arg(uid),
+                                    QStringLiteral("--regid=%1").arg(gid),
+                                    QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                    bin + QStringLiteral("/winscreen")}));
     } else {
-        program.start(bin + QStringLiteral("/winscreen"), {});
+        QVERIFY(programGroup.start(bin + QStringLiteral("/winscreen"), {}));
     }
-    QVERIFY(program.waitForStarted());
-    const auto stopProgram = qScopeGuard([&] {
-        program.kill();
-        program.waitForFinished(5000);
-    });
 
     QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
     xEnv.insert(QStringLiteral("DISPLAY"), displayName);
@@ -336,9 +326,11 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
     QProcess ctl;
     ctl.setProcessEnvironment(env);
     ctl.setWorkingDirectory(work);
-    ctl.start(bin + QStringLiteral("/winscreenctl"),
-              {QStringLiteral("glyph"), QStringLiteral("--dry-run"), QStringLiteral("--window"),
-               QStringLiteral("7"), QStringLiteral("--address"), QStringLiteral("1")});
+    ProcessGroup ctlGroup(ctl);
+    QVERIFY(ctlGroup.start(bin + QStringLiteral("/winscreenctl"),
+                           {QStringLiteral("glyph"), QStringLiteral("--dry-run"),
+                            QStringLiteral("--window"), QStringLiteral("7"),
+                            QStringLiteral("--address"), QStringLiteral("1")}));
     QVERIFY(ctl.waitForFinished(30000));
     QCOMPARE(ctl.exitCode(), 0);
     QCOMPARE(QByteArray::fromHex(ctl.readAllStandardOutput()).toHex(' '),

@@ -4,6 +4,8 @@
 // the tests' programs, winscreenctl, the window, the simulator and the
 // system's tools alike.
 
+#include "support/xserver.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -43,16 +45,14 @@ inline ProgramRun runProgram(const QString& program, const QStringList& argument
     if (!options.outFile.isEmpty()) p.setStandardOutputFile(options.outFile);
     QElapsedTimer clock;
     clock.start();
-    p.start(program, arguments);
+    // In a group of its own, ended with the run: nothing it starts outlives it.
+    ProcessGroup group(p);
     ProgramRun r;
-    if (!p.waitForStarted(10000)) return r;
+    if (!group.start(program, arguments)) return r;
     if (options.duringRun) options.duringRun(p);
     r.finished =
         QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, options.timeoutMs);
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
+    if (!r.finished) group.end();
     r.ms = clock.elapsed();
     r.status = r.finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = p.readAllStandardOutput();
