@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -201,8 +202,11 @@ void THallWindow::loadSheet(const QString& path, const QString& workbookSheet) {
         // The focus goes to the rows, where a key changes nothing on the
         // line: a run starts only when 运行 is chosen.
         Table->setFocus();
+        // Its first cell current, not selected: a selection would hide the
+        // row's colours.
         if (m_table.rowCount() > 0 && !Table->currentIndex().isValid())
-            Table->setCurrentIndex(m_table.index(0, 0));
+            Table->selectionModel()->setCurrentIndex(m_table.index(0, 0),
+                                                     QItemSelectionModel::NoUpdate);
         emit loaded();
     });
     updateButtons();
