@@ -2,14 +2,24 @@
 # Builds the libFuzzer targets with clang and runs each for a while.
 #   scripts/fuzz.sh            30 seconds a target, as many at once as there are cores
 #   scripts/fuzz.sh 3600       an hour a target
+#   scripts/fuzz.sh 20 --jobs 1   one target at a time (beside other work)
+#   scripts/fuzz.sh --build-only  builds the targets and runs none
 # New inputs go to build-fuzz/corpus/<target>; a crash is saved in
 # build-fuzz/artifacts/ and ends the run with a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-30}"
+seconds=30 jobs_at_once="$(nproc)" build_only=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --jobs) jobs_at_once="${2:?--jobs needs a number}"; shift 2 ;;
+    --build-only) build_only=1; shift ;;
+    *) seconds="$1"; shift ;;
+  esac
+done
 clang="$(command -v clang++-14 || command -v clang++)"
 scripts/configure.sh build-fuzz -DCMAKE_CXX_COMPILER="$clang" -DWINSCREEN_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
+[ -n "$build_only" ] && exit 0
 mkdir -p build-fuzz/artifacts
 # The font reader starts from a real bitmap font of the system, when there is one.
 mkdir -p build-fuzz/corpus/pcffont
@@ -30,7 +40,6 @@ run_target() {
   grep -E '^(stat::number_of_executed_units|stat::new_units_added|==|SUMMARY|INFO: Seed)' "build-fuzz/logs/$target.log" || true
 }
 mkdir -p build-fuzz/logs
-jobs_at_once="$(nproc)"
 for target in glyph inifile reply messageframe versioninfo pcffont telnet sheettext xlsx; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs_at_once" ]; do wait -n || true; done
   run_target "$target" &

@@ -538,7 +538,7 @@ void TestScreenCommands::repeatedSuccessKeepsOneBox() {
     qInfo("resident memory with the box open: %lld KiB at the first reply, %lld KiB after %d",
           rssAtFirst, rssAtEnd, Count);
     QVERIFY(rssAtFirst > 0);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(WINSCREEN_SANITIZED)
     // (AddressSanitizer holds freed memory back on purpose: no figure to judge there.)
     QVERIFY2(rssAtEnd - rssAtFirst < 8 * 1024, qPrintable(QString::number(rssAtEnd - rssAtFirst)));
 #endif
