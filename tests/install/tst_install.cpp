@@ -154,15 +154,29 @@ void TestInstall::desktopPackageFiles() {
                  script, bin,
                  {QStringLiteral("winscreenctl"), QStringLiteral("send"), QStringLiteral("--li")}),
              QStringList{QStringLiteral("--line=")});
-    QStringList ports{QStringLiteral("rfc2217://"), QStringLiteral("tcp://")};
-    const Ran listed = run(bin + QStringLiteral("/winscreenctl"), {QStringLiteral("ports")});
-    for (const QByteArray& line : listed.out.split('\n'))
-        if (!line.isEmpty()) ports << QString::fromUtf8(line.split('\t').front());
-    ports.sort();
-    QCOMPARE(completions(script, bin,
-                         {QStringLiteral("winscreenctl"), QStringLiteral("site"),
-                          QStringLiteral("--port"), QString()}),
-             ports);
+    // The ports present, with the network forms. Other programs (tests beside
+    // this one) open and close pseudo-terminals meanwhile: the completion is
+    // compared with the list when the list stood still around it.
+    const auto portsNow = [&] {
+        QStringList ports{QStringLiteral("rfc2217://"), QStringLiteral("tcp://")};
+        const Ran listed = run(bin + QStringLiteral("/winscreenctl"), {QStringLiteral("ports")});
+        for (const QByteArray& line : listed.out.split('\n'))
+            if (!line.isEmpty()) ports << QString::fromUtf8(line.split('\t').front());
+        ports.sort();
+        return ports;
+    };
+    bool compared = false;
+    for (int attempt = 0; attempt < 10 && !compared; ++attempt) {
+        const QStringList before = portsNow();
+        const QStringList completed =
+            completions(script, bin,
+                        {QStringLiteral("winscreenctl"), QStringLiteral("site"),
+                         QStringLiteral("--port"), QString()});
+        if (portsNow() != before) continue;
+        QCOMPARE(completed, before);
+        compared = true;
+    }
+    QVERIFY2(compared, "the port list never stood still for a completion");
     QCOMPARE(completions(script, bin,
                          {QStringLiteral("winscreenctl"), QStringLiteral("set"),
                           QStringLiteral("--port=rf")}),
