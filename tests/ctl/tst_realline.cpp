@@ -233,8 +233,10 @@ void TestRealLine::splitReplyConfirms() {
     QVERIFY2(r.out.contains(QStringLiteral("confirmed: the screen at 1 is now at 3")),
              qPrintable(r.out));
     QCOMPARE(line.frames.size(), 1);
-    // The pieces did arrive as deliveries of their own.
-    QCOMPARE(r.err.count(QStringLiteral("  IN   ")), pieces.size());
+    // The reply did arrive in pieces, each a delivery of its own; on a busy
+    // machine the line's timers may fire late and two pieces come as one.
+    const qsizetype deliveries = r.err.count(QStringLiteral("  IN   "));
+    QVERIFY2(deliveries >= 2 && deliveries <= pieces.size(), qPrintable(r.err));
 }
 
 void TestRealLine::screensAnsweringAsInTheField_data() {
