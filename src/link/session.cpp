@@ -242,19 +242,12 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, const 
             thisTry.address = newAddress;
             if (m_newFrom == 0) m_newFrom = m_port.lastWrite() + 1;
         }
-        m_traffic.note(toNew
-                           ? SessionWords::tr(
-                                 "parameters, try %1 of %2, to %3 (the new address: a screen there "
-                                 "already is changed too), waiting %4 ms")
-                                 .arg(t + 1)
-                                 .arg(tries)
-                                 .arg(newAddress)
-                                 .arg(wait.timeoutMs)
-                           : SessionWords::tr("parameters, try %1 of %2, to %3, waiting %4 ms")
-                                 .arg(t + 1)
-                                 .arg(tries)
-                                 .arg(oldAddress)
-                                 .arg(wait.timeoutMs));
+        const QString note =
+            toNew ? SessionWords::tr("parameters, try %1 of %2, to %3 (the new address: a screen "
+                                     "there already is changed too), waiting %4 ms")
+                  : SessionWords::tr("parameters, try %1 of %2, to %3, waiting %4 ms");
+        m_traffic.note(
+            note.arg(t + 1).arg(tries).arg(toNew ? newAddress : oldAddress).arg(wait.timeoutMs));
         link().sendParameters(thisTry);
         outcome.tries = t + 1;
         const qint64 deadline = m_clock.elapsed() + wait.timeoutMs;

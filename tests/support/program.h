@@ -4,7 +4,7 @@
 // the tests' programs, winscreenctl, the window, the simulator and the
 // system's tools alike.
 
-#include "support/xserver.h"
+#include "support/processgroup.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
