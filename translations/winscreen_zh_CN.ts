@@ -303,22 +303,6 @@ Qt 的选项，与每个 Qt 程序一样：
         <translation>操作员已停止</translation>
     </message>
     <message>
-        <source>answered at try %1, %2 ms</source>
-        <translation>第 %1 次尝试得到应答，%2 毫秒</translation>
-    </message>
-    <message>
-        <source>no confirmation in %1 tries, %2 ms</source>
-        <translation>%1 次尝试都没有确认，%2 毫秒</translation>
-    </message>
-    <message>
-        <source>port lost at try %1, %2 ms</source>
-        <translation>第 %1 次尝试时串口断开，%2 毫秒</translation>
-    </message>
-    <message>
-        <source>interrupted at try %1, %2 ms</source>
-        <translation>第 %1 次尝试时被中断，%2 毫秒</translation>
-    </message>
-    <message>
         <source>--log: cannot write %1: %2</source>
         <translation>--log：无法写入 %1：%2</translation>
     </message>
@@ -371,10 +355,6 @@ Qt 的选项，与每个 Qt 程序一样：
         <translation>参数 %1 -&gt; %2：%3</translation>
     </message>
     <message>
-        <source>a screen at %1 answered (it may be another screen): try %2, %3 ms</source>
-        <translation>新地址 %1 有屏应答（可能是另一块屏）：第 %2 次尝试，%3 毫秒</translation>
-    </message>
-    <message>
         <source>parameters, try %1 of %2, to %3 (the new address: a screen there already is changed too), waiting %4 ms</source>
         <translation>参数，第 %1 次尝试（共 %2 次），发往新地址 %3（那里已有的屏也会被改），等待 %4 毫秒</translation>
     </message>
@@ -385,6 +365,26 @@ Qt 的选项，与每个 Qt 程序一样：
     <message>
         <source>a success reply naming %1 holds the start of another reply (cut short): not taken</source>
         <translation>一个指明 %1 的成功应答里含有另一个应答的开头（应答不完整）：不采用</translation>
+    </message>
+    <message>
+        <source>answered at try %1, %2 ms</source>
+        <translation>第 %1 次尝试得到应答，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>no confirmation in %1 tries, %2 ms</source>
+        <translation>%1 次尝试都没有确认，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>a screen at %1 answered (it may be another screen): try %2, %3 ms</source>
+        <translation>新地址 %1 有屏应答（可能是另一块屏）：第 %2 次尝试，%3 毫秒</translation>
+    </message>
+    <message>
+        <source>port lost at try %1, %2 ms</source>
+        <translation>第 %1 次尝试时串口断开，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>interrupted at try %1, %2 ms</source>
+        <translation>第 %1 次尝试时被中断，%2 毫秒</translation>
     </message>
 </context>
 <context>
@@ -769,6 +769,10 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
     <message>
         <source>Open the hall window (现场批量设置) with this site sheet (.csv, .txt, .xlsx or .ods).</source>
         <translation>用这个现场表格（.csv、.txt、.xlsx 或 .ods）打开“现场批量设置”窗口。</translation>
+    </message>
+    <message>
+        <source>Keep the hall window&apos;s runs in this record (default ~/.local/share/winscreen/record.sqlite).</source>
+        <translation>把现场批量设置的运行记入这个记录文件（默认 ~/.local/share/winscreen/record.sqlite）。</translation>
     </message>
 </context>
 <context>
@@ -1366,10 +1370,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>winscreenctl site：%1：%2</translation>
     </message>
     <message>
-        <source>Where the results go (default &lt;sheet&gt;.results.csv); FILE.xlsx writes a workbook, the results coloured.</source>
-        <translation>结果写到哪里（默认 &lt;表名&gt;.results.csv）；FILE.xlsx 写成工作簿，结果列带颜色。</translation>
-    </message>
-    <message>
         <source>%1; results in %2</source>
         <translation>%1；结果在 %2</translation>
     </message>
@@ -1482,8 +1482,223 @@ interrupted by SIGINT, SIGTERM.
         <translation>%1 块屏：%2 %3，%4 %5，%6 %7，%8 %9%10；%11 秒</translation>
     </message>
     <message>
-        <source>. Only address is needed; new-address sends the parameters; window with glyph-kind uploads the glyph from --folder. Results go to &lt;sheet&gt;.results.csv, each row confirmed, sent, no reply, not sent, stopped or answered at new address. Exit status 0 when no row lacks a reply, 3 when one does, 4 when the port went away, 130 or 143 when interrupted (results written in each case).</source>
-        <translation>。只有 address 是必需的；有 new-address 就发送参数；window 和 glyph-kind 一起时从 --folder 上传字模。结果写入 &lt;表格&gt;.results.csv，每行为 confirmed（已确认）、sent（已发送）、no reply（无应答）、not sent（未发送）、stopped（已停止）或 answered at new address（新地址有应答）。退出码：没有行缺应答为 0，有为 3，串口断开为 4，被中断为 130 或 143（各种情况下都写结果）。</translation>
+        <source>list the hall runs kept, a run&apos;s rows, what a screen was last given</source>
+        <translation>列出记录里的现场运行、某次运行的各行、某块屏最后一次设置的内容</translation>
+    </message>
+    <message>
+        <source>%1 of %2 rows</source>
+        <translation>%2 行中的 %1 行</translation>
+    </message>
+    <message>
+        <source>; never ended (killed, or still running)</source>
+        <translation>；没有结束（被强行终止，或仍在运行）</translation>
+    </message>
+    <message>
+        <source>winscreenctl record: cannot write %1: %2</source>
+        <translation>winscreenctl record：无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>written: %1</source>
+        <translation>已写出：%1</translation>
+    </message>
+    <message>
+        <source>run</source>
+        <translation>运行</translation>
+    </message>
+    <message>
+        <source>started</source>
+        <translation>开始时间</translation>
+    </message>
+    <message>
+        <source>sheet</source>
+        <translation>表格</translation>
+    </message>
+    <message>
+        <source>ports</source>
+        <translation>通讯口</translation>
+    </message>
+    <message>
+        <source>rows</source>
+        <translation>行</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>来源</translation>
+    </message>
+    <message>
+        <source>operator</source>
+        <translation>操作员</translation>
+    </message>
+    <message>
+        <source>no run in the record %1</source>
+        <translation>记录 %1 里没有运行</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no run: a run&apos;s number from &apos;winscreenctl record&apos;</source>
+        <translation>“%1”不是运行编号：请用“winscreenctl record”列出的编号</translation>
+    </message>
+    <message>
+        <source>the record %1 has no run %2</source>
+        <translation>记录 %1 里没有第 %2 次运行</translation>
+    </message>
+    <message>
+        <source>run %1: %2; ended %3</source>
+        <translation>运行 %1：%2；结束于 %3</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no screen address (0-255)</source>
+        <translation>“%1”不是屏地址（0-255）</translation>
+    </message>
+    <message>
+        <source>--sheet: no such file: %1</source>
+        <translation>--sheet：文件不存在：%1</translation>
+    </message>
+    <message>
+        <source>winscreenctl record: no confirmed change in the record %1 left a screen at %2</source>
+        <translation>winscreenctl record：记录 %1 里没有哪次已确认的设置把屏设在地址 %2</translation>
+    </message>
+    <message>
+        <source>the run of that row is missing</source>
+        <translation>该行所属的运行不在记录里</translation>
+    </message>
+    <message>
+        <source>screen at %1: confirmed %2, run %3 (%4, row %5, port %6, operator %7)</source>
+        <translation>地址 %1 的屏：%2 已确认，运行 %3（%4，第 %5 行，通讯口 %6，操作员 %7）</translation>
+    </message>
+    <message>
+        <source>winscreenctl record: a later change (run %1, %2) moved the screen at %3 to %4: no screen may be there now</source>
+        <translation>winscreenctl record：之后的一次设置（运行 %1，%2）把地址 %3 的屏改到了 %4：该地址现在可能没有屏</translation>
+    </message>
+    <message>
+        <source>--as-sheet: %1 is there already: name a new file</source>
+        <translation>--as-sheet：%1 已经存在：请给一个新文件名</translation>
+    </message>
+    <message>
+        <source>The record of hall runs, from the command line and the window. Without arguments: the runs, newest first, each line beginning with the run&apos;s number. RUN: that run&apos;s rows, as its results file has them. screen ADDRESS: what the screen now at ADDRESS was last confirmed with; --as-sheet FILE writes a one-row sheet that sets up a replacement the same way.</source>
+        <translation>现场运行的记录（命令行和窗口的运行都在里面）。不带参数：列出各次运行，最新的在前，每行以运行编号开头。RUN：该次运行的各行，与其结果文件相同。screen ADDRESS：现在位于地址 ADDRESS 的屏最后一次确认的设置；--as-sheet FILE 写出一行的表格，用来把替换的屏设置成同样。</translation>
+    </message>
+    <message>
+        <source>A run&apos;s number, or screen and an address.</source>
+        <translation>运行编号，或 screen 加地址。</translation>
+    </message>
+    <message>
+        <source>Write the list or the run to FILE instead: .csv or .xlsx.</source>
+        <translation>把列表或运行写到 FILE（.csv 或 .xlsx），不打印。</translation>
+    </message>
+    <message>
+        <source>With screen: only the runs of this sheet.</source>
+        <translation>与 screen 一起用：只看这个表格的运行。</translation>
+    </message>
+    <message>
+        <source>With screen: write a one-row sheet (.csv or .xlsx) for a replacement screen.</source>
+        <translation>与 screen 一起用：为替换的屏写出一行的表格（.csv 或 .xlsx）。</translation>
+    </message>
+    <message>
+        <source>winscreenctl record [RUN | screen ADDRESS]</source>
+        <translation>winscreenctl record [RUN | screen ADDRESS]</translation>
+    </message>
+    <message>
+        <source>--rows: &apos;%1&apos; is no row or range of rows (such as 3,5-7)</source>
+        <translation>--rows：“%1”不是行号或行的范围（例如 3,5-7）</translation>
+    </message>
+    <message>
+        <source>--rows: row %1 is not a screen&apos;s row of the sheet</source>
+        <translation>--rows：第 %1 行不是表格里的屏</translation>
+    </message>
+    <message>
+        <source>--rows: no row named (such as 3,5-7)</source>
+        <translation>--rows：没有给出行（例如 3,5-7）</translation>
+    </message>
+    <message>
+        <source>The record of hall runs (default %1).</source>
+        <translation>现场运行的记录文件（默认 %1）。</translation>
+    </message>
+    <message>
+        <source>winscreenctl %1: the record %2 was damaged: it was set aside as %3 and a new one begun</source>
+        <translation>winscreenctl %1：记录 %2 已损坏：已改名为 %3 留存，并新建了记录</translation>
+    </message>
+    <message>
+        <source>. Only address is needed; new-address sends the parameters; window with glyph-kind uploads the glyph from --folder. Every run and each row as it ends is kept in the record; a row the record shows confirmed with the same values is skipped (--again sends it). Results go to a new file beside the sheet, &lt;sheet&gt;.results-DATE-TIME.csv, each row confirmed, sent, no reply, not sent, stopped or answered at new address. Exit status 0 when no row lacks a reply, 3 when one does, 4 when the port went away, 130 or 143 when interrupted (results written in each case).</source>
+        <translation>。只有 address 是必需的；有 new-address 才发送参数；window 加 glyph-kind 从 --folder 上传窗口号点阵。每次运行和每一行（结束时）都记入记录；记录显示已用同样的值确认过的行会跳过（--again 仍然发送）。结果写到表格旁边的新文件 &lt;表格&gt;.results-日期-时间.csv，每行为 confirmed、sent、no reply、not sent、stopped 或 answered at new address。退出状态：没有行缺应答为 0，有为 3，通讯口断开为 4，被中断为 130 或 143（每种情况都写出结果）。</translation>
+    </message>
+    <message>
+        <source>Where the results go (default &lt;sheet&gt;.results-DATE-TIME.csv); FILE.xlsx writes a workbook, the results coloured.</source>
+        <translation>结果写到哪里（默认 &lt;表格&gt;.results-日期-时间.csv）；FILE.xlsx 写出工作簿，结果带颜色。</translation>
+    </message>
+    <message>
+        <source>The operator&apos;s name in the record and the results (default the login name).</source>
+        <translation>记录和结果里的操作员名字（默认登录名）。</translation>
+    </message>
+    <message>
+        <source>Send only the rows that the record shows not confirmed (no reply, not sent, stopped, never run).</source>
+        <translation>只发送记录显示未确认的行（无应答、未发送、已停止、从未运行）。</translation>
+    </message>
+    <message>
+        <source>Send only these sheet rows (the header is row 1): 3,5-7.</source>
+        <translation>只发送表格的这些行（表头为第 1 行）：3,5-7。</translation>
+    </message>
+    <message>
+        <source>Send the rows that the record shows confirmed with the same values too.</source>
+        <translation>记录显示已用同样的值确认过的行也发送。</translation>
+    </message>
+    <message>
+        <source>--operator: a name, please</source>
+        <translation>--operator：请给出名字</translation>
+    </message>
+    <message>
+        <source>--rerun-failed: the record %1 has no run of %2 with these rows: run it without --rerun-failed</source>
+        <translation>--rerun-failed：记录 %1 里没有 %2 这些行的运行：请不带 --rerun-failed 运行</translation>
+    </message>
+    <message>
+        <source>row %1: screen %2: confirmed %3 with the same values (run %4): skipped (--again sends it)</source>
+        <translation>第 %1 行：屏 %2：已于 %3 用同样的值确认（运行 %4）：跳过（--again 仍然发送）</translation>
+    </message>
+    <message>
+        <source>nothing to send: the record shows every row chosen done</source>
+        <translation>没有要发送的：记录显示所选的行都已完成</translation>
+    </message>
+    <message>
+        <source>winscreenctl site: %1</source>
+        <translation>winscreenctl site：%1</translation>
+    </message>
+    <message>
+        <source>winscreenctl site: the run is not all in the record: %1</source>
+        <translation>winscreenctl site：运行没有全部记入记录：%1</translation>
+    </message>
+</context>
+<context>
+    <name>winscreen::record::RecordWords</name>
+    <message>
+        <source>the record %1 is no regular file</source>
+        <translation>记录 %1 不是普通文件</translation>
+    </message>
+    <message>
+        <source>the record&apos;s folder %1 cannot be made</source>
+        <translation>无法建立记录的文件夹 %1</translation>
+    </message>
+    <message>
+        <source>the record %1 was written by a later version of this tool (layout %2, this one knows %3): open it with that version, or name another with --record</source>
+        <translation>记录 %1 是本工具的较新版本写的（格式 %2，本版本只认识 %3）：请用那个版本打开，或用 --record 指定另一个</translation>
+    </message>
+    <message>
+        <source>the record %1 is held by another program (waited %2 s): close it, or name another with --record</source>
+        <translation>记录 %1 被另一个程序占用（已等待 %2 秒）：请关闭它，或用 --record 指定另一个</translation>
+    </message>
+    <message>
+        <source>the record %1 cannot be used: %2</source>
+        <translation>记录 %1 不能使用：%2</translation>
+    </message>
+    <message>
+        <source>the record %1 is damaged (%2) and cannot be set aside</source>
+        <translation>记录 %1 已损坏（%2），且无法改名留存</translation>
+    </message>
+    <message>
+        <source>the record %1 is held by another program: close it, or name another with --record</source>
+        <translation>记录 %1 被另一个程序占用：请关闭它，或用 --record 指定另一个</translation>
+    </message>
+    <message>
+        <source>the record %1: %2</source>
+        <translation>记录 %1：%2</translation>
     </message>
 </context>
 <context>
@@ -1816,34 +2031,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>%1，第 %2 行和第 %3 行：%4 和 %5 以两种方式连到同一台服务器</translation>
     </message>
     <message>
-        <source>; glyph and texts not sent</source>
-        <translation>；字模和内容未发送</translation>
-    </message>
-    <message>
-        <source>address %1 -&gt; %2, %3</source>
-        <translation>地址 %1 -&gt; %2，%3</translation>
-    </message>
-    <message>
-        <source>glyph %1</source>
-        <translation>字模 %1</translation>
-    </message>
-    <message>
-        <source>%1 text(s)</source>
-        <translation>%1 条内容</translation>
-    </message>
-    <message>
-        <source>what was written did not all leave</source>
-        <translation>已写入的数据未全部发出</translation>
-    </message>
-    <message>
-        <source> not sent</source>
-        <translation>未发送</translation>
-    </message>
-    <message>
-        <source>; the server reset the connection at the end: it may not have read them</source>
-        <translation>；服务器在结束时重置了连接：可能未读取这些数据</translation>
-    </message>
-    <message>
         <source>UTF-8</source>
         <translation>UTF-8</translation>
     </message>
@@ -1920,18 +2107,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>%1，第 1 行：%2 列和 %3 列都是“%4”：一个值只能有一列</translation>
     </message>
     <message>
-        <source>%1, row %2: more than %3 lines (ports) in one sheet: split it</source>
-        <translation>%1，第 %2 行：一张表里的线路（通讯口）超过 %3 条：请拆分表格</translation>
-    </message>
-    <message>
-        <source>not run, refused cells: %1</source>
-        <translation>未运行，有不能使用的格：%1</translation>
-    </message>
-    <message>
-        <source>interrupted</source>
-        <translation>被中断</translation>
-    </message>
-    <message>
         <source>%1, row 1: no column &apos;%2&apos; (a column is named as the command line names its value or as the window captions it: %3)</source>
         <translation>%1，第 1 行：没有“%2”这一列（列名可用命令行的选项名，或窗口上的标题：%3）</translation>
     </message>
@@ -1982,6 +2157,46 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>written, but it does not read back as the cells shown; the old file is %1</source>
         <translation>已写出，但读回的格与显示的不同；原文件是 %1</translation>
+    </message>
+    <message>
+        <source>not run, refused cells: %1</source>
+        <translation>未运行，有不能使用的格：%1</translation>
+    </message>
+    <message>
+        <source>interrupted</source>
+        <translation>被中断</translation>
+    </message>
+    <message>
+        <source>; glyph and texts not sent</source>
+        <translation>；字模和内容未发送</translation>
+    </message>
+    <message>
+        <source>address %1 -&gt; %2, %3</source>
+        <translation>地址 %1 -&gt; %2，%3</translation>
+    </message>
+    <message>
+        <source>glyph %1</source>
+        <translation>字模 %1</translation>
+    </message>
+    <message>
+        <source>%1 text(s)</source>
+        <translation>%1 条内容</translation>
+    </message>
+    <message>
+        <source>glyph</source>
+        <translation>窗口号点阵</translation>
+    </message>
+    <message>
+        <source> not sent</source>
+        <translation>未发送</translation>
+    </message>
+    <message>
+        <source>; the server reset the connection at the end: it may not have read them</source>
+        <translation>；服务器在结束时重置了连接：可能未读取这些数据</translation>
+    </message>
+    <message>
+        <source>what was written did not all leave</source>
+        <translation>已写入的数据未全部发出</translation>
     </message>
 </context>
 </TS>

@@ -356,6 +356,8 @@ void TForm1::showHallWindow(const QString& sheet) {
 }
 
 void TForm1::Button3Click(QObject*) {
+    // Cells changed in the hall window and not saved are not lost unasked.
+    if (m_hallWindow && !m_hallWindow->mayQuit()) return;
     ComPort->stopComm();
     m_exiting = true;
     QCoreApplication::quit();

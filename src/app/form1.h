@@ -116,6 +116,7 @@ public:
     // open port's, else the box's). takeBackPort() opens it again when it
     // was open (a port that will not shows its fault as an open does).
     QString lendPort() override;
+    QString lenderPortName() const override;
     void takeBackPort() override;
     bool portLent() const { return m_lent; }
     const Places& places() const { return m_places; }

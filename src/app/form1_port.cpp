@@ -127,6 +127,11 @@ void TForm1::ComPortLost(QObject*, const QString& Reason) {
                                .arg(ComPort->commName(), Reason));
 }
 
+QString TForm1::lenderPortName() const {
+    return m_lent || OpenCom->text() == ClosePortCaption ? ComPort->commName()
+                                                         : ComboBox1->currentText();
+}
+
 QString TForm1::lendPort() {
     if (m_lent) return ComPort->commName();
     m_lent = true;

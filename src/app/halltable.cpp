@@ -210,7 +210,9 @@ QVariant THallTable::resultData(const site::CheckedRow& row, int column, int rol
                    ? QVariant(QStringLiteral("%1 毫秒").arg(o.parametersMs))
                    : QVariant();
     case Detail:
-        return role == Qt::DisplayRole || role == Qt::ToolTipRole ? QVariant(o.detail) : QVariant();
+        return role == Qt::DisplayRole || role == Qt::ToolTipRole
+                   ? QVariant(site::wordsOf(o, m_sheet.form.language()))
+                   : QVariant();
     default:
         return {};
     }

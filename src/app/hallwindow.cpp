@@ -17,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
@@ -55,6 +56,35 @@ THallWindow::THallWindow(QWidget* parent, PortLender& lender, TrafficLog& log, c
 
 namespace {
 std::atomic<bool> s_readingLeftBehind{false};
+QString s_recordPath; // empty: the user's
+} // namespace
+
+void THallWindow::useRecord(const QString& path) {
+    s_recordPath = path;
+}
+
+std::shared_ptr<record::RecordWriter> THallWindow::sharedWriter() {
+    if (!m_writer)
+        m_writer = std::make_shared<record::RecordWriter>(
+            s_recordPath.isEmpty() ? record::defaultPath() : s_recordPath);
+    return m_writer;
+}
+
+record::RecordWriter& THallWindow::recordWriter() {
+    return *sharedWriter();
+}
+
+void THallWindow::onThread(QThread*& slot, std::function<void()> work, std::function<void()> done) {
+    slot = QThread::create(std::move(work));
+    QThread* thread = slot;
+    connect(thread, &QThread::finished, this, [this, thread, &slot, done = std::move(done)] {
+        thread->deleteLater();
+        if (slot == thread) slot = nullptr;
+        done();
+        updateButtons();
+    });
+    updateButtons();
+    thread->start();
 }
 
 bool THallWindow::readingLeftBehind() {
@@ -179,38 +209,71 @@ void THallWindow::loadSheet(const QString& path, const QString& workbookSheet) {
     auto refusal = std::make_shared<QString>();
     auto sheets = std::make_shared<QStringList>(); // a refused workbook's sheets, to choose another
     const QStringList folders = m_places.glyphFolders();
-    m_loader = QThread::create([path, workbookSheet, folders, sheet, refusal, sheets] {
-        try {
-            *sheet = site::checkSheet(path, folders, workbookSheet);
-        } catch (const Refusal& r) {
-            *refusal = r.message;
-            *sheets = site::workbookSheetsOf(path);
-        }
+    onThread(
+        m_loader,
+        [path, workbookSheet, folders, sheet, refusal, sheets] {
+            try {
+                *sheet = site::checkSheet(path, folders, workbookSheet);
+            } catch (const Refusal& r) {
+                *refusal = r.message;
+                *sheets = site::workbookSheetsOf(path);
+            }
+        },
+        [this, sheet, refusal, sheets, workbookSheet] {
+            if (refusal->isEmpty()) {
+                showSheet(*sheet);
+                offerWorkbookSheets(sheet->form.workbookSheets, sheet->form.workbookSheet);
+                showEarlier();
+            } else {
+                showRefusal(*refusal);
+                offerWorkbookSheets(*sheets,
+                                    workbookSheet.isEmpty() ? sheets->value(0) : workbookSheet);
+            }
+            updateButtons();
+            // The focus goes to the rows, where a key changes nothing on the
+            // line: a run starts only when 运行 is chosen.
+            Table->setFocus();
+            // Its first cell current, not selected: a selection would hide the
+            // row's colours.
+            if (m_table.rowCount() > 0 && !Table->currentIndex().isValid())
+                Table->selectionModel()->setCurrentIndex(m_table.index(0, 0),
+                                                         QItemSelectionModel::NoUpdate);
+            emit loaded();
+        });
+}
+
+// What the record has of the sheet's rows: each row's latest outcome with
+// the same values, asked on the record's thread and shown when it comes (a
+// sheet opened meanwhile is not given another's).
+void THallWindow::showEarlier() {
+    const QString path = QFileInfo(m_path).canonicalFilePath();
+    const QList<Screen> screens = m_table.screens();
+    if (path.isEmpty() || screens.isEmpty()) return;
+    const QString port = m_lender.lenderPortName();
+    QPointer<THallWindow> window(this);
+    recordWriter().post([window, path, screens, port](record::Record* r, const QString&) {
+        if (!r) return;
+        const site::EarlierRows earlier = site::earlierRowsOf(*r, path, screens, port);
+        QMetaObject::invokeMethod(
+            window, // gone with the window: nothing is shown
+            [window, path, earlier] {
+                if (!window || window->busy() ||
+                    QFileInfo(window->m_path).canonicalFilePath() != path)
+                    return;
+                for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
+                    if (window->m_table.outcomes().value(it.key()).result ==
+                        site::RowResult::NotRun)
+                        window->m_table.setOutcome(it.key(), it->outcome);
+                if (!earlier.isEmpty()) {
+                    window->StatusLabel->setText(
+                        window->StatusLabel->text() +
+                        QStringLiteral("记录里有 %1 行的上次结果（已显示）。").arg(earlier.size()));
+                    window->updateButtons();
+                }
+                emit window->earlierShown(int(earlier.size()));
+            },
+            Qt::QueuedConnection);
     });
-    connect(m_loader, &QThread::finished, this, [this, sheet, refusal, sheets, workbookSheet] {
-        m_loader->deleteLater();
-        m_loader = nullptr;
-        if (refusal->isEmpty()) {
-            showSheet(*sheet);
-            offerWorkbookSheets(sheet->form.workbookSheets, sheet->form.workbookSheet);
-        } else {
-            showRefusal(*refusal);
-            offerWorkbookSheets(*sheets,
-                                workbookSheet.isEmpty() ? sheets->value(0) : workbookSheet);
-        }
-        updateButtons();
-        // The focus goes to the rows, where a key changes nothing on the
-        // line: a run starts only when 运行 is chosen.
-        Table->setFocus();
-        // Its first cell current, not selected: a selection would hide the
-        // row's colours.
-        if (m_table.rowCount() > 0 && !Table->currentIndex().isValid())
-            Table->selectionModel()->setCurrentIndex(m_table.index(0, 0),
-                                                     QItemSelectionModel::NoUpdate);
-        emit loaded();
-    });
-    updateButtons();
-    m_loader->start();
 }
 
 void THallWindow::offerWorkbookSheets(const QStringList& names, const QString& current) {
@@ -365,21 +428,50 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
     options.defaultPort = mainPort;
     m_siteRun = std::make_unique<site::SiteRun>(
         options, [this](const Screen& s, const site::RowOutcome& o) {
+            m_recorder->rowEnded(s, o);
             QMetaObject::invokeMethod(
                 this, [this, row = s.row, o] { rowEnded(row, o); }, Qt::QueuedConnection);
         });
-    m_thread = QThread::create([this, path = m_path] {
-        try {
-            m_ran = m_siteRun->run(path, m_running);
-        } catch (const Refusal& r) {
-            m_runRefusal = r.message;
-        }
-    });
-    connect(m_thread, &QThread::finished, this, &THallWindow::finishRun);
-    updateButtons();
+    // The run in the record as it goes.
+    const site::Sheet& form = m_table.sheet().form;
+    m_heading = site::headingOf(form, m_path);
+    m_heading.started = QDateTime::currentDateTime();
+    m_heading.toolVersion = QStringLiteral("winscreen " WINSCREEN_VERSION);
+    m_heading.operatorName = site::loginName();
+    for (const Screen& s : m_running)
+        if (const QString port = s.port.isEmpty() ? mainPort : s.port;
+            !m_heading.ports.contains(port))
+            m_heading.ports << port;
+    record::RunFacts facts;
+    facts.started = m_heading.started;
+    facts.source = QStringLiteral("window");
+    facts.toolVersion = m_heading.toolVersion;
+    facts.operatorName = m_heading.operatorName;
+    facts.sheetPath = QFileInfo(m_path).canonicalFilePath();
+    facts.sheetName = QFileInfo(m_path).fileName();
+    facts.sheetDigest = QString::fromLatin1(form.digest.toHex());
+    facts.workbookSheet = form.workbookSheet;
+    facts.language =
+        form.language() == Language::Chinese ? QStringLiteral("zh") : QStringLiteral("en");
+    facts.columns = m_heading.columns;
+    facts.ports = m_heading.ports;
+    facts.retries = options.wait.retries;
+    facts.timeoutMs = options.wait.timeoutMs;
+    facts.retryAtNewAddress = options.wait.retryAtNewAddress;
+    facts.rowsPlanned = int(m_running.size());
+    m_recorder = std::make_shared<site::RunRecorder>(sharedWriter(), facts, mainPort);
+    onThread(
+        m_thread,
+        [this, path = m_path] {
+            try {
+                m_ran = m_siteRun->run(path, m_running);
+            } catch (const Refusal& r) {
+                m_runRefusal = r.message;
+            }
+        },
+        [this] { finishRun(); });
     // The focus stays where Return cannot end anything unseen: on 停止.
     StopButton->setFocus();
-    m_thread->start();
 }
 
 void THallWindow::rowEnded(int sheetRow, const site::RowOutcome& o) {
@@ -393,9 +485,25 @@ void THallWindow::rowEnded(int sheetRow, const site::RowOutcome& o) {
 }
 
 void THallWindow::finishRun() {
-    m_thread->deleteLater();
-    m_thread = nullptr;
     m_siteRun.reset();
+    // The rows a stop left and the run's end into the record; the status
+    // line says so if the record would not take them.
+    const std::shared_ptr<site::RunRecorder> recorder = std::move(m_recorder);
+    QPointer<THallWindow> window(this);
+    recorder->postRunEnded(m_running, m_ran, {}, [window](qint64 id, const QString& fault) {
+        QMetaObject::invokeMethod(
+            window,
+            [window, id, fault] {
+                if (!window) return;
+                window->m_lastRunId = id;
+                if (!fault.isEmpty())
+                    window->StatusLabel->setText(
+                        window->StatusLabel->text() +
+                        QStringLiteral("（运行未能全部记入记录：%1）").arg(fault));
+                emit window->runRecorded(id);
+            },
+            Qt::QueuedConnection);
+    });
     // Every row's last word, also those a stop left unsent; a row the run
     // did not reach (it was refused before its first row) shows what it had.
     for (auto ran = m_ran.rows.cbegin(); ran != m_ran.rows.cend(); ++ran)
@@ -488,36 +596,42 @@ void THallWindow::saveSheet() {
     // A copy is saved: the table is not changed until the save is done.
     auto sheet = std::make_shared<site::CheckedSheet>(m_table.sheet());
     auto saved = std::make_shared<FileWrite>();
-    m_saver = QThread::create([sheet, saved] { *saved = site::saveSheet(*sheet); });
-    connect(m_saver, &QThread::finished, this, [this, sheet, saved] {
-        m_saver->deleteLater();
-        m_saver = nullptr;
-        if (saved->ok) {
-            m_table.markSaved(sheet->form.digest);
-            StatusLabel->setText(QStringLiteral("表格已保存：%1（原来的文件留作 %2）")
-                                     .arg(m_path, site::backupPathOf(m_path)));
-        } else {
-            StatusLabel->setText(QStringLiteral("表格未能保存：%1").arg(saved->reason));
-        }
-        announce(StatusLabel->text());
-        updateButtons();
-        emit sheetSaved(saved->ok);
-    });
     StatusLabel->setText(QStringLiteral("正在保存表格 …"));
-    m_saver->start();
-    updateButtons();
+    onThread(
+        m_saver, [sheet, saved] { *saved = site::saveSheet(*sheet); },
+        [this, sheet, saved] {
+            if (saved->ok) {
+                m_table.markSaved(sheet->form.digest);
+                StatusLabel->setText(QStringLiteral("表格已保存：%1（原来的文件留作 %2）")
+                                         .arg(m_path, site::backupPathOf(m_path)));
+            } else {
+                StatusLabel->setText(QStringLiteral("表格未能保存：%1").arg(saved->reason));
+            }
+            announce(StatusLabel->text());
+            emit sheetSaved(saved->ok);
+        });
 }
 
 FileWrite THallWindow::saveResults(const QString& path) const {
-    // Every row, the refused ones too, the address columns named as the sheet names them.
-    return site::writeResults(path, site::resultsOf(m_table.sheet(), m_table.outcomes()),
-                              site::resultHeaderOf(m_table.sheet().form));
+    // Every row, the refused ones too, the columns named as the sheet names them.
+    site::RunHeading heading = m_heading;
+    if (!heading.started.isValid()) {
+        // Outcomes the record showed, no run of this window's yet.
+        heading = site::headingOf(m_table.sheet().form, m_path);
+        heading.started = QDateTime::currentDateTime();
+        heading.toolVersion = QStringLiteral("winscreen " WINSCREEN_VERSION);
+        heading.operatorName = site::loginName();
+    }
+    heading.runId = m_lastRunId;
+    return site::writeResults(path, heading, site::resultsOf(m_table.sheet(), m_table.outcomes()));
 }
 
 void THallWindow::chooseResultsFile() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("保存结果"), site::resultsPathOf(m_path),
-                                     QStringLiteral("CSV 文件 (*.csv);;Excel 工作簿 (*.xlsx)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("保存结果"),
+        site::resultsPathOf(m_path, m_heading.started.isValid() ? m_heading.started
+                                                                : QDateTime::currentDateTime()),
+        QStringLiteral("CSV 文件 (*.csv);;Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty()) return;
     if (const FileWrite written = saveResults(path); !written.ok)
         StatusLabel->setText(QStringLiteral("结果未能保存到 %1：%2").arg(path, written.reason));

@@ -5,7 +5,9 @@
 // a run with its progress and each row's result as it comes, stopped at any
 // moment, run again for the rows that failed, its results saved as
 // winscreenctl writes them. The main window's port is lent to the run and
-// taken back after it; rows that name a port of their own open it.
+// taken back after it; rows that name a port of their own open it. Every
+// run is kept in the record as it goes, and a sheet opened shows what the
+// record has of its rows.
 
 #include "app/halltable.h"
 #include "app/hallwindow_ui.h"
@@ -13,6 +15,8 @@
 #include "app/portlender.h"
 #include "files/safefile.h"
 #include "link/observers.h"
+#include "record/recordwriter.h"
+#include "site/runrecord.h"
 #include "site/siterun.h"
 
 #include <QSize>
@@ -79,6 +83,12 @@ public:
     void saveSheet();
     // Writes the results: an .xlsx workbook when the name ends so, else CSV.
     FileWrite saveResults(const QString& path) const;
+    // Whether the program may end: unsaved cell changes are asked about.
+    bool mayQuit() { return busy() || changesMayGo(); }
+    // The record the windows keep their runs in (default record::defaultPath()).
+    static void useRecord(const QString& path);
+    // The run's id in the record of the last run; 0 none.
+    qint64 lastRunId() const { return m_lastRunId; }
 
     QString sheetPath() const { return m_path; }
 
@@ -87,6 +97,10 @@ signals:
     void rowDone(int sheetRow);
     void runFinished();
     void sheetSaved(bool saved);
+    // The record has the run's end (and every row), or said why not.
+    void runRecorded(qint64 runId);
+    // The record's earlier outcomes of the sheet's rows are shown.
+    void earlierShown(int rows);
 
 protected:
     // Closing only hides the window: its results stay for when it is shown
@@ -96,6 +110,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Runs work on a thread of its own, then done on the window's thread;
+    // slot holds the thread meanwhile (busy() sees it).
+    void onThread(QThread*& slot, std::function<void()> work, std::function<void()> done);
+    record::RecordWriter& recordWriter();
+    std::shared_ptr<record::RecordWriter> sharedWriter();
+    // The record's latest outcome of each row with the same values.
+    void showEarlier();
     void connectControls();
     void chooseSheet();
     void chooseTemplateFile();
@@ -138,6 +159,10 @@ private:
     bool m_closeWhenStopped = false; // the operator closed the window during the run
     QString m_runRefusal;
     site::RunResults m_ran;
+    std::shared_ptr<site::RunRecorder> m_recorder;
+    site::RunHeading m_heading; // of the last run, for its results file
+    qint64 m_lastRunId = 0;
+    std::shared_ptr<record::RecordWriter> m_writer;
 };
 
 } // namespace winscreen

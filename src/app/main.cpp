@@ -45,6 +45,10 @@ struct Options {
                              Window::tr("Open the hall window (现场批量设置) with this site sheet "
                                         "(.csv, .txt, .xlsx or .ods)."),
                              Window::tr("FILE")};
+    QCommandLineOption record{QStringLiteral("record"),
+                              Window::tr("Keep the hall window's runs in this record (default "
+                                         "~/.local/share/winscreen/record.sqlite)."),
+                              Window::tr("FILE")};
     Options() {
         parser.setApplicationDescription(
             Window::tr("双行屏测试: set up and test two-line LED window screens.\n"
@@ -58,6 +62,7 @@ struct Options {
         parser.addVersionOption();
         parser.addOption(log);
         parser.addOption(sheet);
+        parser.addOption(record);
         winscreen::acceptQtOptions(
             parser); // -style, -platform, -reverse … go on to the application object
     }
@@ -68,6 +73,7 @@ struct Options {
 struct Reading {
     std::optional<QString> logFile; // set: go on (empty: no log)
     QString sheet;                  // the hall window's sheet; empty: none
+    QString record;                 // the hall window's record; empty: the user's
     QString out, err;
     int status = 0;
     bool styleGiven = false;
@@ -118,6 +124,7 @@ Reading readWith(Options& o, const QStringList& arguments) {
     r.styleGiven = winscreen::styleChosen(parser);
     r.logFile = parser.isSet(o.log) ? parser.value(o.log) : QString();
     r.sheet = parser.value(o.sheet);
+    r.record = parser.value(o.record);
     return r;
 }
 
@@ -128,7 +135,7 @@ Reading readWith(Options& o, const QStringList& arguments) {
 // language: the catalogue is loaded only then, so a start that prints
 // nothing pays nothing for it.
 std::optional<QString> readArguments(int argc, char* argv[], int* status, bool* styleGiven,
-                                     QString* sheet) {
+                                     QString* sheet, QString* record) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -139,6 +146,7 @@ std::optional<QString> readArguments(int argc, char* argv[], int* status, bool* 
             *status = 0;
             *styleGiven = r.styleGiven;
             *sheet = r.sheet;
+            *record = r.record;
             return r.logFile;
         }
     }
@@ -198,9 +206,11 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationVersion(QStringLiteral(WINSCREEN_VERSION));
     int status = 0;
     bool styleGiven = false;
-    QString sheet;
-    const std::optional<QString> logFile = readArguments(argc, argv, &status, &styleGiven, &sheet);
+    QString sheet, record;
+    const std::optional<QString> logFile =
+        readArguments(argc, argv, &status, &styleGiven, &sheet, &record);
     if (!logFile) return status;
+    winscreen::THallWindow::useRecord(record);
     std::thread fontConfiguration = readFontConfigurationAside();
     QApplication app(argc, argv);
     if (fontConfiguration.joinable()) fontConfiguration.join();

@@ -17,6 +17,9 @@ public:
     // Given back: opened again when it was open.
     virtual void takeBackPort() = 0;
     virtual Dialogs& dialogs() = 0;
+    // The port the lender would lend now, without lending it: the rows
+    // without a port of their own are found in the record by it.
+    virtual QString lenderPortName() const { return {}; }
 
 protected:
     ~PortLender() = default;

@@ -1,8 +1,12 @@
 #pragma once
 // winscreenctl's commands on the screens and the radio module.
 
+#include "record/recordwriter.h"
+
 #include <QCommandLineParser>
 #include <QStringList>
+
+#include <memory>
 
 namespace winscreen::ctl {
 
@@ -16,5 +20,14 @@ int runGlyph(const QStringList& arguments);
 int runRadio(const QStringList& arguments);
 int runSite(const QStringList& arguments);
 int runTemplate(const QStringList& arguments);
+int runRecord(const QStringList& arguments);
+
+// --record FILE: the record of hall runs.
+void addRecordOption(QCommandLineParser& parser);
+// The record --record names (or the user's), opened; throws Refusal when it
+// cannot be (held by another program past the wait, of a later version);
+// a damaged one set aside is said on standard error.
+std::shared_ptr<record::RecordWriter> openRecord(const QCommandLineParser& parser,
+                                                 const char* command);
 
 } // namespace winscreen::ctl

@@ -3,10 +3,14 @@
 #include "ctl/commands.h"
 #include "ctl/frame.h"
 #include "site/columns.h"
+#include "site/results.h"
+#include "site/runrecord.h"
 #include "site/sheettemplate.h"
 #include "site/siterun.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -36,15 +40,16 @@ QString padded(const QString& text, int cells) {
 }
 
 // The table on standard output, the results beside the sheet, the exit status.
-int report(const QString& results, const QList<ResultRow>& rows, const site::ResultHeader& names,
+int report(const QString& results, const site::RunHeading& heading, const QList<ResultRow>& rows,
            const Stop& stop, qint64 ms) {
+    const Language language = heading.language;
     sayOut(QString());
     // The columns as wide as their widest cell, in terminal cells.
     const QStringList header{Ctl::tr("row"), Ctl::tr("address"), Ctl::tr("new address"),
                              Ctl::tr("result")};
-    const auto cellsOf = [](const ResultRow& r) {
+    const auto cellsOf = [language](const ResultRow& r) {
         return std::array<QString, 4>{QString::number(r.row), r.address, r.newAddress,
-                                      site::fileWord(r.outcome.result)};
+                                      site::resultWord(r.outcome.result, language)};
     };
     int widths[4];
     for (int c = 0; c < 4; ++c)
@@ -62,8 +67,8 @@ int report(const QString& results, const QList<ResultRow>& rows, const site::Res
     };
     sayOut(line({header[0], header[1], header[2], header[3]}, Ctl::tr("detail")));
     for (const ResultRow& r : rows)
-        sayOut(line(cellsOf(r), r.outcome.detail));
-    const FileWrite written = site::writeResults(results, rows, names);
+        sayOut(line(cellsOf(r), site::wordsOf(r.outcome, language)));
+    const FileWrite written = site::writeResults(results, heading, rows);
     const site::ResultCounts counts = site::countsOf(rows);
     sayOut(QString());
     using site::RowResult;
@@ -102,6 +107,57 @@ int report(const QString& results, const QList<ResultRow>& rows, const site::Res
 
 } // namespace
 
+namespace {
+
+// "3,5-7": the sheet rows named, each one of the sheet's; throws Refusal.
+QSet<int> rowsOption(const QString& text, const QList<site::Screen>& screens) {
+    QSet<int> sheetRows;
+    for (const site::Screen& s : screens)
+        sheetRows.insert(s.row);
+    QSet<int> rows;
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString from = part.section(u'-', 0, 0).trimmed();
+        const QString to = part.contains(u'-') ? part.section(u'-', 1).trimmed() : from;
+        bool okFrom = false, okTo = false;
+        const int first = from.toInt(&okFrom), last = to.toInt(&okTo);
+        if (!okFrom || !okTo || first < 1 || last < first || last - first > site::MaxSheetRows)
+            throw Refusal{
+                Ctl::tr("--rows: '%1' is no row or range of rows (such as 3,5-7)").arg(part)};
+        for (int r = first; r <= last; ++r) {
+            if (!sheetRows.contains(r))
+                throw Refusal{Ctl::tr("--rows: row %1 is not a screen's row of the sheet").arg(r)};
+            rows.insert(r);
+        }
+    }
+    if (rows.isEmpty()) throw Refusal{Ctl::tr("--rows: no row named (such as 3,5-7)")};
+    return rows;
+}
+
+QString recordPathOf(const QCommandLineParser& parser) {
+    return parser.isSet(QStringLiteral("record")) ? parser.value(QStringLiteral("record"))
+                                                  : record::defaultPath();
+}
+
+} // namespace
+
+void addRecordOption(QCommandLineParser& parser) {
+    parser.addOption({QStringLiteral("record"),
+                      Ctl::tr("The record of hall runs (default %1).").arg(record::defaultPath()),
+                      QStringLiteral("FILE")});
+}
+
+std::shared_ptr<record::RecordWriter> openRecord(const QCommandLineParser& parser,
+                                                 const char* command) {
+    auto writer = std::make_shared<record::RecordWriter>(recordPathOf(parser));
+    const QString fault = writer->call([](record::Record*, const QString& why) { return why; });
+    if (!fault.isEmpty()) throw Refusal{fault};
+    if (const QString aside = writer->setAside(); !aside.isEmpty())
+        sayErr(Ctl::tr("winscreenctl %1: the record %2 was damaged: it was set aside as %3 and a "
+                       "new one begun")
+                   .arg(QLatin1String(command), writer->path(), aside));
+    return writer;
+}
+
 int runSite(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -112,14 +168,14 @@ int runSite(const QStringList& arguments) {
                 "is a screen: parameters (waiting for its confirmation), glyph, test texts. "
                 "Columns: ") +
         site::sheetColumnNames().join(QStringLiteral(", ")) +
-        Ctl::tr(
-            ". Only address is needed; new-address sends the parameters; window with glyph-kind "
-            "uploads the glyph from --folder. Results go to <sheet>.results.csv, each row "
-            "confirmed, sent, "
-            "no reply, not sent, stopped or answered at new address. Exit status 0 when no row "
-            "lacks a reply, 3 when one does, 4 "
-            "when the "
-            "port went away, 130 or 143 when interrupted (results written in each case)."));
+        Ctl::tr(". Only address is needed; new-address sends the parameters; window with "
+                "glyph-kind uploads the glyph from --folder. Every run and each row as it ends "
+                "is kept in the record; a row the record shows confirmed with the same values "
+                "is skipped (--again sends it). Results go to a new file beside the sheet, "
+                "<sheet>.results-DATE-TIME.csv, each row confirmed, sent, no reply, not sent, "
+                "stopped or answered at new address. Exit status 0 when no row lacks a reply, 3 "
+                "when one does, 4 when the port went away, 130 or 143 when interrupted (results "
+                "written in each case)."));
     parser.addPositionalArgument(QStringLiteral("SHEET"),
                                  Ctl::tr("The site sheet (.csv, .txt, .xlsx or .ods)."));
     addLineOptions(parser);
@@ -132,9 +188,23 @@ int runSite(const QStringList& arguments) {
          Ctl::tr("The sheet of an .xlsx or .ods workbook to read (default the first)."),
          QStringLiteral("NAME")});
     parser.addOption({QStringLiteral("results"),
-                      Ctl::tr("Where the results go (default <sheet>.results.csv); FILE.xlsx "
-                              "writes a workbook, the results coloured."),
+                      Ctl::tr("Where the results go (default <sheet>.results-DATE-TIME.csv); "
+                              "FILE.xlsx writes a workbook, the results coloured."),
                       QStringLiteral("FILE")});
+    addRecordOption(parser);
+    parser.addOption({QStringLiteral("operator"),
+                      Ctl::tr("The operator's name in the record and the results (default the "
+                              "login name)."),
+                      QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("rerun-failed"),
+                      Ctl::tr("Send only the rows that the record shows not confirmed (no "
+                              "reply, not sent, stopped, never run).")});
+    parser.addOption({QStringLiteral("rows"),
+                      Ctl::tr("Send only these sheet rows (the header is row 1): 3,5-7."),
+                      QStringLiteral("LIST")});
+    parser.addOption({QStringLiteral("again"),
+                      Ctl::tr("Send the rows that the record shows confirmed with the same "
+                              "values too.")});
     addWaitOptions(parser);
     return runCommand("site", parser, arguments, [&] {
         if (parser.positionalArguments().size() != 1)
@@ -146,20 +216,113 @@ int runSite(const QStringList& arguments) {
             sayErr(Ctl::tr("winscreenctl site: %1: %2").arg(sheet, read.formWords()));
         site::RunOptions options{sessionOptions(parser), waitOptions(parser),
                                  parser.value(QStringLiteral("port")), Session::Signals::Watched};
+        const bool dryRun = options.session.dryRun;
+        const QString operatorName = parser.isSet(QStringLiteral("operator"))
+                                         ? parser.value(QStringLiteral("operator")).trimmed()
+                                         : site::loginName();
+        if (operatorName.isEmpty()) throw Refusal{Ctl::tr("--operator: a name, please")};
+        const QString sheetPath = QFileInfo(sheet).canonicalFilePath();
+
+        // Which rows go: those named, those the record shows not done; a row
+        // confirmed with the same values is skipped unless --again.
+        QList<site::Screen> rows = read.screens;
+        if (parser.isSet(QStringLiteral("rows"))) {
+            const QSet<int> named = rowsOption(parser.value(QStringLiteral("rows")), rows);
+            rows.removeIf([&](const site::Screen& s) { return !named.contains(s.row); });
+        }
+        std::shared_ptr<record::RecordWriter> writer;
+        if (!dryRun) {
+            writer = openRecord(parser, "site");
+            QString fault;
+            const site::EarlierRows earlier = writer->call([&](record::Record* r, const QString&) {
+                return site::earlierRowsOf(*r, sheetPath, rows, options.defaultPort, &fault);
+            });
+            if (!fault.isEmpty()) throw Refusal{fault};
+            if (parser.isSet(QStringLiteral("rerun-failed"))) {
+                if (earlier.isEmpty())
+                    throw Refusal{Ctl::tr("--rerun-failed: the record %1 has no run of %2 with "
+                                          "these rows: run it without --rerun-failed")
+                                      .arg(writer->path(), sheet)};
+                rows.removeIf([&](const site::Screen& s) {
+                    const auto e = earlier.constFind(s.row);
+                    return e != earlier.cend() && !site::failed(e->outcome.result);
+                });
+            }
+            if (!parser.isSet(QStringLiteral("again")))
+                rows.removeIf([&](const site::Screen& s) {
+                    const auto e = earlier.constFind(s.row);
+                    if (e == earlier.cend() || e->outcome.result != site::RowResult::Confirmed)
+                        return false;
+                    sayOut(Ctl::tr("row %1: screen %2: confirmed %3 with the same values (run "
+                                   "%4): skipped (--again sends it)")
+                               .arg(s.row)
+                               .arg(s.address,
+                                    e->ended.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                               .arg(e->runId));
+                    return true;
+                });
+            if (rows.isEmpty() && !read.screens.isEmpty()) {
+                sayOut(Ctl::tr("nothing to send: the record shows every row chosen done"));
+                return Done;
+            }
+        }
+
+        site::RunHeading heading = site::headingOf(read, sheet);
+        heading.started = QDateTime::currentDateTime();
+        heading.toolVersion = QStringLiteral("winscreenctl " WINSCREEN_VERSION);
+        heading.operatorName = operatorName;
+        for (const site::Screen& s : rows)
+            if (const QString port = s.port.isEmpty() ? options.defaultPort : s.port;
+                !heading.ports.contains(port))
+                heading.ports << port;
+        std::unique_ptr<site::RunRecorder> recorder;
+        if (writer) {
+            record::RunFacts facts;
+            facts.started = heading.started;
+            facts.source = QStringLiteral("winscreenctl");
+            facts.toolVersion = heading.toolVersion;
+            facts.operatorName = operatorName;
+            facts.sheetPath = sheetPath;
+            facts.sheetName = QFileInfo(sheet).fileName();
+            facts.sheetDigest = QString::fromLatin1(read.digest.toHex());
+            facts.workbookSheet = read.workbookSheet;
+            facts.language =
+                read.language() == Language::Chinese ? QStringLiteral("zh") : QStringLiteral("en");
+            facts.columns = heading.columns;
+            facts.ports = heading.ports;
+            facts.retries = options.wait.retries;
+            facts.timeoutMs = options.wait.timeoutMs;
+            facts.retryAtNewAddress = options.wait.retryAtNewAddress;
+            facts.rowsPlanned = int(rows.size());
+            recorder = std::make_unique<site::RunRecorder>(writer, facts, options.defaultPort);
+        }
+        const Language language = read.language();
         QElapsedTimer total;
         total.start();
-        site::SiteRun run(options, [](const site::Screen& s, const site::RowOutcome& o) {
+        site::SiteRun run(options, [&](const site::Screen& s, const site::RowOutcome& o) {
+            if (recorder) recorder->rowEnded(s, o);
             sayOut(Ctl::tr("row %1: screen %2: %3 (%4)")
                        .arg(s.row)
-                       .arg(s.address, site::fileWord(o.result), o.detail));
+                       .arg(s.address, site::resultWord(o.result, language),
+                            site::wordsOf(o, language)));
         });
-        const site::RunResults ran = run.run(sheet, read.screens);
-        if (options.session.dryRun) return Done;
+        const site::RunResults ran = run.run(sheet, rows);
+        if (dryRun) return Done;
         const QString results = parser.isSet(QStringLiteral("results"))
                                     ? parser.value(QStringLiteral("results"))
-                                    : site::resultsPathOf(sheet);
-        return report(results, site::resultsOf(read.screens, ran.rows), site::resultHeaderOf(read),
-                      ran.stop, total.elapsed());
+                                    : site::resultsPathOf(sheet, heading.started);
+        recorder->runEnded(rows, ran, results);
+        heading.runId = recorder->runId();
+        const int status =
+            report(results, heading, site::resultsOf(rows, ran.rows), ran.stop, total.elapsed());
+        for (const QString& fault : ran.linesNotOpened)
+            sayErr(Ctl::tr("winscreenctl site: %1").arg(fault));
+        if (const QString fault = recorder->fault(); !fault.isEmpty()) {
+            sayErr(Ctl::tr("winscreenctl site: the run is not all in the record: %1").arg(fault));
+            return status == Done ? Failed : status;
+        }
+        if (!ran.linesNotOpened.isEmpty() && status == Done) return Failed;
+        return status;
     });
 }
 

@@ -31,21 +31,35 @@ Stop operatorStop() {
     return {Stop::Cause::Operator, 0, SessionWords::tr("stopped by the operator")};
 }
 
-QString ParameterOutcome::describe() const {
+QString ParameterOutcome::describe(const WordsIn& words) const {
+    const auto say = [&](const char* source) {
+        return words ? words("winscreen::SessionWords", source) : SessionWords::tr(source);
+    };
     switch (status) {
     case Status::Confirmed:
-        return SessionWords::tr("answered at try %1, %2 ms").arg(confirmedTry).arg(ms);
+        return say(QT_TRANSLATE_NOOP("winscreen::SessionWords", "answered at try %1, %2 ms"))
+            .arg(confirmedTry)
+            .arg(ms);
     case Status::NoReply:
-        return SessionWords::tr("no confirmation in %1 tries, %2 ms").arg(tries).arg(ms);
+        return say(QT_TRANSLATE_NOOP("winscreen::SessionWords",
+                                     "no confirmation in %1 tries, %2 ms"))
+            .arg(tries)
+            .arg(ms);
     case Status::AnsweredAtNewAddress:
-        return SessionWords::tr("a screen at %1 answered (it may be another screen): try %2, %3 ms")
+        return say(QT_TRANSLATE_NOOP("winscreen::SessionWords",
+                                     "a screen at %1 answered (it may be another screen): try "
+                                     "%2, %3 ms"))
             .arg(newAddress)
             .arg(confirmedTry)
             .arg(ms);
     case Status::PortLost:
-        return SessionWords::tr("port lost at try %1, %2 ms").arg(tries).arg(ms);
+        return say(QT_TRANSLATE_NOOP("winscreen::SessionWords", "port lost at try %1, %2 ms"))
+            .arg(tries)
+            .arg(ms);
     case Status::Interrupted:
-        return SessionWords::tr("interrupted at try %1, %2 ms").arg(tries).arg(ms);
+        return say(QT_TRANSLATE_NOOP("winscreen::SessionWords", "interrupted at try %1, %2 ms"))
+            .arg(tries)
+            .arg(ms);
     }
     return {};
 }
@@ -221,6 +235,7 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, const 
     if (m_dryRun) {
         link().sendParameters(values);
         outcome.tries = 1;
+        outcome.log.append({low8(values.address), 0, false});
         return outcome;
     }
     const quint8 newAddress = low8(values.newAddress);
@@ -248,6 +263,7 @@ ParameterOutcome Session::changeParameters(const ParameterValues& values, const 
                   : SessionWords::tr("parameters, try %1 of %2, to %3, waiting %4 ms");
         m_traffic.note(
             note.arg(t + 1).arg(tries).arg(toNew ? newAddress : oldAddress).arg(wait.timeoutMs));
+        outcome.log.append({toNew ? newAddress : oldAddress, m_clock.elapsed(), toNew});
         link().sendParameters(thisTry);
         outcome.tries = t + 1;
         const qint64 deadline = m_clock.elapsed() + wait.timeoutMs;

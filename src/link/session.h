@@ -70,6 +70,18 @@ struct WaitOptions {
     bool retryAtNewAddress = false;
 };
 
+// One frame of a parameter change: where it went, when (from the change's
+// first frame), and whether it is the one that was answered.
+struct ParameterTry {
+    quint8 address = 0;
+    qint64 atMs = 0;
+    bool toNewAddress = false;
+};
+
+// A text of a context in some language (the words of a sheet's run follow
+// the sheet's language); empty: the program's own.
+using WordsIn = std::function<QString(const char* context, const char* source)>;
+
 // How a parameter change ended.
 struct ParameterOutcome {
     enum class Status {
@@ -86,8 +98,9 @@ struct ParameterOutcome {
     int confirmedTry = 0; // which one was answered (1 the first)
     qint64 ms = 0;        // from the first frame to the end
     quint8 newAddress = 0;
+    QList<ParameterTry> log; // every frame sent, in order
     // "answered at try 2, 11 ms" for -v and the results' detail.
-    QString describe() const;
+    QString describe(const WordsIn& words = {}) const;
 };
 
 class Session : public QObject {

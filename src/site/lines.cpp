@@ -142,12 +142,6 @@ QList<Line> linesOf(const QString& sheet, const QList<Screen>& screens, const QS
         }
         if (at < 0) {
             at = lines.size();
-            if (at >= MaxLines)
-                throw Refusal{
-                    Site::tr("%1, row %2: more than %3 lines (ports) in one sheet: split it")
-                        .arg(sheet)
-                        .arg(s.row)
-                        .arg(MaxLines)};
             lines.append(Line{port, {}});
         }
         lines[at].screens << &s;

@@ -15,15 +15,16 @@ struct Line {
     QList<const Screen*> screens;
 };
 
-// The lines a sheet may have: each runs on a thread of its own, all at once.
-constexpr int MaxLines = 64;
+// The lines run at once, each on a thread of the pool: a sheet of more
+// waits for a thread to come free.
+constexpr int LinesAtOnce = 64;
 
 // The sheet's rows by line, in the order each line first appears; a row
 // without a port takes defaultPort. Two spellings of one line are one line
 // (a device by its real path, a server by its port and the addresses its
 // name has, every name looked up at once, now); a screen is named once on
 // its line. A dry run has one line, whatever the ports. A row without a
-// port, more than MaxLines lines and a name that cannot be looked up are
+// port and a name that cannot be looked up are
 // refused naming the row (Refusal). The lines point into screens.
 QList<Line> linesOf(const QString& sheet, const QList<Screen>& screens, const QString& defaultPort,
                     bool dryRun);

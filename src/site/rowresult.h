@@ -2,7 +2,11 @@
 // How a row of a hall's run ended: one result, with one word in the results
 // file, one in the window, and the colour it is shown in.
 
+#include "base/language.h"
+#include "link/session.h"
+
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -41,16 +45,47 @@ std::optional<quint32> colourOf(RowResult result);
 // or while they ran.
 bool failed(RowResult result);
 
-// A row's run: its result and what was done.
+// A row's run as facts: its result, and what was done and what was not.
+// Every word about a row (the results file, the command line, the window)
+// is made from these by wordsOf, in the language asked for.
 struct RowOutcome {
     RowResult result = RowResult::NotRun;
-    QString detail;
+    // The parameters: whether the row changes them, and how the change ended.
+    bool parametersPlanned = false;
+    ParameterOutcome::Status parameterStatus = ParameterOutcome::Status::NoReply;
+    QString oldAddress, newAddress; // as the sheet gives them
     // The parameters' tries: how many frames, which one was answered (0
-    // none), the time from the first frame to the end (-1: none sent).
+    // none), the time from the first frame to the end (-1: none sent), and
+    // each frame's address and time.
     int tries = 0, answeredTry = 0;
     qint64 parametersMs = -1;
-    int framesAfter = 0; // the glyph and texts written after the parameters
+    int answeringAddress = 0; // the new address, when a screen there answered
+    QList<ParameterTry> tryLog;
+    // The glyph and texts: planned, and written and left.
+    QString glyphFile; // empty: no glyph
+    bool glyphSent = false;
+    int textsPlanned = 0, textsSent = 0;
+    int framesAfter = 0;      // the glyph and texts written after the parameters
+    bool notAllLeft = false;  // some of what was written did not leave
+    Stop stop;                // the stop that cut the row short, if one did
+    bool serverReset = false; // the server reset the connection at the end
+    // Never run: its cells refused (column as the sheet names it, why), its
+    // line would not open, or the run stopped before it.
+    QList<QPair<QString, QString>> refused;
+    QString lineFault;
+    bool notReached = false; // with stop: the run stopped before this row
 };
+
+// A text of the site's catalogue in the language given.
+QString siteWords(Language language, const char* source);
+// What was done and what was not, for the results file's detail, the
+// command line's line and the window's detail column.
+QString wordsOf(const RowOutcome& outcome, Language language);
+// The result's word in the language: the file word in English, the
+// window's in Chinese.
+QString resultWord(RowResult result, Language language);
+// The result a file word names; NotRun for none.
+RowResult resultOfWord(const QString& word);
 
 struct ResultCounts {
     int confirmed = 0, sent = 0, noReply = 0, notSent = 0, stopped = 0, newAddressAnswered = 0;

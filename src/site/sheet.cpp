@@ -44,6 +44,9 @@ Screen screenOf(int rowNumber, const QHash<QString, QString>& cells, const QStri
     const auto cell = [&](const QString& name) { return cells.value(name).trimmed(); };
     Screen s;
     s.row = rowNumber;
+    for (const SheetColumn& column : sheetColumns())
+        if (const auto c = cells.constFind(column.name); c != cells.cend())
+            s.cells.append({column.name, *c});
     s.port = cell(QStringLiteral("port"));
     if (isNetworkPort(s.port) && !networkAddressOf(s.port))
         faults.add({QStringLiteral("port"),
@@ -153,6 +156,13 @@ QList<RowFault> repeatedScreens(const QString& sheet, const QList<const Screen*>
             claims.insert(target, Claim{target, s.row, "new-address", claims.size()});
     }
     return faults;
+}
+
+Language Sheet::language() const {
+    for (const QString& name : columnNames)
+        for (const QChar c : name)
+            if (c.unicode() >= 0x2E80) return Language::Chinese;
+    return Language::English;
 }
 
 QString Sheet::formWords() const {

@@ -2,6 +2,7 @@
 // A site sheet: one row a screen (its parameters, its glyph, its texts), each
 // row checked and every frame built before anything is sent.
 
+#include "base/language.h"
 #include "link/screenlink.h"
 #include "link/session.h"
 #include "protocol/messageframe.h"
@@ -42,6 +43,9 @@ struct Screen {
     std::optional<LoadedGlyph> glyph;
     quint8 glyphAddress = 0, glyphWindow = 0, glyphColour = 0;
     QList<MessageFrame> texts;
+    // The row's cells as the sheet gives them, by option name, in the
+    // columns' order: what the record keeps of it.
+    QList<QPair<QString, QString>> cells;
 };
 
 // A sheet read: its screens, and the text form it was found in.
@@ -63,6 +67,9 @@ struct Sheet {
     // "GB18030 (not UTF-8, no mark), cells separated by commas", in the
     // program's language.
     QString formWords() const;
+    // The language of the sheet's headers: Chinese when one is written in
+    // Chinese, else English. The words about its rows speak it.
+    Language language() const;
 };
 
 // The sheet at path: an .xlsx workbook's sheet (the one named, or the

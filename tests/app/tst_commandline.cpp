@@ -375,7 +375,7 @@ void TestCommandLine::siteSheetOnAHall() {
         QCOMPARE(fromGbk(s.stored[0].text).trimmed(), uppers[i]);
         QCOMPARE(fromGbk(s.temporary[1].text).trimmed(), QStringLiteral("请A001号"));
     }
-    QFile results(dir.filePath(QStringLiteral("hall.results.csv")));
+    QFile results(test::resultsFileIn(dir.path(), QStringLiteral("hall")));
     QVERIFY(results.open(QIODevice::ReadOnly));
     QCOMPARE(results.readAll().count("confirmed"), 3);
 

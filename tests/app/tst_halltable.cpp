@@ -14,6 +14,18 @@ using namespace winscreen;
 using site::RowOutcome;
 using site::RowResult;
 
+namespace {
+// An outcome with its tries: how many, which was answered, the time.
+RowOutcome outcome(RowResult result, int tries = 0, int answered = 0, qint64 ms = -1) {
+    RowOutcome o;
+    o.result = result;
+    o.tries = tries;
+    o.answeredTry = answered;
+    o.parametersMs = ms;
+    return o;
+}
+} // namespace
+
 class TestHallTable : public QObject {
     Q_OBJECT
 private slots:
@@ -76,13 +88,13 @@ void TestHallTable::sheetAsRead() {
 
 void TestHallTable::outcomesThroughARun() {
     const int result = m_table->resultColumn() + THallTable::Result;
-    m_table->setOutcome(2, RowOutcome{RowResult::NoReply, QStringLiteral("no confirmation")});
-    m_table->setOutcome(4, RowOutcome{RowResult::Sent, {}});
+    m_table->setOutcome(2, outcome(RowResult::NoReply));
+    m_table->setOutcome(4, outcome(RowResult::Sent));
     // A rerun of both: blank until each row's outcome comes.
     m_table->beginRun({2, 4});
     QCOMPARE(at(2, result).toString(), QString());
     QCOMPARE(at(4, result).toString(), QString());
-    m_table->setOutcome(2, RowOutcome{RowResult::Confirmed, QStringLiteral("answered"), 1, 1, 80});
+    m_table->setOutcome(2, outcome(RowResult::Confirmed, 1, 1, 80));
     QCOMPARE(at(2, result).toString(), QStringLiteral("确认"));
     QCOMPARE(at(2, result + THallTable::Answered).toString(), QStringLiteral("第 1 次"));
     QCOMPARE(at(2, result + THallTable::Time).toString(), QStringLiteral("80 毫秒"));
@@ -116,7 +128,7 @@ void TestHallTable::resultWordsAndColours() {
     QFETCH(QString, word);
     QFETCH(QColor, colour);
     const int column = m_table->resultColumn() + THallTable::Result;
-    m_table->setOutcome(2, RowOutcome{RowResult(result), {}});
+    m_table->setOutcome(2, outcome(RowResult(result)));
     QCOMPARE(at(2, column).toString(), word);
     QCOMPARE(at(2, column, Qt::BackgroundRole).value<QColor>(), colour);
     QCOMPARE(at(2, column, Qt::ForegroundRole).value<QColor>(),

@@ -8,6 +8,7 @@
 #include "app/widgets.h"
 #include "files/xlsx.h"
 #include "fixtures/hostile/hostilesheets.h"
+#include "record/record.h"
 #include "support/examplescreens.h"
 #include "support/files.h"
 #include "support/hall.h"
@@ -500,8 +501,10 @@ void TestHallWindow::refusedRowsInTheResults() {
     // Both forms of the results hold every row of the sheet, in its order.
     const QString csv = f.w.path(QStringLiteral("results.csv"));
     QVERIFY(f.hall->saveResults(csv).ok);
-    const QStringList lines =
-        QString::fromUtf8(readFile(csv)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // The rows after the run's facts and an empty line.
+    const QStringList lines = QString::fromUtf8(readFile(csv))
+                                  .section(QStringLiteral("\r\n\r\n"), 1)
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
     QVERIFY2(lines[2].startsWith(QStringLiteral("3,5,300,not sent,")) &&
                  lines[2].contains(QStringLiteral("new-address")),
@@ -513,8 +516,12 @@ void TestHallWindow::refusedRowsInTheResults() {
     QVERIFY(f.hall->saveResults(xlsx).ok);
     const Outcome<XlsxSheet> book = readXlsx(readFile(xlsx));
     QVERIFY2(book, qPrintable(book.reason()));
-    QCOMPARE(book->rows.size(), 4);
-    QCOMPARE(book->rows[2].value(3), QStringLiteral("not sent"));
+    // The run's facts, the header, the rows.
+    qsizetype header = 0;
+    while (header < book->rows.size() && book->rows[header].value(0) != QLatin1String("row"))
+        ++header;
+    QCOMPARE(book->rows.size(), header + 4);
+    QCOMPARE(book->rows[header + 2].value(3), QStringLiteral("not sent"));
 }
 
 void TestHallWindow::closingDuringARun_data() {
@@ -687,11 +694,39 @@ void TestHallWindow::resultsSaved() {
     SimulatedHall screens(2);
     HallFixture f(screens.line.portPath());
     QVERIFY(f.open("address,new-address\n1,5\n2,6\n"));
+    QSignalSpy recorded(f.hall, &THallWindow::runRecorded);
     QVERIFY(f.run(f.hall->RunButton));
+    QVERIFY(recorded.count() > 0 || recorded.wait(10000));
+    const qint64 runId = recorded.first().first().toLongLong();
+    QVERIFY(runId > 0);
+    // The run is in the record, each row with its tries, whether or not
+    // its results are saved.
+    {
+        record::Record::Opened opened =
+            record::Record::open(f.w.path(QStringLiteral("record.sqlite")));
+        QVERIFY2(opened.record, qPrintable(opened.fault));
+        const auto run = opened.record->run(runId);
+        QVERIFY(run && *run);
+        QCOMPARE((*run)->source, QStringLiteral("window"));
+        QCOMPARE((*run)->ports, QStringList{screens.line.portPath()});
+        QVERIFY((*run)->ended.isValid());
+        const auto rows = opened.record->rowsOf(runId);
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), 2);
+        for (const record::RowFacts& row : *rows) {
+            QCOMPARE(row.result, QStringLiteral("confirmed"));
+            QCOMPARE(row.tries.size(), 1);
+            QCOMPARE(row.tries[0].answer, QStringLiteral("confirmed"));
+        }
+        QCOMPARE(rows->value(0).tries.value(0).address, 1);
+        QCOMPARE(rows->value(1).targetValue, 6);
+    }
     const QString csv = f.w.path(QStringLiteral("site.results.csv"));
     QVERIFY(f.hall->saveResults(csv).ok);
     const QByteArray saved = readFile(csv);
-    QVERIFY(saved.startsWith("\xEF\xBB\xBFrow,address,new-address,result,detail\r\n"));
+    QVERIFY2(saved.startsWith("\xEF\xBB\xBFrun," + QByteArray::number(runId) + "\r\ndate,"),
+             saved.constData());
+    QVERIFY(saved.contains("\r\n\r\nrow,address,new-address,result,detail\r\n"));
     QVERIFY2(saved.contains("\r\n2,1,5,confirmed,") && saved.contains("\r\n3,2,6,confirmed,"),
              saved.constData());
     QVERIFY(f.hall->saveResults(f.w.path(QStringLiteral("site.results.xlsx"))).ok);

@@ -229,9 +229,9 @@ void TestLanguage::commandLine() {
     QVERIFY2(found, qPrintable(r.err + r.out));
 }
 
-// A sheet run under zh_CN against a simulated screen whose own texts are
-// Chinese too (the catalogue installed in this process): the table and the
-// summary follow the language, the result words and the CSV's header do not.
+// A Chinese sheet run under zh_CN against a simulated screen whose own texts
+// are Chinese too (the catalogue installed in this process): the table and
+// the summary follow the language, the results file the sheet's.
 void TestLanguage::sheetAndSimulatorInChinese() {
     installTranslations(*qApp, Language::Chinese);
     QTemporaryDir dir;
@@ -240,7 +240,7 @@ void TestLanguage::sheetAndSimulatorInChinese() {
     sim::ScreenSimulator screen(&line, {sim::ScreenState{}}, sim::RadioModule{});
     QFile sheet(dir.filePath(QStringLiteral("hall.csv")));
     QVERIFY(sheet.open(QIODevice::WriteOnly));
-    QVERIFY(sheet.write("address,new-address,upper-stored\n1,7,业务一\n") > 0);
+    QVERIFY(sheet.write("原屏地址,新屏地址,上行上电信息（存储）\n1,7,业务一\n") > 0);
     sheet.close();
     const CtlRun site = ctlUnder(QStringLiteral("zh_CN.UTF-8"),
                                  {QStringLiteral("site"), QStringLiteral("hall.csv"),
@@ -253,13 +253,16 @@ void TestLanguage::sheetAndSimulatorInChinese() {
     const QStringList header = site.out.split(u'\n').filter(
         QRegularExpression(QStringLiteral("^行 +地址 +新地址 +结果 +说明$")));
     QVERIFY2(header.size() == 1, qPrintable(site.out));
-    QFile results(dir.filePath(QStringLiteral("hall.results.csv")));
+    // The results in the sheet's language: its facts, its columns, its words.
+    QFile results(test::resultsFileIn(dir.path(), QStringLiteral("hall")));
     QVERIFY(results.open(QIODevice::ReadOnly));
-    const QList<QByteArray> rows = results.readAll().split('\n');
+    const QByteArray file = results.readAll();
+    QVERIFY2(file.startsWith("\xEF\xBB\xBF运行,"), file.constData()); // UTF-8, marked for Excel
+    QVERIFY2(file.contains("\r\n操作员,"), file.constData());
+    const QList<QByteArray> rows = test::resultsTable(file).split('\n');
     QCOMPARE(rows.value(0),
-             QByteArray(
-                 "\xEF\xBB\xBFrow,address,new-address,result,detail\r")); // UTF-8, marked for Excel
-    QVERIFY2(rows.value(1).startsWith("2,1,7,confirmed,"), rows.value(1).constData());
+             QByteArray("\xEF\xBB\xBF行,原屏地址,新屏地址,上行上电信息（存储）,结果,说明\r"));
+    QVERIFY2(rows.value(1).startsWith("2,1,7,业务一,确认,"), rows.value(1).constData());
     QVERIFY2(QString::fromUtf8(rows.value(1)).contains(QStringLiteral("第 1 次尝试得到应答")),
              rows.value(1).constData());
     // The simulator's log: the traffic log's decode, then what the screen did, both in Chinese.

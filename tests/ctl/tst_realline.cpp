@@ -156,20 +156,46 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 // The results file's rows after the header: row, address, new address and
 // result (the tests' cells hold no comma), then the detail, unquoted.
+// The rows of a results file (after its header): row, address, new address,
+// result, detail; path either the file or "FOLDER/STEM.results.csv" for the
+// newest run of the sheet STEM there.
 QList<QStringList> resultRows(const QString& path) {
-    QFile f(path);
+    QString file = path;
+    if (path.endsWith(QLatin1String(".results.csv")) && !QFile::exists(path)) {
+        const QFileInfo info(path);
+        file = test::resultsFileIn(info.path(), info.fileName().left(info.fileName().size() - 12));
+    }
+    QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return {};
+    // Each line's cells, a quoted cell's commas and doubled quotes its own.
+    const auto cellsOf = [](const QString& line) {
+        QStringList cells{QString()};
+        bool quoted = false;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line[i];
+            if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+                cells.last() += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = !quoted;
+            } else if (c == u',' && !quoted) {
+                cells << QString();
+            } else {
+                cells.last() += c;
+            }
+        }
+        return cells;
+    };
+    const QList<QByteArray> lines = test::resultsTable(f.readAll()).mid(3).split('\n');
+    const QStringList header = cellsOf(QString::fromUtf8(lines.value(0).trimmed()));
+    const qsizetype result = header.indexOf(QStringLiteral("result"));
     QList<QStringList> rows;
-    const QList<QByteArray> lines = f.readAll().split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString line = QString::fromUtf8(lines[i].trimmed());
         if (line.isEmpty()) continue;
-        QStringList cells = line.section(u',', 0, 3).split(u',');
-        QString detail = line.section(u',', 4);
-        if (detail.startsWith(u'"'))
-            detail = detail.mid(1, detail.size() - 2)
-                         .replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        rows << (cells << detail);
+        const QStringList cells = cellsOf(line);
+        rows << QStringList{cells.value(0), cells.value(1), cells.value(2), cells.value(result),
+                            cells.value(result + 1)};
     }
     return rows;
 }
@@ -655,7 +681,11 @@ void TestRealLine::signalKeepsResults() {
     QCOMPARE(r.status, 128 + signal);
     QVERIFY2(r.ms < 5000, qPrintable(QString::number(r.ms)));
     QCOMPARE(line.frames.size(), 1); // nothing after the frame in flight
-    const QList<QStringList> rows = resultRows(dir.filePath(QStringLiteral("stop.results.csv")));
+    // The results of this run in a file of their own; an earlier file stays as it was.
+    QCOMPARE(test::readFile(dir.filePath(QStringLiteral("stop.results.csv"))),
+             QByteArray("an earlier run's results\n"));
+    const QList<QStringList> rows =
+        resultRows(test::resultsFileIn(dir.path(), QStringLiteral("stop")));
     QCOMPARE(rows.size(), 3);
     // The row cut off while it waited was stopped, not unanswered.
     QCOMPARE(rows[0].value(3), QStringLiteral("stopped"));
@@ -697,7 +727,7 @@ void TestRealLine::repeatedScreensRefused() {
     QVERIFY2(r.err.contains(says), qPrintable(r.err));
     QTest::qWait(100);
     QCOMPARE(line.bytesIn, 0); // nothing was sent
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("twice.results.csv"))));
+    QVERIFY(test::resultsFileIn(dir.path(), QStringLiteral("twice")).isEmpty());
 }
 
 namespace {
@@ -743,7 +773,8 @@ void TestRealLine::linesRunAtOnce() {
                                  bLast.toString())));
     // The results stay in the sheet's order.
     const QStringList results =
-        QString::fromUtf8(test::readFile(dir.filePath(QStringLiteral("lines.results.csv"))))
+        QString::fromUtf8(test::resultsTable(test::readFile(
+                              test::resultsFileIn(dir.path(), QStringLiteral("lines")))))
             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(results.size(), 7);
     for (int row = 2; row <= 7; ++row)
@@ -761,7 +792,9 @@ void TestRealLine::lineWithoutPortRefused_data() {
 }
 
 void TestRealLine::lineWithoutPortRefused() {
-    // Either way nothing goes out on the line that is there.
+    // A row without a line refuses the sheet: nothing goes out on the line
+    // that is there. A line that will not open leaves its rows `not sent`,
+    // with why, and the other line runs.
     QFETCH(bool, missingDevice);
     QFETCH(QString, says);
     ScriptedLine line;
@@ -770,12 +803,24 @@ void TestRealLine::lineWithoutPortRefused() {
               "port,address,new-address\n" + line.port().toUtf8() + ",1,2\n" +
                   (missingDevice ? QByteArray("/dev/winscreen-no-such-line") : QByteArray()) +
                   ",1,2\n");
-    const CtlRun r = winscreenctl(args({"site", "lines.csv"}), dir.path());
-    QCOMPARE(r.status, 2);
+    const CtlRun r =
+        winscreenctl(args({"site", "lines.csv", "--timeout", "300", "--retries", "0"}), dir.path());
     QVERIFY2(r.err.contains(says), qPrintable(r.err));
-    QTest::qWait(100);
-    QCOMPARE(line.bytesIn, 0);
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("lines.results.csv"))));
+    if (!missingDevice) {
+        QCOMPARE(r.status, 2);
+        QTest::qWait(100);
+        QCOMPARE(line.bytesIn, 0);
+        QVERIFY(test::resultsFileIn(dir.path(), QStringLiteral("lines")).isEmpty());
+        return;
+    }
+    QCOMPARE(r.status, 3); // the line there: its screen did not answer
+    QVERIFY(line.bytesIn > 0);
+    const QList<QStringList> rows =
+        resultRows(test::resultsFileIn(dir.path(), QStringLiteral("lines")));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].value(3), QStringLiteral("no reply"));
+    QCOMPARE(rows[1].value(3), QStringLiteral("not sent"));
+    QVERIFY2(rows[1].value(4).contains(says), qPrintable(rows[1].join(u',')));
 }
 
 QTEST_MAIN(TestRealLine)

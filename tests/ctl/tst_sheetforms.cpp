@@ -161,7 +161,7 @@ void TestSheetForms::resultsOpenInASpreadsheet() {
     QTemporaryDir dir;
     QFile sheet(dir.filePath(QStringLiteral("hall.csv")));
     QVERIFY(sheet.open(QIODevice::WriteOnly));
-    sheet.write("address,upper-stored\n5,业务一\n");
+    sheet.write("原屏地址,上行上电信息（存储）\n5,业务一\n");
     sheet.close();
     // In Chinese, so that the results hold more than ASCII.
     QProcessEnvironment chinese = QProcessEnvironment::systemEnvironment();
@@ -171,25 +171,28 @@ void TestSheetForms::resultsOpenInASpreadsheet() {
                                         QStringLiteral("--port"), pty.slavePath()},
                                        {dir.path(), chinese, {}, {}, 60000, {}});
     QVERIFY2(site.status == 0, site.err.constData());
-    const QByteArray results = readFile(dir.filePath(QStringLiteral("hall.results.csv")));
-    QVERIFY2(results.startsWith("\xEF\xBB\xBFrow,address,new-address,result,detail\r\n"),
-             results.constData());
+    const QString resultsPath = resultsFileIn(dir.path(), QStringLiteral("hall"));
+    const QByteArray results = resultsTable(readFile(resultsPath));
+    QVERIFY2(
+        results.startsWith("\xEF\xBB\xBF行,原屏地址,新屏地址,上行上电信息（存储）,结果,说明\r\n"),
+        results.constData());
     const QString detail =
-        QString::fromUtf8(results).split(QStringLiteral("\r\n")).value(1).section(u',', 4);
+        QString::fromUtf8(results).split(QStringLiteral("\r\n")).value(1).section(u',', 5);
     QVERIFY2(detail.contains(QChar(0x6761)), qPrintable(detail)); // "1 条文字"
 
     // LibreOffice takes the file as a spreadsheet takes a UTF-8 CSV: the mark
     // is no part of the first cell; openpyxl reads what it saved.
     QProcessEnvironment office = QProcessEnvironment::systemEnvironment();
     office.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("office-profile")));
-    const ProgramRun converted = runProgram(
-        soffice,
-        {QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76,1"),
-         QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"),
-         dir.path(), dir.filePath(QStringLiteral("hall.results.csv"))},
-        {dir.path(), office, {}, {}, 180000, {}});
-    QVERIFY2(converted.ok() && QFile::exists(dir.filePath(QStringLiteral("hall.results.xlsx"))),
-             converted.err.constData());
+    const ProgramRun converted =
+        runProgram(soffice,
+                   {QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76,1"),
+                    QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                    QStringLiteral("--outdir"), dir.path(), resultsPath},
+                   {dir.path(), office, {}, {}, 180000, {}});
+    const QString convertedPath =
+        resultsPath.left(resultsPath.size() - 4) + QStringLiteral(".xlsx");
+    QVERIFY2(converted.ok() && QFile::exists(convertedPath), converted.err.constData());
     QProcessEnvironment utf8 = QProcessEnvironment::systemEnvironment();
     utf8.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
     const ProgramRun read =
@@ -197,15 +200,19 @@ void TestSheetForms::resultsOpenInASpreadsheet() {
                    {QStringLiteral("-c"),
                     QStringLiteral("import json, sys, openpyxl\n"
                                    "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                   "print(json.dumps([[c.value for c in row] for row in "
-                                   "sheet.iter_rows()], ensure_ascii=False))"),
-                    dir.filePath(QStringLiteral("hall.results.xlsx"))},
+                                   "rows = [[c.value for c in row] for row in sheet.iter_rows()]\n"
+                                   "print(rows[0][0], rows[5][0])\n"
+                                   "at = [r[0] for r in rows].index('行')\n"
+                                   "print(json.dumps(rows[at:], ensure_ascii=False))"),
+                    convertedPath},
                    {{}, utf8, {}, {}, 60000, {}});
     QVERIFY2(read.ok(), read.err.constData());
-    const QString cells = QString::fromUtf8(read.out).trimmed();
-    QCOMPARE(cells, QStringLiteral("[[\"row\", \"address\", \"new-address\", \"result\", "
-                                   "\"detail\"], [2, 5, 5, \"sent\", \"%1\"]]")
-                        .arg(detail));
+    const QStringList out = QString::fromUtf8(read.out).trimmed().split(u'\n');
+    QCOMPARE(out.value(0), QStringLiteral("运行 操作员"));
+    QCOMPARE(out.value(1),
+             QStringLiteral("[[\"行\", \"原屏地址\", \"新屏地址\", \"上行上电信息（存储）\", "
+                            "\"结果\", \"说明\"], [2, 5, 5, \"业务一\", \"已发送\", \"%1\"]]")
+                 .arg(detail));
 }
 
 void TestSheetForms::resultsAsAWorkbook() {
@@ -225,9 +232,10 @@ void TestSheetForms::resultsAsAWorkbook() {
     QVERIFY2(site.status == 3, qPrintable(QString::number(site.status) + u' ' + site.out +
                                           site.err)); // one row without a reply
     QVERIFY2(site.out.contains(QStringLiteral("results in hall.xlsx")), qPrintable(site.out));
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("hall.results.csv"))));
+    QVERIFY(resultsFileIn(dir.path(), QStringLiteral("hall")).isEmpty());
 
-    // openpyxl reads each row's values and the result cell's fill.
+    // openpyxl reads each row's values and the result cell's fill, after the
+    // run's facts.
     QProcessEnvironment utf8 = QProcessEnvironment::systemEnvironment();
     utf8.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
     const ProgramRun read = runProgram(
@@ -236,9 +244,12 @@ void TestSheetForms::resultsAsAWorkbook() {
          QStringLiteral(
              "import sys, openpyxl\n"
              "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
-             "for row in sheet.iter_rows(min_row=2):\n"
-             "    fill = row[3].fill\n"
-             "    print(row[0].value, repr(row[1].value), repr(row[2].value), row[3].value,\n"
+             "rows = list(sheet.iter_rows())\n"
+             "at = [r[0].value for r in rows].index('row')\n"
+             "result = [c.value for c in rows[at]].index('result')\n"
+             "for row in rows[at + 1:]:\n"
+             "    fill = row[result].fill\n"
+             "    print(row[0].value, repr(row[1].value), repr(row[2].value), row[result].value,\n"
              "          fill.fgColor.rgb if fill.fill_type == 'solid' else 'plain', sep='|')"),
          dir.filePath(QStringLiteral("hall.xlsx"))},
         {{}, utf8, {}, {}, 60000, {}});

@@ -131,6 +131,12 @@ QString readText(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// The table of the results the newest run of the sheet STEM left in folder:
+// its header line and rows.
+QString resultsText(const QString& folder, const QString& stem) {
+    return readText(test::resultsFileIn(folder, stem)).section(QStringLiteral("\r\n\r\n"), 1);
+}
+
 QStringList setArguments(const QString& port) {
     return {QStringLiteral("set"),       QStringLiteral("--port"), port,
             QStringLiteral("--address"), QStringLiteral("1"),      QStringLiteral("--new-address"),
@@ -155,7 +161,7 @@ private slots:
     void signalEndsRun();
     void staleAndForeignReplies_data();
     void staleAndForeignReplies();
-    void oneClosedPortRefusesAtOnce();
+    void linesThatWillNotOpen();
     void tooManyLinesRefused();
     void answerJustBeforeTheClose_data();
     void answerJustBeforeTheClose();
@@ -265,7 +271,7 @@ void TestHostileLine::busyServer() {
                  r.err.contains(QLatin1String("another client may hold the line")),
              qPrintable(r.err));
     if (sheet && r.status == 4) {
-        const QString results = readText(dir.filePath(QStringLiteral("hall.results.csv")));
+        const QString results = resultsText(dir.path(), QStringLiteral("hall"));
         QVERIFY2(results.contains(QLatin1String("2,1,5,no reply")) ||
                      results.contains(QLatin1String("2,1,5,not sent")),
                  qPrintable(results));
@@ -307,14 +313,14 @@ void TestHostileLine::stalledServer() {
     QCOMPARE(r.status, 4);
     QVERIFY2(r.err.contains(QLatin1String("still queued after 3 s: the server takes nothing")),
              qPrintable(r.err));
-    const QString results = readText(dir.filePath(QStringLiteral("stall.results.csv")));
+    const QString results = resultsText(dir.path(), QStringLiteral("stall"));
     QVERIFY2(results.contains(QLatin1String(",sent,")) &&
                  results.contains(QLatin1String(",not sent,")),
              qPrintable(results));
     // The row whose frame still waited is not sent; every sent row came before it.
     const QStringList lines = results.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
     const qsizetype firstNotSent =
-        lines.indexOf(QRegularExpression(QStringLiteral("^\\d+,\\d+,\\d+,not sent,.*")));
+        lines.indexOf(QRegularExpression(QStringLiteral("^\\d+,\\d+,\\d+,.*,not sent,.*")));
     QVERIFY(firstNotSent > 0);
     for (qsizetype i = firstNotSent; i < lines.size(); ++i)
         QVERIFY2(!lines[i].contains(QLatin1String(",sent,")), qPrintable(lines[i]));
@@ -373,8 +379,8 @@ void TestHostileLine::signalEndsRun() {
                                              : QLatin1String("interrupted (SIGTERM)")),
              qPrintable(r.err));
     if (arguments.front() == QLatin1String("site")) {
-        const QString results = readText(dir.filePath(QStringLiteral("hall.results.csv")));
-        QVERIFY2(results.startsWith(QLatin1String("row,address,new-address,result,detail")),
+        const QString results = resultsText(dir.path(), QStringLiteral("hall"));
+        QVERIFY2(results.startsWith(QLatin1String("row,address,new-address,")),
                  qPrintable(results));
         QCOMPARE(results.count(QLatin1String("\r\n")), 41);
     }
@@ -419,10 +425,11 @@ void TestHostileLine::staleAndForeignReplies() {
     QVERIFY2(readText(log).contains(logged), qPrintable(readText(log)));
 }
 
-void TestHostileLine::oneClosedPortRefusesAtOnce() {
+void TestHostileLine::linesThatWillNotOpen() {
     // Three servers that never answer a connection, and one closed port:
-    // the closed port refuses the run, and the connections still waiting
-    // are given up then, not at the end of their 3 s.
+    // each line is tried at once, its rows `not sent` with its own reason,
+    // and the run ends when the connections' time is up, not one after
+    // another's.
     SilentListener hung1(true), hung2(true), hung3(true);
     quint16 closed = 0;
     {
@@ -438,30 +445,38 @@ void TestHostileLine::oneClosedPortRefusesAtOnce() {
         sheet.write(tcp(port).toUtf8() + ",1,2\n");
     sheet.close();
     const CtlRun r = winscreenctl({QStringLiteral("site"), sheet.fileName()}, dir.path());
-    qInfo("refused after %lld ms", r.ms);
-    QCOMPARE(r.status, 2);
-    QVERIFY2(r.err.contains(tcp(closed)), qPrintable(r.err));
-    QVERIFY2(r.ms < LineTransport::ConnectMs, qPrintable(QString::number(r.ms)));
+    qInfo("ended after %lld ms", r.ms);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(
+        r.out.contains(QLatin1String("4 screens: 0 confirmed, 0 sent, 0 no reply, 4 not sent")),
+        qPrintable(r.out));
+    for (const quint16 port : {hung1.port, hung2.port, hung3.port, closed})
+        QVERIFY2(r.err.contains(tcp(port)), qPrintable(r.err));
+    QVERIFY2(r.ms < 2 * LineTransport::ConnectMs, qPrintable(QString::number(r.ms)));
 }
 
 void TestHostileLine::tooManyLinesRefused() {
-    // Rows each on a port of its own, one more than a run takes: refused
-    // naming the row that would be the line too many, before any port is
-    // tried (nothing listens on them).
+    // Rows each on a port of its own, more than the pool runs at once, and
+    // nothing listens on them: every line is tried in its turn, each row is
+    // `not sent` with its line's reason, and the run ends (status 1).
     QTemporaryDir dir;
     QFile sheet(dir.filePath(QStringLiteral("hall.csv")));
     QVERIFY(sheet.open(QIODevice::WriteOnly));
     sheet.write("port,address\n");
-    for (int n = 1; n <= site::MaxLines + 1; ++n)
+    const int lines = site::LinesAtOnce + 6;
+    for (int n = 1; n <= lines; ++n)
         sheet.write(tcp(quint16(40000 + n)).toUtf8() + ",1\n");
     sheet.close();
-    const CtlRun r = winscreenctl({QStringLiteral("site"), sheet.fileName()}, dir.path());
-    QCOMPARE(r.status, 2);
+    const CtlRun r =
+        winscreenctl({QStringLiteral("site"), sheet.fileName(), QStringLiteral("--record"),
+                      dir.filePath(QStringLiteral("record.sqlite"))},
+                     dir.path());
+    QCOMPARE(r.status, 1);
     QVERIFY2(
-        r.err.contains(QStringLiteral("row %1: more than %2 lines (ports) in one sheet: split it")
-                           .arg(site::MaxLines + 2)
-                           .arg(site::MaxLines)),
-        qPrintable(r.err));
+        r.out.contains(
+            QStringLiteral("%1 screens: 0 confirmed, 0 sent, 0 no reply, %1 not sent").arg(lines)),
+        qPrintable(r.out));
+    QVERIFY2(r.err.contains(tcp(quint16(40000 + lines))), qPrintable(r.err));
 }
 
 void TestHostileLine::answerJustBeforeTheClose_data() {
@@ -517,8 +532,9 @@ void TestHostileLine::answerJustBeforeTheClose() {
     const qsizetype in = logged.indexOf(QStringLiteral("IN   A0 32 B0 00 00 00 00 00 0B"));
     QVERIFY2(in >= 0, qPrintable(logged));
     const QStringList rows =
-        readText(dir.filePath(QStringLiteral("hall.results.csv"))).split(QStringLiteral("\r\n"));
-    QVERIFY2(rows.value(1).startsWith(QStringLiteral("2,1,11,%1,").arg(result)),
+        resultsText(dir.path(), QStringLiteral("hall")).split(QStringLiteral("\r\n"));
+    QVERIFY2(rows.value(1).startsWith(QStringLiteral("2,1,11,")) &&
+                 rows.value(1).contains(QStringLiteral(",%1,").arg(result)),
              qPrintable(rows.join(u'|')));
     QVERIFY2(rows.value(1).contains(detail), qPrintable(rows.value(1)));
 }

@@ -5,6 +5,7 @@
 
 #include "site/columns.h"
 #include "site/lines.h"
+#include "site/results.h"
 #include "site/siterun.h"
 #include "support/examplescreens.h"
 
@@ -157,12 +158,13 @@ void TestSiteRun::fixtureSheetsOfEveryForm() {
         if (plain.rows[i].screen)
             QCOMPARE(framesOf(*read.rows[i].screen), framesOf(*plain.rows[i].screen));
     }
-    // The results name the address columns as the sheet does.
-    QCOMPARE(resultHeaderOf(read.form).address, sheet.contains(QLatin1String("-zh"))
-                                                    ? QStringLiteral("原屏地址(001-255)：")
-                                                    : QStringLiteral("address"));
-    QVERIFY(resultsCsv({}, resultHeaderOf(read.form))
-                .contains(resultHeaderOf(read.form).address.toUtf8()));
+    // The results name the columns as the sheet does, and speak its language.
+    const bool chinese = sheet.contains(QLatin1String("-zh"));
+    const QList<QStringList> table = resultsTable(headingOf(read.form, read.path), {});
+    QCOMPARE(table.last().value(1),
+             chinese ? QStringLiteral("原屏地址(001-255)：") : QStringLiteral("address"));
+    QCOMPARE(table.last().value(0), chinese ? QStringLiteral("行") : QStringLiteral("row"));
+    QCOMPARE(read.form.language(), chinese ? Language::Chinese : Language::English);
     // The hall's rows are all runnable; the other sheet refuses its second row's text.
     if (same == QLatin1String("hall.csv")) {
         QCOMPARE(resultsOf(read, {}).size(), 3);
@@ -229,7 +231,7 @@ void TestSiteRun::stopBeforeTheRun() {
     QVERIFY(!ran.stop.words.isEmpty());
     for (const int row : {2, 3}) {
         QCOMPARE(ran.rows.value(row).result, RowResult::NotSent);
-        QCOMPARE(ran.rows.value(row).detail, detail);
+        QCOMPARE(wordsOf(ran.rows.value(row), Language::English), detail);
     }
     QTest::qWait(100);
     QVERIFY(screens.frames.isEmpty());
@@ -275,22 +277,44 @@ void TestSiteRun::everyRowOfACheckedSheetInTheResults() {
     const QString path = writeSheet("address,new-address\n1,11\n300,12\n3,13\n");
     const CheckedSheet sheet = checkSheet(path, {});
     QMap<int, RowOutcome> outcomes;
-    outcomes.insert(2,
-                    RowOutcome{RowResult::Confirmed, QStringLiteral("answered at try 1, 80 ms")});
+    RowOutcome confirmed;
+    confirmed.result = RowResult::Confirmed;
+    confirmed.parametersPlanned = true;
+    confirmed.parameterStatus = ParameterOutcome::Status::Confirmed;
+    confirmed.oldAddress = QStringLiteral("1");
+    confirmed.newAddress = QStringLiteral("11");
+    confirmed.tries = confirmed.answeredTry = 1;
+    confirmed.parametersMs = 80;
+    outcomes.insert(2, confirmed);
     const QList<ResultRow> rows = resultsOf(sheet, outcomes);
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].outcome.result, RowResult::Confirmed);
     QCOMPARE(rows[1].row, 3);
     QCOMPARE(rows[1].address, QStringLiteral("300"));
     QCOMPARE(rows[1].outcome.result, RowResult::NotSent);
-    QVERIFY2(rows[1].outcome.detail.contains(QStringLiteral("address: ")),
-             qPrintable(rows[1].outcome.detail));
+    const QString refusedWords = wordsOf(rows[1].outcome, Language::English);
+    QVERIFY2(refusedWords.contains(QStringLiteral("address: ")), qPrintable(refusedWords));
     QCOMPARE(rows[2].outcome.result, RowResult::NotRun);
-    const QList<QByteArray> lines = resultsCsv(rows).split('\n');
-    QCOMPARE(lines.value(0), QByteArray("\xEF\xBB\xBFrow,address,new-address,result,detail\r"));
-    QCOMPARE(lines.value(1), QByteArray("2,1,11,confirmed,\"answered at try 1, 80 ms\"\r"));
-    QVERIFY2(lines.value(2).startsWith("3,300,12,not sent,"), lines.value(2).constData());
-    QCOMPARE(lines.value(3), QByteArray("4,3,13,,\r"));
+    // The run's facts a line each, an empty line, then the rows.
+    RunHeading heading = headingOf(sheet.form, path);
+    heading.runId = 7;
+    heading.started = QDateTime(QDate(2026, 12, 18), QTime(9, 30, 5));
+    heading.ports = QStringList{QStringLiteral("/dev/ttyUSB0")};
+    heading.toolVersion = QStringLiteral("winscreenctl 1.0.0");
+    heading.operatorName = QStringLiteral("li");
+    const QList<QByteArray> lines = resultsCsv(heading, rows).split('\n');
+    QCOMPARE(lines.value(0), QByteArray("\xEF\xBB\xBFrun,7\r"));
+    QVERIFY2(lines.value(1).startsWith("date,2026-12-18 09:30:05"), lines.value(1).constData());
+    QCOMPARE(lines.value(2), QByteArray("port,/dev/ttyUSB0\r"));
+    QCOMPARE(lines.value(3), ("sheet," + QFileInfo(path).absoluteFilePath().toUtf8() + "\r"));
+    QCOMPARE(lines.value(4), QByteArray("tool,winscreenctl 1.0.0\r"));
+    QCOMPARE(lines.value(5), QByteArray("operator,li\r"));
+    QCOMPARE(lines.value(6), QByteArray("\r"));
+    QCOMPARE(lines.value(7), QByteArray("row,address,new-address,result,detail\r"));
+    QCOMPARE(lines.value(8),
+             QByteArray("2,1,11,confirmed,\"address 1 -> 11, answered at try 1, 80 ms\"\r"));
+    QVERIFY2(lines.value(9).startsWith("3,300,12,not sent,"), lines.value(9).constData());
+    QCOMPARE(lines.value(10), QByteArray("4,3,13,,\r"));
     const ResultCounts counts = countsOf(rows);
     QCOMPARE(counts.confirmed, 1);
     QCOMPARE(counts.notSent, 1);
@@ -299,7 +323,9 @@ void TestSiteRun::everyRowOfACheckedSheetInTheResults() {
 void TestSiteRun::resultsFileByItsName_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("begins");
-    QTest::newRow("csv") << QStringLiteral("r.csv") << QByteArray("\xEF\xBB\xBFrow,");
+    QTest::newRow("csv") << QStringLiteral("r.csv")
+                         << QByteArray("\xEF\xBB\xBF"
+                                       "date,");
     QTest::newRow("xlsx") << QStringLiteral("r.xlsx") << QByteArray("PK\x03\x04");
     QTest::newRow("XLSX") << QStringLiteral("R.XLSX") << QByteArray("PK\x03\x04");
 }
@@ -308,9 +334,11 @@ void TestSiteRun::resultsFileByItsName() {
     QFETCH(QString, name);
     QFETCH(QByteArray, begins);
     const QString path = m_dir.filePath(name);
-    const FileWrite written = writeResults(
-        path,
-        {ResultRow{2, QStringLiteral("1"), QStringLiteral("11"), {RowResult::Confirmed, {}}}});
+    RowOutcome confirmed;
+    confirmed.result = RowResult::Confirmed;
+    const FileWrite written =
+        writeResults(path, RunHeading{},
+                     {ResultRow{2, QStringLiteral("1"), QStringLiteral("11"), {}, confirmed}});
     QVERIFY2(written.ok, qPrintable(written.reason));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));

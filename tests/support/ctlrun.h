@@ -4,6 +4,7 @@
 
 #include "support/program.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <functional>
@@ -16,12 +17,19 @@ struct CtlRun {
     qint64 ms = 0;
 };
 
-// A program's run with its output as text (UTF-8).
+// A program's run with its output as text (UTF-8). Run in a folder of its
+// own, it keeps its record of hall runs there too: a test's runs meet no
+// other test's, nor an earlier test run's.
 inline CtlRun runProgram(const QString& program, const QStringList& arguments,
                          const QString& workFolder,
                          const std::function<void(QProcess&)>& duringRun = {}) {
-    const ProgramRun run =
-        runProgram(program, arguments, ProgramOptions{workFolder, {}, {}, {}, 60000, duringRun});
+    std::optional<QProcessEnvironment> environment;
+    if (!workFolder.isEmpty()) {
+        environment = QProcessEnvironment::systemEnvironment();
+        environment->insert(QStringLiteral("XDG_DATA_HOME"), workFolder + QStringLiteral("/.data"));
+    }
+    const ProgramRun run = runProgram(
+        program, arguments, ProgramOptions{workFolder, environment, {}, {}, 60000, duringRun});
     return {run.status, QString::fromUtf8(run.out), QString::fromUtf8(run.err), run.ms};
 }
 
@@ -42,6 +50,21 @@ inline CtlRun runSheet(const QString& folder, const QString& name, const QByteAr
     return winscreenctl(QStringList{QStringLiteral("site"), name, QStringLiteral("--port"), port} +
                             further,
                         folder);
+}
+
+// The results file the newest run of the sheet STEM.* left in folder
+// (STEM.results-DATE-TIME.csv); empty when there is none.
+inline QString resultsFileIn(const QString& folder, const QString& stem) {
+    const QStringList names =
+        QDir(folder).entryList({stem + QStringLiteral(".results-*.csv")}, QDir::Files, QDir::Time);
+    return names.isEmpty() ? QString() : QDir(folder).filePath(names.first());
+}
+
+// A results file's table: its header line and rows, after the run's facts
+// and the empty line, with the file's mark before it.
+inline QByteArray resultsTable(const QByteArray& file) {
+    const qsizetype blank = file.indexOf("\r\n\r\n");
+    return blank < 0 ? QByteArray() : "\xEF\xBB\xBF" + file.mid(blank + 4);
 }
 
 } // namespace winscreen::test

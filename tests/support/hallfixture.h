@@ -26,6 +26,8 @@ struct HallFixture {
     THallWindow* hall = nullptr;
 
     explicit HallFixture(const QString& port) {
+        // The runs kept in a record of this fixture's own.
+        THallWindow::useRecord(w.path(QStringLiteral("record.sqlite")));
         if (!port.isEmpty()) w.openPort(port);
     }
     bool open(const QByteArray& sheet, const QString& name = QStringLiteral("site.csv")) {
