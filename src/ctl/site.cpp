@@ -238,16 +238,10 @@ int runSite(const QStringList& arguments) {
                 return site::earlierRowsOf(*r, sheetPath, rows, options.defaultPort, &fault);
             });
             if (!fault.isEmpty()) throw Refusal{fault};
-            if (parser.isSet(QStringLiteral("rerun-failed"))) {
-                if (earlier.isEmpty())
-                    throw Refusal{Ctl::tr("--rerun-failed: the record %1 has no run of %2 with "
-                                          "these rows: run it without --rerun-failed")
-                                      .arg(writer->path(), sheet)};
-                rows.removeIf([&](const site::Screen& s) {
-                    const auto e = earlier.constFind(s.row);
-                    return e != earlier.cend() && !site::failed(e->outcome.result);
-                });
-            }
+            if (parser.isSet(QStringLiteral("rerun-failed")) && earlier.isEmpty())
+                throw Refusal{Ctl::tr("--rerun-failed: the record %1 has no run of %2 with "
+                                      "these rows: run it without --rerun-failed")
+                                  .arg(writer->path(), sheet)};
             if (!parser.isSet(QStringLiteral("again")))
                 rows.removeIf([&](const site::Screen& s) {
                     const auto e = earlier.constFind(s.row);
@@ -260,6 +254,13 @@ int runSite(const QStringList& arguments) {
                                     e->ended.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                                .arg(e->runId));
                     return true;
+                });
+            // A rerun takes the rows whose last outcome failed, or that no
+            // run ended (a killed one).
+            if (parser.isSet(QStringLiteral("rerun-failed")))
+                rows.removeIf([&](const site::Screen& s) {
+                    const auto e = earlier.constFind(s.row);
+                    return e != earlier.cend() && !site::failed(e->outcome.result);
                 });
             if (rows.isEmpty() && !read.screens.isEmpty()) {
                 sayOut(Ctl::tr("nothing to send: the record shows every row chosen done"));

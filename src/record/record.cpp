@@ -221,6 +221,15 @@ Record::Opened Record::open(const QString& path, int lockWaitMs) {
                 return opened;
             }
             if (code == SQLITE_OK) {
+                // A damaged page shows here, before anything is written to the
+                // file (it is set aside as it was), not in the middle of a run.
+                Statement check(r->m_db, "PRAGMA quick_check");
+                if (check.next() && check.text(0) != QLatin1String("ok"))
+                    code = SQLITE_CORRUPT;
+                else if (check.failed())
+                    code = check.code;
+            }
+            if (code == SQLITE_OK) {
                 // One sync a row: a row that ended is on the disk.
                 Statement wal(r->m_db, "PRAGMA journal_mode=WAL");
                 wal.next();
@@ -240,12 +249,10 @@ Record::Opened Record::open(const QString& path, int lockWaitMs) {
                     exec(r->m_db, "ROLLBACK");
             }
             if (code == SQLITE_OK) {
-                // A damaged page shows here rather than in the middle of a run.
-                Statement check(r->m_db, "PRAGMA quick_check");
-                if (check.next() && check.text(0) != QLatin1String("ok"))
-                    code = SQLITE_CORRUPT;
-                else if (check.failed())
-                    code = check.code;
+                // The write lock, taken and given back: a record another
+                // program holds is found now, not at the run's first row.
+                code = exec(r->m_db, "BEGIN IMMEDIATE");
+                if (code == SQLITE_OK) code = exec(r->m_db, "COMMIT");
             }
             if (code != SQLITE_OK) fault = QString::fromUtf8(sqlite3_errmsg(r->m_db));
         } else {

@@ -31,6 +31,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace winscreen;
 using namespace winscreen::test;
 
@@ -443,6 +446,12 @@ void TestHallWindow::rerunOfTheFailedRows() {
 void TestHallWindow::lostPortStopsTheRun() {
     PtyPair pty;
     const QString port = pty.slavePath();
+    // The line's number stays taken after it goes: a test beside this one
+    // opening a pseudo-terminal must not get it, or the port would be
+    // taken back on that other line.
+    const int holding = ::open(QFile::encodeName(port).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(holding >= 0);
+    const auto release = qScopeGuard([holding] { ::close(holding); });
     HallFixture f(port);
     QVERIFY(f.open("address,new-address\n21,31\n22,32\n23,33\n"));
     f.quick(0, 1500);
