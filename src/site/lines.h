@@ -17,7 +17,7 @@ struct Line {
 
 // The lines run at once, each on a thread of the pool: a sheet of more
 // waits for a thread to come free.
-constexpr int LinesAtOnce = 64;
+constexpr int LinesAtOnce = 128;
 
 // The sheet's rows by line, in the order each line first appears; a row
 // without a port takes defaultPort. Two spellings of one line are one line
