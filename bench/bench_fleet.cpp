@@ -98,15 +98,16 @@ int main(int argc, char* argv[]) {
                          qPrintable(servers.back()->errorString()));
             return 1;
         }
-        const QByteArray port = "tcp://127.0.0.1:" + QByteArray::number(servers.back()->serverPort());
+        const QByteArray port =
+            "tcp://127.0.0.1:" + QByteArray::number(servers.back()->serverPort());
         for (int a = 1; a <= screens; ++a)
             sheet += port + ',' + QByteArray::number(a) + ',' + QByteArray::number(a + 10) + '\n';
     }
     // The record and the results in a folder on the disk the build is on.
     QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/fleet-XXXXXX"));
-    const test::CtlRun r = test::runSheet(dir.path(), QStringLiteral("fleet.csv"), sheet,
-                                          QString(), {QStringLiteral("--record"),
-                                                      QStringLiteral("record.sqlite")});
+    const test::CtlRun r =
+        test::runSheet(dir.path(), QStringLiteral("fleet.csv"), sheet, QString(),
+                       {QStringLiteral("--record"), QStringLiteral("record.sqlite")});
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     const double peakMb = double(usage.ru_maxrss) / 1024.0;
@@ -128,9 +129,9 @@ int main(int argc, char* argv[]) {
                 "  %.1f s (target 20 s or less): %s\n"
                 "  winscreenctl's peak resident memory %.0f MB (target 250 MB or less): %s\n"
                 "  rows confirmed in the record: %s\n",
-                lines, screens, ReplyAfterMs, confirmed, lines * screens, moved, r.status,
-                seconds, seconds <= 20.0 ? "met" : "MISSED", peakMb,
-                peakMb <= 250.0 ? "met" : "MISSED", recorded.constData());
+                lines, screens, ReplyAfterMs, confirmed, lines * screens, moved, r.status, seconds,
+                seconds <= 20.0 ? "met" : "MISSED", peakMb, peakMb <= 250.0 ? "met" : "MISSED",
+                recorded.constData());
     if (r.status != 0) std::fprintf(stderr, "%s", qPrintable(r.err.left(2000)));
     return 0;
 }

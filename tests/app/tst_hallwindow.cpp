@@ -80,6 +80,7 @@ private slots:
     void portThatWillNotOpen();
     void resultsSaved();
     void refusedCellMendedAndSaved();
+    void earlierOutcomesAfterARestart();
 };
 
 void TestHallWindow::opensFromKeyAndMenu() {
@@ -791,6 +792,13 @@ void TestHallWindow::refusedCellMendedAndSaved() {
     hall->openSheet(f.w.path(QStringLiteral("other.csv")));
     QCOMPARE(f.w.log.questions.size(), 1);
     QCOMPARE(f.cell(3, address), QStringLiteral("2"));
+    // Nor does 退出程序 end the program over them: it asks, and stays.
+    QVERIFY(f.w.form.ComPort->isStarted());
+    TestWindow::click(f.w.form.Button3);
+    QCOMPARE(f.w.log.questions.size(), 2);
+    QVERIFY2(f.w.log.questions.last().contains(QStringLiteral("未保存")),
+             qPrintable(f.w.log.questions.last()));
+    QVERIFY(f.w.form.ComPort->isStarted());
 
     // Saved: the file is the sheet it was, with that one cell changed, in GB18030.
     QSignalSpy saved(hall, &THallWindow::sheetSaved);
@@ -835,6 +843,57 @@ void TestHallWindow::templateWrittenAndOpened() {
     QVERIFY2(f.hall->StatusLabel->text().startsWith(QStringLiteral("表格模板未能写出：")),
              qPrintable(f.hall->StatusLabel->text()));
     QCOMPARE(f.w.readFile(QStringLiteral("模板.xlsx")), written);
+}
+
+void TestHallWindow::earlierOutcomesAfterARestart() {
+    // A run in one program; the next program (another main window, the same
+    // record) opens the sheet and shows each row's last outcome, and
+    // 重新运行失败的行 sends only the row that got no reply.
+    ExampleScreens screens({1, 2});
+    QTemporaryDir site;
+    const QString sheet = site.filePath(QStringLiteral("hall.csv"));
+    QVERIFY(writeFile(sheet, "address,new-address\n1,11\n2,12\n9,19\n"));
+    const QString record = site.filePath(QStringLiteral("record.sqlite"));
+    const auto openIn = [&](HallFixture& f) {
+        THallWindow::useRecord(record);
+        f.w.form.showHallWindow();
+        f.hall = f.w.form.hallWindow();
+        QSignalSpy loaded(f.hall, &THallWindow::loaded);
+        f.hall->openSheet(sheet);
+        return loaded.wait(10000);
+    };
+    {
+        HallFixture first(screens.port());
+        QVERIFY(openIn(first));
+        first.quick(0, 300);
+        QSignalSpy recorded(first.hall, &THallWindow::runRecorded);
+        QVERIFY(first.run(first.hall->RunButton));
+        QVERIFY(recorded.count() > 0 || recorded.wait(10000));
+    } // the first program ends
+    QCOMPARE(screens.addresses(), (QList<int>{11, 12}));
+    const qsizetype framesBefore = screens.frames.size();
+
+    HallFixture second(screens.port());
+    THallWindow::useRecord(record);
+    second.w.form.showHallWindow();
+    second.hall = second.w.form.hallWindow();
+    QSignalSpy shown(second.hall, &THallWindow::earlierShown);
+    QSignalSpy loaded(second.hall, &THallWindow::loaded);
+    second.hall->openSheet(sheet);
+    QVERIFY(loaded.wait(10000));
+    QVERIFY(shown.count() > 0 || shown.wait(10000));
+    QCOMPARE(shown.first().first().toInt(), 3);
+    QCOMPARE(second.result(2), QStringLiteral("确认"));
+    QCOMPARE(second.result(3), QStringLiteral("确认"));
+    QCOMPARE(second.result(4), QStringLiteral("无应答"));
+    QVERIFY2(second.hall->StatusLabel->text().contains(QStringLiteral("上次结果")),
+             qPrintable(second.hall->StatusLabel->text()));
+    QVERIFY(second.hall->AgainButton->isEnabled());
+    second.quick(0, 300);
+    QVERIFY(second.run(second.hall->AgainButton));
+    QCOMPARE(screens.frames.size(), framesBefore + 1); // row 4 alone
+    QCOMPARE(quint8(screens.frames.last()[2]), quint8(9));
+    QCOMPARE(second.result(2), QStringLiteral("确认")); // the rows not run keep theirs
 }
 
 QTEST_MAIN(TestHallWindow)

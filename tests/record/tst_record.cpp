@@ -78,9 +78,9 @@ void TestRecord::heldByAnotherProgram() {
     // The command line: refused (2) after the wait, nothing on the line.
     ExampleScreens screens({1});
     writeFile(dir.filePath(QStringLiteral("hall.csv")), "address,new-address\n1,11\n");
-    const CtlRun r = winscreenctl(
-        args({"site", "hall.csv", "--record", "record.sqlite", "--port"}) << screens.port(),
-        dir.path());
+    const CtlRun r = winscreenctl(args({"site", "hall.csv", "--record", "record.sqlite", "--port"})
+                                      << screens.port(),
+                                  dir.path());
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.contains(QStringLiteral("is held by another program (waited 5.0 s)")),
              qPrintable(r.err));
@@ -136,8 +136,7 @@ void TestRecord::damagedFileSetAside() {
     // winscreenctl sets it aside, says so, and begins a new record.
     const CtlRun r = winscreenctl(args({"record", "--record", "record.sqlite"}), dir.path());
     QCOMPARE(r.status, 0);
-    QVERIFY2(r.err.contains(QStringLiteral("was damaged: it was set aside as")),
-             qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("was damaged: it was set aside as")), qPrintable(r.err));
     const QStringList aside =
         QDir(dir.path()).entryList({QStringLiteral("record.sqlite.damaged-*")}, QDir::Files);
     QVERIFY2(aside.size() == 1, qPrintable(aside.join(u' ')));
@@ -212,7 +211,8 @@ void TestRecord::killedRunKeepsItsRows() {
     // --rerun-failed: the confirmed rows are skipped with when they were
     // confirmed; the rest go, the missing screen's row among them.
     screens.frames.clear();
-    const CtlRun rerun = winscreenctl(site + args({"--timeout", "400", "--rerun-failed"}), dir.path());
+    const CtlRun rerun =
+        winscreenctl(site + args({"--timeout", "400", "--rerun-failed"}), dir.path());
     QCOMPARE(rerun.status, 3); // row 7's screen is not there
     QCOMPARE(rerun.out.count(QRegularExpression(
                  QStringLiteral("row \\d: screen \\d: confirmed \\d{4}-\\d\\d-\\d\\d "
@@ -225,7 +225,8 @@ void TestRecord::killedRunKeepsItsRows() {
     // Again: only row 7 is left; --rows picks one of the done rows, skipped
     // unless --again.
     screens.frames.clear();
-    const CtlRun last = winscreenctl(site + args({"--timeout", "300", "--rerun-failed"}), dir.path());
+    const CtlRun last =
+        winscreenctl(site + args({"--timeout", "300", "--rerun-failed"}), dir.path());
     QCOMPARE(last.status, 3);
     QCOMPARE(screens.frames.size(), 1);
     QCOMPARE(quint8(screens.frames[0][2]), quint8(99));
@@ -250,7 +251,8 @@ void TestRecord::killedRunKeepsItsRows() {
                  screen.out.contains(QStringLiteral("upper-stored: 业务")),
              qPrintable(screen.out));
     QCOMPARE(readFile(dir.filePath(QStringLiteral("spare.csv"))),
-             QByteArray("\xEF\xBB\xBF" "address,new-address,upper-stored\r\n2,22,业务\r\n"));
+             QByteArray("\xEF\xBB\xBF"
+                        "address,new-address,upper-stored\r\n2,22,业务\r\n"));
     // The sheet reads as a sheet.
     const CtlRun dry = winscreenctl(args({"site", "spare.csv", "--dry-run"}), dir.path());
     QCOMPARE(dry.status, 0);
