@@ -15,12 +15,17 @@ QString wordsOf(const RowOutcome& o, Language language) {
         return language == Language::Chinese ? chineseText(context, source)
                                              : QString::fromUtf8(source);
     };
+    // The joins as each language writes them.
+    const bool zh = language == Language::Chinese;
+    const QString semicolon = zh ? QStringLiteral("；") : QStringLiteral("; ");
+    const QString comma = zh ? QStringLiteral("，") : QStringLiteral(", ");
+    const QString colon = zh ? QStringLiteral("：") : QStringLiteral(": ");
     if (!o.refused.isEmpty()) {
         QStringList cells;
         for (const auto& [column, why] : o.refused)
-            cells << QStringLiteral("%1: %2").arg(column, why);
+            cells << column + colon + why;
         return say(QT_TRANSLATE_NOOP("winscreen::site::Site", "not run, refused cells: %1"))
-            .arg(cells.join(QStringLiteral("; ")));
+            .arg(cells.join(semicolon));
     }
     if (!o.lineFault.isEmpty()) return o.lineFault;
     if (o.notReached)
@@ -39,7 +44,7 @@ QString wordsOf(const RowOutcome& o, Language language) {
         detail = p.describe(words);
         if (!o.glyphFile.isEmpty() || o.textsPlanned > 0)
             detail += say(QT_TRANSLATE_NOOP("winscreen::site::Site", "; glyph and texts not sent"));
-        if (o.stop.stopped()) detail += QStringLiteral("; ") + o.stop.words;
+        if (o.stop.stopped()) detail += semicolon + o.stop.words;
     } else {
         QStringList done;
         if (o.parametersPlanned) {
@@ -64,11 +69,11 @@ QString wordsOf(const RowOutcome& o, Language language) {
             left << say(QT_TRANSLATE_NOOP("winscreen::site::Site", "%1 text(s)"))
                         .arg(o.textsPlanned - o.textsSent);
         if (!left.isEmpty())
-            done << left.join(QStringLiteral(", ")) +
+            done << left.join(comma) +
                         (o.stop.stopped()
-                             ? QStringLiteral(": ") + o.stop.words
+                             ? colon + o.stop.words
                              : say(QT_TRANSLATE_NOOP("winscreen::site::Site", " not sent")));
-        detail = done.join(QStringLiteral("; "));
+        detail = done.join(semicolon);
     }
     if (o.serverReset)
         detail += say(QT_TRANSLATE_NOOP(
