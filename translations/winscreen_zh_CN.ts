@@ -94,6 +94,42 @@
         <source>nothing written</source>
         <translation>什么也没有写入</translation>
     </message>
+    <message>
+        <source>the old file could not be kept as %1 (%2)</source>
+        <translation>原来的文件无法留作 %1（%2）</translation>
+    </message>
+    <message>
+        <source>%1 backups beside it already: remove the old ones</source>
+        <translation>旁边已有 %1 个备份：请删掉旧的</translation>
+    </message>
+    <message>
+        <source>the file is read-only (mode %1): make it writable first, or keep the changes in another copy</source>
+        <translation>文件是只读的（权限 %1）：请先改为可写，或把修改存到另一份</translation>
+    </message>
+    <message>
+        <source>the file was changed by another program since it was opened</source>
+        <translation>文件打开之后已被别的程序改过</translation>
+    </message>
+    <message>
+        <source>; nothing was written</source>
+        <translation>；什么都没有写</translation>
+    </message>
+    <message>
+        <source>another program saved the file at the moment of the save: its file is kept, nothing was written</source>
+        <translation>保存的同时别的程序保存了文件：保留那个程序的文件，什么都没有写</translation>
+    </message>
+    <message>
+        <source>someone</source>
+        <translation>有人</translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%2 上的 %1</translation>
+    </message>
+    <message>
+        <source>the file is read-only: make it writable first, or keep the changes in another copy</source>
+        <translation>文件是只读的：请先改为可写，或把修改存到另一份</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::LineTransport</name>
@@ -1665,6 +1701,70 @@ interrupted by SIGINT, SIGTERM.
         <source>winscreenctl site: the run is not all in the record: %1</source>
         <translation>winscreenctl site：运行没有全部记入记录：%1</translation>
     </message>
+    <message>
+        <source>Changes cells of a site sheet and saves it back in its own form, as the hall window&apos;s 保存表格 does: COLUMN=VALUE for each cell of the row, the column by its option name or as the sheet heads it. Each value is checked with the sheet&apos;s rules first; a refused one, a read-only sheet, one open in LibreOffice or changed by another program is refused (exit status 2) and nothing is written. The file as it was is kept beside it (NAME.bak.EXT, then NAME.bak-2.EXT ...).</source>
+        <translation>修改现场表格的格并按原格式写回，与“现场批量设置”的“保存表格”相同：该行每个格写成 列=值，列用选项名或表头上的名字。每个值先按表格的规则检查；值不能使用、表格只读、正在 LibreOffice 中打开或已被别的程序改过时拒绝（退出状态 2），什么都不写。原来的文件留在旁边（名称.bak.扩展名，之后为 名称.bak-2.扩展名 …）。</translation>
+    </message>
+    <message>
+        <source>The site sheet.</source>
+        <translation>现场表格。</translation>
+    </message>
+    <message>
+        <source>A cell&apos;s new text.</source>
+        <translation>格的新内容。</translation>
+    </message>
+    <message>
+        <source>The sheet row to change (the header is row 1).</source>
+        <translation>要修改的行（表头为第 1 行）。</translation>
+    </message>
+    <message>
+        <source>The sheet of an .xlsx or .ods workbook to change (default the first).</source>
+        <translation>要修改的 .xlsx 或 .ods 工作簿中的工作表（默认第一个）。</translation>
+    </message>
+    <message>
+        <source>The glyph folder the rows are checked against.</source>
+        <translation>检查各行时用的字模文件夹。</translation>
+    </message>
+    <message>
+        <source>winscreenctl edit SHEET --row N COLUMN=VALUE ...</source>
+        <translation>winscreenctl edit 表格 --row 行号 列=值 ...</translation>
+    </message>
+    <message>
+        <source>--row: a sheet row below the header (2 or more)</source>
+        <translation>--row：表头下面的行（2 或以上）</translation>
+    </message>
+    <message>
+        <source>%1 has no row %2</source>
+        <translation>%1 没有第 %2 行</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: COLUMN=VALUE, please</source>
+        <translation>“%1”：请写成 列=值</translation>
+    </message>
+    <message>
+        <source>%1 has no column &apos;%2&apos;</source>
+        <translation>%1 没有“%2”列</translation>
+    </message>
+    <message>
+        <source>nothing to change: row %1 has these values already</source>
+        <translation>不用修改：第 %1 行已经是这些值</translation>
+    </message>
+    <message>
+        <source>%1 is open in LibreOffice (%2): close it there first, or a save there would write over this change</source>
+        <translation>%1 正在 LibreOffice 中打开（%2）：请先在那里关闭，否则在那里保存会盖掉这次修改</translation>
+    </message>
+    <message>
+        <source>saved: %1 (the file as it was is kept as %2%3)</source>
+        <translation>已保存：%1（原来的文件留作 %2%3）</translation>
+    </message>
+    <message>
+        <source>; written in place, its owner, names and attributes kept</source>
+        <translation>；在原文件上写入，所有者、各个文件名和属性不变</translation>
+    </message>
+    <message>
+        <source>change cells of a site sheet and save it back, as the hall window does</source>
+        <translation>修改现场表格的格并写回，与“现场批量设置”窗口相同</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::record::RecordWords</name>
@@ -2147,18 +2247,6 @@ interrupted by SIGINT, SIGTERM.
         <translation>写出后会大于 %1 KiB，超过能读取的表格大小</translation>
     </message>
     <message>
-        <source>the old file could not be kept as %1 (%2); nothing was written</source>
-        <translation>原文件未能留作 %1（%2）；什么也没有写</translation>
-    </message>
-    <message>
-        <source>written, but it reads back refused (%1); the old file is %2</source>
-        <translation>已写出，但读回时不能使用（%1）；原文件是 %2</translation>
-    </message>
-    <message>
-        <source>written, but it does not read back as the cells shown; the old file is %1</source>
-        <translation>已写出，但读回的格与显示的不同；原文件是 %1</translation>
-    </message>
-    <message>
         <source>not run, refused cells: %1</source>
         <translation>未运行，有不能使用的格：%1</translation>
     </message>
@@ -2197,6 +2285,30 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>what was written did not all leave</source>
         <translation>已写入的数据未全部发出</translation>
+    </message>
+    <message>
+        <source>the header</source>
+        <translation>表头</translation>
+    </message>
+    <message>
+        <source>row %1</source>
+        <translation>第 %1 行</translation>
+    </message>
+    <message>
+        <source>row %1, column %2 (would read back as &apos;%3&apos;)</source>
+        <translation>第 %1 行 %2 列（读回会是“%3”）</translation>
+    </message>
+    <message>
+        <source>it would read back refused (%1); nothing was written</source>
+        <translation>写出后读回会被拒绝（%1）；什么都没有写</translation>
+    </message>
+    <message>
+        <source>it would not read back as the cells shown (%1); nothing was written</source>
+        <translation>写出后读回与显示的格不同（%1）；什么都没有写</translation>
+    </message>
+    <message>
+        <source>another program saved the file since it was opened (or at the moment of the save): its file is kept, nothing was written; open it again and mend the cells there</source>
+        <translation>表格打开之后（或保存的同时）别的程序保存了文件：保留那个程序的文件，什么都没有写；请重新打开，在那里修改</translation>
     </message>
 </context>
 </TS>

@@ -58,8 +58,10 @@ void THallTable::endRun() {
 
 void THallTable::markSaved(const QByteArray& digest) {
     m_sheet.form.digest = digest;
-    for (site::CheckedRow& row : m_sheet.rows)
+    for (site::CheckedRow& row : m_sheet.rows) {
         row.changed.clear();
+        row.readAs.clear();
+    }
     if (rowCount() > 0)
         emit dataChanged(index(0, 1), index(rowCount() - 1, resultColumn() - 1),
                          {Qt::FontRole, Qt::ToolTipRole});

@@ -1,6 +1,7 @@
 #include "app/hallwindow.h"
 
 #include "app/dialogs.h"
+#include "files/sheetfile.h"
 #include "link/trafficlog.h"
 #include "rules/fieldrules.h"
 #include "site/sheetedit.h"
@@ -128,6 +129,11 @@ void THallWindow::connectControls() {
 
 void THallWindow::closeEvent(QCloseEvent* event) {
     if (!m_thread) {
+        // Cells changed and not saved are not let go unasked.
+        if (!m_saver && !changesMayGo()) {
+            event->ignore();
+            return;
+        }
         QWidget::closeEvent(event);
         return;
     }
@@ -203,6 +209,7 @@ void THallWindow::openSheet(const QString& path, const QString& workbookSheet) {
 }
 
 void THallWindow::loadSheet(const QString& path, const QString& workbookSheet) {
+    m_firstBackup.clear();
     StatusLabel->setText(QStringLiteral("正在读取 %1 …").arg(path));
     m_path = path;
     auto sheet = std::make_shared<site::CheckedSheet>();
@@ -212,6 +219,8 @@ void THallWindow::loadSheet(const QString& path, const QString& workbookSheet) {
     onThread(
         m_loader,
         [path, workbookSheet, folders, sheet, refusal, sheets] {
+            // What a killed save left beside the file goes.
+            removeSaveLeftovers(path);
             try {
                 *sheet = site::checkSheet(path, folders, workbookSheet);
             } catch (const Refusal& r) {
@@ -595,15 +604,33 @@ void THallWindow::saveSheet() {
     if (busy() || !m_table.sheet().changed()) return;
     // A copy is saved: the table is not changed until the save is done.
     auto sheet = std::make_shared<site::CheckedSheet>(m_table.sheet());
-    auto saved = std::make_shared<FileWrite>();
+    // A sheet open in LibreOffice would be saved over from there.
+    if (const QString who = openInLibreOffice(m_path);
+        !who.isEmpty() &&
+        !m_lender.dialogs().confirm(
+            QStringLiteral("%1 正在 LibreOffice 中打开（%2）。\n在那里再保存会盖掉这里的修改。"
+                           "仍要保存吗？")
+                .arg(QFileInfo(m_path).fileName(), who)))
+        return;
+    auto saved = std::make_shared<site::SheetSave>();
     StatusLabel->setText(QStringLiteral("正在保存表格 …"));
     onThread(
         m_saver, [sheet, saved] { *saved = site::saveSheet(*sheet); },
         [this, sheet, saved] {
             if (saved->ok) {
                 m_table.markSaved(sheet->form.digest);
-                StatusLabel->setText(QStringLiteral("表格已保存：%1（原来的文件留作 %2）")
-                                         .arg(m_path, site::backupPathOf(m_path)));
+                // Which backup holds what: the file as first opened, and the
+                // one this save replaced.
+                if (m_firstBackup.isEmpty()) {
+                    m_firstBackup = saved->backup;
+                    StatusLabel->setText(QStringLiteral("表格已保存：%1（原来的文件留作 %2）")
+                                             .arg(m_path, saved->backup));
+                } else {
+                    StatusLabel->setText(
+                        QStringLiteral(
+                            "表格已保存：%1（这次保存前的文件留作 %2；最初打开的文件在 %3）")
+                            .arg(m_path, saved->backup, m_firstBackup));
+                }
             } else {
                 StatusLabel->setText(QStringLiteral("表格未能保存：%1").arg(saved->reason));
             }

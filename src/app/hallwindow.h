@@ -163,6 +163,7 @@ private:
     site::RunHeading m_heading; // of the last run, for its results file
     qint64 m_lastRunId = 0;
     std::shared_ptr<record::RecordWriter> m_writer;
+    QString m_firstBackup; // the backup of the sheet as first opened, once saved
 };
 
 } // namespace winscreen

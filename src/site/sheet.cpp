@@ -455,8 +455,15 @@ void setCell(CheckedSheet& sheet, int rowIndex, int column, const QString& text)
     CheckedRow& row = sheet.rows[rowIndex];
     // Cut as the reader cuts a cell, and refused as it refuses one.
     const QString cell = text.left(MaxCellChars);
+    // A cell given back the text it was read with is no change.
+    if (!row.readAs.contains(column)) row.readAs.insert(column, row.cells.value(column));
     row.cells[column] = cell;
-    row.changed.insert(column);
+    if (cell == row.readAs.value(column) && text.size() <= MaxCellChars) {
+        row.changed.remove(column);
+        row.readAs.remove(column);
+    } else {
+        row.changed.insert(column);
+    }
     row.cellFaults.remove(sheet.header[column]);
     if (text.size() > MaxCellChars) row.cellFaults.insert(sheet.header[column], tooLongWords());
     checkRowAlone(row, sheet.header, sheet.glyphFolders);

@@ -93,7 +93,8 @@ struct CheckedRow {
     QMap<QString, QString> cellFaults;
     QMap<QString, QString> ownRefused;
     std::optional<Screen> ownScreen;
-    QSet<int> changed; // columns given a new text since the sheet was read
+    QSet<int> changed;         // columns given a new text since the sheet was read
+    QMap<int, QString> readAs; // a changed column's text as the sheet was read
 };
 struct CheckedSheet {
     QString path;             // the file it was read from

@@ -4,21 +4,17 @@
 #include "text/sheettext.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QTemporaryFile>
 
 #include <algorithm>
 
 namespace winscreen::site {
 
 QString backupPathOf(const QString& path) {
-    const QFileInfo file(path);
-    const QString name =
-        file.suffix().isEmpty()
-            ? file.fileName() + QStringLiteral(".bak")
-            : QStringLiteral("%1.bak.%2").arg(file.completeBaseName(), file.suffix());
-    // Beside it, named as the path names it ("hall.bak.csv" for "hall.csv").
-    return path.left(path.size() - file.fileName().size()) + name;
+    return backupName(path, 1);
 }
 
 Outcome<QByteArray> editedSheetText(const QByteArray& bytes, const QList<CellEdit>& edits) {
@@ -68,9 +64,41 @@ Outcome<QByteArray> editedSheetText(const QByteArray& bytes, const QList<CellEdi
     return sheetTextBytes(text);
 }
 
-FileWrite saveSheet(CheckedSheet& sheet) {
+Outcome<QStringList> cellsReadBackOtherwise(const CheckedSheet& sheet, const QByteArray& bytes) {
+    // A copy with the sheet's own extension, where only this process looks.
+    QTemporaryFile copy(QDir::temp().filePath(QStringLiteral("winscreen-check-XXXXXX.") +
+                                              QFileInfo(sheet.path).suffix()));
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
+        return Outcome<QStringList>::failure(copy.errorString());
+    CheckedSheet again;
+    try {
+        again = checkSheet(copy.fileName(), sheet.glyphFolders, sheet.form.workbookSheet);
+    } catch (const Refusal& r) {
+        return Outcome<QStringList>::failure(
+            QString(r.message).replace(copy.fileName(), QFileInfo(sheet.path).fileName()));
+    }
+    QStringList differ;
+    if (again.header != sheet.header) differ << Site::tr("the header");
+    for (qsizetype i = 0; i < std::max(sheet.rows.size(), again.rows.size()); ++i) {
+        const CheckedRow* shown = i < sheet.rows.size() ? &sheet.rows[i] : nullptr;
+        const CheckedRow* read = i < again.rows.size() ? &again.rows[i] : nullptr;
+        if (!shown || !read || shown->row != read->row) {
+            differ << Site::tr("row %1").arg(shown ? shown->row : read->row);
+            continue;
+        }
+        for (qsizetype c = 0; c < std::max(shown->cells.size(), read->cells.size()); ++c)
+            if (shown->cells.value(c) != read->cells.value(c))
+                differ << Site::tr("row %1, column %2 (would read back as '%3')")
+                              .arg(shown->row)
+                              .arg(sheet.form.columnWords(sheet.header.value(c)),
+                                   read->cells.value(c));
+    }
+    return differ;
+}
+
+SheetSave saveSheet(CheckedSheet& sheet) {
     const auto refused = [&](const QString& why) {
-        return FileWrite{false, Site::tr("%1: %2").arg(sheet.path, why)};
+        return SheetSave{false, Site::tr("%1: %2").arg(sheet.path, why), {}, false};
     };
     QList<CellEdit> edits;
     for (const CheckedRow& row : sheet.rows) {
@@ -79,7 +107,7 @@ FileWrite saveSheet(CheckedSheet& sheet) {
         for (const int c : columns)
             edits << CellEdit{c, row.row, row.cells.value(c)};
     }
-    if (edits.isEmpty()) return {};
+    if (edits.isEmpty()) return {true, {}, {}, false};
     const FileRead file = readRegularFile(sheet.path, MaxSheetBytes);
     if (!file.ok())
         return refused(file.status == FileRead::Status::Missing ? Site::tr("no such file")
@@ -95,32 +123,29 @@ FileWrite saveSheet(CheckedSheet& sheet) {
     if (bytes->size() > MaxSheetBytes)
         return refused(Site::tr("it would be larger than %1 KiB, more than a sheet is read")
                            .arg(MaxSheetBytes / 1024));
-    const QString backup = backupPathOf(sheet.path);
-    if (const FileWrite kept = replaceFile(backup, file.bytes, WriteOptions{false, false});
-        !kept.ok)
-        return refused(Site::tr("the old file could not be kept as %1 (%2); nothing was written")
-                           .arg(backup, kept.reason));
-    if (const FileWrite written = replaceFile(sheet.path, *bytes, WriteOptions{}); !written.ok)
+    // Read back before anything is written: every cell shown, as shown.
+    const Outcome<QStringList> differ = cellsReadBackOtherwise(sheet, *bytes);
+    if (!differ)
+        return refused(
+            Site::tr("it would read back refused (%1); nothing was written").arg(differ.reason()));
+    if (!differ->isEmpty())
+        return refused(Site::tr("it would not read back as the cells shown (%1); nothing was "
+                                "written")
+                           .arg(differ->join(QStringLiteral("; "))));
+    const SheetFileWrite written = replaceSheetFile(sheet.path, *bytes, sheet.form.digest);
+    if (!written.ok) {
+        if (written.changedMeanwhile)
+            return refused(Site::tr("another program saved the file since it was opened (or at "
+                                    "the moment of the save): its file is kept, nothing was "
+                                    "written; open it again and mend the cells there"));
         return refused(written.reason);
-    // Read back as the hall window reads it: every cell shown, as shown.
-    CheckedSheet again;
-    try {
-        again = checkSheet(sheet.path, sheet.glyphFolders, sheet.form.workbookSheet);
-    } catch (const Refusal& r) {
-        return refused(Site::tr("written, but it reads back refused (%1); the old file is %2")
-                           .arg(r.message, backup));
     }
-    bool same = again.header == sheet.header && again.rows.size() == sheet.rows.size();
-    for (qsizetype i = 0; same && i < sheet.rows.size(); ++i)
-        same = again.rows[i].row == sheet.rows[i].row && again.rows[i].cells == sheet.rows[i].cells;
-    if (!same)
-        return refused(Site::tr("written, but it does not read back as the cells shown; the old "
-                                "file is %1")
-                           .arg(backup));
     sheet.form.digest = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
-    for (CheckedRow& row : sheet.rows)
+    for (CheckedRow& row : sheet.rows) {
         row.changed.clear();
-    return {};
+        row.readAs.clear();
+    }
+    return {true, {}, written.backup, written.inPlace};
 }
 
 } // namespace winscreen::site

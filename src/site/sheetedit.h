@@ -2,10 +2,13 @@
 // A sheet mended in the hall window written back where it came from, in its
 // own form: a text in its encoding and with its separator, only the changed
 // rows written again; a workbook with only the changed cells written again,
-// its other sheets and parts as they stand. The file it replaces is kept
-// beside it, the new one replaces it whole or not at all, and is read back.
+// its other sheets and parts as they stand. What would be written is read
+// back first, and written only when it reads as the cells shown; the file
+// as it was is kept in a backup of its own, and the file keeps its owner,
+// mode, attributes and names (files/sheetfile.h).
 
 #include "files/safefile.h"
+#include "files/sheetfile.h"
 #include "files/workbookedit.h"
 #include "site/sheet.h"
 
@@ -15,19 +18,37 @@
 
 namespace winscreen::site {
 
-// Where the file a save replaces is kept: "hall.bak.xlsx" beside "hall.xlsx"
-// (it opens in the same spreadsheet).
+// Where the file a first save replaces is kept: "hall.bak.xlsx" beside
+// "hall.xlsx" (it opens in the same spreadsheet); later saves keep theirs as
+// "hall.bak-2.xlsx" and on.
 QString backupPathOf(const QString& path);
 
 // The text form's bytes with the cells changed (column 0 the first, row 1
 // the first row with a cell); the reason when they cannot be.
 Outcome<QByteArray> editedSheetText(const QByteArray& bytes, const QList<CellEdit>& edits);
 
-// Writes the sheet's changed cells into its file. Refused when the file is no
-// longer the one read (another program saved it since), when it cannot be
-// written in its own form, or when what is written does not read back as the
-// cells shown. Once saved, the sheet's cells are its file's again (no cell
-// changed, the file as read the new one).
-FileWrite saveSheet(CheckedSheet& sheet);
+// How a save went: ok, or why not (nothing written); the backup that holds
+// the file as it was before this save.
+struct SheetSave {
+    bool ok = false;
+    QString reason;
+    QString backup;
+    bool inPlace = false;
+    operator FileWrite() const { return {ok, reason}; } // NOLINT: a save is a write
+};
+
+// Writes the sheet's changed cells into its file. Refused, nothing written:
+// the file is no longer the one read (another program saved it since, or
+// at that moment), it is read-only, it cannot be written in its own form,
+// or what would be written does not read back as the cells shown. Once
+// saved, the sheet's cells are its file's again (no cell changed, the file
+// as read the new one).
+SheetSave saveSheet(CheckedSheet& sheet);
+
+// The cells that the bytes would read back as differently from the sheet's
+// (checked as the hall window reads a sheet, from a copy in the temporary
+// folder): empty when every cell reads as shown; the reason when the bytes
+// would be refused.
+Outcome<QStringList> cellsReadBackOtherwise(const CheckedSheet& sheet, const QByteArray& bytes);
 
 } // namespace winscreen::site

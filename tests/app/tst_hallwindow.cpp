@@ -799,6 +799,11 @@ void TestHallWindow::refusedCellMendedAndSaved() {
     QVERIFY2(f.w.log.questions.last().contains(QStringLiteral("未保存")),
              qPrintable(f.w.log.questions.last()));
     QVERIFY(f.w.form.ComPort->isStarted());
+    // Nor does closing the hall window.
+    QVERIFY(hall->isVisible());
+    hall->close();
+    QCOMPARE(f.w.log.questions.size(), 3);
+    QVERIFY(hall->isVisible());
 
     // Saved: the file is the sheet it was, with that one cell changed, in GB18030.
     QSignalSpy saved(hall, &THallWindow::sheetSaved);
@@ -812,6 +817,9 @@ void TestHallWindow::refusedCellMendedAndSaved() {
                                       "1,11,业务一\r\n"
                                       "2,12,业务二\r\n")));
     QCOMPARE(readFile(f.w.path(QStringLiteral("site.bak.csv"))), sheet);
+    QVERIFY2(hall->StatusLabel->text().contains(QStringLiteral("原来的文件留作 ") +
+                                                f.w.path(QStringLiteral("site.bak.csv"))),
+             qPrintable(hall->StatusLabel->text()));
     QVERIFY(!hall->SaveSheetButton->isEnabled());
     QVERIFY(f.data(3, address, Qt::ToolTipRole).toString().isEmpty());
 

@@ -1,0 +1,296 @@
+// A mended sheet saved back as the operator's own file: its owner, group,
+// mode, ACL, attributes and names kept, as root and as an ordinary user; a
+// read-only one refused; backups that never lose the file as it was; nothing
+// written that would not read back; another program's save never lost; a
+// killed save's leftovers removed; a sheet open in LibreOffice named.
+// Through `winscreenctl edit`, the same save the hall window makes.
+
+#include "files/sheetfile.h"
+#include "site/sheetedit.h"
+#include "support/ctlrun.h"
+#include "support/files.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace winscreen;
+using namespace winscreen::test;
+
+namespace {
+
+// A command's standard output, run as root or (through setpriv) as nobody.
+QString run(const QString& program, const QStringList& arguments, const QString& as = {}) {
+    QProcess p;
+    if (as == QLatin1String("nobody"))
+        p.start(QStringLiteral("setpriv"),
+                QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                            QStringLiteral("--clear-groups"), program} +
+                    arguments);
+    else
+        p.start(program, arguments);
+    if (!p.waitForFinished(60000)) return QStringLiteral("<did not end>");
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed() +
+           (p.exitCode() != 0 ? QStringLiteral(" <exit %1>").arg(p.exitCode()) : QString());
+}
+
+// Owner, group, mode and link count, as stat prints them.
+QString identity(const QString& path) {
+    return run(QStringLiteral("stat"),
+               {QStringLiteral("-c"), QStringLiteral("%U:%G %a %h %i"), path});
+}
+
+QString acl(const QString& path) {
+    return run(QStringLiteral("getfacl"), {QStringLiteral("-c"), QStringLiteral("-p"), path});
+}
+
+QString attribute(const QString& path) {
+    return run(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import os, sys\n"
+                               "try: print(os.getxattr(sys.argv[1], 'user.site').decode())\n"
+                               "except OSError: print('none')"),
+                path});
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+const QByteArray Hall = "address,new-address,upper-stored\n1,11,业务一\n2,12,业务二\n";
+const QByteArray Mended = "address,new-address,upper-stored\n1,11,业务一\n2,13,业务二\n";
+
+CtlRun edit(const QString& folder, const QStringList& cells, const QString& as = {}) {
+    const QStringList arguments = QStringList{QStringLiteral("edit"), QStringLiteral("hall.csv"),
+                                              QStringLiteral("--row"), QStringLiteral("3")} +
+                                  cells;
+    if (as.isEmpty()) return winscreenctl(arguments, folder);
+    return runProgram(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups"),
+                                  QStringLiteral(WINSCREENCTL_PATH)} +
+                          arguments,
+                      folder);
+}
+
+} // namespace
+
+class TestSheetSave : public QObject {
+    Q_OBJECT
+private slots:
+    void identityKept_data();
+    void identityKept();
+    void readOnlyRefused();
+    void backupsNeverLost();
+    void nothingWrittenThatDoesNotReadBack();
+    void anotherProgramsSaveKept();
+    void leftoversOfAKilledSave();
+    void openInLibreOfficeNamed();
+};
+
+void TestSheetSave::identityKept_data() {
+    QTest::addColumn<QString>("owner"); // user:group of the sheet
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("as"); // who saves: root, or nobody
+    QTest::addColumn<bool>("aclAndAttribute");
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("another user's sheet, saved by root") << "nobody:nogroup"
+                                                         << "640"
+                                                         << "root" << false << false;
+    QTest::newRow("an ACL and an attribute") << "root:root"
+                                             << "640"
+                                             << "root" << true << false;
+    QTest::newRow("a hard link") << "root:root"
+                                 << "644"
+                                 << "root" << false << true;
+    QTest::newRow("root's sheet a group may write, saved by a member")
+        << "root:nogroup"
+        << "664"
+        << "nobody" << false << false;
+    QTest::newRow("an ordinary user's own private sheet") << "nobody:nogroup"
+                                                          << "600"
+                                                          << "nobody" << true << false;
+}
+
+void TestSheetSave::identityKept() {
+    QFETCH(QString, owner);
+    QFETCH(QString, mode);
+    QFETCH(QString, as);
+    QFETCH(bool, aclAndAttribute);
+    QFETCH(bool, hardLink);
+    if (::geteuid() != 0) QSKIP("owners are given and taken as root (CI runs as root)");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0); // nobody may write
+    const QString sheet = dir.filePath(QStringLiteral("hall.csv"));
+    QVERIFY(writeFile(sheet, Hall));
+    QCOMPARE(run(QStringLiteral("chown"), {owner, sheet}), QString());
+    QCOMPARE(run(QStringLiteral("chmod"), {mode, sheet}), QString());
+    if (aclAndAttribute) {
+        QCOMPARE(run(QStringLiteral("setfacl"),
+                     {QStringLiteral("-m"), QStringLiteral("u:daemon:r"), sheet}),
+                 QString());
+        QCOMPARE(run(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral(
+                          "import os, sys; os.setxattr(sys.argv[1], 'user.site', b'bank hall 3')"),
+                      sheet}),
+                 QString());
+    }
+    const QString other = dir.filePath(QStringLiteral("plan.csv"));
+    if (hardLink)
+        QVERIFY(::link(QFile::encodeName(sheet).constData(),
+                       QFile::encodeName(other).constData()) == 0);
+    const QString before = identity(sheet), aclBefore = acl(sheet),
+                  attributeBefore = attribute(sheet);
+    const CtlRun r = edit(dir.path(), {QStringLiteral("new-address=13")},
+                          as == QLatin1String("nobody") ? as : QString());
+    QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+    QCOMPARE(readFile(sheet), Mended);
+    // The same file but for its bytes: owner, group, mode, links; its ACL and attribute.
+    const QString after = identity(sheet);
+    QCOMPARE(after.section(u' ', 0, 2), before.section(u' ', 0, 2));
+    QCOMPARE(acl(sheet), aclBefore);
+    QCOMPARE(attribute(sheet), attributeBefore);
+    if (hardLink) {
+        QCOMPARE(readFile(other), Mended); // every name sees the change
+        QCOMPARE(identity(other), after);
+    }
+    // The backup holds the file as it was, no more readable than the sheet.
+    const QString backup = dir.filePath(QStringLiteral("hall.bak.csv"));
+    QCOMPARE(readFile(backup), Hall);
+    QVERIFY2(
+        (modeOf(backup) & ~modeOf(sheet)) == 0,
+        qPrintable(QStringLiteral("%1 %2").arg(modeOf(backup), 0, 8).arg(modeOf(sheet), 0, 8)));
+    if (aclAndAttribute && as == QLatin1String("root"))
+        QCOMPARE(acl(backup).section(u'\n', 3), aclBefore.section(u'\n', 3));
+}
+
+void TestSheetSave::readOnlyRefused() {
+    // Refused for every user, root too: the file and its folder as they were.
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath(QStringLiteral("hall.csv"));
+    QVERIFY(writeFile(sheet, Hall));
+    QVERIFY(::chmod(QFile::encodeName(sheet).constData(), 0444) == 0);
+    const CtlRun r = edit(dir.path(), {QStringLiteral("new-address=13")});
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("read-only (mode 0444)")), qPrintable(r.err));
+    QCOMPARE(readFile(sheet), Hall);
+    QCOMPARE(modeOf(sheet), mode_t(0444));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("hall.csv")});
+}
+
+void TestSheetSave::backupsNeverLost() {
+    // hall.bak.csv is the operator's own: never written over. Each save keeps
+    // the file as it was in a new backup; the first holds the sheet as first opened.
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("hall.csv")), Hall));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("hall.bak.csv")), "the operator's own copy\n"));
+    const CtlRun first = edit(dir.path(), {QStringLiteral("new-address=13")});
+    QVERIFY2(first.status == 0, qPrintable(first.err));
+    QVERIFY2(first.out.contains(QStringLiteral("kept as ") +
+                                dir.filePath(QStringLiteral("hall.bak-2.csv"))),
+             qPrintable(first.out));
+    const CtlRun second = edit(dir.path(), {QStringLiteral("new-address=14")});
+    QVERIFY2(second.status == 0, qPrintable(second.err));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("hall.bak.csv"))),
+             QByteArray("the operator's own copy\n"));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("hall.bak-2.csv"))), Hall);
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("hall.bak-3.csv"))), Mended);
+    QVERIFY(readFile(dir.filePath(QStringLiteral("hall.csv"))).contains("2,14,"));
+}
+
+void TestSheetSave::nothingWrittenThatDoesNotReadBack() {
+    // Bytes that would read back otherwise than the cells shown are never
+    // written, and the next save is not blocked by them.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hall.csv"));
+    QVERIFY(writeFile(path, Hall));
+    site::CheckedSheet sheet = site::checkSheet(path, {});
+    const Outcome<QStringList> same = site::cellsReadBackOtherwise(sheet, Hall);
+    QVERIFY(same && same->isEmpty());
+    const Outcome<QStringList> differ = site::cellsReadBackOtherwise(sheet, Mended);
+    QVERIFY(differ);
+    QCOMPARE(differ->size(), 1);
+    QVERIFY2(differ->front().contains(
+                 QStringLiteral("row 3, column new-address (would read back as '13')")),
+             qPrintable(differ->front()));
+    const Outcome<QStringList> refused =
+        site::cellsReadBackOtherwise(sheet, "address,new-address\n\"1,11\n");
+    QVERIFY(!refused);
+    // A cell set back to the text it was read with is no change.
+    site::setCell(sheet, 1, 1, QStringLiteral("13"));
+    QVERIFY(sheet.changed());
+    site::setCell(sheet, 1, 1, QStringLiteral("12"));
+    QVERIFY(!sheet.changed());
+    site::setCell(sheet, 1, 1, QStringLiteral("13"));
+    const site::SheetSave saved = site::saveSheet(sheet);
+    QVERIFY2(saved.ok, qPrintable(saved.reason));
+    QCOMPARE(readFile(path), Mended);
+    site::setCell(sheet, 1, 1, QStringLiteral("14"));
+    QVERIFY2(site::saveSheet(sheet).ok, "a second save after the first");
+}
+
+void TestSheetSave::anotherProgramsSaveKept() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hall.csv"));
+    QVERIFY(writeFile(path, Hall));
+    site::CheckedSheet sheet = site::checkSheet(path, {});
+    site::setCell(sheet, 1, 1, QStringLiteral("13"));
+    const QByteArray theirs = "address,new-address\n1,21\n";
+    QVERIFY(writeFile(path, theirs)); // a spreadsheet saved it meanwhile
+    const site::SheetSave saved = site::saveSheet(sheet);
+    QVERIFY(!saved.ok);
+    QVERIFY2(saved.reason.contains(QStringLiteral("another program")), qPrintable(saved.reason));
+    QCOMPARE(readFile(path), theirs);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("hall.csv")});
+    // The replacement itself checks again, at the moment it takes the file's place.
+    const SheetFileWrite late =
+        replaceSheetFile(path, Mended, QCryptographicHash::hash(Hall, QCryptographicHash::Sha256));
+    QVERIFY(!late.ok && late.changedMeanwhile);
+    QCOMPARE(readFile(path), theirs);
+}
+
+void TestSheetSave::leftoversOfAKilledSave() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hall.csv"));
+    QVERIFY(writeFile(path, Hall));
+    // A copy of a process that is gone (no process has that number), and one of this one.
+    const QString gone = dir.filePath(QStringLiteral(".hall.csv.winscreen-4194303-a1b2c3"));
+    const QString mine =
+        dir.filePath(QStringLiteral(".hall.csv.winscreen-%1-d4e5f6").arg(::getpid()));
+    QVERIFY(writeFile(gone, Hall) && writeFile(mine, Hall));
+    QCOMPARE(removeSaveLeftovers(path), 1);
+    QVERIFY(!QFile::exists(gone));
+    QVERIFY(QFile::exists(mine));
+    // winscreenctl edit looks first.
+    QVERIFY(writeFile(gone, Hall));
+    QCOMPARE(edit(dir.path(), {QStringLiteral("new-address=13")}).status, 0);
+    QVERIFY(!QFile::exists(gone));
+}
+
+void TestSheetSave::openInLibreOfficeNamed() {
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("hall.csv")), Hall));
+    // LibreOffice's lock file, as it writes one for a sheet it has open.
+    QVERIFY(writeFile(dir.filePath(QStringLiteral(".~lock.hall.csv#")),
+                      "li,site-laptop,/home/li/.config/libreoffice/4;,18.12.2026 09:30,"
+                      "file:///home/li/.config/libreoffice/4;"));
+    QCOMPARE(openInLibreOffice(dir.filePath(QStringLiteral("hall.csv"))),
+             QStringLiteral("li on site-laptop"));
+    const CtlRun r = edit(dir.path(), {QStringLiteral("new-address=13")});
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("is open in LibreOffice (li on site-laptop)")),
+             qPrintable(r.err));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("hall.csv"))), Hall);
+}
+
+QTEST_GUILESS_MAIN(TestSheetSave)
+#include "tst_sheetsave.moc"
