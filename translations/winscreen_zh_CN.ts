@@ -944,6 +944,10 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
         <source>an OpenDocument file that is no spreadsheet: save the sheet as .xlsx or CSV</source>
         <translation>这是 OpenDocument 文件，但不是电子表格：请把表格另存为 .xlsx 或 CSV</translation>
     </message>
+    <message>
+        <source>part of an array formula&apos;s result, not a value: type the values themselves</source>
+        <translation>是数组公式结果的一部分，不是值：请直接输入值</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::ctl::Ctl</name>

@@ -214,8 +214,19 @@ int runSite(const QStringList& arguments) {
             site::readSheet(sheet, glyphFolders(parser), parser.value(QStringLiteral("sheet")));
         if (parser.isSet(QStringLiteral("verbose")))
             sayErr(Ctl::tr("winscreenctl site: %1: %2").arg(sheet, read.formWords()));
+        // SIGINT and SIGTERM are watched from here on, while the record
+        // opens too: they stop the run (or keep it from starting), and the
+        // results and the record say so.
+        site::SiteRun* running = nullptr;
+        int pendingSignal = 0;
+        const SignalWatch watch([&](int signal) {
+            if (running)
+                running->interrupt(signal);
+            else if (pendingSignal == 0)
+                pendingSignal = signal;
+        });
         site::RunOptions options{sessionOptions(parser), waitOptions(parser),
-                                 parser.value(QStringLiteral("port")), Session::Signals::Watched};
+                                 parser.value(QStringLiteral("port")), Session::Signals::Forwarded};
         const bool dryRun = options.session.dryRun;
         const QString operatorName = parser.isSet(QStringLiteral("operator"))
                                          ? parser.value(QStringLiteral("operator")).trimmed()
@@ -307,7 +318,10 @@ int runSite(const QStringList& arguments) {
                        .arg(s.address, site::resultWord(o.result, language),
                             site::wordsOf(o, language)));
         });
+        running = &run;
+        if (pendingSignal != 0) run.interrupt(pendingSignal);
         const site::RunResults ran = run.run(sheet, rows);
+        running = nullptr;
         if (dryRun) return Done;
         const QString results = parser.isSet(QStringLiteral("results"))
                                     ? parser.value(QStringLiteral("results"))

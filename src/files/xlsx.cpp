@@ -84,6 +84,7 @@ public:
         return m_xml.isEndElement() && m_xml.name() == QLatin1String(name);
     }
     bool isStartElement() const { return m_xml.isStartElement(); }
+    QStringView namespaceUri() const { return m_xml.namespaceUri(); }
     bool isCharacters() const { return m_xml.isCharacters(); }
     QStringView text() const { return m_xml.text(); }
     bool isEndElement() const { return m_xml.isEndElement(); }
@@ -535,10 +536,27 @@ Outcome<XlsxSheet> readOds(QuaZip& zip, const QString& sheetName) {
         found = true;
         sheet.name = name;
         qint64 nextRow = 0;
+        // The cells an array formula's result covers (LibreOffice shows the
+        // formula's value there, whatever the cell holds): rows and columns.
+        struct Matrix {
+            qint64 top, bottom, left, right;
+        };
+        QList<Matrix> matrices;
+        const auto inMatrix = [&](qint64 row, qint64 column) {
+            return std::any_of(matrices.cbegin(), matrices.cend(), [&](const Matrix& m) {
+                return row >= m.top && row <= m.bottom && column >= m.left && column <= m.right;
+            });
+        };
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isEndElement("table")) break;
             if (!xml.isStartElement("table-row")) continue;
+            // A row of another vocabulary is none of the sheet's: LibreOffice
+            // does not show it.
+            if (xml.namespaceUri() != OdsTable) {
+                xml.skipElement();
+                continue;
+            }
             const qint64 rowRepeats = std::max(
                 1,
                 xml.attributes().value(OdsTable, QStringLiteral("number-rows-repeated")).toInt());
@@ -550,16 +568,33 @@ Outcome<XlsxSheet> readOds(QuaZip& zip, const QString& sheetName) {
                 if (xml.isEndElement("table-row")) break;
                 if (!xml.isStartElement("table-cell") && !xml.isStartElement("covered-table-cell"))
                     continue;
+                if (xml.namespaceUri() != OdsTable) {
+                    xml.skipElement();
+                    continue;
+                }
                 const QXmlStreamAttributes a = xml.attributes();
                 const qint64 repeats = std::max(
                     1, a.value(OdsTable, QStringLiteral("number-columns-repeated")).toInt());
                 const QString type = a.value(OdsOffice, QStringLiteral("value-type")).toString();
                 const bool formula = a.hasAttribute(OdsTable, QStringLiteral("formula"));
+                const qint64 matrixColumns = std::clamp<qint64>(
+                    a.value(OdsTable, QStringLiteral("number-matrix-columns-spanned")).toLongLong(),
+                    0, MaxColumns);
+                const qint64 matrixRows = std::clamp<qint64>(
+                    a.value(OdsTable, QStringLiteral("number-matrix-rows-spanned")).toLongLong(), 0,
+                    MaxRows);
+                if (formula && matrixColumns > 0 && matrixRows > 0 && matrices.size() < 1000)
+                    matrices.append({nextRow, nextRow + matrixRows - 1, nextColumn,
+                                     nextColumn + matrixColumns - 1});
+                const bool memberOfMatrix = !formula && inMatrix(nextRow, nextColumn);
                 const QString shown = odsCellText(xml);
                 QString text, reason;
                 if (xml.takeCut()) reason = tooLong;
                 if (formula)
                     reason = XlsxWords::tr("a formula, not a value: type the value itself");
+                else if (memberOfMatrix)
+                    reason = XlsxWords::tr("part of an array formula's result, not a value: type "
+                                           "the values themselves");
                 else if (type == QLatin1String("float") || type == QLatin1String("percentage") ||
                          type == QLatin1String("currency"))
                     text = numberText(a.value(OdsOffice, QStringLiteral("value")).toString());

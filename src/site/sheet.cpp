@@ -1,5 +1,7 @@
 #include "site/sheet.h"
 
+#include <algorithm>
+
 #include "site/columns.h"
 
 #include "files/safefile.h"
@@ -281,12 +283,13 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
         rows = std::move(parsed.rows);
         if (parsed.moreRows)
             throw Refusal{Site::tr("%1: more than %2 rows").arg(sheet).arg(MaxSheetRows)};
+        // Numbered as the spreadsheet shows them, empty lines counted.
+        read.rowNumbers = parsed.sheetRows;
         for (int i = 0; i < rows.size(); ++i) {
-            read.rowNumbers << i + 1;
             if (rows[i].size() > MaxSheetColumns)
                 throw Refusal{Site::tr("%1, row %2: more than %3 columns")
                                   .arg(sheet)
-                                  .arg(i + 1)
+                                  .arg(read.rowNumbers[i])
                                   .arg(MaxSheetColumns)};
         }
     }
@@ -299,6 +302,22 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
                 rows[i][c].truncate(MaxCellChars);
                 cellFaults.insert(QPoint(c, i), tooLongWords());
             }
+    // Empty header cells at the end, over columns with nothing in them, are
+    // no columns: a spreadsheet that formats cells past the last name, or a
+    // text whose lines end with a separator, writes them.
+    qsizetype columns = rows.front().size();
+    const auto emptyColumn = [&](qsizetype c) {
+        return std::all_of(rows.cbegin(), rows.cend(),
+                           [c](const QStringList& r) { return r.value(c).trimmed().isEmpty(); });
+    };
+    const auto faultIn = [&](qsizetype c) {
+        return std::any_of(cellFaults.keyBegin(), cellFaults.keyEnd(),
+                           [c](const QPoint& at) { return at.x() == c; });
+    };
+    while (columns > 0 && emptyColumn(columns - 1) && !faultIn(columns - 1))
+        --columns;
+    for (QStringList& r : rows)
+        if (r.size() > columns) r = r.mid(0, columns);
     // Each column by its option name, however the sheet names it.
     const QStringList headerCells = rows.takeFirst();
     for (const QString& h : headerCells)

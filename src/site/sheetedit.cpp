@@ -34,9 +34,8 @@ Outcome<QByteArray> editedSheetText(const QByteArray& bytes, const QList<CellEdi
     QString out;
     qsizetype at = 0;
     for (auto row = byRow.cbegin(); row != byRow.cend(); ++row) {
-        const int i = row.key() - 1;
-        if (i < 0 || i >= parsed.rows.size())
-            return Failure::failure(Site::tr("it has no row %1").arg(row.key()));
+        const qsizetype i = parsed.sheetRows.indexOf(row.key());
+        if (i < 0) return Failure::failure(Site::tr("it has no row %1").arg(row.key()));
         QStringList cells = parsed.rows[i];
         for (auto cell = row->cbegin(); cell != row->cend(); ++cell) {
             while (cells.size() <= cell.key())

@@ -23,8 +23,9 @@ namespace winscreen::site {
 // "hall.bak-2.xlsx" and on.
 QString backupPathOf(const QString& path);
 
-// The text form's bytes with the cells changed (column 0 the first, row 1
-// the first row with a cell); the reason when they cannot be.
+// The text form's bytes with the cells changed (column 0 the first, each row
+// by its number as a spreadsheet shows it: 1 the first line, empty lines
+// counted); the reason when they cannot be.
 Outcome<QByteArray> editedSheetText(const QByteArray& bytes, const QList<CellEdit>& edits);
 
 // How a save went: ok, or why not (nothing written); the backup that holds

@@ -19,6 +19,7 @@ CsvRows parseCsv(const QString& text, QChar separator, qsizetype maxRows) {
     bool any = false;       // the row has a cell or a separator
     qsizetype rowBegin = 0; // where the row being read began
     int quotedRow = 0, quotedColumn = 0;
+    int sheetRow = 1; // the line being read, as a spreadsheet numbers its rows
     const auto fault = [&](CsvFault::Kind kind, int rowNumber, int column) {
         out.fault = CsvFault{kind, rowNumber, column};
         return out;
@@ -27,6 +28,7 @@ CsvRows parseCsv(const QString& text, QChar separator, qsizetype maxRows) {
         if (any || !cell.isEmpty()) {
             out.rows << (row << cell);
             out.spans << std::pair(rowBegin, end);
+            out.sheetRows << sheetRow;
         }
         row.clear();
         cell.clear();
@@ -53,6 +55,7 @@ CsvRows parseCsv(const QString& text, QChar separator, qsizetype maxRows) {
             const qsizetype end = i;
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
             endRow(end);
+            ++sheetRow;
             rowBegin = i + 1;
             if (maxRows >= 0 && out.rows.size() >= maxRows) {
                 // Whether anything but line ends follows.
@@ -61,14 +64,13 @@ CsvRows parseCsv(const QString& text, QChar separator, qsizetype maxRows) {
                 return out;
             }
         } else if (in == In::AfterQuote) {
-            return fault(CsvFault::Kind::TextAfterQuote, int(out.rows.size()) + 1, int(row.size()));
+            return fault(CsvFault::Kind::TextAfterQuote, sheetRow, int(row.size()));
         } else if (c == u'"') {
             if (in == In::Plain)
-                return fault(CsvFault::Kind::QuoteInside, int(out.rows.size()) + 1,
-                             int(row.size()));
+                return fault(CsvFault::Kind::QuoteInside, sheetRow, int(row.size()));
             in = In::Quoted;
             any = true;
-            quotedRow = int(out.rows.size()) + 1;
+            quotedRow = sheetRow;
             quotedColumn = int(row.size());
         } else {
             cell += c;

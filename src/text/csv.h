@@ -37,11 +37,14 @@ struct CsvRows {
     // Where each row stands in the text: from its first character to its line
     // end (not taken), so that a row can be written again in place.
     QList<std::pair<qsizetype, qsizetype>> spans;
+    // Each row's number as a spreadsheet shows it: the lines before it
+    // counted, empty ones too (1 the first line).
+    QList<int> sheetRows;
 };
 
 // The rows of a text, each a list of cells; CR LF, LF and CR end a row, an
-// empty line is no row. The cells are separated by commas, or by tabs (a
-// spreadsheet's "text" form), quoted the same way. Stops at the first fault,
+// empty line is no row (but counts in the rows' numbers, and a fault's). The cells are separated by
+// commas, or by tabs (a spreadsheet's "text" form), quoted the same way. Stops at the first fault,
 // and after maxRows rows when a bound is given.
 CsvRows parseCsv(const QString& text, QChar separator = u',', qsizetype maxRows = -1);
 

@@ -25,7 +25,8 @@ namespace {
 // standard output.
 QString python(const QString& script, const QStringList& arguments) {
     QProcess p;
-    p.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + arguments);
+    p.start(QStringLiteral("/usr/bin/python3"),
+            QStringList{QStringLiteral("-c"), script} + arguments);
     if (!p.waitForFinished(30000)) return QStringLiteral("<python did not end>");
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
 }
@@ -57,7 +58,7 @@ void TestRecord::heldByAnotherProgram() {
     const QString path = dir.filePath(QStringLiteral("record.sqlite"));
     QVERIFY(record::Record::open(path).record); // a record begun
     QProcess holder;
-    holder.start(QStringLiteral("python3"),
+    holder.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
                   QStringLiteral("import sqlite3, sys, time\n"
                                  "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"

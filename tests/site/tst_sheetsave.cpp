@@ -50,7 +50,7 @@ QString acl(const QString& path) {
 }
 
 QString attribute(const QString& path) {
-    return run(QStringLiteral("python3"),
+    return run(QStringLiteral("/usr/bin/python3"),
                {QStringLiteral("-c"),
                 QStringLiteral("import os, sys\n"
                                "try: print(os.getxattr(sys.argv[1], 'user.site').decode())\n"
@@ -92,6 +92,8 @@ private slots:
     void anotherProgramsSaveKept();
     void leftoversOfAKilledSave();
     void openInLibreOfficeNamed();
+    void readsWhatSpreadsheetsWrite_data();
+    void readsWhatSpreadsheetsWrite();
 };
 
 void TestSheetSave::identityKept_data() {
@@ -135,7 +137,7 @@ void TestSheetSave::identityKept() {
         QCOMPARE(run(QStringLiteral("setfacl"),
                      {QStringLiteral("-m"), QStringLiteral("u:daemon:r"), sheet}),
                  QString());
-        QCOMPARE(run(QStringLiteral("python3"),
+        QCOMPARE(run(QStringLiteral("/usr/bin/python3"),
                      {QStringLiteral("-c"),
                       QStringLiteral(
                           "import os, sys; os.setxattr(sys.argv[1], 'user.site', b'bank hall 3')"),
@@ -290,6 +292,120 @@ void TestSheetSave::openInLibreOfficeNamed() {
     QVERIFY2(r.err.contains(QStringLiteral("is open in LibreOffice (li on site-laptop)")),
              qPrintable(r.err));
     QCOMPARE(readFile(dir.filePath(QStringLiteral("hall.csv"))), Hall);
+}
+
+void TestSheetSave::readsWhatSpreadsheetsWrite_data() {
+    // A sheet made by a Python script (openpyxl, or an .ods written as
+    // LibreOffice lays one out), or text: what the reader takes, or the words
+    // of its refusal.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("maker"); // Python that writes sys.argv[1]; empty: text below
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("expect"); // "rows N" read, or a refusal's words
+    const QString ods = QStringLiteral(
+        "import sys, zipfile\n"
+        "T = 'urn:oasis:names:tc:opendocument:xmlns:table:1.0'\n"
+        "def cell(v, extra=''):\n"
+        "    return '<table:table-cell office:value-type=\"float\" office:value=\"%s\" "
+        "%s><text:p>%s</text:p></table:table-cell>' % (v, extra, v)\n"
+        "def text(v):\n"
+        "    return '<table:table-cell "
+        "office:value-type=\"string\"><text:p>%s</text:p></table:table-cell>' % v\n"
+        "rows = ['<table:table-row>' + text('address') + text('new-address') + "
+        "'</table:table-row>']\n"
+        "rows += BODY\n"
+        "content = ('<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" xmlns:table=\"' + T + "
+        "'\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:x=\"urn:example:not-a-table\">"
+        "<office:body><office:spreadsheet><table:table table:name=\"Sheet1\">' + ''.join(rows) + "
+        "'</table:table></office:spreadsheet></office:body></office:document-content>')\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+        "z.writestr('mimetype', 'application/vnd.oasis.opendocument.spreadsheet', "
+        "zipfile.ZIP_STORED)\n"
+        "z.writestr('META-INF/manifest.xml', '<manifest:manifest "
+        "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"/>')\n"
+        "z.writestr('content.xml', content)\n"
+        "z.close()\n");
+    QTest::newRow("a CSV header ending with a separator")
+        << "hall.csv"
+        << "" << QByteArray("address,new-address,\n1,11,\n2,12,\n") << "rows 2";
+    QTest::newRow("empty lines counted in the rows' numbers")
+        << "hall.csv"
+        << "" << QByteArray("address,new-address\n\n\n1,11\n\n2,300\n")
+        << "row 6, column new-address";
+    QTest::newRow("an .xlsx formatted past its header (openpyxl)")
+        << "hall.xlsx"
+        << "import sys, openpyxl\nfrom openpyxl.styles import Font\n"
+           "wb = openpyxl.Workbook(); ws = wb.active\n"
+           "ws.append(['address', 'new-address']); ws.append([1, 11]); ws.append([2, 12])\n"
+           "for c in 'CDEF': ws[c + '1'].font = Font(bold=True)\n"
+           "wb.save(sys.argv[1])\n"
+        << QByteArray() << "rows 2";
+    QTest::newRow("an .ods row of another vocabulary")
+        << "hall.ods"
+        << QString(ods).replace(
+               QStringLiteral("BODY"),
+               QStringLiteral(
+                   "['<table:table-row>' + cell(1) + cell(11) + '</table:table-row>', "
+                   "'<x:table-row><x:table-cell><text:p>9</text:p></x:table-cell></x:table-row>', "
+                   "'<table:table-row>' + cell(2) + cell(12) + '</table:table-row>']"))
+        << QByteArray() << "rows 2";
+    QTest::newRow("a member of an .ods array formula")
+        << "hall.ods"
+        << QString(ods).replace(
+               QStringLiteral("BODY"),
+               QStringLiteral(
+                   "['<table:table-row>' + cell(1) + cell(11, 'table:formula=\"of:=MUNIT(2)\" "
+                   "table:number-matrix-columns-spanned=\"1\" "
+                   "table:number-matrix-rows-spanned=\"2\"') + '</table:table-row>', "
+                   "'<table:table-row>' + cell(2) + cell(0) + '</table:table-row>']"))
+        << QByteArray() << "part of an array formula's result";
+}
+
+void TestSheetSave::readsWhatSpreadsheetsWrite() {
+    QFETCH(QString, name);
+    QFETCH(QString, maker);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, expect);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (maker.isEmpty())
+        QVERIFY(writeFile(path, text));
+    else
+        QCOMPARE(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), maker, path}),
+                 QString());
+    QString said;
+    try {
+        const site::CheckedSheet sheet = site::checkSheet(path, {});
+        int runnable = 0;
+        for (const site::CheckedRow& row : sheet.rows) {
+            if (row.screen) ++runnable;
+            for (auto it = row.refused.cbegin(); it != row.refused.cend(); ++it)
+                said += QStringLiteral("row %1, column %2: %3; ")
+                            .arg(row.row)
+                            .arg(it.key(), it.value());
+        }
+        QCOMPARE(sheet.header,
+                 (QStringList{QStringLiteral("address"), QStringLiteral("new-address")}));
+        if (said.isEmpty()) said = QStringLiteral("rows %1").arg(runnable);
+    } catch (const Refusal& r) {
+        said = r.message;
+    }
+    if (expect.startsWith(QLatin1String("rows "))) QCOMPARE(said, expect);
+    // The command line reads it alike and says the spreadsheet's row.
+    const CtlRun dry =
+        winscreenctl({QStringLiteral("site"), name, QStringLiteral("--dry-run")}, dir.path());
+    if (expect.startsWith(QLatin1String("rows "))) {
+        QVERIFY2(dry.status == 0, qPrintable(dry.err));
+    } else {
+        QVERIFY2(said.contains(expect), qPrintable(said));
+        // The command line refuses at the sheet's first refused cell.
+        QVERIFY2(dry.status == 2, qPrintable(dry.err));
+        if (name.endsWith(QLatin1String(".csv")))
+            QVERIFY2(dry.err.contains(name + QStringLiteral(", ") + expect), qPrintable(dry.err));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSheetSave)
