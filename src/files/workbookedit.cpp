@@ -169,6 +169,7 @@ public:
     }
     bool isStart(QStringView name) const { return m_xml.isStartElement() && m_xml.name() == name; }
     bool isEnd(QStringView name) const { return m_xml.isEndElement() && m_xml.name() == name; }
+    bool isEndElement() const { return m_xml.isEndElement(); }
     QStringView namespaceUri() const { return m_xml.namespaceUri(); }
     const Element& open() const { return m_open.last(); }
     const Element& closed() const { return m_closed; }
@@ -393,6 +394,9 @@ struct OdsCellSeen {
     Element element;
     int first = 0, repeats = 1; // the columns it stands for
     bool covered = false;       // a cell a merged cell covers
+    // Its children other than its text (a comment, a drawing or chart
+    // anchored in it): kept as they stand when its text changes.
+    QString kept;
 };
 struct OdsRowSeen {
     Element element;
@@ -466,15 +470,18 @@ QString odsParagraphs(const QString& text, const QString& t) {
 }
 
 // A cell with its new text: the old one's style and other attributes kept,
-// its value's own attributes (and any formula) replaced.
-QString odsCell(const OdsPrefixes& p, const Element* old, const QString& text) {
+// its value's own attributes (and any formula) replaced, what it holds
+// besides its text (kept: a comment, a drawing) as it stood.
+QString odsCell(const OdsPrefixes& p, const Element* old, const QString& text,
+                const QString& kept = {}) {
     Element e;
     e.name = p.table + QStringLiteral("table-cell");
     if (old) {
         e.attributes = old->attributes;
         e.namespaces = old->namespaces;
     }
-    const auto kept = [](const QXmlStreamAttribute& a) -> std::optional<QString> {
+    const QString& children = kept;
+    const auto keptAttribute = [](const QXmlStreamAttribute& a) -> std::optional<QString> {
         static const QStringList valueAttributes{QStringLiteral("value-type"),
                                                  QStringLiteral("value"),
                                                  QStringLiteral("date-value"),
@@ -490,14 +497,18 @@ QString odsCell(const OdsPrefixes& p, const Element* old, const QString& text) {
             return std::nullopt;
         return a.value().toString();
     };
-    if (text.isEmpty()) return startTag(e, kept, {}, true);
+    if (text.isEmpty())
+        return children.isEmpty() ? startTag(e, keptAttribute, {}, true)
+                                  : startTag(e, keptAttribute, {}, false) + children + e.endTag();
     QList<std::pair<QString, QString>> added;
     if (plainWholeNumber(text))
         added = {{p.office + QStringLiteral("value-type"), QStringLiteral("float")},
                  {p.office + QStringLiteral("value"), text}};
     else
         added = {{p.office + QStringLiteral("value-type"), QStringLiteral("string")}};
-    return startTag(e, kept, added, false) + odsParagraphs(text, p.text) + e.endTag();
+    // A comment comes before the text in a cell.
+    return startTag(e, keptAttribute, added, false) + children + odsParagraphs(text, p.text) +
+           e.endTag();
 }
 
 // Empty cells standing for count columns.
@@ -541,7 +552,7 @@ Outcome<QString> odsEditedRow(const QString& xml, const OdsPrefixes& p, const Od
         int column = cell.first;
         for (; inCell(); ++edit) {
             out += copies(edit.key() - column);
-            out += odsCell(p, &cell.element, edit.value());
+            out += odsCell(p, &cell.element, edit.value(), cell.kept);
             column = edit.key() + 1;
         }
         out += copies(nextColumn - column);
@@ -567,6 +578,7 @@ Outcome<QString> editedOdsContent(const QString& xml, const QString& sheetName,
     std::optional<Element> sheet;
     QList<OdsRowSeen> rows;
     std::optional<OdsRowSeen> row;
+    QString cellKept; // the children of the cell being read, other than its text
     qsizetype rowDepth = 0;
     int nextRow = 0;
     while (reader.readNext()) {
@@ -596,10 +608,19 @@ Outcome<QString> editedOdsContent(const QString& xml, const QString& sheetName,
             row = OdsRowSeen{};
             row->first = nextRow;
             rowDepth = reader.depth();
+        } else if (row && tables == 1 && reader.isEndElement() && reader.depth() == rowDepth + 1) {
+            // A cell's child: its text is what an edit replaces; anything
+            // else it holds stays.
+            const bool text =
+                reader.namespaceUri() == OdsText && (reader.isEnd(u"p") || reader.isEnd(u"h"));
+            if (!text)
+                cellKept += QStringView(xml).mid(reader.closed().begin,
+                                                 reader.closed().end - reader.closed().begin);
         } else if (row && tables == 1 && table &&
                    (reader.isEnd(u"table-cell") || reader.isEnd(u"covered-table-cell")) &&
                    reader.depth() == rowDepth) {
             OdsCellSeen cell;
+            cell.kept = std::exchange(cellKept, QString());
             cell.element = reader.closed();
             cell.repeats = repeatsOf(cell.element, QStringLiteral("number-columns-repeated"));
             cell.first =

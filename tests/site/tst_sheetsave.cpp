@@ -94,6 +94,7 @@ private slots:
     void openInLibreOfficeNamed();
     void readsWhatSpreadsheetsWrite_data();
     void readsWhatSpreadsheetsWrite();
+    void whatSurroundsACellKept();
 };
 
 void TestSheetSave::identityKept_data() {
@@ -406,6 +407,71 @@ void TestSheetSave::readsWhatSpreadsheetsWrite() {
         if (name.endsWith(QLatin1String(".csv")))
             QVERIFY2(dry.err.contains(name + QStringLiteral(", ") + expect), qPrintable(dry.err));
     }
+}
+
+void TestSheetSave::whatSurroundsACellKept() {
+    // An .ods cell holding a comment ("请核对") and an anchored drawing, as
+    // LibreOffice writes them: its text mended and saved, both stay in it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hall.ods"));
+    const QString maker = QStringLiteral(
+        "import sys, zipfile\n"
+        "ns = ('xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" '\n"
+        "      'xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" '\n"
+        "      'xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" '\n"
+        "      'xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" '\n"
+        "      'xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" '\n"
+        "      'xmlns:dc=\"http://purl.org/dc/elements/1.1/\"')\n"
+        "def s(v): return '<table:table-cell "
+        "office:value-type=\"string\"><text:p>%s</text:p></table:table-cell>' % v\n"
+        "def f(v): return '<table:table-cell office:value-type=\"float\" "
+        "office:value=\"%s\"><text:p>%s</text:p></table:table-cell>' % (v, v)\n"
+        "noted = ('<table:table-cell office:value-type=\"float\" office:value=\"12\">'\n"
+        "         "
+        "'<office:annotation><dc:creator>li</dc:creator><text:p>请核对</text:p></"
+        "office:annotation>'\n"
+        "         '<draw:frame draw:name=\"plan\" svg:width=\"2cm\" "
+        "svg:height=\"1cm\"><draw:image/></draw:frame>'\n"
+        "         '<text:p>12</text:p></table:table-cell>')\n"
+        "rows = ['<table:table-row>' + s('address') + s('new-address') + '</table:table-row>',\n"
+        "        '<table:table-row>' + f(1) + f(11) + '</table:table-row>',\n"
+        "        '<table:table-row>' + f(2) + noted + '</table:table-row>']\n"
+        "content = ('<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content ' + ns + "
+        "'>'\n"
+        "           '<office:body><office:spreadsheet><table:table table:name=\"Sheet1\">' + "
+        "''.join(rows) +\n"
+        "           "
+        "'</table:table></office:spreadsheet></office:body></office:document-content>')\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+        "z.writestr('mimetype', 'application/vnd.oasis.opendocument.spreadsheet', "
+        "zipfile.ZIP_STORED)\n"
+        "z.writestr('META-INF/manifest.xml', '<manifest:manifest "
+        "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"/>')\n"
+        "z.writestr('content.xml', content)\n"
+        "z.close()\n");
+    QCOMPARE(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), maker, path}),
+             QString());
+    site::CheckedSheet sheet = site::checkSheet(path, {});
+    QCOMPARE(sheet.rows.value(1).cells.value(1), QStringLiteral("12"));
+    site::setCell(sheet, 1, 1, QStringLiteral("13"));
+    const site::SheetSave saved = site::saveSheet(sheet);
+    QVERIFY2(saved.ok, qPrintable(saved.reason));
+    const QString cell =
+        run(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, zipfile, re\n"
+                            "x = zipfile.ZipFile(sys.argv[1]).read('content.xml').decode()\n"
+                            "print(re.findall(r'<table:table-cell[^>]*office:value=\"13\".*?</"
+                            "table:table-cell>', x)[0])"),
+             path});
+    QVERIFY2(
+        cell.contains(QStringLiteral("<office:annotation><dc:creator>li</"
+                                     "dc:creator><text:p>请核对</text:p></office:annotation>")),
+        qPrintable(cell));
+    QVERIFY2(cell.contains(QStringLiteral("<draw:frame draw:name=\"plan\"")), qPrintable(cell));
+    QVERIFY2(cell.endsWith(QStringLiteral("<text:p>13</text:p></table:table-cell>")),
+             qPrintable(cell));
+    QCOMPARE(site::checkSheet(path, {}).rows.value(1).cells.value(1), QStringLiteral("13"));
 }
 
 QTEST_GUILESS_MAIN(TestSheetSave)
