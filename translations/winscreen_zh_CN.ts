@@ -130,6 +130,10 @@
         <source>the file is read-only: make it writable first, or keep the changes in another copy</source>
         <translation>文件是只读的：请先改为可写，或把修改存到另一份</translation>
     </message>
+    <message>
+        <source>there is a file of that name already</source>
+        <translation>已经有同名的文件</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::LineTransport</name>
@@ -947,6 +951,10 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
     <message>
         <source>part of an array formula&apos;s result, not a value: type the values themselves</source>
         <translation>是数组公式结果的一部分，不是值：请直接输入值</translation>
+    </message>
+    <message>
+        <source>under a merged cell, hidden: change it in the spreadsheet</source>
+        <translation>在合并的单元格下面，看不见：请在电子表格里修改</translation>
     </message>
 </context>
 <context>

@@ -88,7 +88,7 @@ bool THallTable::setData(const QModelIndex& index, const QVariant& value, int ro
     const site::CheckedRow& row = m_sheet.rows[index.row()];
     if (row.cells.value(index.column() - 1) == text) return false;
     const int sheetRow = row.row;
-    site::setCell(m_sheet, index.row(), index.column() - 1, text);
+    if (!site::setCell(m_sheet, index.row(), index.column() - 1, text)) return false;
     // Its outcome was of the cells before; other rows may now share or no
     // longer share a screen with it: every row is shown again.
     m_outcomes.remove(sheetRow);

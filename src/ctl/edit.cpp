@@ -6,6 +6,7 @@
 #include "ctl/commands.h"
 #include "ctl/frame.h"
 #include "files/sheetfile.h"
+#include "files/xlsx.h"
 #include "site/columns.h"
 #include "site/sheetedit.h"
 
@@ -55,7 +56,9 @@ int runEdit(const QStringList& arguments) {
             const std::optional<QString> column = site::columnNamed(named);
             const qsizetype at = column ? sheet.header.indexOf(*column) : -1;
             if (at < 0) throw Refusal{Ctl::tr("%1 has no column '%2'").arg(path, named)};
-            site::setCell(sheet, rowIndex, int(at), cell.mid(equals + 1));
+            if (!site::setCell(sheet, rowIndex, int(at), cell.mid(equals + 1)))
+                throw site::cellRefusal(path, rowNumber, sheet.form.columnWords(*column),
+                                        underMergeWords());
         }
         // Checked as the window checks a cell typed: a refused value is not saved.
         const site::CheckedRow& row = sheet.rows[rowIndex];

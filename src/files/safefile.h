@@ -53,6 +53,9 @@ struct WriteOptions {
     // is writable, write it in place: space is reserved first, and the old bytes
     // are put back if anything fails after that.
     bool inPlaceFallback = false;
+    // A file that is there is never replaced, even one made at the moment
+    // of the write: the write fails, saying it is there.
+    bool neverReplace = false;
 };
 
 // Replaces the file at path with bytes. Anything in its place that is not a

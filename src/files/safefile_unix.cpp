@@ -221,10 +221,14 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const WriteO
         ::unlink(temp.constData());
         return failure(systemReason(error != 0 ? error : EIO));
     }
-    if (::rename(temp.constData(), name.constData()) != 0) {
+    // Never over a file: one made since the look above is kept, and said so.
+    if (options.neverReplace ? ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, name.constData(),
+                                           RENAME_NOREPLACE) != 0
+                             : ::rename(temp.constData(), name.constData()) != 0) {
         error = errno;
         ::unlink(temp.constData());
-        return failure(systemReason(error));
+        return failure(error == EEXIST ? FileWords::tr("there is a file of that name already")
+                                       : systemReason(error));
     }
     // The new name itself is made lasting by syncing the folder.
     const int dir =

@@ -69,6 +69,10 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const WriteO
         file.cancelWriting();
         return {false, reason};
     }
+    if (options.neverReplace && QFileInfo::exists(file.fileName())) {
+        file.cancelWriting();
+        return {false, FileWords::tr("there is a file of that name already")};
+    }
     if (!file.commit()) return {false, file.errorString()};
     return {};
 }

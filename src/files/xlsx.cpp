@@ -3,6 +3,7 @@
 #include "files/xlsxparts.h"
 
 #include <QBuffer>
+#include <QRect>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -259,6 +260,10 @@ QString archiveFault(QuaZip& zip) {
 
 } // namespace
 
+QString underMergeWords() {
+    return XlsxWords::tr("under a merged cell, hidden: change it in the spreadsheet");
+}
+
 bool looksLikeXlsx(const QByteArray& bytes) {
     return bytes.startsWith("PK\x03\x04");
 }
@@ -408,8 +413,19 @@ Outcome<void> readRows(const QByteArray& part, const QString& path, const CellCo
     using Failure = Outcome<void>;
     PartXml xml(part, path);
     int nextRow = 0;
+    QList<QRect> merges;
     while (!xml.atEnd()) {
         xml.readNext();
+        if (xml.isStartElement("mergeCell")) {
+            // "B2:C3": every cell of it but its first is covered.
+            const QString ref = xml.attributes().value(QLatin1String("ref")).toString();
+            const QPoint from = placeOfCell(ref.section(u':', 0, 0));
+            const QPoint to = placeOfCell(ref.section(u':', 1, 1));
+            if (from.x() >= 0 && to.x() >= 0 && merges.size() < 10000)
+                merges << QRect(from, to).normalized().intersected(
+                    QRect(0, 0, MaxColumns, MaxRows));
+            continue;
+        }
         if (!xml.isStartElement("row")) continue;
         const int r = xml.attributes().value(QLatin1String("r")).toInt();
         if (r > 0 && r - 1 < nextRow)
@@ -449,6 +465,14 @@ Outcome<void> readRows(const QByteArray& part, const QString& path, const CellCo
         ++nextRow;
     }
     if (const QString fault = xml.fault(); !fault.isEmpty()) return Failure::failure(fault);
+    for (const QRect& merge : merges)
+        for (int y = merge.top(); y <= merge.bottom() && y < sheet.rows.size(); ++y)
+            for (int x = merge.left(); x <= merge.right(); ++x) {
+                if (x == merge.left() && y == merge.top()) continue;
+                sheet.underMerge.insert(QPoint(x, y));
+                if (!sheet.rows[y].value(x).isEmpty())
+                    sheet.refused.insert(QPoint(x, y), underMergeWords());
+            }
     return {};
 }
 
@@ -472,6 +496,9 @@ XlsxSheet withoutEmptyRows(const XlsxSheet& sheet) {
     }
     for (auto it = sheet.refused.cbegin(); it != sheet.refused.cend(); ++it)
         kept.refused.insert(QPoint(it.key().x(), keptAt.value(it.key().y())), it.value());
+    for (const QPoint& at : sheet.underMerge)
+        if (const auto row = keptAt.constFind(at.y()); row != keptAt.cend())
+            kept.underMerge.insert(QPoint(at.x(), *row));
     return kept;
 }
 
@@ -562,6 +589,7 @@ Outcome<XlsxSheet> readOds(QuaZip& zip, const QString& sheetName) {
                 xml.attributes().value(OdsTable, QStringLiteral("number-rows-repeated")).toInt());
             QStringList cells;
             QHash<int, QString> why;
+            QSet<int> coveredColumns;
             qint64 nextColumn = 0;
             while (!xml.atEnd()) {
                 xml.readNext();
@@ -587,11 +615,17 @@ Outcome<XlsxSheet> readOds(QuaZip& zip, const QString& sheetName) {
                     matrices.append({nextRow, nextRow + matrixRows - 1, nextColumn,
                                      nextColumn + matrixColumns - 1});
                 const bool memberOfMatrix = !formula && inMatrix(nextRow, nextColumn);
+                const bool covered = xml.name() == QLatin1String("covered-table-cell");
+                if (covered)
+                    for (qint64 r = 0; r < std::min<qint64>(repeats, MaxColumns); ++r)
+                        coveredColumns.insert(int(nextColumn + r));
                 const QString shown = odsCellText(xml);
                 QString text, reason;
                 if (xml.takeCut()) reason = tooLong;
                 if (formula)
                     reason = XlsxWords::tr("a formula, not a value: type the value itself");
+                else if (covered && !shown.isEmpty())
+                    reason = underMergeWords();
                 else if (memberOfMatrix)
                     reason = XlsxWords::tr("part of an array formula's result, not a value: type "
                                            "the values themselves");
@@ -628,6 +662,8 @@ Outcome<XlsxSheet> readOds(QuaZip& zip, const QString& sheetName) {
             for (qint64 r = 0; r < rowRepeats; ++r, ++nextRow) {
                 for (auto it = why.cbegin(); it != why.cend(); ++it)
                     sheet.refused.insert(QPoint(it.key(), int(sheet.rows.size())), it.value());
+                for (const int c : coveredColumns)
+                    sheet.underMerge.insert(QPoint(c, int(sheet.rows.size())));
                 sheet.rows << cells;
                 sheet.rowNumbers << int(nextRow) + 1;
             }

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QList>
 #include <QPoint>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -37,7 +38,13 @@ struct XlsxSheet {
     QList<QStringList> rows;        // the rows with a cell, in order; short rows are not padded
     QList<int> rowNumbers;          // each row's number in the sheet (1 the first)
     QHash<QPoint, QString> refused; // (column, index in rows) -> why the cell is no plain value
+    // (column, index in rows) of the cells a merged cell covers: hidden, and
+    // not to be given a text (one with a text is refused too).
+    QSet<QPoint> underMerge;
 };
+
+// Why a cell a merged cell covers is refused.
+QString underMergeWords();
 
 // Whether bytes are a zip archive (an .xlsx workbook, whatever its name).
 bool looksLikeXlsx(const QByteArray& bytes);

@@ -204,6 +204,7 @@ struct SheetCells {
     QList<int> rowNumbers;             // each row's number in the sheet
     QHash<QPoint, QString> cellFaults; // a workbook's cells that are no plain value (y: 0 the first
                                        // row after the header)
+    QSet<QPoint> underMerge;           // the cells merged cells cover (y as above)
 
     QHash<QString, QString> cellsOf(int i) const {
         QHash<QString, QString> cells;
@@ -259,6 +260,8 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
         rows = workbook->rows;
         read.rowNumbers = workbook->rowNumbers;
         cellFaults = workbook->refused;
+        for (const QPoint& at : workbook->underMerge)
+            if (at.y() > 0) read.underMerge.insert(QPoint(at.x(), at.y() - 1));
     } else {
         if (!workbookSheet.isEmpty())
             throw Refusal{
@@ -460,6 +463,8 @@ CheckedSheet checkSheet(const QString& sheet, const QStringList& folders,
             if (const auto fault = cells.cellFaults.constFind(QPoint(c, i));
                 fault != cells.cellFaults.cend())
                 row.cellFaults.insert(cells.header[c], *fault);
+        for (int c = 0; c < cells.header.size(); ++c)
+            if (cells.underMerge.contains(QPoint(c, i))) row.underMerge.insert(c);
         checkRowAlone(row, checked.header, folders);
         checked.rows << row;
     }
@@ -467,11 +472,14 @@ CheckedSheet checkSheet(const QString& sheet, const QStringList& folders,
     return checked;
 }
 
-void setCell(CheckedSheet& sheet, int rowIndex, int column, const QString& text) {
+bool setCell(CheckedSheet& sheet, int rowIndex, int column, const QString& text) {
     if (rowIndex < 0 || rowIndex >= sheet.rows.size() || column < 0 ||
         column >= sheet.header.size())
-        return;
+        return false;
     CheckedRow& row = sheet.rows[rowIndex];
+    // A cell a merged cell covers is hidden in the spreadsheet: a text given
+    // to it would be seen by no one but the screens.
+    if (row.underMerge.contains(column)) return false;
     // Cut as the reader cuts a cell, and refused as it refuses one.
     const QString cell = text.left(MaxCellChars);
     // A cell given back the text it was read with is no change.
@@ -487,6 +495,7 @@ void setCell(CheckedSheet& sheet, int rowIndex, int column, const QString& text)
     if (text.size() > MaxCellChars) row.cellFaults.insert(sheet.header[column], tooLongWords());
     checkRowAlone(row, sheet.header, sheet.glyphFolders);
     checkRepeats(sheet);
+    return true;
 }
 
 } // namespace winscreen::site

@@ -95,6 +95,7 @@ struct CheckedRow {
     std::optional<Screen> ownScreen;
     QSet<int> changed;         // columns given a new text since the sheet was read
     QMap<int, QString> readAs; // a changed column's text as the sheet was read
+    QSet<int> underMerge;      // columns whose cell a merged cell covers: not to be changed
 };
 struct CheckedSheet {
     QString path;             // the file it was read from
@@ -113,8 +114,9 @@ CheckedSheet checkSheet(const QString& path, const QStringList& glyphFolders,
 
 // A cell given a new text, as the hall window mends one: its row checked
 // again with the same rules, then every row for the screens rows share. A
-// workbook's fault of the cell goes with its old value.
-void setCell(CheckedSheet& sheet, int rowIndex, int column, const QString& text);
+// workbook's fault of the cell goes with its old value. False, nothing
+// changed, for a cell a merged cell covers.
+bool setCell(CheckedSheet& sheet, int rowIndex, int column, const QString& text);
 
 // The sheets of the workbook at path, in its order; none when it is no
 // readable workbook.

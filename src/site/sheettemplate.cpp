@@ -304,10 +304,10 @@ FileWrite writeTemplate(const QString& path, TemplateLanguage language) {
     if (const QString fault = templatePathFault(path); !fault.isEmpty()) return {false, fault};
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("csv"))
-        return replaceFile(path, templateCsv(language), WriteOptions{});
+        return replaceFile(path, templateCsv(language), WriteOptions{true, false, true});
     const Outcome<QByteArray> workbook = templateWorkbook(language);
     if (!workbook) return {false, workbook.reason()};
-    return replaceFile(path, *workbook, WriteOptions{});
+    return replaceFile(path, *workbook, WriteOptions{true, false, true});
 }
 
 } // namespace winscreen::site

@@ -95,6 +95,8 @@ private slots:
     void readsWhatSpreadsheetsWrite_data();
     void readsWhatSpreadsheetsWrite();
     void whatSurroundsACellKept();
+    void editsUnderAMergeRefused_data();
+    void editsUnderAMergeRefused();
 };
 
 void TestSheetSave::identityKept_data() {
@@ -259,6 +261,15 @@ void TestSheetSave::anotherProgramsSaveKept() {
         replaceSheetFile(path, Mended, QCryptographicHash::hash(Hall, QCryptographicHash::Sha256));
     QVERIFY(!late.ok && late.changedMeanwhile);
     QCOMPARE(readFile(path), theirs);
+    // A template is never written over a file, even one made after the look
+    // for it: the last step itself refuses to replace.
+    const FileWrite never = replaceFile(path, Hall, WriteOptions{true, false, true});
+    QVERIFY(!never.ok);
+    QVERIFY2(never.reason.contains(QStringLiteral("there is a file of that name already")),
+             qPrintable(never.reason));
+    QCOMPARE(readFile(path), theirs);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("hall.csv")});
 }
 
 void TestSheetSave::leftoversOfAKilledSave() {
@@ -472,6 +483,82 @@ void TestSheetSave::whatSurroundsACellKept() {
     QVERIFY2(cell.endsWith(QStringLiteral("<text:p>13</text:p></table:table-cell>")),
              qPrintable(cell));
     QCOMPARE(site::checkSheet(path, {}).rows.value(1).cells.value(1), QStringLiteral("13"));
+}
+
+void TestSheetSave::editsUnderAMergeRefused_data() {
+    // Row 3's new-address merged over its upper-stored cell, in either form.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("maker");
+    QTest::newRow(".xlsx (openpyxl)") << "hall.xlsx"
+                                      << "import sys, openpyxl\n"
+                                         "wb = openpyxl.Workbook(); ws = wb.active\n"
+                                         "ws.append(['address', 'new-address', 'upper-stored'])\n"
+                                         "ws.append([1, 11, '业务一']); ws.append([2, 12, None])\n"
+                                         "ws.merge_cells('B3:C3')\n"
+                                         "wb.save(sys.argv[1])\n";
+    QTest::newRow(".ods (a covered cell, as LibreOffice writes a merge)")
+        << "hall.ods"
+        << "import sys, zipfile\n"
+           "ns = ('xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" '\n"
+           "      'xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" '\n"
+           "      'xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"')\n"
+           "def s(v): return '<table:table-cell "
+           "office:value-type=\"string\"><text:p>%s</text:p></table:table-cell>' % v\n"
+           "def f(v, extra=''): return '<table:table-cell office:value-type=\"float\" "
+           "office:value=\"%s\" %s><text:p>%s</text:p></table:table-cell>' % (v, extra, v)\n"
+           "rows = ['<table:table-row>' + s('address') + s('new-address') + s('upper-stored') + "
+           "'</table:table-row>',\n"
+           "        '<table:table-row>' + f(1) + f(11) + s('业务一') + '</table:table-row>',\n"
+           "        '<table:table-row>' + f(2) + f(12, 'table:number-columns-spanned=\"2\"') + "
+           "'<table:covered-table-cell/></table:table-row>']\n"
+           "content = ('<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content ' + ns "
+           "+ '>'\n"
+           "           '<office:body><office:spreadsheet><table:table table:name=\"Sheet1\">' + "
+           "''.join(rows) +\n"
+           "           "
+           "'</table:table></office:spreadsheet></office:body></office:document-content>')\n"
+           "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+           "z.writestr('mimetype', 'application/vnd.oasis.opendocument.spreadsheet', "
+           "zipfile.ZIP_STORED)\n"
+           "z.writestr('META-INF/manifest.xml', '<manifest:manifest "
+           "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"/>')\n"
+           "z.writestr('content.xml', content)\n"
+           "z.close()\n";
+}
+
+void TestSheetSave::editsUnderAMergeRefused() {
+    // A cell a merged cell covers is hidden in the spreadsheet: refused as it
+    // is typed, in the window's table and from the command line alike, and it
+    // blocks no other edit.
+    QFETCH(QString, name);
+    QFETCH(QString, maker);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QCOMPARE(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), maker, path}),
+             QString());
+    site::CheckedSheet sheet = site::checkSheet(path, {});
+    QCOMPARE(sheet.rows.size(), 2);
+    QVERIFY(!site::setCell(sheet, 1, 2, QStringLiteral("藏起来的字")));
+    QVERIFY(!sheet.changed());
+    const QByteArray before = readFile(path);
+    const CtlRun refused =
+        winscreenctl({QStringLiteral("edit"), name, QStringLiteral("--row"), QStringLiteral("3"),
+                      QStringLiteral("upper-stored=藏起来的字")},
+                     dir.path());
+    QCOMPARE(refused.status, 2);
+    QVERIFY2(
+        refused.err.contains(QStringLiteral("row 3, column upper-stored: under a merged cell")),
+        qPrintable(refused.err));
+    QCOMPARE(readFile(path), before);
+    // The merged cell itself and another row's cells are mended and saved.
+    QVERIFY(site::setCell(sheet, 0, 2, QStringLiteral("业务甲")));
+    QVERIFY(site::setCell(sheet, 1, 1, QStringLiteral("13")));
+    const site::SheetSave saved = site::saveSheet(sheet);
+    QVERIFY2(saved.ok, qPrintable(saved.reason));
+    const site::CheckedSheet again = site::checkSheet(path, {});
+    QCOMPARE(again.rows[0].cells.value(2), QStringLiteral("业务甲"));
+    QCOMPARE(again.rows[1].cells.value(1), QStringLiteral("13"));
+    QCOMPARE(again.rows[1].cells.value(2), QString());
 }
 
 QTEST_GUILESS_MAIN(TestSheetSave)
