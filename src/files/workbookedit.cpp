@@ -104,7 +104,8 @@ QString escaped(const QString& text, bool attribute = false) {
 // A whole number as a spreadsheet writes one: no leading zero, no sign but
 // a minus, at most 15 digits (all a spreadsheet keeps exactly).
 bool plainWholeNumber(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]{0,14})$"));
+    // "-0" is a text: as a number it would read back as 0.
+    static const QRegularExpression number(QStringLiteral("^(0|-?[1-9][0-9]{0,14})$"));
     return number.match(text).hasMatch();
 }
 

@@ -240,6 +240,23 @@ void TestSheetSave::nothingWrittenThatDoesNotReadBack() {
     QCOMPARE(readFile(path), Mended);
     site::setCell(sheet, 1, 1, QStringLiteral("14"));
     QVERIFY2(site::saveSheet(sheet).ok, "a second save after the first");
+
+    // In a workbook "-0" is kept as the text typed, not a number read back as 0.
+    const QString book = dir.filePath(QStringLiteral("hall.xlsx"));
+    QCOMPARE(run(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral(
+                      "import sys, openpyxl\nwb = openpyxl.Workbook(); ws = wb.active\n"
+                      "ws.append(['address', 'new-address', 'upper-stored'])\n"
+                      "ws.append([1, 11, 'a']); ws.append([2, 12, 'b'])\nwb.save(sys.argv[1])\n"),
+                  book}),
+             QString());
+    const CtlRun minusZero =
+        winscreenctl({QStringLiteral("edit"), QStringLiteral("hall.xlsx"), QStringLiteral("--row"),
+                      QStringLiteral("3"), QStringLiteral("upper-stored=-0")},
+                     dir.path());
+    QVERIFY2(minusZero.status == 0, qPrintable(minusZero.err));
+    QCOMPARE(site::checkSheet(book, {}).rows.value(1).cells.value(2), QStringLiteral("-0"));
 }
 
 void TestSheetSave::anotherProgramsSaveKept() {
