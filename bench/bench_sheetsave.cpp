@@ -5,7 +5,7 @@
 // saving the change back with its backup and the read-back.
 // Run: build/bench/bench_sheetsave
 
-#include "files/xlsx.h"
+#include "sheets/xlsx.h"
 #include "site/sheetedit.h"
 #include "text/gbk.h"
 

@@ -1,8 +1,8 @@
 // A sheet's bytes of any shape, read as a spreadsheet's text form and split
 // into rows: never a crash, a cell holds its separator or a line break only
 // where the text quoted it, and a quoting fault names a place in the rows.
-#include "text/csv.h"
-#include "text/sheettext.h"
+#include "sheets/csv.h"
+#include "sheets/sheettext.h"
 
 #include <cstdlib>
 
@@ -14,9 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (sheet.separator != u',' && sheet.separator != u'\t') std::abort();
     const bool quoted = sheet.text.contains(u'"');
     const CsvRows parsed = parseCsv(sheet.text, sheet.separator);
-    if (parsed.fault && (parsed.fault->row < 1 || parsed.fault->row > parsed.rows.size() + 1 ||
-                         parsed.fault->column < 0))
+    // Rows and faults are numbered as a spreadsheet shows them: a line each,
+    // empty ones too (CR LF one line end).
+    const qsizetype lines = sheet.text.count(u'\n') + sheet.text.count(u'\r') -
+                            sheet.text.count(QStringLiteral("\r\n")) + 1;
+    if (parsed.fault &&
+        (parsed.fault->row < 1 || parsed.fault->row > lines || parsed.fault->column < 0))
         std::abort();
+    if (parsed.sheetRows.size() != parsed.rows.size()) std::abort();
+    for (qsizetype i = 0; i < parsed.sheetRows.size(); ++i)
+        if (parsed.sheetRows[i] < 1 || parsed.sheetRows[i] > lines ||
+            (i > 0 && parsed.sheetRows[i] <= parsed.sheetRows[i - 1]))
+            std::abort();
     for (const QStringList& row : parsed.rows)
         for (const QString& cell : row)
             if (!quoted &&

@@ -1,7 +1,7 @@
 // Workbook bytes of any shape: the reader never crashes, and what it gives
 // holds together (a number for every row, in order; a refused cell inside
 // the rows).
-#include "files/xlsx.h"
+#include "sheets/xlsx.h"
 
 #include <cstdlib>
 

@@ -6,7 +6,7 @@
 #include "ctl/commands.h"
 #include "ctl/frame.h"
 #include "files/sheetfile.h"
-#include "files/xlsx.h"
+#include "sheets/xlsx.h"
 #include "site/columns.h"
 #include "site/sheetedit.h"
 

@@ -3,12 +3,12 @@
 
 #include "ctl/commands.h"
 #include "ctl/frame.h"
-#include "files/xlsx.h"
+#include "sheets/csv.h"
+#include "sheets/sheettext.h"
+#include "sheets/xlsx.h"
 #include "site/results.h"
 #include "site/runrecord.h"
-#include "text/csv.h"
 #include "text/escape.h"
-#include "text/sheettext.h"
 
 #include <QFileInfo>
 

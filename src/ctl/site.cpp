@@ -210,13 +210,9 @@ int runSite(const QStringList& arguments) {
         if (parser.positionalArguments().size() != 1)
             throw Refusal{Ctl::tr("one sheet, please: winscreenctl site SHEET.csv --port P")};
         const QString sheet = parser.positionalArguments().front();
-        site::Sheet read =
-            site::readSheet(sheet, glyphFolders(parser), parser.value(QStringLiteral("sheet")));
-        if (parser.isSet(QStringLiteral("verbose")))
-            sayErr(Ctl::tr("winscreenctl site: %1: %2").arg(sheet, read.formWords()));
-        // SIGINT and SIGTERM are watched from here on, while the record
-        // opens too: they stop the run (or keep it from starting), and the
-        // results and the record say so.
+        // SIGINT and SIGTERM are watched from here on, while the sheet is
+        // read and the record opens too: they stop the run (or keep it from
+        // starting), and the results and the record say so.
         site::SiteRun* running = nullptr;
         int pendingSignal = 0;
         const SignalWatch watch([&](int signal) {
@@ -225,6 +221,10 @@ int runSite(const QStringList& arguments) {
             else if (pendingSignal == 0)
                 pendingSignal = signal;
         });
+        site::Sheet read =
+            site::readSheet(sheet, glyphFolders(parser), parser.value(QStringLiteral("sheet")));
+        if (parser.isSet(QStringLiteral("verbose")))
+            sayErr(Ctl::tr("winscreenctl site: %1: %2").arg(sheet, read.formWords()));
         site::RunOptions options{sessionOptions(parser), waitOptions(parser),
                                  parser.value(QStringLiteral("port")), Session::Signals::Forwarded};
         const bool dryRun = options.session.dryRun;

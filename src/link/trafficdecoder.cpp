@@ -1,6 +1,6 @@
 #include "link/trafficdecoder.h"
 
-#include "text/csv.h"
+#include "sheets/csv.h"
 
 #include "protocol/glyph.h"
 #include "protocol/messageframe.h"

@@ -328,37 +328,46 @@ Outcome<qint64> Record::beginRun(const RunFacts& run) {
 }
 
 Outcome<void> Record::addRow(const RowFacts& row) {
+    return addRows({row});
+}
+
+Outcome<void> Record::addRows(const QList<RowFacts>& rows) {
     int code = exec(m_db, "BEGIN IMMEDIATE");
     if (code != SQLITE_OK) return Outcome<void>::failure(faultOf(m_db, code, m_path));
-    {
-        Statement s(m_db, "INSERT INTO rows(run_id, sheet_row, ended, port, address, new_address, "
-                          "address_value, target_value, window, glyph, cells, values_key, "
-                          "result, outcome) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        s.bind(row.runId)
-            .bind(qint64(row.sheetRow))
-            .bind(isoOf(row.ended))
-            .bind(row.port)
-            .bind(row.address)
-            .bind(row.newAddress)
-            .bind(qint64(row.addressValue))
-            .bind(qint64(row.targetValue))
-            .bind(row.window)
-            .bind(row.glyph)
-            .bind(columnsJson(row.cells))
-            .bind(row.valuesKey)
-            .bind(row.result)
-            .bind(QString::fromUtf8(QJsonDocument(row.outcome).toJson(QJsonDocument::Compact)));
-        code = s.done() ? SQLITE_OK : s.code;
-    }
-    const qint64 rowId = sqlite3_last_insert_rowid(m_db);
-    for (qsizetype n = 0; code == SQLITE_OK && n < row.tries.size(); ++n) {
-        Statement t(m_db, "INSERT INTO tries(row_id, n, address, at_ms, answer) VALUES(?,?,?,?,?)");
-        t.bind(rowId)
-            .bind(qint64(n + 1))
-            .bind(qint64(row.tries[n].address))
-            .bind(row.tries[n].atMs)
-            .bind(row.tries[n].answer);
-        code = t.done() ? SQLITE_OK : t.code;
+    for (const RowFacts& row : rows) {
+        {
+            Statement s(m_db,
+                        "INSERT INTO rows(run_id, sheet_row, ended, port, address, new_address, "
+                        "address_value, target_value, window, glyph, cells, values_key, "
+                        "result, outcome) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+            s.bind(row.runId)
+                .bind(qint64(row.sheetRow))
+                .bind(isoOf(row.ended))
+                .bind(row.port)
+                .bind(row.address)
+                .bind(row.newAddress)
+                .bind(qint64(row.addressValue))
+                .bind(qint64(row.targetValue))
+                .bind(row.window)
+                .bind(row.glyph)
+                .bind(columnsJson(row.cells))
+                .bind(row.valuesKey)
+                .bind(row.result)
+                .bind(QString::fromUtf8(QJsonDocument(row.outcome).toJson(QJsonDocument::Compact)));
+            code = s.done() ? SQLITE_OK : s.code;
+        }
+        const qint64 rowId = sqlite3_last_insert_rowid(m_db);
+        for (qsizetype n = 0; code == SQLITE_OK && n < row.tries.size(); ++n) {
+            Statement t(m_db,
+                        "INSERT INTO tries(row_id, n, address, at_ms, answer) VALUES(?,?,?,?,?)");
+            t.bind(rowId)
+                .bind(qint64(n + 1))
+                .bind(qint64(row.tries[n].address))
+                .bind(row.tries[n].atMs)
+                .bind(row.tries[n].answer);
+            code = t.done() ? SQLITE_OK : t.code;
+        }
+        if (code != SQLITE_OK) break;
     }
     if (code == SQLITE_OK) code = exec(m_db, "COMMIT");
     if (code != SQLITE_OK) {

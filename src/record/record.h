@@ -108,7 +108,10 @@ public:
     QString path() const { return m_path; }
 
     Outcome<qint64> beginRun(const RunFacts& run);
+    // A row as it ends, in a transaction of its own.
     Outcome<void> addRow(const RowFacts& row);
+    // Rows written together, in one transaction: those a stop left at once.
+    Outcome<void> addRows(const QList<RowFacts>& rows);
     Outcome<void> endRun(qint64 runId, const QDateTime& ended, const QString& stopCause,
                          const QString& stopWords, const QString& resultsFile);
 

@@ -1,10 +1,10 @@
 #include "site/results.h"
 
-#include "files/xlsx.h"
+#include "sheets/csv.h"
+#include "sheets/sheettext.h"
+#include "sheets/xlsx.h"
 #include "site/columns.h"
-#include "text/csv.h"
 #include "text/escape.h"
-#include "text/sheettext.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -268,9 +268,18 @@ void RunRecorder::postRunEnded(const QList<Screen>& rows, const RunResults& resu
             const QMutexLocker lock(&state->mutex);
             runId = state->runId;
         }
-        for (const record::RowFacts& row : left)
-            writeRow(record, fault, state->mutex, runId, state->waiting, state->fault, row);
+        // The rows waiting first, each as it ended; then those the run left,
+        // together (one sync for all: a stopped run ends at once).
         writeRow(record, fault, state->mutex, runId, state->waiting, state->fault, std::nullopt);
+        if (!left.isEmpty() && runId > 0) {
+            QList<record::RowFacts> leftRows = left;
+            for (record::RowFacts& row : leftRows)
+                row.runId = runId;
+            const Outcome<void> added =
+                record ? record->addRows(leftRows) : Outcome<void>::failure(fault);
+            const QMutexLocker lock(&state->mutex);
+            if (!added && state->fault.isEmpty()) state->fault = added.reason();
+        }
         if (record && runId > 0) {
             const char* cause = "";
             switch (stop.cause) {

@@ -5,14 +5,14 @@
 #include "site/columns.h"
 
 #include "files/safefile.h"
-#include "files/xlsx.h"
 #include "link/fields.h"
 #include "link/portwords.h"
 #include "rules/requests.h"
 #include "serial/hostlookup.h"
 #include "serial/portopen.h"
 #include "serial/transport.h"
-#include "text/csv.h"
+#include "sheets/csv.h"
+#include "sheets/xlsx.h"
 #include "text/escape.h"
 
 #include <QCryptographicHash>

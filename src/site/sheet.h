@@ -7,7 +7,7 @@
 #include "link/session.h"
 #include "protocol/messageframe.h"
 #include "protocol/parameterframe.h"
-#include "text/sheettext.h"
+#include "sheets/sheettext.h"
 
 #include <QCoreApplication>
 #include <QList>

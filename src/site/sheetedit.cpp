@@ -1,7 +1,7 @@
 #include "site/sheetedit.h"
 
-#include "text/csv.h"
-#include "text/sheettext.h"
+#include "sheets/csv.h"
+#include "sheets/sheettext.h"
 
 #include <QCryptographicHash>
 #include <QDir>

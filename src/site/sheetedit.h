@@ -9,7 +9,7 @@
 
 #include "files/safefile.h"
 #include "files/sheetfile.h"
-#include "files/workbookedit.h"
+#include "sheets/workbookedit.h"
 #include "site/sheet.h"
 
 #include <QByteArray>

@@ -1,13 +1,13 @@
 #include "site/sheettemplate.h"
 
-#include "files/xlsx.h"
 #include "link/fields.h"
 #include "protocol/screenframe.h"
 #include "rules/fieldrules.h"
+#include "sheets/csv.h"
+#include "sheets/sheettext.h"
+#include "sheets/xlsx.h"
 #include "site/columns.h"
 #include "site/sheet.h"
-#include "text/csv.h"
-#include "text/sheettext.h"
 
 #include <QFileInfo>
 

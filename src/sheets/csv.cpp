@@ -1,4 +1,4 @@
-#include "text/csv.h"
+#include "sheets/csv.h"
 
 namespace winscreen {
 

@@ -1,4 +1,4 @@
-#include "text/sheettext.h"
+#include "sheets/sheettext.h"
 
 #include "text/gbk.h"
 

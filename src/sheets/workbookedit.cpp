@@ -1,7 +1,7 @@
-#include "files/workbookedit.h"
+#include "sheets/workbookedit.h"
 
-#include "files/xlsx.h"
-#include "files/xlsxparts.h"
+#include "sheets/xlsx.h"
+#include "sheets/xlsxparts.h"
 
 #include <QBuffer>
 #include <QMap>

@@ -1,6 +1,6 @@
-#include "files/xlsx.h"
+#include "sheets/xlsx.h"
 
-#include "files/xlsxparts.h"
+#include "sheets/xlsxparts.h"
 
 #include <QBuffer>
 #include <QRect>
@@ -790,9 +790,206 @@ void writeValidations(QXmlStreamWriter& xml, const QList<XlsxValidation>& valida
 
 } // namespace
 
+// The workbook's parts, a function each: the package's content types and
+// relationships, the workbook, its relationships, the styles (a fill a colour
+// asked for) and the one worksheet.
+namespace {
+
+// [Content_Types].xml
+QByteArray contentTypesPart() {
+    return xmlPart([&](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("Types"));
+        xml.writeDefaultNamespace(
+            QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types"));
+        for (const auto& [extension, type] :
+             {std::pair{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
+              std::pair{"xml", "application/xml"}}) {
+            xml.writeStartElement(QStringLiteral("Default"));
+            xml.writeAttribute(QStringLiteral("Extension"), QLatin1String(extension));
+            xml.writeAttribute(QStringLiteral("ContentType"), QLatin1String(type));
+            xml.writeEndElement();
+        }
+        for (const auto& [part, type] :
+             {std::pair{"/xl/workbook.xml",
+                        "application/"
+                        "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"},
+              std::pair{
+                  "/xl/worksheets/sheet1.xml",
+                  "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"},
+              std::pair{
+                  "/xl/styles.xml",
+                  "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"}}) {
+            xml.writeStartElement(QStringLiteral("Override"));
+            xml.writeAttribute(QStringLiteral("PartName"), QLatin1String(part));
+            xml.writeAttribute(QStringLiteral("ContentType"), QLatin1String(type));
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    });
+}
+
+// _rels/.rels
+QByteArray packageRelationshipsPart() {
+    return xmlPart([&](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("Relationships"));
+        xml.writeDefaultNamespace(PackageRelNs);
+        relationship(xml, QStringLiteral("rId1"), RelNs + QStringLiteral("/officeDocument"),
+                     QStringLiteral("xl/workbook.xml"));
+        xml.writeEndElement();
+    });
+}
+
+// xl/workbook.xml
+QByteArray workbookPart(const QString& sheetName) {
+    return xmlPart([&](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("workbook"));
+        xml.writeDefaultNamespace(MainNs);
+        xml.writeNamespace(RelNs, QStringLiteral("r"));
+        xml.writeStartElement(QStringLiteral("sheets"));
+        xml.writeStartElement(QStringLiteral("sheet"));
+        xml.writeAttribute(QStringLiteral("name"), sheetName.left(31));
+        xml.writeAttribute(QStringLiteral("sheetId"), QStringLiteral("1"));
+        xml.writeAttribute(RelNs, QStringLiteral("id"), QStringLiteral("rId1"));
+        xml.writeEndElement();
+        xml.writeEndElement();
+        xml.writeEndElement();
+    });
+}
+
+// xl/_rels/workbook.xml.rels
+QByteArray workbookRelationshipsPart() {
+    return xmlPart([&](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("Relationships"));
+        xml.writeDefaultNamespace(PackageRelNs);
+        relationship(xml, QStringLiteral("rId1"), RelNs + QStringLiteral("/worksheet"),
+                     QStringLiteral("worksheets/sheet1.xml"));
+        relationship(xml, QStringLiteral("rId2"), RelNs + QStringLiteral("/styles"),
+                     QStringLiteral("styles.xml"));
+        xml.writeEndElement();
+    });
+}
+
+// xl/styles.xml
+QByteArray stylesPart(const QList<quint32>& fills) {
+    return xmlPart([&](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("styleSheet"));
+        xml.writeDefaultNamespace(MainNs);
+        xml.writeStartElement(QStringLiteral("fonts"));
+        xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
+        xml.writeStartElement(QStringLiteral("font"));
+        xml.writeEmptyElement(QStringLiteral("sz"));
+        xml.writeAttribute(QStringLiteral("val"), QStringLiteral("11"));
+        xml.writeEndElement();
+        xml.writeEndElement();
+        // Fills 0 and 1 are the ones every workbook has; the colours follow.
+        xml.writeStartElement(QStringLiteral("fills"));
+        xml.writeAttribute(QStringLiteral("count"), QString::number(2 + fills.size()));
+        for (const char* pattern : {"none", "gray125"}) {
+            xml.writeStartElement(QStringLiteral("fill"));
+            xml.writeEmptyElement(QStringLiteral("patternFill"));
+            xml.writeAttribute(QStringLiteral("patternType"), QLatin1String(pattern));
+            xml.writeEndElement();
+        }
+        for (const quint32 colour : fills) {
+            xml.writeStartElement(QStringLiteral("fill"));
+            xml.writeStartElement(QStringLiteral("patternFill"));
+            xml.writeAttribute(QStringLiteral("patternType"), QStringLiteral("solid"));
+            xml.writeEmptyElement(QStringLiteral("fgColor"));
+            xml.writeAttribute(QStringLiteral("rgb"),
+                               QStringLiteral("FF%1").arg(colour, 6, 16, QChar(u'0')).toUpper());
+            xml.writeEndElement();
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+        xml.writeStartElement(QStringLiteral("borders"));
+        xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
+        xml.writeEmptyElement(QStringLiteral("border"));
+        xml.writeEndElement();
+        xml.writeStartElement(QStringLiteral("cellStyleXfs"));
+        xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
+        xml.writeEmptyElement(QStringLiteral("xf"));
+        xml.writeEndElement();
+        xml.writeStartElement(QStringLiteral("cellXfs"));
+        xml.writeAttribute(QStringLiteral("count"), QString::number(1 + fills.size()));
+        xml.writeEmptyElement(QStringLiteral("xf"));
+        for (qsizetype i = 0; i < fills.size(); ++i) {
+            xml.writeEmptyElement(QStringLiteral("xf"));
+            xml.writeAttribute(QStringLiteral("fillId"), QString::number(2 + i));
+            xml.writeAttribute(QStringLiteral("applyFill"), QStringLiteral("1"));
+        }
+        xml.writeEndElement();
+        xml.writeEndElement();
+    });
+}
+
+// xl/worksheets/sheet1.xml
+QByteArray worksheetPart(const QList<QList<XlsxCell>>& rows, const XlsxLayout& layout,
+                         const QList<quint32>& fills) {
+    const QList<double>& columnWidths = layout.columnWidths;
+    return xmlPart([&](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("worksheet"));
+        xml.writeDefaultNamespace(MainNs);
+        if (layout.frozenHeader) {
+            xml.writeStartElement(QStringLiteral("sheetViews"));
+            xml.writeStartElement(QStringLiteral("sheetView"));
+            xml.writeAttribute(QStringLiteral("workbookViewId"), QStringLiteral("0"));
+            xml.writeEmptyElement(QStringLiteral("pane"));
+            xml.writeAttribute(QStringLiteral("ySplit"), QStringLiteral("1"));
+            xml.writeAttribute(QStringLiteral("topLeftCell"), QStringLiteral("A2"));
+            xml.writeAttribute(QStringLiteral("activePane"), QStringLiteral("bottomLeft"));
+            xml.writeAttribute(QStringLiteral("state"), QStringLiteral("frozen"));
+            xml.writeEndElement();
+            xml.writeEndElement();
+        }
+        if (!columnWidths.isEmpty()) {
+            xml.writeStartElement(QStringLiteral("cols"));
+            for (qsizetype c = 0; c < columnWidths.size(); ++c) {
+                xml.writeEmptyElement(QStringLiteral("col"));
+                xml.writeAttribute(QStringLiteral("min"), QString::number(c + 1));
+                xml.writeAttribute(QStringLiteral("max"), QString::number(c + 1));
+                xml.writeAttribute(QStringLiteral("width"), QString::number(columnWidths[c]));
+                xml.writeAttribute(QStringLiteral("customWidth"), QStringLiteral("1"));
+            }
+            xml.writeEndElement();
+        }
+        xml.writeStartElement(QStringLiteral("sheetData"));
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            xml.writeStartElement(QStringLiteral("row"));
+            xml.writeAttribute(QStringLiteral("r"), QString::number(r + 1));
+            for (qsizetype c = 0; c < rows[r].size(); ++c) {
+                const XlsxCell& cell = rows[r][c];
+                xml.writeStartElement(QStringLiteral("c"));
+                xml.writeAttribute(QStringLiteral("r"),
+                                   xlsxColumnName(int(c)) + QString::number(r + 1));
+                if (cell.fill)
+                    xml.writeAttribute(QStringLiteral("s"),
+                                       QString::number(1 + fills.indexOf(*cell.fill)));
+                if (cell.number) {
+                    xml.writeTextElement(QStringLiteral("v"),
+                                         QString::number(*cell.number, 'g', 15));
+                } else {
+                    xml.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
+                    xml.writeStartElement(QStringLiteral("is"));
+                    xml.writeStartElement(QStringLiteral("t"));
+                    xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+                    xml.writeCharacters(cell.text);
+                    xml.writeEndElement();
+                    xml.writeEndElement();
+                }
+                xml.writeEndElement();
+            }
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+        if (!layout.validations.isEmpty()) writeValidations(xml, layout.validations);
+        xml.writeEndElement();
+    });
+}
+
+} // namespace
+
 Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCell>>& rows,
                               const XlsxLayout& layout) {
-    const QList<double>& columnWidths = layout.columnWidths;
     // The fills asked for, each a cell style of its own (style 0 is plain).
     QList<quint32> fills;
     for (const QList<XlsxCell>& row : rows)
@@ -800,178 +997,12 @@ Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCe
             if (cell.fill && !fills.contains(*cell.fill)) fills << *cell.fill;
 
     QList<std::pair<QString, QByteArray>> parts;
-    parts.append(
-        {QStringLiteral("[Content_Types].xml"), xmlPart([](QXmlStreamWriter& xml) {
-             xml.writeStartElement(QStringLiteral("Types"));
-             xml.writeDefaultNamespace(
-                 QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types"));
-             for (const auto& [extension, type] :
-                  {std::pair{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
-                   std::pair{"xml", "application/xml"}}) {
-                 xml.writeStartElement(QStringLiteral("Default"));
-                 xml.writeAttribute(QStringLiteral("Extension"), QLatin1String(extension));
-                 xml.writeAttribute(QStringLiteral("ContentType"), QLatin1String(type));
-                 xml.writeEndElement();
-             }
-             for (const auto& [part, type] :
-                  {std::pair{"/xl/workbook.xml",
-                             "application/"
-                             "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"},
-                   std::pair{
-                       "/xl/worksheets/sheet1.xml",
-                       "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"},
-                   std::pair{
-                       "/xl/styles.xml",
-                       "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"}}) {
-                 xml.writeStartElement(QStringLiteral("Override"));
-                 xml.writeAttribute(QStringLiteral("PartName"), QLatin1String(part));
-                 xml.writeAttribute(QStringLiteral("ContentType"), QLatin1String(type));
-                 xml.writeEndElement();
-             }
-             xml.writeEndElement();
-         })});
-    parts.append({QStringLiteral("_rels/.rels"), xmlPart([](QXmlStreamWriter& xml) {
-                      xml.writeStartElement(QStringLiteral("Relationships"));
-                      xml.writeDefaultNamespace(PackageRelNs);
-                      relationship(xml, QStringLiteral("rId1"),
-                                   RelNs + QStringLiteral("/officeDocument"),
-                                   QStringLiteral("xl/workbook.xml"));
-                      xml.writeEndElement();
-                  })});
-    parts.append({QStringLiteral("xl/workbook.xml"), xmlPart([&](QXmlStreamWriter& xml) {
-                      xml.writeStartElement(QStringLiteral("workbook"));
-                      xml.writeDefaultNamespace(MainNs);
-                      xml.writeNamespace(RelNs, QStringLiteral("r"));
-                      xml.writeStartElement(QStringLiteral("sheets"));
-                      xml.writeStartElement(QStringLiteral("sheet"));
-                      xml.writeAttribute(QStringLiteral("name"), sheetName.left(31));
-                      xml.writeAttribute(QStringLiteral("sheetId"), QStringLiteral("1"));
-                      xml.writeAttribute(RelNs, QStringLiteral("id"), QStringLiteral("rId1"));
-                      xml.writeEndElement();
-                      xml.writeEndElement();
-                      xml.writeEndElement();
-                  })});
-    parts.append({QStringLiteral("xl/_rels/workbook.xml.rels"), xmlPart([](QXmlStreamWriter& xml) {
-                      xml.writeStartElement(QStringLiteral("Relationships"));
-                      xml.writeDefaultNamespace(PackageRelNs);
-                      relationship(xml, QStringLiteral("rId1"),
-                                   RelNs + QStringLiteral("/worksheet"),
-                                   QStringLiteral("worksheets/sheet1.xml"));
-                      relationship(xml, QStringLiteral("rId2"), RelNs + QStringLiteral("/styles"),
-                                   QStringLiteral("styles.xml"));
-                      xml.writeEndElement();
-                  })});
-    parts.append(
-        {QStringLiteral("xl/styles.xml"), xmlPart([&](QXmlStreamWriter& xml) {
-             xml.writeStartElement(QStringLiteral("styleSheet"));
-             xml.writeDefaultNamespace(MainNs);
-             xml.writeStartElement(QStringLiteral("fonts"));
-             xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
-             xml.writeStartElement(QStringLiteral("font"));
-             xml.writeEmptyElement(QStringLiteral("sz"));
-             xml.writeAttribute(QStringLiteral("val"), QStringLiteral("11"));
-             xml.writeEndElement();
-             xml.writeEndElement();
-             // Fills 0 and 1 are the ones every workbook has; the colours follow.
-             xml.writeStartElement(QStringLiteral("fills"));
-             xml.writeAttribute(QStringLiteral("count"), QString::number(2 + fills.size()));
-             for (const char* pattern : {"none", "gray125"}) {
-                 xml.writeStartElement(QStringLiteral("fill"));
-                 xml.writeEmptyElement(QStringLiteral("patternFill"));
-                 xml.writeAttribute(QStringLiteral("patternType"), QLatin1String(pattern));
-                 xml.writeEndElement();
-             }
-             for (const quint32 colour : fills) {
-                 xml.writeStartElement(QStringLiteral("fill"));
-                 xml.writeStartElement(QStringLiteral("patternFill"));
-                 xml.writeAttribute(QStringLiteral("patternType"), QStringLiteral("solid"));
-                 xml.writeEmptyElement(QStringLiteral("fgColor"));
-                 xml.writeAttribute(
-                     QStringLiteral("rgb"),
-                     QStringLiteral("FF%1").arg(colour, 6, 16, QChar(u'0')).toUpper());
-                 xml.writeEndElement();
-                 xml.writeEndElement();
-             }
-             xml.writeEndElement();
-             xml.writeStartElement(QStringLiteral("borders"));
-             xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
-             xml.writeEmptyElement(QStringLiteral("border"));
-             xml.writeEndElement();
-             xml.writeStartElement(QStringLiteral("cellStyleXfs"));
-             xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
-             xml.writeEmptyElement(QStringLiteral("xf"));
-             xml.writeEndElement();
-             xml.writeStartElement(QStringLiteral("cellXfs"));
-             xml.writeAttribute(QStringLiteral("count"), QString::number(1 + fills.size()));
-             xml.writeEmptyElement(QStringLiteral("xf"));
-             for (qsizetype i = 0; i < fills.size(); ++i) {
-                 xml.writeEmptyElement(QStringLiteral("xf"));
-                 xml.writeAttribute(QStringLiteral("fillId"), QString::number(2 + i));
-                 xml.writeAttribute(QStringLiteral("applyFill"), QStringLiteral("1"));
-             }
-             xml.writeEndElement();
-             xml.writeEndElement();
-         })});
-    parts.append(
-        {QStringLiteral("xl/worksheets/sheet1.xml"), xmlPart([&](QXmlStreamWriter& xml) {
-             xml.writeStartElement(QStringLiteral("worksheet"));
-             xml.writeDefaultNamespace(MainNs);
-             if (layout.frozenHeader) {
-                 xml.writeStartElement(QStringLiteral("sheetViews"));
-                 xml.writeStartElement(QStringLiteral("sheetView"));
-                 xml.writeAttribute(QStringLiteral("workbookViewId"), QStringLiteral("0"));
-                 xml.writeEmptyElement(QStringLiteral("pane"));
-                 xml.writeAttribute(QStringLiteral("ySplit"), QStringLiteral("1"));
-                 xml.writeAttribute(QStringLiteral("topLeftCell"), QStringLiteral("A2"));
-                 xml.writeAttribute(QStringLiteral("activePane"), QStringLiteral("bottomLeft"));
-                 xml.writeAttribute(QStringLiteral("state"), QStringLiteral("frozen"));
-                 xml.writeEndElement();
-                 xml.writeEndElement();
-             }
-             if (!columnWidths.isEmpty()) {
-                 xml.writeStartElement(QStringLiteral("cols"));
-                 for (qsizetype c = 0; c < columnWidths.size(); ++c) {
-                     xml.writeEmptyElement(QStringLiteral("col"));
-                     xml.writeAttribute(QStringLiteral("min"), QString::number(c + 1));
-                     xml.writeAttribute(QStringLiteral("max"), QString::number(c + 1));
-                     xml.writeAttribute(QStringLiteral("width"), QString::number(columnWidths[c]));
-                     xml.writeAttribute(QStringLiteral("customWidth"), QStringLiteral("1"));
-                 }
-                 xml.writeEndElement();
-             }
-             xml.writeStartElement(QStringLiteral("sheetData"));
-             for (qsizetype r = 0; r < rows.size(); ++r) {
-                 xml.writeStartElement(QStringLiteral("row"));
-                 xml.writeAttribute(QStringLiteral("r"), QString::number(r + 1));
-                 for (qsizetype c = 0; c < rows[r].size(); ++c) {
-                     const XlsxCell& cell = rows[r][c];
-                     xml.writeStartElement(QStringLiteral("c"));
-                     xml.writeAttribute(QStringLiteral("r"),
-                                        xlsxColumnName(int(c)) + QString::number(r + 1));
-                     if (cell.fill)
-                         xml.writeAttribute(QStringLiteral("s"),
-                                            QString::number(1 + fills.indexOf(*cell.fill)));
-                     if (cell.number) {
-                         xml.writeTextElement(QStringLiteral("v"),
-                                              QString::number(*cell.number, 'g', 15));
-                     } else {
-                         xml.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
-                         xml.writeStartElement(QStringLiteral("is"));
-                         xml.writeStartElement(QStringLiteral("t"));
-                         xml.writeAttribute(QStringLiteral("xml:space"),
-                                            QStringLiteral("preserve"));
-                         xml.writeCharacters(cell.text);
-                         xml.writeEndElement();
-                         xml.writeEndElement();
-                     }
-                     xml.writeEndElement();
-                 }
-                 xml.writeEndElement();
-             }
-             xml.writeEndElement();
-             if (!layout.validations.isEmpty()) writeValidations(xml, layout.validations);
-             xml.writeEndElement();
-         })});
+    parts.append({QStringLiteral("[Content_Types].xml"), contentTypesPart()});
+    parts.append({QStringLiteral("_rels/.rels"), packageRelationshipsPart()});
+    parts.append({QStringLiteral("xl/workbook.xml"), workbookPart(sheetName)});
+    parts.append({QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationshipsPart()});
+    parts.append({QStringLiteral("xl/styles.xml"), stylesPart(fills)});
+    parts.append({QStringLiteral("xl/worksheets/sheet1.xml"), worksheetPart(rows, layout, fills)});
 
     QByteArray bytes;
     QBuffer buffer(&bytes);

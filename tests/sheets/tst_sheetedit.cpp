@@ -6,11 +6,11 @@
 // saved since it was read is never written over.
 
 #include "files/safefile.h"
-#include "files/workbookedit.h"
-#include "files/xlsx.h"
+#include "sheets/sheettext.h"
+#include "sheets/workbookedit.h"
+#include "sheets/xlsx.h"
 #include "site/sheetedit.h"
 #include "support/program.h"
-#include "text/sheettext.h"
 
 #include <QDir>
 #include <QFile>
