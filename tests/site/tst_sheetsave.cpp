@@ -100,30 +100,45 @@ private slots:
 };
 
 void TestSheetSave::identityKept_data() {
+    // Each case on a sheet as LibreOffice or openpyxl saved it (the fixtures).
+    QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("owner"); // user:group of the sheet
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("as"); // who saves: root, or nobody
     QTest::addColumn<bool>("aclAndAttribute");
     QTest::addColumn<bool>("hardLink");
-    QTest::newRow("another user's sheet, saved by root") << "nobody:nogroup"
-                                                         << "640"
-                                                         << "root" << false << false;
-    QTest::newRow("an ACL and an attribute") << "root:root"
-                                             << "640"
-                                             << "root" << true << false;
-    QTest::newRow("a hard link") << "root:root"
-                                 << "644"
-                                 << "root" << false << true;
-    QTest::newRow("root's sheet a group may write, saved by a member")
+    QTest::newRow("another user's sheet, saved by root (LibreOffice .xlsx)")
+        << "lo-hall.xlsx"
+        << "nobody:nogroup"
+        << "640"
+        << "root" << false << false;
+    QTest::newRow("an ACL and an attribute (LibreOffice .ods)") << "lo-hall.ods"
+                                                                << "root:root"
+                                                                << "640"
+                                                                << "root" << true << false;
+    QTest::newRow("a hard link (LibreOffice .xlsx, Chinese headers)") << "lo-hall-zh.xlsx"
+                                                                      << "root:root"
+                                                                      << "644"
+                                                                      << "root" << false << true;
+    QTest::newRow("root's sheet a group may write, saved by a member (LibreOffice GB18030 CSV)")
+        << "lo-hall-gb18030.csv"
         << "root:nogroup"
         << "664"
         << "nobody" << false << false;
-    QTest::newRow("an ordinary user's own private sheet") << "nobody:nogroup"
-                                                          << "600"
-                                                          << "nobody" << true << false;
+    QTest::newRow("an ordinary user's own private sheet (LibreOffice .ods, Chinese headers)")
+        << "lo-hall-zh.ods"
+        << "nobody:nogroup"
+        << "600"
+        << "nobody" << true << false;
+    QTest::newRow("an ordinary user's own sheet with a hard link (openpyxl CSV)")
+        << "py-hall-utf8bom.csv"
+        << "nobody:nogroup"
+        << "644"
+        << "nobody" << false << true;
 }
 
 void TestSheetSave::identityKept() {
+    QFETCH(QString, fixture);
     QFETCH(QString, owner);
     QFETCH(QString, mode);
     QFETCH(QString, as);
@@ -132,43 +147,67 @@ void TestSheetSave::identityKept() {
     if (::geteuid() != 0) QSKIP("owners are given and taken as root (CI runs as root)");
     QTemporaryDir dir;
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0); // nobody may write
-    const QString sheet = dir.filePath(QStringLiteral("hall.csv"));
-    QVERIFY(writeFile(sheet, Hall));
+    const QString extension = QFileInfo(fixture).suffix();
+    const QString name = QStringLiteral("hall.") + extension;
+    const QString sheet = dir.filePath(name);
+    const QByteArray original = readFile(QStringLiteral(SHEET_FIXTURES "/") + fixture);
+    QVERIFY(!original.isEmpty() && writeFile(sheet, original));
     QCOMPARE(run(QStringLiteral("chown"), {owner, sheet}), QString());
     QCOMPARE(run(QStringLiteral("chmod"), {mode, sheet}), QString());
     if (aclAndAttribute) {
         QCOMPARE(run(QStringLiteral("setfacl"),
                      {QStringLiteral("-m"), QStringLiteral("u:daemon:r"), sheet}),
                  QString());
-        QCOMPARE(run(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral(
-                          "import os, sys; os.setxattr(sys.argv[1], 'user.site', b'bank hall 3')"),
-                      sheet}),
-                 QString());
+        QCOMPARE(
+            run(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral(
+                     "import os, sys; os.setxattr(sys.argv[1], 'user.site', b'bank hall 3')"),
+                 sheet},
+                owner.startsWith(QLatin1String("nobody")) ? QStringLiteral("nobody") : QString()),
+            QString());
     }
-    const QString other = dir.filePath(QStringLiteral("plan.csv"));
+    const QString other = dir.filePath(QStringLiteral("plan.") + extension);
     if (hardLink)
         QVERIFY(::link(QFile::encodeName(sheet).constData(),
                        QFile::encodeName(other).constData()) == 0);
     const QString before = identity(sheet), aclBefore = acl(sheet),
                   attributeBefore = attribute(sheet);
-    const CtlRun r = edit(dir.path(), {QStringLiteral("new-address=13")},
-                          as == QLatin1String("nobody") ? as : QString());
+    const QStringList arguments{QStringLiteral("edit"), name, QStringLiteral("--row"),
+                                QStringLiteral("3"), QStringLiteral("new-address=13")};
+    const CtlRun r =
+        as == QLatin1String("nobody")
+            ? runProgram(
+                  QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                              QStringLiteral("--clear-groups"), QStringLiteral(WINSCREENCTL_PATH)} +
+                      arguments,
+                  dir.path())
+            : winscreenctl(arguments, dir.path());
     QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
-    QCOMPARE(readFile(sheet), Mended);
+    // The cell changed, every other as it was.
+    const site::CheckedSheet was =
+        site::checkSheet(QStringLiteral(SHEET_FIXTURES "/") + fixture, {});
+    const site::CheckedSheet now = site::checkSheet(sheet, {});
+    QCOMPARE(now.rows.size(), was.rows.size());
+    for (qsizetype i = 0; i < was.rows.size(); ++i) {
+        QStringList expected = was.rows[i].cells;
+        if (was.rows[i].row == 3)
+            expected[int(was.header.indexOf(QStringLiteral("new-address")))] = QStringLiteral("13");
+        QCOMPARE(now.rows[i].cells, expected);
+    }
     // The same file but for its bytes: owner, group, mode, links; its ACL and attribute.
     const QString after = identity(sheet);
     QCOMPARE(after.section(u' ', 0, 2), before.section(u' ', 0, 2));
     QCOMPARE(acl(sheet), aclBefore);
     QCOMPARE(attribute(sheet), attributeBefore);
     if (hardLink) {
-        QCOMPARE(readFile(other), Mended); // every name sees the change
+        QCOMPARE(readFile(other), readFile(sheet)); // every name sees the change
         QCOMPARE(identity(other), after);
     }
     // The backup holds the file as it was, no more readable than the sheet.
-    const QString backup = dir.filePath(QStringLiteral("hall.bak.csv"));
-    QCOMPARE(readFile(backup), Hall);
+    const QString backup = dir.filePath(QStringLiteral("hall.bak.") + extension);
+    QCOMPARE(readFile(backup), original);
     QVERIFY2(
         (modeOf(backup) & ~modeOf(sheet)) == 0,
         qPrintable(QStringLiteral("%1 %2").arg(modeOf(backup), 0, 8).arg(modeOf(sheet), 0, 8)));
