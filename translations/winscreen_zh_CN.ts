@@ -2322,5 +2322,13 @@ interrupted by SIGINT, SIGTERM.
         <source>another program saved the file since it was opened (or at the moment of the save): its file is kept, nothing was written; open it again and mend the cells there</source>
         <translation>表格打开之后（或保存的同时）别的程序保存了文件：保留那个程序的文件，什么都没有写；请重新打开，在那里修改</translation>
     </message>
+    <message>
+        <source>it would be read back as no plain value: %1</source>
+        <translation>读回时不是普通的值：%1</translation>
+    </message>
+    <message>
+        <source>it would be read back as &apos;%1&apos;</source>
+        <translation>读回会是“%1”</translation>
+    </message>
 </context>
 </TS>

@@ -56,8 +56,9 @@ void THallTable::endRun() {
         rowChanged(row);
 }
 
-void THallTable::markSaved(const QByteArray& digest) {
-    m_sheet.form.digest = digest;
+void THallTable::markSaved(const site::Sheet& form) {
+    m_sheet.form.digest = form.digest;
+    m_sheet.form.bytes = form.bytes;
     for (site::CheckedRow& row : m_sheet.rows) {
         row.changed.clear();
         row.readAs.clear();
@@ -88,7 +89,11 @@ bool THallTable::setData(const QModelIndex& index, const QVariant& value, int ro
     const site::CheckedRow& row = m_sheet.rows[index.row()];
     if (row.cells.value(index.column() - 1) == text) return false;
     const int sheetRow = row.row;
-    if (!site::setCell(m_sheet, index.row(), index.column() - 1, text)) return false;
+    QString refusal;
+    if (!site::setCell(m_sheet, index.row(), index.column() - 1, text, &refusal)) {
+        emit cellRefused(row.row, refusal);
+        return false;
+    }
     // Its outcome was of the cells before; other rows may now share or no
     // longer share a screen with it: every row is shown again.
     m_outcomes.remove(sheetRow);

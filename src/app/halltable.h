@@ -32,7 +32,7 @@ public:
     void setSheet(const site::CheckedSheet& sheet);
     // The sheet's changes were saved into its file, which is now as digest
     // says: no cell is shown as changed.
-    void markSaved(const QByteArray& digest);
+    void markSaved(const site::Sheet& form);
     // During a run no cell is changed.
     void setEditable(bool editable);
     const site::CheckedSheet& sheet() const { return m_sheet; }
@@ -65,6 +65,9 @@ public:
 signals:
     // A cell was given a new text by the operator, and its sheet checked again.
     void cellChanged(int sheetRow);
+    // A text was not taken: the cell is under a merge, or the sheet's file
+    // would not read it back as typed.
+    void cellRefused(int sheetRow, const QString& why);
 
 private:
     QVariant cellData(const site::CheckedRow& row, int column, int role) const;

@@ -124,6 +124,10 @@ void THallWindow::connectControls() {
     connect(SaveSheetButton, &QPushButton::clicked, this, &THallWindow::saveSheet);
     connect(SaveButton, &QPushButton::clicked, this, &THallWindow::chooseResultsFile);
     connect(&m_table, &THallTable::cellChanged, this, &THallWindow::cellChanged);
+    connect(&m_table, &THallTable::cellRefused, this, [this](int sheetRow, const QString& why) {
+        StatusLabel->setText(QStringLiteral("第 %1 行的格没有改：%2").arg(sheetRow).arg(why));
+        announce(StatusLabel->text());
+    });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -618,7 +622,7 @@ void THallWindow::saveSheet() {
         m_saver, [sheet, saved] { *saved = site::saveSheet(*sheet); },
         [this, sheet, saved] {
             if (saved->ok) {
-                m_table.markSaved(sheet->form.digest);
+                m_table.markSaved(sheet->form);
                 // Which backup holds what: the file as first opened, and the
                 // one this save replaced.
                 if (m_firstBackup.isEmpty()) {

@@ -56,9 +56,9 @@ int runEdit(const QStringList& arguments) {
             const std::optional<QString> column = site::columnNamed(named);
             const qsizetype at = column ? sheet.header.indexOf(*column) : -1;
             if (at < 0) throw Refusal{Ctl::tr("%1 has no column '%2'").arg(path, named)};
-            if (!site::setCell(sheet, rowIndex, int(at), cell.mid(equals + 1)))
-                throw site::cellRefusal(path, rowNumber, sheet.form.columnWords(*column),
-                                        underMergeWords());
+            QString refusal;
+            if (!site::setCell(sheet, rowIndex, int(at), cell.mid(equals + 1), &refusal))
+                throw site::cellRefusal(path, rowNumber, sheet.form.columnWords(*column), refusal);
         }
         // Checked as the window checks a cell typed: a refused value is not saved.
         const site::CheckedRow& row = sheet.rows[rowIndex];

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "site/columns.h"
+#include "site/sheetedit.h"
 
 #include "files/safefile.h"
 #include "link/fields.h"
@@ -249,6 +250,7 @@ SheetCells readCells(const QString& sheet, const QString& workbookSheet) {
                           .arg(sheet)};
     SheetCells read;
     read.form.digest = QCryptographicHash::hash(file.bytes, QCryptographicHash::Sha256);
+    read.form.bytes = file.bytes;
     QList<QStringList>& rows = read.rows;
     QHash<QPoint, QString> cellFaults; // as the workbook numbers them: y 0 the header
     if (looksLikeXlsx(file.bytes)) {
@@ -472,14 +474,24 @@ CheckedSheet checkSheet(const QString& sheet, const QStringList& folders,
     return checked;
 }
 
-bool setCell(CheckedSheet& sheet, int rowIndex, int column, const QString& text) {
+bool setCell(CheckedSheet& sheet, int rowIndex, int column, const QString& text, QString* refusal) {
     if (rowIndex < 0 || rowIndex >= sheet.rows.size() || column < 0 ||
         column >= sheet.header.size())
         return false;
     CheckedRow& row = sheet.rows[rowIndex];
     // A cell a merged cell covers is hidden in the spreadsheet: a text given
     // to it would be seen by no one but the screens.
-    if (row.underMerge.contains(column)) return false;
+    if (row.underMerge.contains(column)) {
+        if (refusal) *refusal = underMergeWords();
+        return false;
+    }
+    // Tried in the file as it would be written: taken only when it reads back
+    // as typed.
+    if (const QString fault = cellReadBackFault(sheet, rowIndex, column, text.left(MaxCellChars));
+        !fault.isEmpty()) {
+        if (refusal) *refusal = fault;
+        return false;
+    }
     // Cut as the reader cuts a cell, and refused as it refuses one.
     const QString cell = text.left(MaxCellChars);
     // A cell given back the text it was read with is no change.

@@ -61,6 +61,9 @@ struct Sheet {
     // The file as it was read (SHA-256), so that it is never written over
     // once something else has changed it.
     QByteArray digest;
+    // The file's bytes as read: what a cell typed is tried against, so that
+    // a text that would not read back as typed is refused as it is typed.
+    QByteArray bytes;
     // A column as the sheet names it, for the words about it; the option name
     // for a column the sheet does not have.
     QString columnWords(const QString& column) const { return columnNames.value(column, column); }
@@ -115,8 +118,11 @@ CheckedSheet checkSheet(const QString& path, const QStringList& glyphFolders,
 // A cell given a new text, as the hall window mends one: its row checked
 // again with the same rules, then every row for the screens rows share. A
 // workbook's fault of the cell goes with its old value. False, nothing
-// changed, for a cell a merged cell covers.
-bool setCell(CheckedSheet& sheet, int rowIndex, int column, const QString& text);
+// changed, for a cell a merged cell covers, or a text that the sheet's file
+// would not read back as typed (a number in a cell styled as a date); why
+// in refusal.
+bool setCell(CheckedSheet& sheet, int rowIndex, int column, const QString& text,
+             QString* refusal = nullptr);
 
 // The sheets of the workbook at path, in its order; none when it is no
 // readable workbook.

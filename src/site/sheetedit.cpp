@@ -2,6 +2,7 @@
 
 #include "sheets/csv.h"
 #include "sheets/sheettext.h"
+#include "sheets/xlsx.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -61,6 +62,38 @@ Outcome<QByteArray> editedSheetText(const QByteArray& bytes, const QList<CellEdi
         text.encoding = SheetText::Encoding::Utf8WithMark;
     text.text = out;
     return sheetTextBytes(text);
+}
+
+QString cellReadBackFault(const CheckedSheet& sheet, int rowIndex, int column,
+                          const QString& text) {
+    if (sheet.form.bytes.isEmpty() || rowIndex < 0 || rowIndex >= sheet.rows.size()) return {};
+    const int sheetRow = sheet.rows[rowIndex].row;
+    // A text given back the value it was read with needs no trial.
+    const QList<CellEdit> edit{CellEdit{column, sheetRow, text}};
+    QString got, refused;
+    if (!sheet.form.workbookSheet.isEmpty()) {
+        const Outcome<QByteArray> bytes =
+            editWorkbook(sheet.form.bytes, sheet.form.workbookSheet, edit);
+        if (!bytes) return bytes.reason();
+        const Outcome<XlsxSheet> read = readXlsx(*bytes, sheet.form.workbookSheet);
+        if (!read) return read.reason();
+        const qsizetype at = read->rowNumbers.indexOf(sheetRow);
+        if (at >= 0) {
+            got = read->rows[at].value(column);
+            refused = read->refused.value(QPoint(column, int(at)));
+        }
+    } else {
+        const Outcome<QByteArray> bytes = editedSheetText(sheet.form.bytes, edit);
+        if (!bytes) return bytes.reason();
+        const SheetText read = readSheetText(*bytes);
+        const CsvRows rows = parseCsv(read.text, read.separator, MaxSheetRows);
+        const qsizetype at = rows.sheetRows.indexOf(sheetRow);
+        if (at >= 0) got = rows.rows[at].value(column);
+    }
+    if (!refused.isEmpty())
+        return Site::tr("it would be read back as no plain value: %1").arg(refused);
+    if (got != text) return Site::tr("it would be read back as '%1'").arg(got);
+    return {};
 }
 
 Outcome<QStringList> cellsReadBackOtherwise(const CheckedSheet& sheet, const QByteArray& bytes) {
@@ -140,6 +173,7 @@ SheetSave saveSheet(CheckedSheet& sheet) {
         return refused(written.reason);
     }
     sheet.form.digest = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
+    sheet.form.bytes = *bytes;
     for (CheckedRow& row : sheet.rows) {
         row.changed.clear();
         row.readAs.clear();

@@ -46,6 +46,12 @@ struct SheetSave {
 // as read the new one).
 SheetSave saveSheet(CheckedSheet& sheet);
 
+// Why the cell at rowIndex and column given text would not read back as
+// typed from the sheet's file as it stands (the workbook's style turns a
+// number into a date, a value is refused); empty when it would. Tried in
+// memory, on the file's bytes as read.
+QString cellReadBackFault(const CheckedSheet& sheet, int rowIndex, int column, const QString& text);
+
 // The cells that the bytes would read back as differently from the sheet's
 // (checked as the hall window reads a sheet, from a copy in the temporary
 // folder): empty when every cell reads as shown; the reason when the bytes

@@ -277,10 +277,11 @@ void TestSheetEdit::refused() {
         file.write("address,upper-stored\n1,\xD2\xB5\xCE\xF1\n2,\x81\x20\n");
         file.close();
         CheckedSheet sheet = checkSheet(path, {});
-        setCell(sheet, 0, 0, QStringLiteral("5"));
-        const FileWrite saved = saveSheet(sheet);
-        QVERIFY(!saved.ok);
-        QVERIFY2(saved.reason.contains(u"no text in its encoding"_s), qPrintable(saved.reason));
+        // Refused as it is typed, from the file it would be written into.
+        QString why;
+        QVERIFY(!setCell(sheet, 0, 0, QStringLiteral("5"), &why));
+        QVERIFY2(why.contains(u"no text in its encoding"_s), qPrintable(why));
+        QVERIFY(!sheet.changed());
     }
     // A workbook cannot hold a control character.
     {

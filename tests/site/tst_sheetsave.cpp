@@ -296,6 +296,34 @@ void TestSheetSave::nothingWrittenThatDoesNotReadBack() {
                      dir.path());
     QVERIFY2(minusZero.status == 0, qPrintable(minusZero.err));
     QCOMPARE(site::checkSheet(book, {}).rows.value(1).cells.value(2), QStringLiteral("-0"));
+
+    // A cell refused as a date (a number styled as a date) given another
+    // number would read back as a date again: refused as it is typed, in the
+    // table and from the command line; the same number in a plain cell is taken.
+    const QString dated = dir.filePath(QStringLiteral("dated.xlsx"));
+    QCOMPARE(run(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, openpyxl\nwb = openpyxl.Workbook(); ws = wb.active\n"
+                                 "ws.append(['address', 'new-address', 'upper-stored'])\n"
+                                 "ws.append([1, 11, 'a']); ws.append([2, 12, 5])\n"
+                                 "ws['C3'].number_format = 'yyyy-mm-dd'\nwb.save(sys.argv[1])\n"),
+                  dated}),
+             QString());
+    site::CheckedSheet styled = site::checkSheet(dated, {});
+    QString why;
+    QVERIFY(styled.rows.value(1).refused.contains(QStringLiteral("upper-stored")));
+    QVERIFY(!site::setCell(styled, 1, 2, QStringLiteral("6"), &why));
+    QVERIFY2(why.contains(QStringLiteral("a date or time")), qPrintable(why));
+    QVERIFY(!styled.changed());
+    QVERIFY(site::setCell(styled, 0, 2, QStringLiteral("5"), &why));
+    const CtlRun typedDate =
+        winscreenctl({QStringLiteral("edit"), QStringLiteral("dated.xlsx"), QStringLiteral("--row"),
+                      QStringLiteral("3"), QStringLiteral("upper-stored=6")},
+                     dir.path());
+    QCOMPARE(typedDate.status, 2);
+    QVERIFY2(typedDate.err.contains(QStringLiteral("row 3, column upper-stored: it would be read "
+                                                   "back as no plain value: a date or time")),
+             qPrintable(typedDate.err));
 }
 
 void TestSheetSave::anotherProgramsSaveKept() {
