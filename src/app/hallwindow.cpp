@@ -447,31 +447,10 @@ void THallWindow::startRun(const QList<int>& sheetRows) {
         });
     // The run in the record as it goes.
     const site::Sheet& form = m_table.sheet().form;
-    m_heading = site::headingOf(form, m_path);
-    m_heading.started = QDateTime::currentDateTime();
-    m_heading.toolVersion = QStringLiteral("winscreen " WINSCREEN_VERSION);
-    m_heading.operatorName = site::loginName();
-    for (const Screen& s : m_running)
-        if (const QString port = s.port.isEmpty() ? mainPort : s.port;
-            !m_heading.ports.contains(port))
-            m_heading.ports << port;
-    record::RunFacts facts;
-    facts.started = m_heading.started;
-    facts.source = QStringLiteral("window");
-    facts.toolVersion = m_heading.toolVersion;
-    facts.operatorName = m_heading.operatorName;
-    facts.sheetPath = QFileInfo(m_path).canonicalFilePath();
-    facts.sheetName = QFileInfo(m_path).fileName();
-    facts.sheetDigest = QString::fromLatin1(form.digest.toHex());
-    facts.workbookSheet = form.workbookSheet;
-    facts.language =
-        form.language() == Language::Chinese ? QStringLiteral("zh") : QStringLiteral("en");
-    facts.columns = m_heading.columns;
-    facts.ports = m_heading.ports;
-    facts.retries = options.wait.retries;
-    facts.timeoutMs = options.wait.timeoutMs;
-    facts.retryAtNewAddress = options.wait.retryAtNewAddress;
-    facts.rowsPlanned = int(m_running.size());
+    m_heading = site::headingOf(form, m_path, QStringLiteral("winscreen " WINSCREEN_VERSION),
+                                m_running, mainPort);
+    const record::RunFacts facts = site::runFactsOf(m_heading, form, QStringLiteral("window"),
+                                                    options.wait, int(m_running.size()));
     m_recorder = std::make_shared<site::RunRecorder>(sharedWriter(), facts, mainPort);
     onThread(
         m_thread,
@@ -645,14 +624,12 @@ void THallWindow::saveSheet() {
 
 FileWrite THallWindow::saveResults(const QString& path) const {
     // Every row, the refused ones too, the columns named as the sheet names them.
-    site::RunHeading heading = m_heading;
-    if (!heading.started.isValid()) {
-        // Outcomes the record showed, no run of this window's yet.
-        heading = site::headingOf(m_table.sheet().form, m_path);
-        heading.started = QDateTime::currentDateTime();
-        heading.toolVersion = QStringLiteral("winscreen " WINSCREEN_VERSION);
-        heading.operatorName = site::loginName();
-    }
+    // Outcomes the record showed, no run of this window's yet: a heading of now.
+    site::RunHeading heading =
+        m_heading.started.isValid()
+            ? m_heading
+            : site::headingOf(m_table.sheet().form, m_path,
+                              QStringLiteral("winscreen " WINSCREEN_VERSION), {}, {});
     heading.runId = m_lastRunId;
     return site::writeResults(path, heading, site::resultsOf(m_table.sheet(), m_table.outcomes()));
 }

@@ -3,12 +3,8 @@
 
 #include "ctl/commands.h"
 #include "ctl/frame.h"
-#include "sheets/csv.h"
-#include "sheets/sheettext.h"
-#include "sheets/xlsx.h"
 #include "site/results.h"
 #include "site/runrecord.h"
-#include "text/escape.h"
 
 #include <QFileInfo>
 
@@ -59,31 +55,6 @@ QList<site::ResultRow> resultRowsOf(const QList<record::RowFacts>& rows) {
     return results;
 }
 
-// A table as CSV (a mark for Excel) or an .xlsx workbook, by the name's end.
-FileWrite writeTable(const QString& path, const QString& sheetName,
-                     const QList<QStringList>& table) {
-    if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
-        QList<QList<XlsxCell>> rows;
-        for (const QStringList& line : table) {
-            QList<XlsxCell> row;
-            for (const QString& cell : line)
-                row << XlsxCell{escapedControls(cell), {}, {}};
-            rows << row;
-        }
-        const Outcome<QByteArray> workbook = writeXlsx(sheetName, rows);
-        if (!workbook) return {false, workbook.reason()};
-        return replaceFile(path, *workbook, WriteOptions{});
-    }
-    QByteArray csv(Utf8Mark);
-    for (const QStringList& line : table) {
-        QStringList cells;
-        for (const QString& cell : line)
-            cells << csvCell(escapedControls(cell));
-        csv += cells.join(u',').toUtf8() + "\r\n";
-    }
-    return replaceFile(path, csv, WriteOptions{});
-}
-
 int exported(const QString& path, const FileWrite& written) {
     if (!written.ok) {
         sayErr(Ctl::tr("winscreenctl record: cannot write %1: %2").arg(path, written.reason));
@@ -105,7 +76,7 @@ int listRuns(record::Record& r, const QString& exportTo) {
                              countsWords(run),        run.source,
                              run.operatorName};
     if (!exportTo.isEmpty())
-        return exported(exportTo, writeTable(exportTo, QStringLiteral("runs"), table));
+        return exported(exportTo, site::writeTable(exportTo, QStringLiteral("runs"), table));
     if (runs->isEmpty()) {
         sayOut(Ctl::tr("no run in the record %1").arg(r.path()));
         return Done;
@@ -196,7 +167,7 @@ int showScreen(record::Record& r, const QString& addressText, const QString& she
         header << named.value(name, name);
         values << text;
     }
-    return exported(asSheet, writeTable(asSheet, QStringLiteral("Sheet1"), {header, values}));
+    return exported(asSheet, site::writeTable(asSheet, QStringLiteral("Sheet1"), {header, values}));
 }
 
 } // namespace

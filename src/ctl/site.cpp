@@ -279,35 +279,17 @@ int runSite(const QStringList& arguments) {
             }
         }
 
-        site::RunHeading heading = site::headingOf(read, sheet);
-        heading.started = QDateTime::currentDateTime();
-        heading.toolVersion = QStringLiteral("winscreenctl " WINSCREEN_VERSION);
+        site::RunHeading heading =
+            site::headingOf(read, sheet, QStringLiteral("winscreenctl " WINSCREEN_VERSION), rows,
+                            options.defaultPort);
         heading.operatorName = operatorName;
-        for (const site::Screen& s : rows)
-            if (const QString port = s.port.isEmpty() ? options.defaultPort : s.port;
-                !heading.ports.contains(port))
-                heading.ports << port;
         std::unique_ptr<site::RunRecorder> recorder;
-        if (writer) {
-            record::RunFacts facts;
-            facts.started = heading.started;
-            facts.source = QStringLiteral("winscreenctl");
-            facts.toolVersion = heading.toolVersion;
-            facts.operatorName = operatorName;
-            facts.sheetPath = sheetPath;
-            facts.sheetName = QFileInfo(sheet).fileName();
-            facts.sheetDigest = QString::fromLatin1(read.digest.toHex());
-            facts.workbookSheet = read.workbookSheet;
-            facts.language =
-                read.language() == Language::Chinese ? QStringLiteral("zh") : QStringLiteral("en");
-            facts.columns = heading.columns;
-            facts.ports = heading.ports;
-            facts.retries = options.wait.retries;
-            facts.timeoutMs = options.wait.timeoutMs;
-            facts.retryAtNewAddress = options.wait.retryAtNewAddress;
-            facts.rowsPlanned = int(rows.size());
-            recorder = std::make_unique<site::RunRecorder>(writer, facts, options.defaultPort);
-        }
+        if (writer)
+            recorder = std::make_unique<site::RunRecorder>(
+                writer,
+                site::runFactsOf(heading, read, QStringLiteral("winscreenctl"), options.wait,
+                                 int(rows.size())),
+                options.defaultPort);
         const Language language = read.language();
         QElapsedTimer total;
         total.start();

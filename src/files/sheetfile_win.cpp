@@ -6,16 +6,6 @@
 
 namespace winscreen {
 
-QString backupName(const QString& path, int generation) {
-    const QFileInfo file(path);
-    const QString mark =
-        generation > 1 ? QStringLiteral(".bak-%1").arg(generation) : QStringLiteral(".bak");
-    const QString name = file.suffix().isEmpty()
-                             ? file.fileName() + mark
-                             : file.completeBaseName() + mark + u'.' + file.suffix();
-    return path.left(path.size() - file.fileName().size()) + name;
-}
-
 // Windows keeps a file's security on replacement through ReplaceFile; here
 // the backup is a new file and the sheet is replaced whole.
 SheetFileWrite replaceSheetFile(const QString& path, const QByteArray& bytes,

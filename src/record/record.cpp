@@ -394,6 +394,16 @@ const char* const RunColumns =
     "workbook_sheet, language, columns, ports, retries, timeout_ms, retry_at_new_address, "
     "rows_planned, stop_cause, stop_words, results_file";
 
+// A run's rows by result word.
+QMap<QString, int> countsOf(sqlite3* db, qint64 runId) {
+    QMap<QString, int> counts;
+    Statement c(db, "SELECT result, count(*) FROM rows WHERE run_id=? GROUP BY result");
+    c.bind(runId);
+    while (c.next())
+        counts.insert(c.text(0), int(c.integer(1)));
+    return counts;
+}
+
 RunFacts runOf(const Statement& s) {
     RunFacts r;
     r.id = s.integer(0);
@@ -454,12 +464,8 @@ Outcome<QList<RunFacts>> Record::runs(int limit) {
     while (s.next())
         runs << runOf(s);
     if (s.failed()) return Outcome<QList<RunFacts>>::failure(faultOf(m_db, s.code, m_path));
-    for (RunFacts& r : runs) {
-        Statement c(m_db, "SELECT result, count(*) FROM rows WHERE run_id=? GROUP BY result");
-        c.bind(r.id);
-        while (c.next())
-            r.counts.insert(c.text(0), int(c.integer(1)));
-    }
+    for (RunFacts& r : runs)
+        r.counts = countsOf(m_db, r.id);
     return runs;
 }
 
@@ -470,12 +476,7 @@ Outcome<std::optional<RunFacts>> Record::run(qint64 id) {
     std::optional<RunFacts> run;
     if (s.next()) run = runOf(s);
     if (s.failed()) return Outcome<std::optional<RunFacts>>::failure(faultOf(m_db, s.code, m_path));
-    if (run) {
-        Statement c(m_db, "SELECT result, count(*) FROM rows WHERE run_id=? GROUP BY result");
-        c.bind(id);
-        while (c.next())
-            run->counts.insert(c.text(0), int(c.integer(1)));
-    }
+    if (run) run->counts = countsOf(m_db, id);
     return run;
 }
 

@@ -114,8 +114,15 @@ QString loginName() {
     return user.isEmpty() ? QStringLiteral("?") : user;
 }
 
-RunHeading headingOf(const Sheet& form, const QString& sheetPath) {
+RunHeading headingOf(const Sheet& form, const QString& sheetPath, const QString& tool,
+                     const QList<Screen>& rows, const QString& defaultPort) {
     RunHeading h;
+    h.started = QDateTime::currentDateTime();
+    h.toolVersion = tool;
+    h.operatorName = loginName();
+    for (const Screen& s : rows)
+        if (const QString port = s.port.isEmpty() ? defaultPort : s.port; !h.ports.contains(port))
+            h.ports << port;
     h.sheet = QFileInfo(sheetPath).absoluteFilePath();
     h.workbookSheet = form.workbookSheet;
     h.language = form.language();
@@ -175,16 +182,36 @@ QList<QStringList> resultsTable(const RunHeading& h, const QList<ResultRow>& row
     return table;
 }
 
-QByteArray resultsCsv(const RunHeading& heading, const QList<ResultRow>& rows) {
+QByteArray tableCsv(const QList<QStringList>& table) {
     // The mark makes Excel on a Chinese desktop read the file as UTF-8.
     QByteArray csv(Utf8Mark);
-    for (const QStringList& line : resultsTable(heading, rows)) {
+    for (const QStringList& line : table) {
         QStringList cells;
         for (const QString& cell : line)
             cells << csvCell(escapedControls(cell));
         csv += cells.join(u',').toUtf8() + "\r\n";
     }
     return csv;
+}
+
+QByteArray resultsCsv(const RunHeading& heading, const QList<ResultRow>& rows) {
+    return tableCsv(resultsTable(heading, rows));
+}
+
+FileWrite writeTable(const QString& path, const QString& sheetName,
+                     const QList<QStringList>& table) {
+    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return replaceFile(path, tableCsv(table), WriteOptions{});
+    QList<QList<XlsxCell>> rows;
+    for (const QStringList& line : table) {
+        QList<XlsxCell> row;
+        for (const QString& cell : line)
+            row << XlsxCell{escapedControls(cell), {}, {}};
+        rows << row;
+    }
+    const Outcome<QByteArray> workbook = writeXlsx(sheetName, rows);
+    if (!workbook) return {false, workbook.reason()};
+    return replaceFile(path, *workbook, WriteOptions{});
 }
 
 namespace {

@@ -49,8 +49,11 @@ ResultCounts countsOf(const QList<ResultRow>& rows);
 QString resultsPathOf(const QString& sheet, const QDateTime& started);
 // The operator: the login name.
 QString loginName();
-// The heading of a run of the sheet read.
-RunHeading headingOf(const Sheet& form, const QString& sheetPath);
+// The heading of a run of the sheet read, begun now by the tool named
+// ("winscreenctl 1.0.0"), by the login name, on the rows' lines (a row
+// without a port of its own on defaultPort).
+RunHeading headingOf(const Sheet& form, const QString& sheetPath, const QString& tool = {},
+                     const QList<Screen>& rows = {}, const QString& defaultPort = {});
 
 // The results file: an .xlsx workbook when its name ends so (the result
 // column coloured as the window's port indicator is: confirmed green, no
@@ -60,6 +63,11 @@ RunHeading headingOf(const Sheet& form, const QString& sheetPath);
 FileWrite writeResults(const QString& path, const RunHeading& heading,
                        const QList<ResultRow>& rows);
 QByteArray resultsCsv(const RunHeading& heading, const QList<ResultRow>& rows);
+// Any table as a results file is written: CSV with the mark (each cell's
+// control characters escaped), or for FILE.xlsx a workbook of text cells.
+QByteArray tableCsv(const QList<QStringList>& table);
+FileWrite writeTable(const QString& path, const QString& sheetName,
+                     const QList<QStringList>& table);
 // The results as a table: the heading's lines, the header, the rows.
 QList<QStringList> resultsTable(const RunHeading& heading, const QList<ResultRow>& rows);
 

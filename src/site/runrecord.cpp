@@ -1,6 +1,7 @@
 #include "site/runrecord.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -163,6 +164,28 @@ record::RowFacts rowFactsOf(const Screen& s, const QString& port, const RowOutco
     return row;
 }
 
+record::RunFacts runFactsOf(const RunHeading& heading, const Sheet& form, const QString& source,
+                            const WaitOptions& wait, int rowsPlanned) {
+    record::RunFacts facts;
+    facts.started = heading.started;
+    facts.source = source;
+    facts.toolVersion = heading.toolVersion;
+    facts.operatorName = heading.operatorName;
+    facts.sheetPath = QFileInfo(heading.sheet).canonicalFilePath();
+    facts.sheetName = QFileInfo(heading.sheet).fileName();
+    facts.sheetDigest = QString::fromLatin1(form.digest.toHex());
+    facts.workbookSheet = form.workbookSheet;
+    facts.language =
+        heading.language == Language::Chinese ? QStringLiteral("zh") : QStringLiteral("en");
+    facts.columns = heading.columns;
+    facts.ports = heading.ports;
+    facts.retries = wait.retries;
+    facts.timeoutMs = wait.timeoutMs;
+    facts.retryAtNewAddress = wait.retryAtNewAddress;
+    facts.rowsPlanned = rowsPlanned;
+    return facts;
+}
+
 EarlierRows earlierRowsOf(record::Record& record, const QString& sheetPath,
                           const QList<Screen>& screens, const QString& defaultPort,
                           QString* fault) {
@@ -281,23 +304,9 @@ void RunRecorder::postRunEnded(const QList<Screen>& rows, const RunResults& resu
             if (!added && state->fault.isEmpty()) state->fault = added.reason();
         }
         if (record && runId > 0) {
-            const char* cause = "";
-            switch (stop.cause) {
-            case Stop::Cause::None:
-                break;
-            case Stop::Cause::LostPort:
-                cause = "lost-port";
-                break;
-            case Stop::Cause::Signal:
-                cause = "signal";
-                break;
-            case Stop::Cause::Operator:
-                cause = "operator";
-                break;
-            }
             const Outcome<void> ended =
-                record->endRun(runId, QDateTime::currentDateTime(), QString::fromLatin1(cause),
-                               stop.words, resultsFile);
+                record->endRun(runId, QDateTime::currentDateTime(),
+                               QString::fromLatin1(causeName(stop.cause)), stop.words, resultsFile);
             const QMutexLocker lock(&state->mutex);
             if (!ended && state->fault.isEmpty()) state->fault = ended.reason();
         }

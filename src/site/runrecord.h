@@ -23,6 +23,16 @@ RowOutcome outcomeOf(const record::RowFacts& row);
 
 record::RowFacts rowFactsOf(const Screen& s, const QString& port, const RowOutcome& outcome);
 
+// A run as the record keeps it: its heading, where it comes from ("window",
+// "winscreenctl"), the sheet's own facts and how long it waits.
+record::RunFacts runFactsOf(const RunHeading& heading, const Sheet& form, const QString& source,
+                            const WaitOptions& wait, int rowsPlanned);
+
+// A run as the record keeps it: its heading, where it comes from ("window",
+// "winscreenctl"), the sheet's own facts and how long it waits.
+record::RunFacts runFactsOf(const RunHeading& heading, const Sheet& form, const QString& source,
+                            const WaitOptions& wait, int rowsPlanned);
+
 // What the record shows of a sheet's rows: each row's latest outcome with
 // the same values, and when it ended.
 struct EarlierRow {

@@ -227,11 +227,13 @@ void SiteRun::runLinesAtOnce(QList<LineRun>& lines, QList<QMap<int, RowOutcome>>
             } catch (const Refusal& r) {
                 line.openFault = r.message;
             }
-            if (line.openFault.isEmpty())
+            if (line.openFault.isEmpty()) {
                 runLine(line, *session, outcomes[i]);
-            else if (session && session->mustStop())
-                line.stop = session->stop(); // a stop while it opened: not the line's fault
-            if (session && !line.openFault.isEmpty() && line.stop.stopped()) line.openFault.clear();
+            } else if (session && session->mustStop()) {
+                // A stop while it opened: not the line's fault.
+                line.stop = session->stop();
+                line.openFault.clear();
+            }
             if (session) delist(session.get());
         }
     };
