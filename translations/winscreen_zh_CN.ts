@@ -1777,6 +1777,62 @@ interrupted by SIGINT, SIGTERM.
         <source>change cells of a site sheet and save it back, as the hall window does</source>
         <translation>修改现场表格的格并写回，与“现场批量设置”窗口相同</translation>
     </message>
+    <message>
+        <source>write a run&apos;s handover report for the customer (PDF or workbook)</source>
+        <translation>写出一次运行的交接报告，交给客户（PDF 或工作簿）</translation>
+    </message>
+    <message>
+        <source>Writes the handover report of a hall run kept in the record, for the customer to sign: the site, the run and its counts, the rows that did not confirm and what to do about each, every row, and a signature block; a PDF (A4) or a workbook. RUN is a run&apos;s number from &apos;winscreenctl record&apos;, or last.</source>
+        <translation>写出记录里一次现场运行的交接报告，交客户签字：现场、运行及各结果的行数、没有确认的行及各自的处理办法、每一行，以及签字栏；PDF（A4）或工作簿。RUN 是“winscreenctl record”列出的运行编号，或 last（最近一次）。</translation>
+    </message>
+    <message>
+        <source>A run&apos;s number, or last.</source>
+        <translation>运行编号，或 last。</translation>
+    </message>
+    <message>
+        <source>The report: FILE.pdf or FILE.xlsx.</source>
+        <translation>报告文件：FILE.pdf 或 FILE.xlsx。</translation>
+    </message>
+    <message>
+        <source>The report&apos;s language: zh or en (default: the sheet&apos;s).</source>
+        <translation>报告的语言：zh 或 en（默认与表格相同）。</translation>
+    </message>
+    <message>
+        <source>The site&apos;s name (default: the sheet&apos;s name).</source>
+        <translation>现场名称（默认为表格的名字）。</translation>
+    </message>
+    <message>
+        <source>The customer&apos;s name.</source>
+        <translation>客户名称。</translation>
+    </message>
+    <message>
+        <source>winscreenctl report RUN --out FILE.pdf|FILE.xlsx</source>
+        <translation>winscreenctl report 运行编号 --out 文件.pdf|文件.xlsx</translation>
+    </message>
+    <message>
+        <source>--out FILE.pdf or --out FILE.xlsx: where the report goes</source>
+        <translation>--out 文件.pdf 或 --out 文件.xlsx：报告写到哪里</translation>
+    </message>
+    <message>
+        <source>--out %1: a report is a .pdf or an .xlsx file</source>
+        <translation>--out %1：报告只能是 .pdf 或 .xlsx 文件</translation>
+    </message>
+    <message>
+        <source>--lang %1: zh or en</source>
+        <translation>--lang %1：应为 zh 或 en</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no run: a run&apos;s number from &apos;winscreenctl record&apos;, or last</source>
+        <translation>“%1”不是运行编号：请用“winscreenctl record”列出的编号，或 last</translation>
+    </message>
+    <message>
+        <source>winscreenctl report: cannot write %1: %2</source>
+        <translation>winscreenctl report：无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>written: %1 (run %2, %3 rows)</source>
+        <translation>已写出：%1（运行 %2，%3 行）</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::record::RecordWords</name>
@@ -1811,6 +1867,213 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>the record %1: %2</source>
         <translation>记录 %1：%2</translation>
+    </message>
+</context>
+<context>
+    <name>winscreen::report::Report</name>
+    <message>
+        <source>upper, stored</source>
+        <translation>上行存储</translation>
+    </message>
+    <message>
+        <source>upper, temporary</source>
+        <translation>上行临时</translation>
+    </message>
+    <message>
+        <source>lower, stored</source>
+        <translation>下行存储</translation>
+    </message>
+    <message>
+        <source>lower, call</source>
+        <translation>下行呼叫</translation>
+    </message>
+    <message>
+        <source>Check that the screen at address %1 has power and that its radio module is on the line&apos;s channel, then run the row again (重新运行失败的行, or winscreenctl site --rerun-failed).</source>
+        <translation>检查地址 %1 的屏是否通电、无线模块是否在线路的频道上，然后重新运行这一行（“重新运行失败的行”，或 winscreenctl site --rerun-failed）。</translation>
+    </message>
+    <message>
+        <source>A screen at the new address %1 answered: make sure only one screen is there, then run the row again.</source>
+        <translation>新地址 %1 上有屏应答：请确认该地址只有一块屏，然后重新运行这一行。</translation>
+    </message>
+    <message>
+        <source>This change has no reply: check by eye that the screen shows the texts and the window number.</source>
+        <translation>这项设置没有应答：请目视检查屏是否显示了内容和窗口号。</translation>
+    </message>
+    <message>
+        <source>The run was stopped while this row was sent: run it again.</source>
+        <translation>发送这一行时运行被停止：请重新运行。</translation>
+    </message>
+    <message>
+        <source>Mend the refused cells in the sheet, then run the row.</source>
+        <translation>请在表格里改正不能使用的格，然后运行这一行。</translation>
+    </message>
+    <message>
+        <source>Check the line (its port or server), then run the row again.</source>
+        <translation>请检查线路（通讯口或服务器），然后重新运行这一行。</translation>
+    </message>
+    <message>
+        <source>The run stopped before this row: run it again.</source>
+        <translation>运行在这一行之前停止：请重新运行。</translation>
+    </message>
+    <message>
+        <source>(not sent)</source>
+        <translation>（未发送）</translation>
+    </message>
+    <message>
+        <source>(%1 of %2 sent)</source>
+        <translation>（%2 条中已发送 %1 条）</translation>
+    </message>
+    <message>
+        <source>Handover report: %1</source>
+        <translation>交接报告：%1</translation>
+    </message>
+    <message>
+        <source>Site</source>
+        <translation>现场</translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation>客户</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>日期</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>结束</translation>
+    </message>
+    <message>
+        <source>never ended (the program was ended during the run)</source>
+        <translation>未结束（运行中程序被终止）</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>操作员</translation>
+    </message>
+    <message>
+        <source>Tool</source>
+        <translation>软件版本</translation>
+    </message>
+    <message>
+        <source>Ports</source>
+        <translation>通讯口</translation>
+    </message>
+    <message>
+        <source>Sheet</source>
+        <translation>表格</translation>
+    </message>
+    <message>
+        <source>Sheet&apos;s SHA-256</source>
+        <translation>表格的 SHA-256</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>运行</translation>
+    </message>
+    <message>
+        <source>%1 (%2 rows recorded of %3 planned)</source>
+        <translation>%1（计划 %3 行，记录了 %2 行）</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>Rows that did not confirm</source>
+        <translation>没有确认的行</translation>
+    </message>
+    <message>
+        <source>Every row confirmed: nothing is left to do.</source>
+        <translation>每一行都已确认：没有遗留事项。</translation>
+    </message>
+    <message>
+        <source>Row</source>
+        <translation>行</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>What came of it</source>
+        <translation>情况</translation>
+    </message>
+    <message>
+        <source>What to do</source>
+        <translation>处理办法</translation>
+    </message>
+    <message>
+        <source>Every row</source>
+        <translation>全部各行</translation>
+    </message>
+    <message>
+        <source>Old address</source>
+        <translation>原屏地址</translation>
+    </message>
+    <message>
+        <source>New address</source>
+        <translation>新屏地址</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>窗口号</translation>
+    </message>
+    <message>
+        <source>Glyph</source>
+        <translation>窗口号点阵</translation>
+    </message>
+    <message>
+        <source>Texts as sent</source>
+        <translation>发送的内容</translation>
+    </message>
+    <message>
+        <source>Tries and time</source>
+        <translation>尝试次数和时间</translation>
+    </message>
+    <message>
+        <source>Signatures</source>
+        <translation>签字</translation>
+    </message>
+    <message>
+        <source>Installer</source>
+        <translation>安装人员</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>姓名</translation>
+    </message>
+    <message>
+        <source>Signature</source>
+        <translation>签字</translation>
+    </message>
+    <message>
+        <source>Run %1 · sheet SHA-256 %2</source>
+        <translation>运行 %1 · 表格 SHA-256 %2</translation>
+    </message>
+    <message>
+        <source>page %1 of %2</source>
+        <translation>第 %1 页，共 %2 页</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>摘要</translation>
+    </message>
+    <message>
+        <source>Rows</source>
+        <translation>各行</translation>
+    </message>
+    <message>
+        <source>a report is a .pdf or an .xlsx file</source>
+        <translation>报告只能是 .pdf 或 .xlsx 文件</translation>
     </message>
 </context>
 <context>

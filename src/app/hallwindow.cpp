@@ -1,6 +1,7 @@
 #include "app/hallwindow.h"
 
 #include "app/dialogs.h"
+#include "app/reportdialog.h"
 #include "files/sheetfile.h"
 #include "link/trafficlog.h"
 #include "rules/fieldrules.h"
@@ -123,6 +124,7 @@ void THallWindow::connectControls() {
     connect(AgainButton, &QPushButton::clicked, this, &THallWindow::runFailedAgain);
     connect(SaveSheetButton, &QPushButton::clicked, this, &THallWindow::saveSheet);
     connect(SaveButton, &QPushButton::clicked, this, &THallWindow::chooseResultsFile);
+    connect(ReportButton, &QPushButton::clicked, this, [this] { openReport(); });
     connect(&m_table, &THallTable::cellChanged, this, &THallWindow::cellChanged);
     connect(&m_table, &THallTable::cellRefused, this, [this](int sheetRow, const QString& why) {
         StatusLabel->setText(QStringLiteral("第 %1 行的格没有改：%2").arg(sheetRow).arg(why));
@@ -492,6 +494,8 @@ void THallWindow::finishRun() {
                     window->StatusLabel->setText(
                         window->StatusLabel->text() +
                         QStringLiteral("（运行未能全部记入记录：%1）").arg(fault));
+                // An open report window offers the run just ended, and shows it.
+                if (window->m_report && id > 0) window->m_report->showRuns(id);
                 emit window->runRecorded(id);
             },
             Qt::QueuedConnection);
@@ -564,6 +568,7 @@ void THallWindow::updateButtons() {
     StopButton->setEnabled(m_thread != nullptr);
     AgainButton->setEnabled(!busy && anyFailed);
     SaveButton->setEnabled(!busy && ran);
+    ReportButton->setEnabled(!busy && !m_path.isEmpty());
     SaveSheetButton->setEnabled(!busy && m_table.sheet().changed());
     m_table.setEditable(!busy);
     RetriesBox->setEnabled(!busy);
@@ -632,6 +637,21 @@ FileWrite THallWindow::saveResults(const QString& path) const {
                               QStringLiteral("winscreen " WINSCREEN_VERSION), {}, {});
     heading.runId = m_lastRunId;
     return site::writeResults(path, heading, site::resultsOf(m_table.sheet(), m_table.outcomes()));
+}
+
+TReportDialog* THallWindow::openReport() {
+    // One report window at a time: a second press brings it forward.
+    if (m_report) {
+        m_report->raise();
+        m_report->activateWindow();
+        return m_report;
+    }
+    auto* dialog =
+        new TReportDialog(this, sharedWriter(), QFileInfo(m_path).canonicalFilePath(), m_lastRunId);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_report = dialog;
+    dialog->show();
+    return dialog;
 }
 
 void THallWindow::chooseResultsFile() {

@@ -19,6 +19,7 @@
 #include "site/runrecord.h"
 #include "site/siterun.h"
 
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
@@ -32,6 +33,7 @@ class QThread;
 namespace winscreen {
 
 class TrafficLog;
+class TReportDialog;
 
 // Hands each block of a run's lines to the window's traffic log, on the
 // log's thread.
@@ -87,6 +89,9 @@ public:
     bool mayQuit() { return busy() || changesMayGo(); }
     // The record the windows keep their runs in (default record::defaultPath()).
     static void useRecord(const QString& path);
+    // "交接报告…": the report window of the sheet's runs, the last run shown
+    // first (one window; pressed again, it comes forward).
+    TReportDialog* openReport();
     // The run's id in the record of the last run; 0 none.
     qint64 lastRunId() const { return m_lastRunId; }
 
@@ -164,6 +169,7 @@ private:
     qint64 m_lastRunId = 0;
     std::shared_ptr<record::RecordWriter> m_writer;
     QString m_firstBackup; // the backup of the sheet as first opened, once saved
+    QPointer<TReportDialog> m_report;
 };
 
 } // namespace winscreen

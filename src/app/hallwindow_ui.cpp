@@ -91,6 +91,9 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     SaveSheetButton->setToolTip(
         QStringLiteral("把表格里改过的格写回表格文件（原来的格式和编码；原文件另存为 .bak）"));
     SaveButton = new QPushButton(QStringLiteral("保存结果…"), window);
+    ReportButton = new QPushButton(QStringLiteral("交接报告…"), window);
+    ReportButton->setToolTip(
+        QStringLiteral("这个表格的一次运行做成交接报告：预览，打印或存为 PDF，交客户签字"));
     CloseButton = new QPushButton(QStringLiteral("关闭"), window);
     CloseButton->setObjectName(QStringLiteral("HallClose"));
 
@@ -129,6 +132,7 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     buttons->addStretch(1);
     buttons->addWidget(SaveSheetButton);
     buttons->addWidget(SaveButton);
+    buttons->addWidget(ReportButton);
     buttons->addWidget(CloseButton);
     auto* layout = new QVBoxLayout(window);
     layout->addLayout(top);

@@ -42,6 +42,7 @@ struct Ui_HallWindow {
     QPushButton* AgainButton;     // "重新运行失败的行"
     QPushButton* SaveSheetButton; // "保存表格": the cells changed in the table, into the sheet
     QPushButton* SaveButton;      // "保存结果…"
+    QPushButton* ReportButton;    // "交接报告…": a run's report for the customer
     QPushButton* CloseButton;     // "关闭"
 };
 

@@ -21,6 +21,7 @@ int runRadio(const QStringList& arguments);
 int runSite(const QStringList& arguments);
 int runTemplate(const QStringList& arguments);
 int runRecord(const QStringList& arguments);
+int runReport(const QStringList& arguments);
 int runEdit(const QStringList& arguments);
 
 // --record FILE: the record of hall runs.

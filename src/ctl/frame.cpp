@@ -182,7 +182,7 @@ int runCommand(const char* command, QCommandLineParser& parser, const QStringLis
     // Only the commands on a file take one.
     if (!parser.positionalArguments().isEmpty() && std::string_view(command) != "site" &&
         std::string_view(command) != "template" && std::string_view(command) != "record" &&
-        std::string_view(command) != "edit") {
+        std::string_view(command) != "edit" && std::string_view(command) != "report") {
         sayErr(Ctl::tr("winscreenctl %1: unexpected '%2'")
                    .arg(QLatin1String(command), parser.positionalArguments().front()));
         return BadInput;

@@ -8,11 +8,13 @@
 #include "ctl/glyphs.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -52,6 +54,10 @@ const Command Commands[] = {
      QT_TRANSLATE_NOOP("winscreen::ctl::Ctl",
                        "list the hall runs kept, a run's rows, what a screen was last given"),
      winscreen::ctl::runRecord},
+    {"report",
+     QT_TRANSLATE_NOOP("winscreen::ctl::Ctl",
+                       "write a run's handover report for the customer (PDF or workbook)"),
+     winscreen::ctl::runReport},
     {"glyphs",
      QT_TRANSLATE_NOOP("winscreen::ctl::Ctl",
                        "write the window-number glyph files that \"发送窗口数据\" uploads"),
@@ -85,6 +91,9 @@ int standardOutputChecked(int status) {
 // Qt's own warnings, should one come, as this program's lines.
 void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtDebugMsg || type == QtInfoMsg) return;
+    // Said by Qt's platform when a report is laid out away from a desktop
+    // session; nothing of the report depends on that folder.
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
     winscreen::ctl::sayErr(QStringLiteral("winscreenctl: %1").arg(message));
     if (type == QtFatalMsg) std::abort();
 }
@@ -93,7 +102,14 @@ void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message
 
 int main(int argc, char* argv[]) {
     qInstallMessageHandler(qtMessage);
-    QCoreApplication app(argc, argv);
+    // A report is laid out in Qt's fonts, which a GUI application has; it
+    // draws on no display, so it needs none.
+    const bool laysOutPages = argc >= 2 && std::strcmp(argv[1], "report") == 0;
+    if (laysOutPages) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        laysOutPages ? std::make_unique<QGuiApplication>(argc, argv)
+                     : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("winscreenctl"));
     winscreen::installTranslations(app, winscreen::languageOfEnvironment());
     QStringList arguments = QCoreApplication::arguments();

@@ -455,10 +455,13 @@ RowFacts rowOf(const Statement& s) {
 
 } // namespace
 
-Outcome<QList<RunFacts>> Record::runs(int limit) {
+Outcome<QList<RunFacts>> Record::runs(int limit, const QString& sheetPath) {
     const QByteArray sql =
-        QByteArray("SELECT ") + RunColumns + " FROM runs ORDER BY id DESC LIMIT ?";
+        QByteArray("SELECT ") + RunColumns +
+        (sheetPath.isEmpty() ? " FROM runs ORDER BY id DESC LIMIT ?"
+                             : " FROM runs WHERE sheet_path=? ORDER BY id DESC LIMIT ?");
     Statement s(m_db, sql.constData());
+    if (!sheetPath.isEmpty()) s.bind(sheetPath);
     s.bind(qint64(limit));
     QList<RunFacts> runs;
     while (s.next())

@@ -115,8 +115,9 @@ public:
     Outcome<void> endRun(qint64 runId, const QDateTime& ended, const QString& stopCause,
                          const QString& stopWords, const QString& resultsFile);
 
-    // The runs, newest first, with their counts; at most limit.
-    Outcome<QList<RunFacts>> runs(int limit = 100);
+    // The runs, newest first, with their counts; at most limit; only those
+    // of the sheet at sheetPath when it is not empty.
+    Outcome<QList<RunFacts>> runs(int limit = 100, const QString& sheetPath = {});
     Outcome<std::optional<RunFacts>> run(qint64 id);
     // A run's rows in the order they ended.
     Outcome<QList<RowFacts>> rowsOf(qint64 runId);

@@ -791,12 +791,25 @@ void writeValidations(QXmlStreamWriter& xml, const QList<XlsxValidation>& valida
 } // namespace
 
 // The workbook's parts, a function each: the package's content types and
-// relationships, the workbook, its relationships, the styles (a fill a colour
-// asked for) and the one worksheet.
+// relationships, the workbook, its relationships, the styles (each mix of
+// fill, weight and wrapping a cell asks for) and the worksheets.
 namespace {
 
+// A cell's look: its fill, whether bold, whether wrapped.
+struct CellStyle {
+    std::optional<quint32> fill;
+    bool bold = false, wrap = false;
+    bool operator==(const CellStyle&) const = default;
+};
+CellStyle styleOf(const XlsxCell& cell) {
+    return {cell.fill, cell.bold, cell.wrap};
+}
+bool plain(const CellStyle& style) {
+    return !style.fill && !style.bold && !style.wrap;
+}
+
 // [Content_Types].xml
-QByteArray contentTypesPart() {
+QByteArray contentTypesPart(qsizetype sheets) {
     return xmlPart([&](QXmlStreamWriter& xml) {
         xml.writeStartElement(QStringLiteral("Types"));
         xml.writeDefaultNamespace(
@@ -809,19 +822,22 @@ QByteArray contentTypesPart() {
             xml.writeAttribute(QStringLiteral("ContentType"), QLatin1String(type));
             xml.writeEndElement();
         }
-        for (const auto& [part, type] :
-             {std::pair{"/xl/workbook.xml",
-                        "application/"
-                        "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"},
-              std::pair{
-                  "/xl/worksheets/sheet1.xml",
-                  "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"},
-              std::pair{
-                  "/xl/styles.xml",
-                  "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"}}) {
+        QList<std::pair<QString, QString>> overrides{
+            {QStringLiteral("/xl/workbook.xml"),
+             QStringLiteral(
+                 "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml")},
+            {QStringLiteral("/xl/styles.xml"),
+             QStringLiteral(
+                 "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml")}};
+        for (qsizetype i = 0; i < sheets; ++i)
+            overrides.append(
+                {QStringLiteral("/xl/worksheets/sheet%1.xml").arg(i + 1),
+                 QStringLiteral("application/"
+                                "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml")});
+        for (const auto& [part, type] : overrides) {
             xml.writeStartElement(QStringLiteral("Override"));
-            xml.writeAttribute(QStringLiteral("PartName"), QLatin1String(part));
-            xml.writeAttribute(QStringLiteral("ContentType"), QLatin1String(type));
+            xml.writeAttribute(QStringLiteral("PartName"), part);
+            xml.writeAttribute(QStringLiteral("ContentType"), type);
             xml.writeEndElement();
         }
         xml.writeEndElement();
@@ -839,49 +855,77 @@ QByteArray packageRelationshipsPart() {
     });
 }
 
+// A sheet's name as a workbook takes it: at most 31 characters, none of
+// []:*?/\ and unlike the sheets before it.
+QStringList sheetNamesOf(const QList<XlsxSheetOut>& sheets) {
+    QStringList names;
+    for (const XlsxSheetOut& sheet : sheets) {
+        QString name = sheet.name;
+        for (const QChar c : {u'[', u']', u':', u'*', u'?', u'/', u'\\'})
+            name.replace(c, u'_');
+        name = name.left(31);
+        if (name.isEmpty()) name = QStringLiteral("Sheet%1").arg(names.size() + 1);
+        const QString stem = name.left(27);
+        for (int n = 2; names.contains(name, Qt::CaseInsensitive); ++n)
+            name = QStringLiteral("%1 (%2)").arg(stem).arg(n);
+        names << name;
+    }
+    return names;
+}
+
 // xl/workbook.xml
-QByteArray workbookPart(const QString& sheetName) {
+QByteArray workbookPart(const QStringList& sheetNames) {
     return xmlPart([&](QXmlStreamWriter& xml) {
         xml.writeStartElement(QStringLiteral("workbook"));
         xml.writeDefaultNamespace(MainNs);
         xml.writeNamespace(RelNs, QStringLiteral("r"));
         xml.writeStartElement(QStringLiteral("sheets"));
-        xml.writeStartElement(QStringLiteral("sheet"));
-        xml.writeAttribute(QStringLiteral("name"), sheetName.left(31));
-        xml.writeAttribute(QStringLiteral("sheetId"), QStringLiteral("1"));
-        xml.writeAttribute(RelNs, QStringLiteral("id"), QStringLiteral("rId1"));
-        xml.writeEndElement();
+        for (qsizetype i = 0; i < sheetNames.size(); ++i) {
+            xml.writeStartElement(QStringLiteral("sheet"));
+            xml.writeAttribute(QStringLiteral("name"), sheetNames[i]);
+            xml.writeAttribute(QStringLiteral("sheetId"), QString::number(i + 1));
+            xml.writeAttribute(RelNs, QStringLiteral("id"), QStringLiteral("rId%1").arg(i + 1));
+            xml.writeEndElement();
+        }
         xml.writeEndElement();
         xml.writeEndElement();
     });
 }
 
-// xl/_rels/workbook.xml.rels
-QByteArray workbookRelationshipsPart() {
+// xl/_rels/workbook.xml.rels: the sheets rId1 ... rIdN, the styles after them.
+QByteArray workbookRelationshipsPart(qsizetype sheets) {
     return xmlPart([&](QXmlStreamWriter& xml) {
         xml.writeStartElement(QStringLiteral("Relationships"));
         xml.writeDefaultNamespace(PackageRelNs);
-        relationship(xml, QStringLiteral("rId1"), RelNs + QStringLiteral("/worksheet"),
-                     QStringLiteral("worksheets/sheet1.xml"));
-        relationship(xml, QStringLiteral("rId2"), RelNs + QStringLiteral("/styles"),
-                     QStringLiteral("styles.xml"));
+        for (qsizetype i = 0; i < sheets; ++i)
+            relationship(xml, QStringLiteral("rId%1").arg(i + 1),
+                         RelNs + QStringLiteral("/worksheet"),
+                         QStringLiteral("worksheets/sheet%1.xml").arg(i + 1));
+        relationship(xml, QStringLiteral("rId%1").arg(sheets + 1),
+                     RelNs + QStringLiteral("/styles"), QStringLiteral("styles.xml"));
         xml.writeEndElement();
     });
 }
 
-// xl/styles.xml
-QByteArray stylesPart(const QList<quint32>& fills) {
+// xl/styles.xml: font 0 plain, 1 bold; fills 0 and 1 the ones every workbook
+// has, the colours after them; cell style 0 plain, then one a style asked for.
+QByteArray stylesPart(const QList<CellStyle>& styles) {
+    QList<quint32> fills;
+    for (const CellStyle& style : styles)
+        if (style.fill && !fills.contains(*style.fill)) fills << *style.fill;
     return xmlPart([&](QXmlStreamWriter& xml) {
         xml.writeStartElement(QStringLiteral("styleSheet"));
         xml.writeDefaultNamespace(MainNs);
         xml.writeStartElement(QStringLiteral("fonts"));
-        xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
-        xml.writeStartElement(QStringLiteral("font"));
-        xml.writeEmptyElement(QStringLiteral("sz"));
-        xml.writeAttribute(QStringLiteral("val"), QStringLiteral("11"));
+        xml.writeAttribute(QStringLiteral("count"), QStringLiteral("2"));
+        for (const bool bold : {false, true}) {
+            xml.writeStartElement(QStringLiteral("font"));
+            if (bold) xml.writeEmptyElement(QStringLiteral("b"));
+            xml.writeEmptyElement(QStringLiteral("sz"));
+            xml.writeAttribute(QStringLiteral("val"), QStringLiteral("11"));
+            xml.writeEndElement();
+        }
         xml.writeEndElement();
-        xml.writeEndElement();
-        // Fills 0 and 1 are the ones every workbook has; the colours follow.
         xml.writeStartElement(QStringLiteral("fills"));
         xml.writeAttribute(QStringLiteral("count"), QString::number(2 + fills.size()));
         for (const char* pattern : {"none", "gray125"}) {
@@ -910,21 +954,35 @@ QByteArray stylesPart(const QList<quint32>& fills) {
         xml.writeEmptyElement(QStringLiteral("xf"));
         xml.writeEndElement();
         xml.writeStartElement(QStringLiteral("cellXfs"));
-        xml.writeAttribute(QStringLiteral("count"), QString::number(1 + fills.size()));
+        xml.writeAttribute(QStringLiteral("count"), QString::number(1 + styles.size()));
         xml.writeEmptyElement(QStringLiteral("xf"));
-        for (qsizetype i = 0; i < fills.size(); ++i) {
-            xml.writeEmptyElement(QStringLiteral("xf"));
-            xml.writeAttribute(QStringLiteral("fillId"), QString::number(2 + i));
-            xml.writeAttribute(QStringLiteral("applyFill"), QStringLiteral("1"));
+        for (const CellStyle& style : styles) {
+            xml.writeStartElement(QStringLiteral("xf"));
+            if (style.bold) {
+                xml.writeAttribute(QStringLiteral("fontId"), QStringLiteral("1"));
+                xml.writeAttribute(QStringLiteral("applyFont"), QStringLiteral("1"));
+            }
+            if (style.fill) {
+                xml.writeAttribute(QStringLiteral("fillId"),
+                                   QString::number(2 + fills.indexOf(*style.fill)));
+                xml.writeAttribute(QStringLiteral("applyFill"), QStringLiteral("1"));
+            }
+            if (style.wrap) {
+                xml.writeAttribute(QStringLiteral("applyAlignment"), QStringLiteral("1"));
+                xml.writeEmptyElement(QStringLiteral("alignment"));
+                xml.writeAttribute(QStringLiteral("wrapText"), QStringLiteral("1"));
+                xml.writeAttribute(QStringLiteral("vertical"), QStringLiteral("top"));
+            }
+            xml.writeEndElement();
         }
         xml.writeEndElement();
         xml.writeEndElement();
     });
 }
 
-// xl/worksheets/sheet1.xml
+// xl/worksheets/sheetN.xml
 QByteArray worksheetPart(const QList<QList<XlsxCell>>& rows, const XlsxLayout& layout,
-                         const QList<quint32>& fills) {
+                         const QList<CellStyle>& styles) {
     const QList<double>& columnWidths = layout.columnWidths;
     return xmlPart([&](QXmlStreamWriter& xml) {
         xml.writeStartElement(QStringLiteral("worksheet"));
@@ -961,9 +1019,9 @@ QByteArray worksheetPart(const QList<QList<XlsxCell>>& rows, const XlsxLayout& l
                 xml.writeStartElement(QStringLiteral("c"));
                 xml.writeAttribute(QStringLiteral("r"),
                                    xlsxColumnName(int(c)) + QString::number(r + 1));
-                if (cell.fill)
+                if (const CellStyle style = styleOf(cell); !plain(style))
                     xml.writeAttribute(QStringLiteral("s"),
-                                       QString::number(1 + fills.indexOf(*cell.fill)));
+                                       QString::number(1 + styles.indexOf(style)));
                 if (cell.number) {
                     xml.writeTextElement(QStringLiteral("v"),
                                          QString::number(*cell.number, 'g', 15));
@@ -988,21 +1046,25 @@ QByteArray worksheetPart(const QList<QList<XlsxCell>>& rows, const XlsxLayout& l
 
 } // namespace
 
-Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCell>>& rows,
-                              const XlsxLayout& layout) {
-    // The fills asked for, each a cell style of its own (style 0 is plain).
-    QList<quint32> fills;
-    for (const QList<XlsxCell>& row : rows)
-        for (const XlsxCell& cell : row)
-            if (cell.fill && !fills.contains(*cell.fill)) fills << *cell.fill;
+Outcome<QByteArray> writeXlsx(const QList<XlsxSheetOut>& sheets) {
+    // Each look asked for is a cell style of its own (style 0 is plain).
+    QList<CellStyle> styles;
+    for (const XlsxSheetOut& sheet : sheets)
+        for (const QList<XlsxCell>& row : sheet.rows)
+            for (const XlsxCell& cell : row)
+                if (const CellStyle style = styleOf(cell); !plain(style) && !styles.contains(style))
+                    styles << style;
 
     QList<std::pair<QString, QByteArray>> parts;
-    parts.append({QStringLiteral("[Content_Types].xml"), contentTypesPart()});
+    parts.append({QStringLiteral("[Content_Types].xml"), contentTypesPart(sheets.size())});
     parts.append({QStringLiteral("_rels/.rels"), packageRelationshipsPart()});
-    parts.append({QStringLiteral("xl/workbook.xml"), workbookPart(sheetName)});
-    parts.append({QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationshipsPart()});
-    parts.append({QStringLiteral("xl/styles.xml"), stylesPart(fills)});
-    parts.append({QStringLiteral("xl/worksheets/sheet1.xml"), worksheetPart(rows, layout, fills)});
+    parts.append({QStringLiteral("xl/workbook.xml"), workbookPart(sheetNamesOf(sheets))});
+    parts.append(
+        {QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationshipsPart(sheets.size())});
+    parts.append({QStringLiteral("xl/styles.xml"), stylesPart(styles)});
+    for (qsizetype i = 0; i < sheets.size(); ++i)
+        parts.append({QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
+                      worksheetPart(sheets[i].rows, sheets[i].layout, styles)});
 
     QByteArray bytes;
     QBuffer buffer(&bytes);

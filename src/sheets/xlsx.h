@@ -62,11 +62,13 @@ Outcome<XlsxSheet> readXlsx(const QByteArray& bytes, const QString& sheetName = 
 QString xlsxColumnName(int column);
 
 // A cell of a workbook being written: a text, or a number; a fill colour
-// (0xRRGGBB) where one is asked for.
+// (0xRRGGBB) where one is asked for, bold, and wrapped within its width.
 struct XlsxCell {
     QString text;
     std::optional<double> number;
     std::optional<quint32> fill;
+    bool bold = false;
+    bool wrap = false;
 };
 // What a sheet being written offers whoever types into it: a note shown when
 // a cell of the range is chosen, and what the cells take (Excel, WPS and
@@ -84,9 +86,20 @@ struct XlsxLayout {
     bool frozenHeader = false;  // the first row stays in view
     QList<XlsxValidation> validations;
 };
-// A workbook of one sheet laid out as asked, the cells' texts inline.
-Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCell>>& rows,
-                              const XlsxLayout& layout);
+// A sheet of a workbook being written.
+struct XlsxSheetOut {
+    QString name;
+    QList<QList<XlsxCell>> rows;
+    XlsxLayout layout;
+};
+// A workbook of the sheets, in order, each laid out as asked, the cells'
+// texts inline.
+Outcome<QByteArray> writeXlsx(const QList<XlsxSheetOut>& sheets);
+// A workbook of one sheet.
+inline Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCell>>& rows,
+                                     const XlsxLayout& layout) {
+    return writeXlsx(QList<XlsxSheetOut>{XlsxSheetOut{sheetName, rows, layout}});
+}
 inline Outcome<QByteArray> writeXlsx(const QString& sheetName, const QList<QList<XlsxCell>>& rows,
                                      const QList<double>& columnWidths = {}) {
     return writeXlsx(sheetName, rows, XlsxLayout{columnWidths, false, {}});
