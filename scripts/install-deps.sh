@@ -20,6 +20,7 @@ packages=(
   zlib1g-dev                 # winscreenctl reads the gzip-compressed bitmap fonts
   libquazip1-qt6-dev         # winscreenctl reads .xlsx workbooks (zip archives of XML)
   libsqlite3-dev sqlite3     # the record of hall runs (SQLite); sqlite3 reads it in the tests
+  poppler-utils              # the report tests read the PDF back (pdftotext, pdfinfo, pdffonts); the docs picture of its first page
   acl                        # the sheet-save tests give a sheet an ACL and read it back (setfacl, getfacl)
   xfonts-terminus xfonts-base  # bitmap fonts for the window-number glyphs
   xfonts-wqy                 # the simulated screen's 16 x 16 Chinese bitmap face

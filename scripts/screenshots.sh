@@ -2,7 +2,8 @@
 # Makes every picture in docs/ from the running programs, so that none can
 # fall behind what they draw: the window, its keyboard, its log window and
 # its question box (in both languages, at 1x, 1.5x and 2x, under a dark
-# palette), the simulated screens, the glyph sheet and the input-method check.
+# palette), the simulated screens, the glyph sheet, a hall run's handover
+# report and the input-method check.
 #   scripts/screenshots.sh [BUILD]    BUILD: the build folder (default build)
 # Each program runs on an X server of the script's own (Xvfb) with a home and
 # runtime folder of its own; xdotool clicks and types as an operator would, at
@@ -17,7 +18,7 @@ root="$(pwd)"
 build="${1:-build}"
 docs="$root/docs"
 
-scripts/install-deps.sh xvfb xdotool x11-apps netpbm qt6ct >/dev/null
+scripts/install-deps.sh xvfb xdotool x11-apps netpbm qt6ct poppler-utils >/dev/null
 cmake --build "$build" --target winscreen winscreenctl winscreen-sim layout_probe >/dev/null
 window_program="$root/$build/src/app/winscreen"
 ctl="$root/$build/src/ctl/winscreenctl"
@@ -290,6 +291,13 @@ shot "$hall" "$docs/hall-zh.png"
 stop "$win_pid"
 stop "$sim_pid"
 ui=C.UTF-8
+
+# 7b. That run's handover report, as the customer gets it: the first page of
+# its PDF (the record is the window's, in this script's home).
+(cd "$work/run" && "$ctl" report last --out report.pdf --site 城东支行营业厅 \
+  --customer 某银行城东支行 >/dev/null)
+pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/run/report.pdf" "$work/report"
+cp "$work/report.png" "$docs/report-zh.png" && echo "screenshots: report-zh.png"
 
 # 8. The window as a window manager frames it (openbox): its caption alone,
 # a border and a title bar, and the window only moved from it.

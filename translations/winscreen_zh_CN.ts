@@ -2075,6 +2075,10 @@ interrupted by SIGINT, SIGTERM.
         <source>a report is a .pdf or an .xlsx file</source>
         <translation>报告只能是 .pdf 或 .xlsx 文件</translation>
     </message>
+    <message>
+        <source>the PDF could not be made</source>
+        <translation>无法生成 PDF</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::sim::Sim</name>

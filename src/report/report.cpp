@@ -166,10 +166,9 @@ Report reportOf(const record::RunFacts& run, const QList<record::RowFacts>& rows
     r.runId = run.id;
     r.title = say(QT_TRANSLATE_NOOP("winscreen::report::Report", "Handover report: %1")).arg(site);
 
-    const QString blank = QStringLiteral("____________________");
     r.facts << qMakePair(say(QT_TRANSLATE_NOOP("winscreen::report::Report", "Site")), site)
             << qMakePair(say(QT_TRANSLATE_NOOP("winscreen::report::Report", "Customer")),
-                         options.customer.isEmpty() ? blank : options.customer)
+                         options.customer)
             << qMakePair(say(QT_TRANSLATE_NOOP("winscreen::report::Report", "Date")),
                          run.started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")))
             << qMakePair(say(QT_TRANSLATE_NOOP("winscreen::report::Report", "Started")),

@@ -57,8 +57,9 @@ struct Count {
 struct Report {
     Language language = Language::English;
     qint64 runId = 0;
-    QString title;                        // "交接报告：大厅"
-    QList<QPair<QString, QString>> facts; // site, customer, date ... in order
+    QString title; // "交接报告：大厅"
+    QList<QPair<QString, QString>>
+        facts; // site, customer, date ... in order; empty: to be written in
     QString countsTitle;
     QList<Count> counts;
     int rowsRecorded = 0;

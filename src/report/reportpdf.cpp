@@ -60,6 +60,7 @@ public:
         , m_pt(double(device.logicalDpiY()) / 72.0) {}
 
     double pt() const { return m_pt; }
+    QSizeF body() const { return m_body; }
     QList<QList<Item>>& pages() { return m_pages; }
 
     QFont font(double points, bool bold = false) const {
@@ -168,8 +169,11 @@ void layOut(Flow& flow, const Report& r) {
     flow.space(4);
 
     QList<QList<Cell>> facts;
+    // A fact not known (the customer not named) is a line to write it on.
     for (const auto& [label, value] : r.facts)
-        facts << QList<Cell>{{label, bold, {}}, {value, body, {}}};
+        facts << QList<Cell>{
+            {label, bold, {}},
+            {value.isEmpty() ? QStringLiteral("____________________") : value, body, {}}};
     flow.table({24, 76}, {}, facts, false);
 
     QList<Cell> words, numbers;
@@ -264,8 +268,12 @@ int paintReport(const Report& report, QPagedPaintDevice& device) {
     const QFont footerFont = flow.font(SmallPoints);
     for (int page = 0; page < count; ++page) {
         if (page > 0) device.newPage();
+        // A row taller than a page (no cell of a real hall's is) stops at
+        // the page's foot: the run's line below stays readable.
+        painter.setClipRect(QRectF(QPointF(0, 0), flow.body()));
         for (const Item& item : pages[page])
             paintItem(painter, item, flow.pt());
+        painter.setClipping(false);
         // The foot: a rule, the run and the sheet's digest, the page.
         const double top = area.height() - footer + 2.5 * perMm;
         painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 0.25 * perMm));

@@ -976,6 +976,14 @@ QByteArray stylesPart(const QList<CellStyle>& styles) {
             xml.writeEndElement();
         }
         xml.writeEndElement();
+        // The one named style every cell is of: "Normal".
+        xml.writeStartElement(QStringLiteral("cellStyles"));
+        xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
+        xml.writeEmptyElement(QStringLiteral("cellStyle"));
+        xml.writeAttribute(QStringLiteral("name"), QStringLiteral("Normal"));
+        xml.writeAttribute(QStringLiteral("xfId"), QStringLiteral("0"));
+        xml.writeAttribute(QStringLiteral("builtinId"), QStringLiteral("0"));
+        xml.writeEndElement();
         xml.writeEndElement();
     });
 }

@@ -5,6 +5,7 @@
 
 #include "app/form1.h"
 #include "app/hallwindow.h"
+#include "app/reportdialog.h"
 #include "app/widgets.h"
 #include "fixtures/hostile/hostilesheets.h"
 #include "record/record.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -81,6 +83,7 @@ private slots:
     void resultsSaved();
     void refusedCellMendedAndSaved();
     void earlierOutcomesAfterARestart();
+    void handoverReportOfTheRuns();
 };
 
 void TestHallWindow::opensFromKeyAndMenu() {
@@ -902,6 +905,65 @@ void TestHallWindow::earlierOutcomesAfterARestart() {
     QCOMPARE(screens.frames.size(), framesBefore + 1); // row 4 alone
     QCOMPARE(quint8(screens.frames.last()[2]), quint8(9));
     QCOMPARE(second.result(2), QStringLiteral("确认")); // the rows not run keep theirs
+}
+
+void TestHallWindow::handoverReportOfTheRuns() {
+    // One screen answers, the other is not there: the report of the run just
+    // made comes up first, previewed as it prints, and is saved as a PDF that
+    // poppler reads back; a second run while it is open is offered and shown.
+    ExampleScreens screens({1});
+    HallFixture f(screens.port());
+    QVERIFY(f.open("原屏地址,新屏地址,上行上电信息（存储）\n1,11,业务一\n9,19,外币柜\n",
+                   QStringLiteral("营业厅.csv")));
+    f.quick(0, 300);
+    QVERIFY(f.hall->ReportButton->isEnabled()); // the record may hold earlier runs
+    QSignalSpy recorded(f.hall, &THallWindow::runRecorded);
+    QVERIFY(f.run(f.hall->RunButton));
+    QVERIFY(recorded.count() > 0 || recorded.wait(10000));
+    const qint64 first = f.hall->lastRunId();
+    QVERIFY(first > 0);
+
+    TestWindow::click(f.hall->ReportButton);
+    TReportDialog* dialog = f.hall->openReport(); // the one the button opened
+    QVERIFY(dialog && dialog->isVisible());
+    QSignalSpy shown(dialog, &TReportDialog::reportShown);
+    QVERIFY(dialog->shownRun() == first || shown.wait(10000));
+    QCOMPARE(dialog->shownRun(), first);
+    QCOMPARE(dialog->previewPages(), 2);
+    QVERIFY(dialog->PdfButton->isEnabled());
+    const QString pdf = f.w.path(QStringLiteral("营业厅.report.pdf"));
+    QVERIFY(dialog->saveAs(pdf).ok);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString read = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* words : {"交接报告：营业厅", "上行存储：业务一", "上行存储：外币柜",
+                              "检查地址 9 的屏是否通电", "第 2 页，共 2 页"})
+        QVERIFY2(read.contains(QString::fromUtf8(words)), words);
+
+    // In English, as asked; the customer named.
+    dialog->CustomerEdit->setText(QStringLiteral("某银行"));
+    emit dialog->CustomerEdit->editingFinished();
+    dialog->LanguageBox->setCurrentIndex(2); // as the operator picks it
+    emit dialog->LanguageBox->activated(2);
+    QVERIFY(dialog->shownReport());
+    QCOMPARE(dialog->shownReport()->title, QStringLiteral("Handover report: 营业厅"));
+    QVERIFY(dialog->shownReport()->facts.contains(
+        qMakePair(QStringLiteral("Customer"), QStringLiteral("某银行"))));
+
+    // A second run while the report window is open: offered first, and shown.
+    shown.clear();
+    QVERIFY(f.run(f.hall->AgainButton));
+    QVERIFY(shown.wait(10000));
+    const qint64 second = f.hall->lastRunId();
+    QVERIFY(second > first);
+    QCOMPARE(dialog->shownRun(), second);
+    QCOMPARE(dialog->runIds().mid(0, 2), (QList<qint64>{second, first}));
+    QCOMPARE(dialog->shownReport()->rows.size(), 1); // the rerun's one row
+    dialog->chooseRun(first);
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(dialog->shownRun(), first);
+    QCOMPARE(dialog->shownReport()->rows.size(), 2);
 }
 
 QTEST_MAIN(TestHallWindow)

@@ -181,14 +181,25 @@ void TestInstall::desktopPackageFiles() {
                          {QStringLiteral("winscreenctl"), QStringLiteral("set"),
                           QStringLiteral("--port=rf")}),
              QStringList{QStringLiteral("rfc2217://")});
+    QCOMPARE(completions(script, bin, {QStringLiteral("winscreenctl"), QStringLiteral("re")}),
+             (QStringList{QStringLiteral("record"), QStringLiteral("report")}));
+    QCOMPARE(completions(script, bin,
+                         {QStringLiteral("winscreenctl"), QStringLiteral("report"),
+                          QStringLiteral("--lang"), QString()}),
+             (QStringList{QStringLiteral("en"), QStringLiteral("zh")}));
     QTemporaryDir sheets;
-    for (const char* name : {"hall.csv", "hall.results.txt", "notes.md"})
+    for (const char* name : {"hall.csv", "hall.results.txt", "notes.md", "hall.report.pdf"})
         QVERIFY(QFile(sheets.filePath(QLatin1String(name))).open(QIODevice::WriteOnly));
     QCOMPARE(completions(script, bin,
                          {QStringLiteral("winscreenctl"), QStringLiteral("site"),
                           sheets.path() + QStringLiteral("/")}),
              (QStringList{sheets.filePath(QStringLiteral("hall.csv")),
                           sheets.filePath(QStringLiteral("hall.results.txt"))}));
+    QCOMPARE(
+        completions(script, bin,
+                    {QStringLiteral("winscreenctl"), QStringLiteral("report"), QStringLiteral("1"),
+                     QStringLiteral("--out"), sheets.path() + QStringLiteral("/")}),
+        QStringList{sheets.filePath(QStringLiteral("hall.report.pdf"))});
 }
 
 void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
