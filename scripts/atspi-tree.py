@@ -62,6 +62,44 @@ if main is not None:
         radios = [board.getChildAtIndex(i).name for i in range(board.childCount) if board.getChildAtIndex(i).getRoleName() == "radio button"]
         if "双基色单元板" not in radios:
             faults.append("the board-type panel does not hold 双基色单元板")
+# The hall window's table: a refused cell is read with its column's name and
+# its reason as its description, as Orca speaks them.
+def find(node, role, name, depth=0):
+    try:
+        if node.getRoleName() == role and node.name == name:
+            return node
+    except Exception:
+        return None
+    if depth > 8:
+        return None
+    for i in range(node.childCount):
+        found = find(node.getChildAtIndex(i), role, name, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+hall = frames.get("现场批量设置")
+table = find(hall, "table", "表格各行") if hall is not None else None
+if table is None:
+    faults.append("the hall window has no table '表格各行'")
+else:
+    cells = table.queryTable()
+    refused = None
+    for r in range(cells.nRows):
+        for c in range(cells.nColumns):
+            cell = cells.getAccessibleAt(r, c)
+            if cell is not None and cell.description.startswith("不能使用"):
+                refused = cell
+                break
+        if refused is not None:
+            break
+    if refused is None:
+        faults.append("no cell of the hall window's table has a refused cell's description")
+    else:
+        print(f"refused cell: name '{refused.name}', description '{refused.description}'")
+        if "：" not in refused.name or "：：" in refused.name:
+            faults.append(f"the refused cell is not read with its column's name: '{refused.name}'")
 for fault in faults:
     print("check-atspi: " + fault, file=sys.stderr)
 sys.exit(1 if faults else 0)

@@ -3,7 +3,8 @@
 # started on an X server of their own with an accessibility bus, their tree
 # read over AT-SPI (scripts/atspi-tree.py, through pyatspi as Orca reads it)
 # and checked: the windows as frames, the board-type and keyboard panels as
-# named panels holding their controls, the status bar as a status bar.
+# named panels holding their controls, the status bar as a status bar, and a
+# refused cell of the hall window's table read with its column and reason.
 #   scripts/check-atspi.sh [BUILD]     prints the tree; fails naming what is missing
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,12 +20,15 @@ cleanup() {
 }
 trap cleanup EXIT
 start_xvfb check-atspi 1920x1080x24 "$work/xvfb.log"
+# The hall's sheet with a row whose address is out of range: its cell refused.
+cp tests/fixtures/sheets/hall.csv "$work/hall.csv"
+echo "300,15,0,128,业务四,请@X号," >>"$work/hall.csv"
 export DISPLAY="$display"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_QPA_PLATFORM
 dbus-run-session -- bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-  "$1/src/app/winscreen" --sheet tests/fixtures/sheets/hall.csv >"$2/window.log" 2>&1 &
+  "$1/src/app/winscreen" --sheet "$2/hall.csv" >"$2/window.log" 2>&1 &
   window=$!
   status=0
   /usr/bin/python3 scripts/atspi-tree.py || status=$?

@@ -51,6 +51,10 @@
         <source>too long for a frame: %1 characters, a frame holds at most %2 data bytes</source>
         <translation>太长，一帧放不下：%1 个字符，一帧最多 %2 个数据字节</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; is not one of this column&apos;s items (%2)</source>
+        <translation>“%1”不是这一列的选项（%2）</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::FileWords</name>
@@ -785,12 +789,6 @@ Qt 的选项，与每个 Qt 程序一样：
         <translation>FILE</translation>
     </message>
     <message>
-        <source>双行屏测试: set up and test two-line LED window screens.
-Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (通讯记录); Escape closes the on-screen keyboard and the traffic log.</source>
-        <translation>双行屏测试：双行 LED 窗口屏的设置与测试。
-按键：回车键（含小键盘的 Enter）按下有焦点的按钮；Ctrl+L 打开通讯记录；Esc 关闭屏幕键盘和通讯记录。</translation>
-    </message>
-    <message>
         <source>%1: %2</source>
         <translation>%1：%2</translation>
     </message>
@@ -813,6 +811,12 @@ Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (�
     <message>
         <source>Keep the hall window&apos;s runs in this record (default ~/.local/share/winscreen/record.sqlite).</source>
         <translation>把现场批量设置的运行记入这个记录文件（默认 ~/.local/share/winscreen/record.sqlite）。</translation>
+    </message>
+    <message>
+        <source>双行屏测试: set up and test two-line LED window screens.
+Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic log (通讯记录); Escape closes the on-screen keyboard, the traffic log and the hall window.</source>
+        <translation>双行屏测试：双行 LED 窗口屏的设置与测试。
+按键：回车键（含小键盘的 Enter）按下有焦点的按钮；Ctrl+L 打开通讯记录；Esc 关闭屏幕键盘、通讯记录和现场批量设置窗口。</translation>
     </message>
 </context>
 <context>
@@ -2596,6 +2600,10 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>it would be read back as &apos;%1&apos;</source>
         <translation>读回会是“%1”</translation>
+    </message>
+    <message>
+        <source>… and %1 more refused cells</source>
+        <translation>……另有 %1 个不能使用的格</translation>
     </message>
 </context>
 </TS>

@@ -1,7 +1,12 @@
 #include "app/halltable.h"
 
+#include "link/fields.h"
+
 #include <QColor>
+#include <QComboBox>
 #include <QFont>
+#include <QLineEdit>
+#include <QPainter>
 
 namespace winscreen {
 
@@ -15,6 +20,14 @@ QStringList refusedReasons(const site::CheckedSheet& sheet, const site::CheckedR
     for (auto it = row.refused.cbegin(); it != row.refused.cend(); ++it)
         reasons << QStringLiteral("%1：%2").arg(sheet.form.columnWords(it.key()), it.value());
     return reasons;
+}
+
+// A column's name as spoken: as the sheet heads it, without its colon.
+QString spokenColumn(const QString& words) {
+    QString w = words.trimmed();
+    while (w.endsWith(u':') || w.endsWith(u'：'))
+        w.chop(1);
+    return w;
 }
 
 } // namespace
@@ -137,8 +150,11 @@ QVariant THallTable::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const site::CheckedRow& row = m_sheet.rows[index.row()];
-    if (index.column() == 0)
-        return role == Qt::DisplayRole ? QVariant(QString::number(row.row)) : QVariant();
+    if (index.column() == 0) {
+        if (role == Qt::DisplayRole) return QString::number(row.row);
+        if (role == Qt::AccessibleTextRole) return QStringLiteral("第 %1 行").arg(row.row);
+        return {};
+    }
     if (index.column() < resultColumn()) return cellData(row, index.column() - 1, role);
     return resultData(row, index.column() - resultColumn(), role);
 }
@@ -168,6 +184,17 @@ QVariant THallTable::cellData(const site::CheckedRow& row, int column, int role)
         return refused != row.refused.cend() ? QVariant(RefusedColour) : QVariant();
     case Qt::ForegroundRole:
         return refused != row.refused.cend() ? QVariant(QColor(Qt::black)) : QVariant();
+    // A screen reader reads each cell with its column's name, and a refused
+    // or changed cell's reason as its description.
+    case Qt::AccessibleTextRole:
+        return QStringLiteral("%1：%2").arg(
+            spokenColumn(m_sheet.form.columnWords(m_sheet.header[column])),
+            text.isEmpty() ? QStringLiteral("空") : text);
+    case Qt::AccessibleDescriptionRole:
+        if (refused != row.refused.cend())
+            return QStringLiteral("不能使用：") + *refused +
+                   (changed ? QStringLiteral("（已修改，未保存）") : QString());
+        return changed ? QVariant(QStringLiteral("已修改，未保存")) : QVariant();
     default:
         return {};
     }
@@ -183,6 +210,9 @@ QVariant THallTable::resultData(const site::CheckedRow& row, int column, int rol
                    refusedReasons(m_sheet, row).join(QStringLiteral("；")) + QStringLiteral("）");
         case Qt::ToolTipRole:
             return refusedReasons(m_sheet, row).join(u'\n');
+        case Qt::AccessibleTextRole:
+            return QStringLiteral("说明：不能使用（") +
+                   refusedReasons(m_sheet, row).join(QStringLiteral("；")) + QStringLiteral("）");
         case Qt::BackgroundRole:
             return RefusedColour;
         case Qt::ForegroundRole:
@@ -199,6 +229,14 @@ QVariant THallTable::resultData(const site::CheckedRow& row, int column, int rol
         switch (role) {
         case Qt::DisplayRole:
             return site::windowWord(o.result);
+        case Qt::AccessibleTextRole:
+            return QStringLiteral("结果：") + (o.result == site::RowResult::NotRun
+                                                   ? QStringLiteral("未运行")
+                                                   : site::windowWord(o.result));
+        case Qt::AccessibleDescriptionRole:
+            return o.result == site::RowResult::NotRun
+                       ? QVariant()
+                       : QVariant(site::wordsOf(o, m_sheet.form.language()));
         // Black text on the indicator's green and red keeps 5:1 and more whatever the palette.
         case Qt::BackgroundRole:
             return colour ? QVariant(QColor::fromRgb(*colour)) : QVariant();
@@ -207,22 +245,100 @@ QVariant THallTable::resultData(const site::CheckedRow& row, int column, int rol
         default:
             return {};
         }
-    case Answered:
-        if (role != Qt::DisplayRole) return {};
-        return o.answeredTry > 0 ? QStringLiteral("第 %1 次").arg(o.answeredTry)
-               : o.tries > 0     ? QStringLiteral("%1 次均无").arg(o.tries)
-                                 : QString();
+    case Answered: {
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+        const QString answered = o.answeredTry > 0 ? QStringLiteral("第 %1 次").arg(o.answeredTry)
+                                 : o.tries > 0     ? QStringLiteral("%1 次均无").arg(o.tries)
+                                                   : QString();
+        return role == Qt::DisplayRole ? answered : QStringLiteral("应答：") + answered;
+    }
     case Time:
-        return role == Qt::DisplayRole && o.parametersMs >= 0
-                   ? QVariant(QStringLiteral("%1 毫秒").arg(o.parametersMs))
-                   : QVariant();
+        if (o.parametersMs < 0) return {};
+        if (role == Qt::DisplayRole) return QStringLiteral("%1 毫秒").arg(o.parametersMs);
+        if (role == Qt::AccessibleTextRole)
+            return QStringLiteral("用时：%1 毫秒").arg(o.parametersMs);
+        return {};
     case Detail:
+        if (role == Qt::AccessibleTextRole)
+            return QStringLiteral("说明：") + site::wordsOf(o, m_sheet.form.language());
         return role == Qt::DisplayRole || role == Qt::ToolTipRole
                    ? QVariant(site::wordsOf(o, m_sheet.form.language()))
                    : QVariant();
     default:
         return {};
     }
+}
+
+QStringList THallDelegate::listItemsOf(const QString& column) {
+    if (column == QLatin1String("glyph-kind")) return GlyphKindItems;
+    if (column == QLatin1String("window-kind")) return WindowKindItems;
+    if (column.endsWith(QLatin1String("-colour"))) return FullColourItems;
+    if (column == QLatin1String("board")) return {QStringLiteral("dual"), QStringLiteral("full")};
+    return {};
+}
+
+void THallDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
+    const QColor fill = index.data(Qt::BackgroundRole).value<QColor>();
+    if (!(option.state & QStyle::State_Selected) || !fill.isValid()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The cell as when not selected, its colour readable; the selection a
+    // frame of the highlight colour round it.
+    QStyleOptionViewItem plain(option);
+    plain.state &= ~QStyle::State_Selected;
+    QStyledItemDelegate::paint(painter, plain, index);
+    painter->save();
+    QPen frame(option.palette.color(QPalette::Active, QPalette::Highlight), 2);
+    frame.setJoinStyle(Qt::MiterJoin);
+    painter->setPen(frame);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+    painter->restore();
+}
+
+QWidget* THallDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    const auto* table = qobject_cast<const THallTable*>(index.model());
+    const QString column = table && index.column() >= 1 && index.column() < table->resultColumn()
+                               ? table->sheet().header.value(index.column() - 1)
+                               : QString();
+    QWidget* editor = nullptr;
+    if (const QStringList items = listItemsOf(column); !items.isEmpty()) {
+        auto* box = new QComboBox(parent);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->addItems(items);
+        editor = box;
+    } else {
+        editor = QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    if (editor) {
+        const QString header =
+            index.model()->headerData(index.column(), Qt::Horizontal).toString().trimmed();
+        editor->setAccessibleName(QStringLiteral("%1（第 %2 行）")
+                                      .arg(spokenColumn(header))
+                                      .arg(index.siblingAtColumn(0).data().toString()));
+    }
+    return editor;
+}
+
+void THallDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        box->setCurrentText(index.data(Qt::EditRole).toString());
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void THallDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                 const QModelIndex& index) const {
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        model->setData(index, box->currentText(), Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 } // namespace winscreen

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <QStyledItemDelegate>
 
 namespace winscreen {
 
@@ -79,6 +80,26 @@ private:
     QMap<int, site::RowOutcome> m_outcomes;
     QSet<int> m_awaited; // rows of the run whose outcome has not come
     bool m_editable = true;
+};
+
+// How the table draws and edits its cells: a selected cell keeps its
+// result's or refusal's colour (the selection drawn as a frame round it); a
+// cell's editor is named for a screen reader by its column and row; a
+// column the window chooses from a list (kinds, colours, board) is edited
+// with a drop-down of the window's items, typing still taken.
+class THallDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+    // The window's items for a sheet column (its option name); empty for a
+    // column typed freely.
+    static QStringList listItemsOf(const QString& column);
 };
 
 } // namespace winscreen

@@ -3,12 +3,14 @@
 #include "app/dialogs.h"
 #include "app/reportdialog.h"
 #include "files/sheetfile.h"
+#include "fonts/hanfallback.h"
 #include "link/trafficlog.h"
 #include "rules/fieldrules.h"
 #include "site/sheetedit.h"
 #include "site/sheettemplate.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,10 +20,13 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSpinBox>
 #include <QTableView>
@@ -48,8 +53,15 @@ THallWindow::THallWindow(QWidget* parent, PortLender& lender, TrafficLog& log, c
     , m_places(places) {
     setObjectName(QStringLiteral("HallWindow"));
     setWindowTitle(QStringLiteral("现场批量设置"));
+    // The desktop's own face and size, its Chinese from the desktop's Chinese
+    // sans (the main window's KaiTi is the screens' look, not a table's).
+    QFont face = QApplication::font();
+    face.setFamilies(QStringList{face.family()} + hanSansFaces());
+    setFont(face);
     setupUi(this);
     Table->setModel(&m_table);
+    Table->setItemDelegate(new THallDelegate(Table));
+    setWindowIconText(windowTitle());
     connectControls();
     updateButtons();
     resize(980, 600);
@@ -131,6 +143,11 @@ void THallWindow::connectControls() {
         announce(StatusLabel->text());
     });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(Table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { showDetail(); });
+    connect(&m_table, &QAbstractItemModel::dataChanged, this, [this] { showDetail(); });
+    connect(&m_table, &QAbstractItemModel::modelReset, this, [this] { showDetail(); });
+    connect(FindEdit, &QLineEdit::returnPressed, this, [this] { findNext(FindEdit->text()); });
 }
 
 void THallWindow::closeEvent(QCloseEvent* event) {
@@ -157,7 +174,21 @@ void THallWindow::keyPressEvent(QKeyEvent* event) {
     // Escape closes the window, as it closes the traffic log; Return and
     // Enter click the focused button, as on the main window.
     if (event->key() == Qt::Key_Escape) {
+        // From the find box, back to the rows; else the window closes.
+        if (FindEdit->hasFocus()) {
+            Table->setFocus();
+            return;
+        }
         close();
+        return;
+    }
+    if (event->key() == Qt::Key_F8) {
+        nextRefusedCell();
+        return;
+    }
+    if (event->matches(QKeySequence::Find)) {
+        FindEdit->setFocus(Qt::ShortcutFocusReason);
+        FindEdit->selectAll();
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
@@ -245,9 +276,13 @@ void THallWindow::loadSheet(const QString& path, const QString& workbookSheet) {
                                     workbookSheet.isEmpty() ? sheets->value(0) : workbookSheet);
             }
             updateButtons();
-            // The focus goes to the rows, where a key changes nothing on the
-            // line: a run starts only when 运行 is chosen.
-            Table->setFocus();
+            // The focus goes to the rows (the first refused cell, else the
+            // first row), where a key changes nothing on the line: a run
+            // starts only when 运行 is chosen; its current cell shows where
+            // the focus is. The window comes forward with it.
+            raise();
+            activateWindow();
+            Table->setFocus(Qt::OtherFocusReason);
             // Its first cell current, not selected: a selection would hide the
             // row's colours.
             if (m_table.rowCount() > 0 && !Table->currentIndex().isValid())
@@ -299,7 +334,17 @@ void THallWindow::offerWorkbookSheets(const QStringList& names, const QString& c
     SheetBox->setVisible(names.size() > 1);
 }
 
+// A sheet opened: nothing of the last sheet's run is said or shown.
+void THallWindow::forgetLastRun() {
+    for (QPushButton* next : {AgainButton, RunButton})
+        next->setAccessibleDescription({});
+    Progress->setRange(0, 1);
+    Progress->setValue(0);
+    CountLabel->setText(QStringLiteral("0/0"));
+}
+
 void THallWindow::showRefusal(const QString& text) {
+    forgetLastRun();
     m_table.setSheet({});
     SheetFileLabel->setText(m_path);
     LinesLabel->clear();
@@ -308,12 +353,107 @@ void THallWindow::showRefusal(const QString& text) {
 }
 
 void THallWindow::showSheet(const site::CheckedSheet& sheet) {
+    forgetLastRun();
     m_table.setSheet(sheet);
+    // 结果 next to the row's number, in view on any sheet however wide; the
+    // whole detail under the table.
+    QHeaderView* header = Table->horizontalHeader();
+    if (m_table.columnCount() > 1)
+        header->moveSection(header->visualIndex(m_table.resultColumn()), 1);
     fitColumns();
-    Progress->setRange(0, 1);
-    Progress->setValue(0);
-    CountLabel->setText(QStringLiteral("0/0"));
+    // A new sheet is seen from its start: no scroll, no selection left.
+    Table->clearSelection();
+    Table->scrollToTop();
+    Table->horizontalScrollBar()->setValue(0);
+    const QModelIndex first = firstRefusedCell(-1, -1);
+    Table->setCurrentIndex(first.isValid() ? first : m_table.index(0, 1));
+    Table->scrollToTop();
     showFacts();
+    announce(StatusLabel->text());
+}
+
+// The first refused cell after the given one (row by row, column by column,
+// in the order shown), round to the start; none when no cell is refused.
+QModelIndex THallWindow::firstRefusedCell(int afterRow, int afterVisual) const {
+    const site::CheckedSheet& sheet = m_table.sheet();
+    const int rows = int(sheet.rows.size());
+    const QHeaderView* header = Table->horizontalHeader();
+    for (int step = 0; step <= rows; ++step) {
+        const int r = afterRow < 0 ? step : (afterRow + step) % std::max(rows, 1);
+        if (r >= rows) break;
+        const site::CheckedRow& row = sheet.rows[r];
+        if (row.refused.isEmpty()) continue;
+        for (int v = 0; v < header->count(); ++v) {
+            if (step == 0 && afterRow >= 0 && v <= afterVisual) continue;
+            const int c = header->logicalIndex(v);
+            if (c < 1 || c >= m_table.resultColumn()) continue;
+            if (row.refused.contains(sheet.header[c - 1])) return m_table.index(r, c);
+        }
+    }
+    return {};
+}
+
+void THallWindow::nextRefusedCell() {
+    const QModelIndex at = Table->currentIndex();
+    const QModelIndex next =
+        at.isValid()
+            ? firstRefusedCell(at.row(), Table->horizontalHeader()->visualIndex(at.column()))
+            : firstRefusedCell(-1, -1);
+    if (!next.isValid()) {
+        StatusLabel->setText(QStringLiteral("没有不能使用的格。"));
+        announce(StatusLabel->text());
+        return;
+    }
+    Table->setCurrentIndex(next);
+    Table->scrollTo(next);
+    Table->setFocus(Qt::ShortcutFocusReason);
+    StatusLabel->setText(QStringLiteral("第 %1 行 %2")
+                             .arg(next.siblingAtColumn(0).data().toString(),
+                                  next.data(Qt::AccessibleDescriptionRole).toString()));
+    announce(StatusLabel->text());
+}
+
+// The next row (after the current one, round to the start) whose address,
+// new address or window number is the text.
+void THallWindow::findNext(const QString& text) {
+    const QString wanted = text.trimmed();
+    const site::CheckedSheet& sheet = m_table.sheet();
+    const int rows = int(sheet.rows.size());
+    if (wanted.isEmpty() || rows == 0) return;
+    const int from = Table->currentIndex().isValid() ? Table->currentIndex().row() : -1;
+    for (int step = 1; step <= rows; ++step) {
+        const int r = (from + step + rows) % rows;
+        for (const char* column : {"address", "new-address", "window"}) {
+            const int c = m_table.columnOf(QLatin1String(column));
+            if (c < 1 || sheet.rows[r].cells.value(c - 1).trimmed() != wanted) continue;
+            const QModelIndex found = m_table.index(r, c);
+            Table->setCurrentIndex(found);
+            Table->scrollTo(found);
+            StatusLabel->setText(QStringLiteral("“%1”在第 %2 行（%3）。")
+                                     .arg(wanted, QString::number(sheet.rows[r].row),
+                                          m_table.headerData(c, Qt::Horizontal).toString()));
+            announce(StatusLabel->text());
+            return;
+        }
+    }
+    StatusLabel->setText(QStringLiteral("没有找到地址或窗口号“%1”。").arg(wanted));
+    announce(StatusLabel->text());
+}
+
+// The current row's detail, whole: its outcome's words, or why it is refused.
+void THallWindow::showDetail() {
+    const QModelIndex at = Table->currentIndex();
+    if (!at.isValid()) {
+        DetailLabel->clear();
+        return;
+    }
+    const QString detail =
+        m_table.index(at.row(), m_table.resultColumn() + THallTable::Detail).data().toString();
+    const QString cell = at.data(Qt::AccessibleDescriptionRole).toString();
+    QString text = QStringLiteral("第 %1 行").arg(at.siblingAtColumn(0).data().toString());
+    if (!cell.isEmpty()) text += QStringLiteral("，这一格") + cell;
+    if (!detail.isEmpty()) text += QStringLiteral("：") + detail;
+    DetailLabel->setText(text);
 }
 
 void THallWindow::showFacts() {
@@ -339,7 +479,8 @@ void THallWindow::showFacts() {
     StatusLabel->setText(
         refusedRows == 0
             ? QStringLiteral("各行均可运行。")
-            : QStringLiteral("%1 行有不能使用的格（已标出，指针停在格上可看原因），运行时跳过。")
+            : QStringLiteral(
+                  "%1 行有不能使用的格（已标成浅红色，按 F8 逐个查看原因），运行时跳过。")
                   .arg(refusedRows));
 }
 
@@ -519,6 +660,8 @@ void THallWindow::finishRun() {
         AgainButton->setFocus();
     else if (RunButton->isEnabled())
         RunButton->setFocus();
+    else
+        Table->setFocus(); // never on to 关闭
     if (std::exchange(m_closeWhenStopped, false)) hide();
     emit runFinished();
 }
@@ -601,6 +744,9 @@ void THallWindow::saveSheet() {
                 .arg(QFileInfo(m_path).fileName(), who)))
         return;
     auto saved = std::make_shared<site::SheetSave>();
+    // 保存表格 is disabled while the save runs: the focus goes to the rows,
+    // not on to 关闭, where a second Return would hide the window.
+    if (SaveSheetButton->hasFocus()) Table->setFocus(Qt::OtherFocusReason);
     StatusLabel->setText(QStringLiteral("正在保存表格 …"));
     onThread(
         m_saver, [sheet, saved] { *saved = site::saveSheet(*sheet); },

@@ -130,6 +130,13 @@ private:
     void showSheet(const site::CheckedSheet& sheet);
     // The lines, glyph files and refused rows of the sheet as it stands.
     void showFacts();
+    void forgetLastRun();
+    QModelIndex firstRefusedCell(int afterRow, int afterVisual) const;
+    // F8: the next refused cell, its reason said.
+    void nextRefusedCell();
+    // Return in the find box: the next row with that address or window number.
+    void findNext(const QString& text);
+    void showDetail();
     void cellChanged(int sheetRow);
     // Whether changes not saved may go (asked when there are any).
     bool changesMayGo();

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -69,6 +70,18 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     Table->verticalHeader()->setVisible(false);
     Table->setWordWrap(false);
     Table->horizontalHeader()->setStretchLastSection(true);
+
+    DetailLabel = new QLabel(window);
+    DetailLabel->setObjectName(QStringLiteral("HallDetail"));
+    DetailLabel->setAccessibleName(QStringLiteral("说明"));
+    DetailLabel->setWordWrap(true);
+    DetailLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FindEdit = new QLineEdit(window);
+    FindEdit->setAccessibleName(QStringLiteral("查找地址或窗口号"));
+    FindEdit->setPlaceholderText(QStringLiteral("地址或窗口号，回车找下一行"));
+    FindEdit->setClearButtonEnabled(true);
+    FindLabel = new QLabel(QStringLiteral("查找(&F)："), window);
+    FindLabel->setBuddy(FindEdit);
 
     Progress = new QProgressBar(window);
     Progress->setAccessibleName(QStringLiteral("进度"));
@@ -138,7 +151,12 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     layout->addLayout(top);
     layout->addLayout(facts);
     layout->addLayout(waits);
+    auto* find = new QHBoxLayout;
+    find->addWidget(FindLabel);
+    find->addWidget(FindEdit, 1);
+    layout->addLayout(find);
     layout->addWidget(Table, 1);
+    layout->addWidget(DetailLabel);
     layout->addLayout(progress);
     layout->addWidget(StatusLabel);
     layout->addLayout(buttons);

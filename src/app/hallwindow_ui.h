@@ -6,6 +6,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -41,9 +42,14 @@ struct Ui_HallWindow {
     QPushButton* StopButton;      // "停止"
     QPushButton* AgainButton;     // "重新运行失败的行"
     QPushButton* SaveSheetButton; // "保存表格": the cells changed in the table, into the sheet
-    QPushButton* SaveButton;      // "保存结果…"
-    QPushButton* ReportButton;    // "交接报告…": a run's report for the customer
-    QPushButton* CloseButton;     // "关闭"
+    // The current row's detail, whole and wrapped, under the table.
+    QLabel* DetailLabel;
+    // "查找：" (Ctrl+F): an address or a window number; Return finds the next row.
+    QLabel* FindLabel;
+    QLineEdit* FindEdit;
+    QPushButton* SaveButton;   // "保存结果…"
+    QPushButton* ReportButton; // "交接报告…": a run's report for the customer
+    QPushButton* CloseButton;  // "关闭"
 };
 
 } // namespace winscreen

@@ -54,7 +54,8 @@ struct Options {
             Window::tr("双行屏测试: set up and test two-line LED window screens.\n"
                        "Keys: Return or Enter clicks the focused button; Ctrl+L opens the traffic "
                        "log (通讯记录); "
-                       "Escape closes the on-screen keyboard and the traffic log.") +
+                       "Escape closes the on-screen keyboard, the traffic log and the hall "
+                       "window.") +
             QLatin1Char('\n') +
             Window::tr("Ctrl+H opens the hall window (现场批量设置): a whole site from a sheet, "
                        "with progress."));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace winscreen {
 
@@ -9,6 +10,9 @@ namespace winscreen {
 // port. "--address: 'abc' is not a valid integer value".
 struct Refusal {
     QString message;
+    // Further refusals of the same input, a line each (a sheet's other
+    // refused cells), said after it.
+    QStringList more = {};
 };
 
 } // namespace winscreen

@@ -191,7 +191,9 @@ int runCommand(const char* command, QCommandLineParser& parser, const QStringLis
         const int status = body();
         return status == Done && logFileFailed ? Failed : status;
     } catch (const Refusal& r) {
-        sayErr(QStringLiteral("winscreenctl %1: %2").arg(QLatin1String(command), r.message));
+        // A line each (a sheet names all its refused cells), each said whose.
+        for (const QString& line : QStringList{r.message} + r.more)
+            sayErr(QStringLiteral("winscreenctl %1: %2").arg(QLatin1String(command), line));
         return BadInput;
     }
 }

@@ -1,10 +1,35 @@
 #include "rules/fieldrules.h"
 
+#include "link/fields.h"
+
 #include "text/conversion.h"
 #include "text/escape.h"
 #include "text/gbk.h"
 
 namespace winscreen {
+
+namespace {
+
+// The items of the window's list a code field is chosen from, by the field's
+// name; none for a field without one.
+const QStringList* listItemsOf(const QString& field) {
+    if (field == QLatin1String("glyph-kind") || field == QLatin1String("kind"))
+        return &GlyphKindItems;
+    if (field == QLatin1String("window-kind")) return &WindowKindItems;
+    if (field.endsWith(QLatin1String("-colour"))) return &FullColourItems;
+    return nullptr;
+}
+
+// An item's words as compared: no blanks, half-width parentheses ("红色",
+// "32点阵(圆)"); the window's design-time items are the short forms ("红").
+QString listWords(const QString& words) {
+    QString w = words;
+    w.replace(u'（', u'(').replace(u'）', u')');
+    w.remove(u' ');
+    return w;
+}
+
+} // namespace
 
 int checkedInteger(const QString& field, const QString& text, FieldRange range) {
     int value = 0;
@@ -31,8 +56,21 @@ int checkedCode(const QString& field, const QString& text, FieldRange range, QCh
                                       .arg(t)};
     const int code = t[0].unicode() - u'0';
     if (code < range.low || code > range.high)
+        // The cell as typed, not the digit read from it ("not 4=32点阵").
         throw FieldRefusal{
-            field, FieldWords::tr("%1 to %2, not %3").arg(range.low).arg(range.high).arg(code)};
+            field, FieldWords::tr("%1 to %2, not %3").arg(range.low).arg(range.high).arg(t)};
+    // An item's words after its digit must be this list's ("3=红绿" as a
+    // colour): an item copied from another list ("3=32点阵(圆)") is refused.
+    if (const QStringList* items = listItemsOf(field); items && t.size() > 2) {
+        const QString said = listWords(t.mid(2));
+        bool known = false;
+        for (const QString& item : *items)
+            if (item.size() > 2 && item[0] == t[0] && listWords(item.mid(2)).startsWith(said))
+                known = true;
+        if (!known)
+            throw FieldRefusal{field, FieldWords::tr("'%1' is not one of this column's items (%2)")
+                                          .arg(t, items->join(QStringLiteral(", ")))};
+    }
     return code;
 }
 

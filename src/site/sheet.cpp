@@ -1,5 +1,7 @@
 #include "site/sheet.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 #include "site/columns.h"
@@ -368,20 +370,36 @@ QString standIn(const QString& column) {
 Sheet readSheet(const QString& sheet, const QStringList& folders, const QString& workbookSheet) {
     const SheetCells cells = readCells(sheet, workbookSheet);
     Sheet read = cells.form;
-    // Every row is checked before anything is sent.
+    // Every row is checked before anything is sent, and every refused cell
+    // named at once (the first MaxRefusalsSaid of them, and how many more):
+    // a sheet is mended in one go, not a cell a run.
+    QStringList refusals;
+    qsizetype more = 0;
+    const auto refuse = [&](int rowNumber, const QString& column, const QString& why) {
+        if (refusals.size() < MaxRefusalsSaid)
+            refusals << cellRefusal(sheet, rowNumber, column, why).message;
+        else
+            ++more;
+    };
     for (int i = 0; i < cells.rows.size(); ++i) {
         const int rowNumber = cells.rowNumbers[i];
+        QSet<QString> faulty; // cells the file itself refused: their stand-ins say nothing
         for (int c = 0; c < cells.header.size(); ++c)
             if (const auto fault = cells.cellFaults.constFind(QPoint(c, i));
-                fault != cells.cellFaults.cend())
-                throw cellRefusal(sheet, rowNumber, cells.form.columnWords(cells.header[c]),
-                                  *fault);
+                fault != cells.cellFaults.cend()) {
+                refuse(rowNumber, cells.form.columnWords(cells.header[c]), *fault);
+                faulty.insert(cells.header[c]);
+            }
         FieldFaults faults;
-        read.screens << screenOf(rowNumber, cells.cellsOf(i), folders, faults);
-        if (!faults.isEmpty())
-            throw cellRefusal(sheet, rowNumber,
-                              cells.form.columnWords(faults.refused().front().field),
-                              faults.refused().front().message);
+        const Screen screen = screenOf(rowNumber, cells.cellsOf(i), folders, faults);
+        for (const FieldRefusal& r : faults.refused())
+            if (!faulty.contains(r.field))
+                refuse(rowNumber, cells.form.columnWords(r.field), r.message);
+        read.screens << screen;
+    }
+    if (!refusals.isEmpty()) {
+        if (more > 0) refusals << Site::tr("… and %1 more refused cells").arg(more);
+        throw Refusal{refusals.first(), refusals.mid(1)};
     }
     return read;
 }

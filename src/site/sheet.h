@@ -31,6 +31,8 @@ struct Site {
 constexpr qint64 MaxSheetBytes = 1024 * 1024;
 constexpr int MaxSheetRows = 10000;
 constexpr int MaxSheetColumns = 256;
+// A sheet refused names at most this many refused cells, then how many more.
+constexpr int MaxRefusalsSaid = 50;
 constexpr int MaxCellChars = 4096;
 
 // One screen of the sheet.

@@ -22,7 +22,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -84,6 +87,7 @@ private slots:
     void refusedCellMendedAndSaved();
     void earlierOutcomesAfterARestart();
     void handoverReportOfTheRuns();
+    void keyboardAndScreenReader();
 };
 
 void TestHallWindow::opensFromKeyAndMenu() {
@@ -964,6 +968,97 @@ void TestHallWindow::handoverReportOfTheRuns() {
     QVERIFY(shown.wait(10000));
     QCOMPARE(dialog->shownRun(), first);
     QCOMPARE(dialog->shownReport()->rows.size(), 2);
+}
+
+void TestHallWindow::keyboardAndScreenReader() {
+    // Two refused cells (an address out of range, a new address out of
+    // range): found and heard without the pointer.
+    HallFixture f{QString()};
+    QVERIFY(f.open("原屏地址(001-255)：,新屏地址(001-254)：,窗口号点阵：,上行上电信息（存储）\n"
+                   "1,11,,业务一\n300,12,,业务二\n3,13,,业务三\n4,400,,业务四\n"));
+    THallWindow* hall = f.hall;
+    const THallTable& table = tableOf(hall);
+    const int address = f.column(QStringLiteral("address"));
+    const int newAddress = f.column(QStringLiteral("new-address"));
+
+    // Open: the window active, the rows focused at the first refused cell
+    // (the current cell is where the focus shows); 结果 next to the row's number.
+    QTRY_VERIFY(hall->isActiveWindow());
+    QTRY_VERIFY(hall->Table->hasFocus());
+    QCOMPARE(hall->Table->currentIndex(), table.index(table.tableRowOf(3), address));
+    QCOMPARE(hall->Table->horizontalHeader()->visualIndex(table.resultColumn()), 1);
+    QVERIFY2(hall->StatusLabel->text().contains(QStringLiteral("F8")),
+             qPrintable(hall->StatusLabel->text()));
+
+    // A refused cell is read with its column's name (one colon) and its reason.
+    const QModelIndex refused = table.index(table.tableRowOf(3), address);
+    QCOMPARE(refused.data(Qt::AccessibleTextRole).toString(),
+             QStringLiteral("原屏地址(001-255)：300"));
+    const QString reason = refused.data(Qt::AccessibleDescriptionRole).toString();
+    QVERIFY2(reason.startsWith(QStringLiteral("不能使用：")) &&
+                 reason.contains(QStringLiteral("300")),
+             qPrintable(reason));
+    QVERIFY(table.index(table.tableRowOf(2), address).data(Qt::AccessibleDescriptionRole).isNull());
+    QCOMPARE(table.index(table.tableRowOf(2), 0).data(Qt::AccessibleTextRole).toString(),
+             QStringLiteral("第 2 行"));
+    QVERIFY2(hall->DetailLabel->text().startsWith(QStringLiteral("第 3 行")),
+             qPrintable(hall->DetailLabel->text()));
+
+    // F8 goes from refused cell to refused cell, round to the first.
+    QTest::keyClick(hall->Table, Qt::Key_F8);
+    QCOMPARE(hall->Table->currentIndex(), table.index(table.tableRowOf(5), newAddress));
+    QVERIFY(hall->StatusLabel->text().startsWith(QStringLiteral("第 5 行 不能使用")));
+    QTest::keyClick(hall->Table, Qt::Key_F8);
+    QCOMPARE(hall->Table->currentIndex(), refused);
+
+    // Ctrl+F: an address or a window number; Return finds its row; Escape
+    // goes back to the rows and leaves the window open.
+    QTest::keyClick(hall->Table, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(hall->FindEdit->hasFocus());
+    QTest::keyClicks(hall->FindEdit, QStringLiteral("13"));
+    QTest::keyClick(hall->FindEdit, Qt::Key_Return);
+    QCOMPARE(hall->Table->currentIndex().row(), table.tableRowOf(4));
+    QVERIFY2(hall->StatusLabel->text().contains(QStringLiteral("第 4 行")),
+             qPrintable(hall->StatusLabel->text()));
+    QTest::keyClick(hall->FindEdit, Qt::Key_Escape);
+    QVERIFY(hall->isVisible());
+    QVERIFY(hall->Table->hasFocus());
+
+    // A selected refused cell keeps its colour; the selection is its frame.
+    hall->Table->setCurrentIndex(refused);
+    hall->Table->selectRow(refused.row());
+    QVERIFY(hall->Table->selectionModel()->isSelected(refused));
+    const QRect rect = hall->Table->visualRect(refused);
+    const QImage picture = hall->Table->viewport()->grab().toImage();
+    const QColor inside = picture.pixelColor(rect.right() - 6, rect.center().y());
+    QCOMPARE(inside, QColor(255, 200, 200));
+
+    // A list column is edited from the window's items, its editor named.
+    const QModelIndex kind =
+        table.index(table.tableRowOf(2), f.column(QStringLiteral("glyph-kind")));
+    hall->Table->setCurrentIndex(kind);
+    hall->Table->edit(kind);
+    auto* box = hall->Table->viewport()->findChild<QComboBox*>();
+    QVERIFY(box);
+    QCOMPARE(box->count(), 4);
+    QCOMPARE(box->itemText(2), QStringLiteral("2=32点阵(圆)"));
+    QCOMPARE(box->accessibleName(), QStringLiteral("窗口号点阵（第 2 行）"));
+
+    // Escape drops the edit, and only the edit: the window stays.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!hall->Table->viewport()->findChild<QComboBox*>());
+    QVERIFY(hall->isVisible());
+
+    // 保存表格 by its key: the focus stays off 关闭 while it saves.
+    QVERIFY(hall->Table->model()->setData(refused, QStringLiteral("2")));
+    QVERIFY(hall->SaveSheetButton->isEnabled());
+    hall->SaveSheetButton->setFocus();
+    QSignalSpy saved(hall, &THallWindow::sheetSaved);
+    QTest::keyClick(hall->SaveSheetButton, Qt::Key_Return);
+    QVERIFY(saved.count() > 0 || saved.wait(10000));
+    QVERIFY(saved.first().first().toBool());
+    QVERIFY(!hall->CloseButton->hasFocus());
+    QVERIFY(hall->isVisible());
 }
 
 QTEST_MAIN(TestHallWindow)

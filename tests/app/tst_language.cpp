@@ -290,11 +290,12 @@ void TestLanguage::windowAndSimulatorSpeakTheLocale_data() {
     QTest::newRow("window help, C") << window << c << help << 0
                                     << "Keys: Return or Enter clicks the focused button; "
                                        "Ctrl+L opens the traffic log (通讯记录); Escape closes "
-                                       "the on-screen keyboard and the traffic log.";
+                                       "the on-screen keyboard, the traffic log and the hall "
+                                       "window.";
     QTest::newRow("window help, zh_CN")
         << window << zh << help << 0
         << "按键：回车键（含小键盘的 Enter）按下有焦点的按钮；Ctrl+L 打开通讯记录；"
-           "Esc 关闭屏幕键盘和通讯记录。";
+           "Esc 关闭屏幕键盘、通讯记录和现场批量设置窗口。";
     QTest::newRow("window help usage, zh_CN") << window << zh << help << 0 << "[选项]";
     QTest::newRow("window unknown option, zh_CN")
         << window << zh << QStringList{QStringLiteral("--bogus")} << 2

@@ -209,22 +209,23 @@ void TestPort::staleLockSaidPlainly() {
     QTemporaryFile said;
     QVERIFY(said.open());
     QCOMPARE(::fchmod(said.handle(), 0666), 0);
-    // A copy the other user may run wherever the build lives (a folder of
-    // root's it may not enter, say); it runs from the root folder.
-    QTemporaryDir runnable(QStringLiteral("/tmp/winscreen-port-XXXXXX"));
-    QVERIFY(runnable.isValid());
-    QCOMPARE(::chmod(QFile::encodeName(runnable.path()).constData(), 0755), 0);
-    const QString copy = runnable.filePath(QStringLiteral("winscreenctl"));
-    QVERIFY(QFile::copy(QStringLiteral(WINSCREENCTL_PATH), copy));
-    QCOMPARE(::chmod(QFile::encodeName(copy).constData(), 0755), 0);
-    const QByteArray program = QFile::encodeName(copy);
+    // The program opened here, as root, and started from that descriptor
+    // once the child is the other user: wherever the build lives (under a
+    // folder that user may not enter, on a file system mounted noexec for
+    // temporary files) no path is looked up as that user.
+    const int program = ::open(WINSCREENCTL_PATH, O_RDONLY | O_CLOEXEC);
+    QVERIFY(program >= 0);
+    const auto closeProgram = qScopeGuard([&] { ::close(program); });
+    char arg0[] = "winscreenctl", send[] = "send", port[] = "--port", line[] = "--line",
+         upper[] = "upper-stored", text[] = "--text", x[] = "x";
+    char* const argv[] = {arg0, send, port,   const_cast<char*>(device.constData()), line, upper,
+                          text, x,    nullptr};
     const pid_t child = ::fork();
     if (child == 0) {
         if (::chdir("/") != 0) ::_exit(89);
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
         ::dup2(said.handle(), STDERR_FILENO);
-        ::execl(program.constData(), program.constData(), "send", "--port", device.constData(),
-                "--line", "upper-stored", "--text", "x", static_cast<char*>(nullptr));
+        ::fexecve(program, argv, environ);
         ::_exit(91);
     }
     QVERIFY(child > 0);

@@ -44,6 +44,7 @@ private slots:
     void refusalNamesTheCellAsMeant();
     void workbookRefusals_data();
     void workbookRefusals();
+    void everyRefusedCellAtOnce();
     void resultsOpenInASpreadsheet();
     void resultsAsAWorkbook();
     void templateGuidesTheTyping_data();
@@ -151,6 +152,37 @@ void TestSheetForms::workbookRefusals() {
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains(refusal), qPrintable(run.err));
     QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+}
+
+void TestSheetForms::everyRefusedCellAtOnce() {
+    // Three rows with faults, one with two: every refused cell named in one
+    // go, each a line of its own; an item of another column's list (a glyph
+    // kind as a colour) refused, the cell as typed in the words.
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("hall.csv")),
+                      "原屏地址,新屏地址,窗口号颜色,窗口号,上行上电信息（存储）\n"
+                      "1,11,1=红色,1=16点阵(上),业务一\n"
+                      "300,12,3=32点阵(圆),,业务二\n"
+                      "3,13,1,5=32点阵,业务三\n"
+                      "4,999,,,业务四\n"));
+    const CtlRun run = winscreenctl(
+        {QStringLiteral("site"), QStringLiteral("hall.csv"), QStringLiteral("--dry-run")},
+        dir.path());
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+    const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines)
+        QVERIFY2(line.startsWith(QStringLiteral("winscreenctl site: hall.csv, row ")),
+                 qPrintable(line));
+    const QStringList expected{
+        QStringLiteral("row 3, column 原屏地址: 1 to 254, not 300"),
+        QStringLiteral(
+            "row 3, column 窗口号颜色: '3=32点阵(圆)' is not one of this column's items"),
+        QStringLiteral("row 4, column 窗口号: 0 to 4, not 5=32点阵"),
+        QStringLiteral("row 5, column 新屏地址: 1 to 254, not 999")};
+    QCOMPARE(lines.size(), expected.size());
+    for (const QString& words : expected)
+        QVERIFY2(run.err.contains(words), qPrintable(words + QStringLiteral("\n") + run.err));
 }
 
 void TestSheetForms::resultsOpenInASpreadsheet() {

@@ -75,16 +75,19 @@ Ran stagedInstall(const QString& root) {
 }
 
 // What bash offers for the words typed so far (the last one being completed)
-// with the installed completion script, the installed winscreenctl first on PATH.
+// with the installed completion script (its function named after it:
+// _winscreenctl, _winscreen_sim), the installed programs first on PATH.
 QStringList completions(const QString& script, const QString& bin, const QStringList& words) {
     QStringList quoted;
     for (const QString& w : words)
         quoted << QStringLiteral("'%1'").arg(w);
+    const QString function = u'_' + QFileInfo(script).fileName().replace(u'-', u'_');
     const QString program = QStringLiteral("shopt -s extglob; source '%1'; COMP_WORDS=(%2); "
-                                           "COMP_CWORD=%3; COMPREPLY=(); _winscreenctl; "
+                                           "COMP_CWORD=%3; COMPREPLY=(); %4; "
                                            "printf '%s\\n' \"${COMPREPLY[@]}\"")
                                 .arg(script, quoted.join(u' '))
-                                .arg(words.size() - 1);
+                                .arg(words.size() - 1)
+                                .arg(function);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
     const Ran r = run(QStringLiteral("bash"), {QStringLiteral("-c"), program}, env, 30000);
@@ -200,6 +203,23 @@ void TestInstall::desktopPackageFiles() {
                     {QStringLiteral("winscreenctl"), QStringLiteral("report"), QStringLiteral("1"),
                      QStringLiteral("--out"), sheets.path() + QStringLiteral("/")}),
         QStringList{sheets.filePath(QStringLiteral("hall.report.pdf"))});
+
+    // The window and the simulator: their options from their help, their values.
+    const QString window = share + QStringLiteral("/bash-completion/completions/winscreen");
+    QCOMPARE(completions(window, bin, {QStringLiteral("winscreen"), QStringLiteral("--sh")}),
+             QStringList{QStringLiteral("--sheet")});
+    QCOMPARE(completions(window, bin,
+                         {QStringLiteral("winscreen"), QStringLiteral("--sheet"),
+                          sheets.path() + QStringLiteral("/")}),
+             (QStringList{sheets.filePath(QStringLiteral("hall.csv")),
+                          sheets.filePath(QStringLiteral("hall.results.txt"))}));
+    const QString sim = share + QStringLiteral("/bash-completion/completions/winscreen-sim");
+    QCOMPARE(completions(sim, bin, {QStringLiteral("winscreen-sim"), QStringLiteral("--hea")}),
+             QStringList{QStringLiteral("--headless")});
+    QCOMPARE(completions(sim, bin,
+                         {QStringLiteral("winscreen-sim"), QStringLiteral("--layout"),
+                          QStringLiteral("rows")}),
+             (QStringList{QStringLiteral("rows-lsb"), QStringLiteral("rows-msb")}));
 }
 
 void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
