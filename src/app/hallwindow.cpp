@@ -449,9 +449,7 @@ void THallWindow::showDetail() {
     }
     const QString detail =
         m_table.index(at.row(), m_table.resultColumn() + THallTable::Detail).data().toString();
-    const QString cell = at.data(Qt::AccessibleDescriptionRole).toString();
     QString text = QStringLiteral("第 %1 行").arg(at.siblingAtColumn(0).data().toString());
-    if (!cell.isEmpty()) text += QStringLiteral("，这一格") + cell;
     if (!detail.isEmpty()) text += QStringLiteral("：") + detail;
     DetailLabel->setText(text);
 }

@@ -160,6 +160,10 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     layout->addLayout(progress);
     layout->addWidget(StatusLabel);
     layout->addLayout(buttons);
+    // Tab goes as the eye does: the find box above the rows, the rows, then 运行.
+    QWidget::setTabOrder(RetryAtNewBox, FindEdit);
+    QWidget::setTabOrder(FindEdit, Table);
+    QWidget::setTabOrder(Table, RunButton);
 }
 
 } // namespace winscreen
