@@ -100,7 +100,8 @@ bool THallTable::setData(const QModelIndex& index, const QVariant& value, int ro
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
     const QString text = value.toString();
     const site::CheckedRow& row = m_sheet.rows[index.row()];
-    if (row.cells.value(index.column() - 1) == text) return false;
+    const QString before = row.cells.value(index.column() - 1);
+    if (before == text) return false;
     const int sheetRow = row.row;
     QString refusal;
     if (!site::setCell(m_sheet, index.row(), index.column() - 1, text, &refusal)) {
@@ -112,6 +113,7 @@ bool THallTable::setData(const QModelIndex& index, const QVariant& value, int ro
     m_outcomes.remove(sheetRow);
     emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, columnCount() - 1));
     emit cellChanged(sheetRow);
+    emit cellEdited(index.row(), index.column(), before, text);
     return true;
 }
 

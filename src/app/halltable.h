@@ -69,6 +69,9 @@ signals:
     // A text was not taken: the cell is under a merge, or the sheet's file
     // would not read it back as typed.
     void cellRefused(int sheetRow, const QString& why);
+    // A cell's text was changed (by the operator, or by an undo): its table
+    // row and column, its text before and after.
+    void cellEdited(int tableRow, int column, const QString& before, const QString& after);
 
 private:
     QVariant cellData(const site::CheckedRow& row, int column, int role) const;

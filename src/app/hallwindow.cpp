@@ -6,12 +6,15 @@
 #include "fonts/hanfallback.h"
 #include "link/trafficlog.h"
 #include "rules/fieldrules.h"
+#include "sheets/csv.h"
 #include "site/sheetedit.h"
 #include "site/sheettemplate.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -33,8 +36,38 @@
 #include <QThread>
 
 #include <atomic>
+#include <climits>
 
 namespace winscreen {
+
+namespace {
+
+// One cell's change, undone and done again through the table, so that each
+// is checked as typing is.
+class CellChange : public QUndoCommand {
+public:
+    using Replay = std::function<bool(int, int, const QString&)>;
+    CellChange(Replay replay, int row, int column, QString before, QString after)
+        : QUndoCommand(QStringLiteral("修改格"))
+        , m_replay(std::move(replay))
+        , m_row(row)
+        , m_column(column)
+        , m_before(std::move(before))
+        , m_after(std::move(after)) {}
+    void undo() override { m_replay(m_row, m_column, m_before); }
+    void redo() override {
+        // Pushed when the cell has its new text already.
+        if (std::exchange(m_first, false)) return;
+        m_replay(m_row, m_column, m_after);
+    }
+
+private:
+    Replay m_replay;
+    int m_row, m_column;
+    QString m_before, m_after;
+    bool m_first = true;
+};
+} // namespace
 
 using site::Screen;
 
@@ -61,6 +94,19 @@ THallWindow::THallWindow(QWidget* parent, PortLender& lender, TrafficLog& log, c
     setupUi(this);
     Table->setModel(&m_table);
     Table->setItemDelegate(new THallDelegate(Table));
+    Table->installEventFilter(this);
+    m_undo = new QUndoStack(this);
+    QAction* undo = m_undo->createUndoAction(this, QStringLiteral("撤销"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = m_undo->createRedoAction(this, QStringLiteral("重做"));
+    // Ctrl+Y as in a spreadsheet, and the desktop's own redo (Ctrl+Shift+Z)
+    // where that is another key: one key twice would be no key at all.
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Redo))
+        if (!redoKeys.contains(key)) redoKeys << key;
+    redo->setShortcuts(redoKeys);
+    addAction(undo);
+    addAction(redo);
     setWindowIconText(windowTitle());
     connectControls();
     updateButtons();
@@ -70,6 +116,7 @@ THallWindow::THallWindow(QWidget* parent, PortLender& lender, TrafficLog& log, c
 
 namespace {
 std::atomic<bool> s_readingLeftBehind{false};
+
 QString s_recordPath; // empty: the user's
 } // namespace
 
@@ -148,6 +195,13 @@ void THallWindow::connectControls() {
     connect(&m_table, &QAbstractItemModel::dataChanged, this, [this] { showDetail(); });
     connect(&m_table, &QAbstractItemModel::modelReset, this, [this] { showDetail(); });
     connect(FindEdit, &QLineEdit::returnPressed, this, [this] { findNext(FindEdit->text()); });
+    connect(&m_table, &THallTable::cellEdited, this,
+            [this](int row, int column, const QString& before, const QString& after) {
+                if (m_replaying) return;
+                m_undo->push(new CellChange(
+                    [this](int r, int c, const QString& text) { return replayEdit(r, c, text); },
+                    row, column, before, after));
+            });
 }
 
 void THallWindow::closeEvent(QCloseEvent* event) {
@@ -168,6 +222,102 @@ void THallWindow::closeEvent(QCloseEvent* event) {
         return;
     m_closeWhenStopped = true;
     stop();
+}
+
+bool THallWindow::replayEdit(int tableRow, int column, const QString& text) {
+    const QModelIndex at = m_table.index(tableRow, column);
+    m_replaying = true;
+    const bool taken = m_table.setData(at, text);
+    m_replaying = false;
+    if (taken) {
+        Table->setCurrentIndex(at);
+        Table->scrollTo(at);
+    } else {
+        StatusLabel->setText(QStringLiteral("第 %1 行的格不能再改（这一行已经运行，或正在运行）。")
+                                 .arg(at.siblingAtColumn(0).data().toString()));
+        announce(StatusLabel->text());
+    }
+    return taken;
+}
+
+bool THallWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The table's own copy takes one cell; a spreadsheet's takes the range.
+    if (watched == Table && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            copyCells();
+            return true;
+        }
+        if (key->matches(QKeySequence::Paste)) {
+            pasteCells();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void THallWindow::copyCells() {
+    const QModelIndexList chosen = Table->selectionModel()->selectedIndexes();
+    if (chosen.isEmpty()) return;
+    const QHeaderView* header = Table->horizontalHeader();
+    int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+    for (const QModelIndex& i : chosen) {
+        top = std::min(top, i.row());
+        bottom = std::max(bottom, i.row());
+        left = std::min(left, header->visualIndex(i.column()));
+        right = std::max(right, header->visualIndex(i.column()));
+    }
+    QStringList lines;
+    for (int r = top; r <= bottom; ++r) {
+        QStringList cells;
+        for (int v = left; v <= right; ++v) {
+            const QModelIndex at = m_table.index(r, header->logicalIndex(v));
+            cells << (Table->selectionModel()->isSelected(at) ? csvCell(at.data().toString(), u'\t')
+                                                              : QString());
+        }
+        lines << cells.join(u'\t');
+    }
+    QGuiApplication::clipboard()->setText(lines.join(u'\n') + u'\n');
+    StatusLabel->setText(
+        QStringLiteral("已复制 %1 行 %2 列。").arg(bottom - top + 1).arg(right - left + 1));
+}
+
+void THallWindow::pasteCells() {
+    const QModelIndex from = Table->currentIndex();
+    if (!from.isValid() || busy()) return;
+    const CsvRows pasted =
+        parseCsv(QGuiApplication::clipboard()->text(), u'\t', m_table.rowCount());
+    if (pasted.rows.isEmpty()) return;
+    const QHeaderView* header = Table->horizontalHeader();
+    const int firstVisual = header->visualIndex(from.column());
+    int taken = 0, notTaken = 0;
+    m_undo->beginMacro(QStringLiteral("粘贴"));
+    for (qsizetype i = 0; i < pasted.rows.size(); ++i) {
+        const int row = from.row() + int(i);
+        for (qsizetype j = 0; j < pasted.rows[i].size(); ++j) {
+            const int column = header->logicalIndex(firstVisual + int(j));
+            const QModelIndex at = m_table.index(row, column);
+            // Past the table's edge, or a cell that is not the sheet's (the
+            // row's number, the results) or not to be changed now.
+            if (!at.isValid() || !(m_table.flags(at) & Qt::ItemIsEditable)) {
+                ++notTaken;
+                continue;
+            }
+            if (at.data(Qt::EditRole).toString() == pasted.rows[i][j] ||
+                m_table.setData(at, pasted.rows[i][j]))
+                ++taken;
+            else
+                ++notTaken;
+        }
+    }
+    m_undo->endMacro();
+    StatusLabel->setText(
+        notTaken == 0 ? QStringLiteral("已粘贴 %1 格（Ctrl+Z 撤销）。").arg(taken)
+                      : QStringLiteral("已粘贴 %1 格；%2 格没有粘贴（不是表格的格、超出表格，"
+                                       "或不能改）。")
+                            .arg(taken)
+                            .arg(notTaken));
+    announce(StatusLabel->text());
 }
 
 void THallWindow::keyPressEvent(QKeyEvent* event) {
@@ -336,6 +486,7 @@ void THallWindow::offerWorkbookSheets(const QStringList& names, const QString& c
 
 // A sheet opened: nothing of the last sheet's run is said or shown.
 void THallWindow::forgetLastRun() {
+    m_undo->clear();
     for (QPushButton* next : {AgainButton, RunButton})
         next->setAccessibleDescription({});
     Progress->setRange(0, 1);

@@ -21,6 +21,7 @@
 
 #include <QPointer>
 #include <QSize>
+#include <QUndoStack>
 #include <QWidget>
 
 #include <functional>
@@ -108,6 +109,7 @@ signals:
     void earlierShown(int rows);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing only hides the window: its results stay for when it is shown
     // again. Closing it during a run asks whether to stop the run; the
     // window goes once the run has stopped (and the port is given back).
@@ -137,6 +139,15 @@ private:
     // Return in the find box: the next row with that address or window number.
     void findNext(const QString& text);
     void showDetail();
+    // A cell given a text by an undo or a redo (not an edit of its own):
+    // whether the table took it.
+    bool replayEdit(int tableRow, int column, const QString& text);
+    // Ctrl+C: the selected cells as a spreadsheet puts them on the
+    // clipboard (tab-separated, quoted where they must be).
+    void copyCells();
+    // Ctrl+V: a spreadsheet's cells from the clipboard, from the current cell
+    // on across the columns shown, each checked as typed; one undo step.
+    void pasteCells();
     void cellChanged(int sheetRow);
     // Whether changes not saved may go (asked when there are any).
     bool changesMayGo();
@@ -177,6 +188,9 @@ private:
     std::shared_ptr<record::RecordWriter> m_writer;
     QString m_firstBackup; // the backup of the sheet as first opened, once saved
     QPointer<TReportDialog> m_report;
+    // The cells' changes, for Ctrl+Z and Ctrl+Y (a new sheet clears them).
+    QUndoStack* m_undo = nullptr;
+    bool m_replaying = false; // an undo or redo is giving a cell its text
 };
 
 } // namespace winscreen

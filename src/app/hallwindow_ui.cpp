@@ -66,7 +66,9 @@ void Ui_HallWindow::setupUi(QWidget* window) {
                            QAbstractItemView::AnyKeyPressed);
     // One Tab stop for the whole table; the arrows move inside it.
     Table->setTabKeyNavigation(false);
-    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Cells are chosen as in a spreadsheet: one, or a range to copy.
+    Table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Table->verticalHeader()->setVisible(false);
     Table->setWordWrap(false);
     Table->horizontalHeader()->setStretchLastSection(true);

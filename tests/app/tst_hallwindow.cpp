@@ -20,10 +20,13 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelection>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -88,6 +91,7 @@ private slots:
     void earlierOutcomesAfterARestart();
     void handoverReportOfTheRuns();
     void keyboardAndScreenReader();
+    void spreadsheetEditing();
 };
 
 void TestHallWindow::opensFromKeyAndMenu() {
@@ -1059,6 +1063,66 @@ void TestHallWindow::keyboardAndScreenReader() {
     QVERIFY(saved.first().first().toBool());
     QVERIFY(!hall->CloseButton->hasFocus());
     QVERIFY(hall->isVisible());
+}
+
+void TestHallWindow::spreadsheetEditing() {
+    HallFixture f{QString()};
+    QVERIFY(
+        f.open("原屏地址,新屏地址,上行上电信息（存储）\n1,11,业务一\n2,12,业务二\n3,13,业务三\n"));
+    THallWindow* hall = f.hall;
+    const THallTable& table = tableOf(hall);
+    const int newAddress = f.column(QStringLiteral("new-address"));
+    const int upper = f.column(QStringLiteral("upper-stored"));
+    const auto at = [&](int sheetRow, int column) {
+        return table.index(table.tableRowOf(sheetRow), column);
+    };
+
+    // Ctrl+C: a range as a spreadsheet puts it on the clipboard.
+    hall->Table->setFocus();
+    hall->Table->setCurrentIndex(at(2, newAddress));
+    hall->Table->selectionModel()->select(QItemSelection(at(2, newAddress), at(3, upper)),
+                                          QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(hall->Table, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("11\t业务一\n12\t业务二\n"));
+
+    // Ctrl+V: a spreadsheet's range (a quoted cell with a comma in it) from
+    // the current cell on, each cell checked; a cell past the sheet's own
+    // columns is not taken, and said.
+    QGuiApplication::clipboard()->setText(QStringLiteral("21\t业务甲\r\n22\t\"业务,乙\"\r\n"));
+    hall->Table->setCurrentIndex(at(3, newAddress));
+    QTest::keyClick(hall->Table, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.cell(3, newAddress), QStringLiteral("21"));
+    QCOMPARE(f.cell(3, upper), QStringLiteral("业务甲"));
+    QCOMPARE(f.cell(4, newAddress), QStringLiteral("22"));
+    QCOMPARE(f.cell(4, upper), QStringLiteral("业务,乙"));
+    QVERIFY2(hall->StatusLabel->text().startsWith(QStringLiteral("已粘贴 4 格")),
+             qPrintable(hall->StatusLabel->text()));
+    QGuiApplication::clipboard()->setText(QStringLiteral("甲\t乙\n"));
+    hall->Table->setCurrentIndex(at(2, upper));
+    QTest::keyClick(hall->Table, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.cell(2, upper), QStringLiteral("甲"));
+    QVERIFY2(hall->StatusLabel->text().contains(QStringLiteral("1 格没有粘贴")),
+             qPrintable(hall->StatusLabel->text()));
+
+    // Ctrl+Z undoes a paste whole, then the one before; Ctrl+Y does them again.
+    QTest::keyClick(hall, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.cell(2, upper), QStringLiteral("业务一"));
+    QCOMPARE(f.cell(3, newAddress), QStringLiteral("21"));
+    QTest::keyClick(hall, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.cell(3, newAddress), QStringLiteral("12"));
+    QCOMPARE(f.cell(4, upper), QStringLiteral("业务三"));
+    QVERIFY(!tableOf(hall).sheet().changed()); // back as read: nothing to save
+    QTest::keyClick(hall, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(f.cell(4, upper), QStringLiteral("业务,乙"));
+    QVERIFY(hall->SaveSheetButton->isEnabled());
+
+    // An edit typed in a cell is a step of its own; a text refused by the
+    // sheet's rules is taken as typed and marked, as typing does.
+    QVERIFY(hall->Table->model()->setData(at(2, newAddress), QStringLiteral("300")));
+    QVERIFY(!at(2, newAddress).data(Qt::AccessibleDescriptionRole).isNull());
+    QTest::keyClick(hall, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.cell(2, newAddress), QStringLiteral("11"));
+    QVERIFY(at(2, newAddress).data(Qt::AccessibleDescriptionRole).isNull());
 }
 
 QTEST_MAIN(TestHallWindow)
