@@ -34,6 +34,11 @@ endif()
 string(TOUPPER "${NAME}" upper)
 string(TIMESTAMP month "%Y-%m" UTC) # honours SOURCE_DATE_EPOCH
 set(page ".TH ${upper} 1 \"${month}\" \"winscreen ${VERSION}\" \"${heading_manual}\"\n")
+# Chinese set ragged-right: justified, a line of Han characters and a few
+# Latin words is spread with wide gaps between the words.
+if(LANGUAGE STREQUAL "zh_CN")
+  string(APPEND page ".ad l\n")
+endif()
 string(APPEND page ".SH ${heading_name}\n${NAME} \\- ${SUMMARY}\n")
 help_of(main)
 string(APPEND page ".SH ${heading_description}\n.nf\n${main}.fi\n")

@@ -67,8 +67,9 @@ if [ -z "$window" ]; then
   sed 's/^/check-frame: window manager: /' "$work/wm.log" >&2
   fail "no window captioned 双行窗口屏设置软件 alone"
 fi
-props="$(xprop -id "$window" _NET_WM_NAME WM_NAME WM_CLASS _MOTIF_WM_HINTS _NET_WM_ALLOWED_ACTIONS)"
+props="$(xprop -id "$window" _NET_WM_NAME WM_NAME _NET_WM_ICON_NAME WM_CLASS _MOTIF_WM_HINTS _NET_WM_ALLOWED_ACTIONS)"
 echo "$props"
+grep -qx '_NET_WM_ICON_NAME(UTF8_STRING) = "双行窗口屏设置软件"' <<<"$props" || fail "the icon name is not the caption"
 grep -qx '_NET_WM_NAME(UTF8_STRING) = "双行窗口屏设置软件"' <<<"$props" || fail "_NET_WM_NAME is not the caption alone"
 grep -q '^WM_NAME(.*) = "双行窗口屏设置软件"$' <<<"$props" || fail "WM_NAME is not the caption alone"
 # Decorations and functions given (0x3), moving only (0x4), border and title (0x2 | 0x8).

@@ -43,6 +43,8 @@ void Ui_Form1::setupUi(QWidget* form) {
     installFontSubstitutes();
     form->setObjectName(QStringLiteral("Form1"));
     form->setWindowTitle(FormCaption);
+    // The name a taskbar or a minimised window shows: the caption too.
+    form->setWindowIconText(FormCaption);
     form->setFixedSize(699, 426);
     QPalette pal = form->palette();
     pal.setColor(QPalette::Window, WindowFrameColour);
