@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -63,15 +65,25 @@ SimWindow::SimWindow(ScreenSimulator& sim, QWidget* parent)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_state, 1);
     bottom->addWidget(save);
+    // The screens scroll: a hall of ten is taller than a laptop's display.
+    auto* screens = new QScrollArea(this);
+    screens->setObjectName(QStringLiteral("SimScreens"));
+    screens->setWidget(m_view);
+    screens->setWidgetResizable(true);
+    screens->setFrameShape(QFrame::NoFrame);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_view, 2);
+    layout->addWidget(screens, 2);
     layout->addLayout(bottom);
     layout->addWidget(m_log, 1);
     connect(&sim, &ScreenSimulator::logged, m_log, &QPlainTextEdit::appendPlainText);
     connect(&sim, &ScreenSimulator::screenChanged, this, &SimWindow::showState);
     connect(&sim, &ScreenSimulator::logged, this, &SimWindow::showState);
     showState();
-    resize(900, 520);
+    // As large as it likes, within the display it opens on.
+    QSize size(900, 520);
+    if (const QScreen* shown = screen())
+        size = size.boundedTo(shown->availableGeometry().size() * 9 / 10);
+    resize(size);
 }
 
 void SimWindow::showState() {

@@ -13,6 +13,7 @@
 #include "sim/line.h"
 #include "sim/render.h"
 #include "sim/simulator.h"
+#include "sim/simwindow.h"
 #include "support/lateness.h"
 #include "support/testwindow.h"
 #include "text/gbk.h"
@@ -25,6 +26,9 @@
 
 #include <QProcess>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <atomic>
 #include <csignal>
@@ -68,6 +72,7 @@ QString lineText(const LineText& t) {
 class TestSim : public QObject {
     Q_OBJECT
 private slots:
+    void hallOfTenScrolls();
     void frameSplitting_data();
     void frameSplitting();
     void colourDataReadsBack();
@@ -638,6 +643,32 @@ void TestSim::faultsFollowTheSeed() {
     QVERIFY(first.join(u' ').contains(QStringLiteral("cut after")));
     QCOMPARE(faultsSeen(3), first);
     QVERIFY(faultsSeen(4) != first);
+}
+
+void TestSim::hallOfTenScrolls() {
+    // Ten screens' pictures are taller than a laptop's display: the window
+    // stays within it and its screens scroll.
+    PtyLine line;
+    QList<ScreenState> hall;
+    for (int a = 1; a <= 10; ++a) {
+        ScreenState s;
+        s.address = quint8(a);
+        hall << s;
+    }
+    ScreenSimulator sim(&line, hall, RadioModule{});
+    SimWindow window(sim);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect display = window.screen()->availableGeometry();
+    QVERIFY2(window.height() <= display.height() && window.minimumSizeHint().height() < 600,
+             qPrintable(QStringLiteral("%1, at least %2, on %3")
+                            .arg(window.height())
+                            .arg(window.minimumSizeHint().height())
+                            .arg(display.height())));
+    auto* screens = window.findChild<QScrollArea*>(QStringLiteral("SimScreens"));
+    QVERIFY(screens);
+    window.resize(window.width(), 500);
+    QTRY_VERIFY(screens->verticalScrollBar()->maximum() > 0);
 }
 
 QTEST_MAIN(TestSim)
