@@ -1,6 +1,7 @@
 #include "app/halltable.h"
 
 #include "link/fields.h"
+#include "site/columns.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -18,16 +19,9 @@ const QColor RefusedColour(255, 200, 200);
 QStringList refusedReasons(const site::CheckedSheet& sheet, const site::CheckedRow& row) {
     QStringList reasons;
     for (auto it = row.refused.cbegin(); it != row.refused.cend(); ++it)
-        reasons << QStringLiteral("%1：%2").arg(sheet.form.columnWords(it.key()), it.value());
+        reasons << QStringLiteral("%1：%2").arg(
+            site::columnWithoutColon(sheet.form.columnWords(it.key())), it.value());
     return reasons;
-}
-
-// A column's name as spoken: as the sheet heads it, without its colon.
-QString spokenColumn(const QString& words) {
-    QString w = words.trimmed();
-    while (w.endsWith(u':') || w.endsWith(u'：'))
-        w.chop(1);
-    return w;
 }
 
 } // namespace
@@ -190,7 +184,7 @@ QVariant THallTable::cellData(const site::CheckedRow& row, int column, int role)
     // or changed cell's reason as its description.
     case Qt::AccessibleTextRole:
         return QStringLiteral("%1：%2").arg(
-            spokenColumn(m_sheet.form.columnWords(m_sheet.header[column])),
+            site::columnWithoutColon(m_sheet.form.columnWords(m_sheet.header[column])),
             text.isEmpty() ? QStringLiteral("空") : text);
     case Qt::AccessibleDescriptionRole:
         if (refused != row.refused.cend())
@@ -320,7 +314,7 @@ QWidget* THallDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
         const QString header =
             index.model()->headerData(index.column(), Qt::Horizontal).toString().trimmed();
         editor->setAccessibleName(QStringLiteral("%1（第 %2 行）")
-                                      .arg(spokenColumn(header))
+                                      .arg(site::columnWithoutColon(header))
                                       .arg(index.siblingAtColumn(0).data().toString()));
     }
     return editor;

@@ -113,6 +113,10 @@ std::optional<QString> columnNamed(const QString& headerCell) {
     return std::nullopt;
 }
 
+QString columnWithoutColon(const QString& name) {
+    return shown(name);
+}
+
 QString columnNamesWords(const SheetColumn& column) {
     QStringList chinese{shown(column.caption)};
     for (const QString& other : column.otherNames)

@@ -27,6 +27,11 @@ QStringList sheetColumnNames();
 // "原屏地址：", "原屏地址"), full-width or half-width; none when it names none.
 std::optional<QString> columnNamed(const QString& headerCell);
 
+// A column's name as the words about it use it: without the colon a
+// caption ends with ("原屏地址(001-255)：" as "原屏地址(001-255)"), so that a
+// colon after it is not doubled.
+QString columnWithoutColon(const QString& name);
+
 // "address (原屏地址, 屏地址)": a column's names, for the words that list them.
 QString columnNamesWords(const SheetColumn& column);
 

@@ -1,5 +1,7 @@
 #include "site/rowresult.h"
 
+#include "site/columns.h"
+
 #include <QStringList>
 
 namespace winscreen::site {
@@ -23,7 +25,7 @@ QString wordsOf(const RowOutcome& o, Language language) {
     if (!o.refused.isEmpty()) {
         QStringList cells;
         for (const auto& [column, why] : o.refused)
-            cells << column + colon + why;
+            cells << columnWithoutColon(column) + colon + why;
         return say(QT_TRANSLATE_NOOP("winscreen::site::Site", "not run, refused cells: %1"))
             .arg(cells.join(semicolon));
     }

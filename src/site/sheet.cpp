@@ -37,7 +37,10 @@ QString tooLongWords() {
 } // namespace
 
 Refusal cellRefusal(const QString& sheet, int row, const QString& column, const QString& why) {
-    return Refusal{Site::tr("%1, row %2, column %3: %4").arg(sheet).arg(row).arg(column, why)};
+    return Refusal{Site::tr("%1, row %2, column %3: %4")
+                       .arg(sheet)
+                       .arg(row)
+                       .arg(columnWithoutColon(column), why)};
 }
 
 namespace {

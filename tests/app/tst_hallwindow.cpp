@@ -1007,6 +1007,11 @@ void TestHallWindow::keyboardAndScreenReader() {
              QStringLiteral("第 2 行"));
     QVERIFY2(hall->DetailLabel->text().startsWith(QStringLiteral("第 3 行")),
              qPrintable(hall->DetailLabel->text()));
+    // The row's detail names the column as the sheet heads it, its colon once.
+    const QString detail = f.cell(3, table.resultColumn() + THallTable::Detail);
+    QVERIFY2(detail.contains(QStringLiteral("原屏地址(001-255)：")) &&
+                 !detail.contains(QStringLiteral("：：")),
+             qPrintable(detail));
 
     // F8 goes from refused cell to refused cell, round to the first.
     QTest::keyClick(hall->Table, Qt::Key_F8);
