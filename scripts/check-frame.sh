@@ -4,7 +4,8 @@
 # the keyboard centres it (the frame as the window manager draws it), the caption exactly "双行窗口屏设置软件" in every
 # property a window manager reads (no application name after it), the Motif
 # hints a border and a title and only moving, and a minimise asked of the
-# window manager undone (the window is still shown, at its size).
+# window manager undone (the window is still shown, at its size); started
+# with a sheet, the hall window clear of the main window's port row.
 #   scripts/check-frame.sh [BUILD]     prints what it read; fails naming what differs
 #   FRAME_WM=xfwm4 scripts/check-frame.sh [BUILD]   the same under Xfce's compositing manager
 set -euo pipefail
@@ -100,3 +101,45 @@ xdotool search --onlyvisible --pid "$app" | grep -qx "$window" || fail "the wind
 after="$(xdotool getwindowgeometry "$window" | tail -1)"
 [ "$before" = "$after" ] || fail "the window changed size: $before, then $after"
 echo "check-frame: the first place, the caption, the Motif hints and the minimise as meant ($after)"
+
+# Started with a sheet (three times: it once depended on when the window
+# manager framed the main window): the hall window never stands over the main
+# window's port row and status bar (from 打开通讯口 down: 328 pixels down its
+# inside at 1x, as the window is laid out).
+kill "$app" 2>/dev/null || true
+wait "$app" 2>/dev/null || true
+outer() { # WINDOW: the frame's left top right bottom
+  local x y w h l r t b
+  read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  echo "$((x - l)) $((y - t)) $((x + w + r)) $((y + h + b))"
+}
+for start in 1 2 3; do
+  HOME="$work" "$build/src/app/winscreen" --sheet tests/fixtures/sheets/hall.csv >"$work/window.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+  main="" hall=""
+  for _ in $(seq 600); do
+    for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+      case "$(xdotool getwindowname "$w")" in
+        双行窗口屏设置软件) main="$w" ;;
+        现场批量设置) hall="$w" ;;
+      esac
+    done
+    [ -n "$main" ] && [ -n "$hall" ] && xprop -id "$hall" _NET_FRAME_EXTENTS | grep -q = && break
+    sleep 0.1
+  done
+  [ -n "$main" ] && [ -n "$hall" ] || fail "start $start: the main window and the hall window were not both shown"
+  sleep 1 # the windows settled
+  read -r ml mt mr mb < <(outer "$main")
+  read -r hl ht hr hb < <(outer "$hall")
+  iy=$(xwininfo -id "$main" | awk '/Absolute upper-left Y/{print $NF}')
+  clear_top=$((iy + 328))
+  echo "start $start: main $ml,$mt-$mr,$mb; hall $hl,$ht-$hr,$hb; port row from y $clear_top"
+  if [ "$hr" -gt "$ml" ] && [ "$hl" -lt "$mr" ] && [ "$hb" -gt "$clear_top" ] && [ "$ht" -lt "$mb" ]; then
+    fail "start $start: the hall window stands over the main window's port row"
+  fi
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+done
+echo "check-frame: the hall window clear of the port row on three starts with a sheet"

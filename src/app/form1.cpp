@@ -255,6 +255,24 @@ void TForm1::moveEvent(QMoveEvent* event) {
     if (m_placedInFrame || !isVisible() || frameGeometry().size() == size()) return;
     m_placedInFrame = true;
     setOuterHeightCentred(outerHeight());
+    // The hall window asked for at start, beside the window where it now stays.
+    if (m_hallSheetWhenPlaced)
+        QTimer::singleShot(0, this, [this] {
+            if (const std::optional<QString> sheet = std::exchange(m_hallSheetWhenPlaced, {}))
+                showHallWindow(*sheet);
+        });
+}
+
+void TForm1::showHallWindowWhenPlaced(const QString& sheet) {
+    if (m_placedInFrame) {
+        showHallWindow(sheet);
+        return;
+    }
+    m_hallSheetWhenPlaced = sheet;
+    QTimer::singleShot(1000, this, [this] {
+        if (const std::optional<QString> waiting = std::exchange(m_hallSheetWhenPlaced, {}))
+            showHallWindow(*waiting);
+    });
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -340,8 +358,10 @@ void TForm1::showHallWindow(const QString& sheet) {
         if (const QScreen* shown = screen()) {
             const QRect keepClear(mapToGlobal(QPoint(0, OpenCom->y())),
                                   QSize(width(), height() - OpenCom->y()));
-            // Its frame taken as large as this window's (it is not shown yet).
-            const QSize frame = frameGeometry().size() - size();
+            // Its frame taken as large as this window's (it is not shown yet),
+            // with room for the grip a window manager draws under a window
+            // that can be resized and not under this one (openbox: 4 pixels).
+            const QSize frame = frameGeometry().size() - size() + QSize(0, 8);
             const QRect place =
                 placeBeside(shown->availableGeometry(), m_hallWindow->size() + frame,
                             THallWindow::MinimumSize + frame, frameGeometry(), keepClear);

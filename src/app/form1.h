@@ -110,6 +110,11 @@ public:
     // "现场批量设置": a site sheet run from the window (Ctrl+H, or the status
     // bar's context menu), opened with the sheet when one is given.
     void showHallWindow(const QString& sheet = {});
+    // The same once this window stands where it will stay: framed by the
+    // window manager and placed again in its frame (or after a second, when
+    // no window manager frames it), so that the hall window is placed beside
+    // it and not beside where it was for a moment.
+    void showHallWindowWhenPlaced(const QString& sheet);
     THallWindow* hallWindow() const { return m_hallWindow; }
     // The port lent to the hall window's run: closed here, the port and
     // its box held while lent, the status bar saying so; its name (the
@@ -178,8 +183,9 @@ private:
     TFocusRing* m_focusRing = nullptr;
     std::unique_ptr<Dialogs> m_dialogs;
     bool m_exiting = false;
-    bool m_placedInFrame = false; // centred again once its frame was known
-    QString m_portFaultShown;     // the port fault panel 0 shows, until an open succeeds
+    bool m_placedInFrame = false;                 // centred again once its frame was known
+    std::optional<QString> m_hallSheetWhenPlaced; // the hall window waits for that
+    QString m_portFaultShown; // the port fault panel 0 shows, until an open succeeds
     std::optional<QString> m_openSuccessText; // the success box's text while it is open
 };
 

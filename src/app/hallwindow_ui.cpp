@@ -82,6 +82,7 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     FindEdit->setAccessibleName(QStringLiteral("查找地址或窗口号"));
     FindEdit->setPlaceholderText(QStringLiteral("地址或窗口号，回车找下一行"));
     FindEdit->setClearButtonEnabled(true);
+    FindEdit->setMinimumWidth(FindEdit->fontMetrics().horizontalAdvance(u'M') * 14);
     FindLabel = new QLabel(QStringLiteral("查找(&F)："), window);
     FindLabel->setBuddy(FindEdit);
 
@@ -137,7 +138,11 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     waits->addSpacing(16);
     waits->addWidget(RetryAtNewBox);
     waits->addStretch(1);
+    // The find box under the rows, beside the progress: the window keeps its
+    // least height (it must fit above the main window's port row).
     auto* progress = new QHBoxLayout;
+    progress->addWidget(FindLabel);
+    progress->addWidget(FindEdit);
     progress->addWidget(Progress, 1);
     progress->addWidget(CountLabel);
     auto* buttons = new QHBoxLayout;
@@ -150,22 +155,22 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     buttons->addWidget(ReportButton);
     buttons->addWidget(CloseButton);
     auto* layout = new QVBoxLayout(window);
+    // Rows close together: on a 768-pixel display the window fits above the
+    // main window's port row at its least height.
+    layout->setSpacing(4);
+    layout->setContentsMargins(8, 6, 8, 6);
     layout->addLayout(top);
     layout->addLayout(facts);
     layout->addLayout(waits);
-    auto* find = new QHBoxLayout;
-    find->addWidget(FindLabel);
-    find->addWidget(FindEdit, 1);
-    layout->addLayout(find);
     layout->addWidget(Table, 1);
     layout->addWidget(DetailLabel);
     layout->addLayout(progress);
     layout->addWidget(StatusLabel);
     layout->addLayout(buttons);
-    // Tab goes as the eye does: the find box above the rows, the rows, then 运行.
-    QWidget::setTabOrder(RetryAtNewBox, FindEdit);
-    QWidget::setTabOrder(FindEdit, Table);
-    QWidget::setTabOrder(Table, RunButton);
+    // Tab goes from the rows to the find box under them, then to 运行.
+    QWidget::setTabOrder(RetryAtNewBox, Table);
+    QWidget::setTabOrder(Table, FindEdit);
+    QWidget::setTabOrder(FindEdit, RunButton);
 }
 
 } // namespace winscreen

@@ -189,14 +189,18 @@ int runWindows(const QString& logFile, const QString& sheet) {
         }
     }
     // A second copy's window opens beside the first, not over it.
-    winscreen::WindowRegistry windows(winscreen::simulatorPortFolder());
+    winscreen::WindowRegistry windows(winscreen::windowRegistryFolder(
+        winscreen::simulatorPortFolder(), QGuiApplication::platformName(),
+        qEnvironmentVariable(QGuiApplication::platformName() == QLatin1String("wayland")
+                                 ? "WAYLAND_DISPLAY"
+                                 : "DISPLAY")));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         new winscreen::WindowTracker(&form, windows, screen->availableGeometry());
     // Ctrl+C, kill and a closed terminal end the program as 退出程序 does:
     // the port closed, its lock and exclusive mode released.
     const winscreen::SignalWatch watch([&form](int) { form.Button3Click(nullptr); }, {SIGHUP});
     form.show();
-    if (!sheet.isEmpty()) form.showHallWindow(sheet);
+    if (!sheet.isEmpty()) form.showHallWindowWhenPlaced(sheet);
     return QApplication::exec();
 }
 

@@ -108,6 +108,14 @@ QRect placeBeside(const QRect& workArea, const QSize& preferred, const QSize& mi
     return QRect(placeAmong(workArea, preferred, {mainFrame}), preferred);
 }
 
+QString windowRegistryFolder(const QString& base, const QString& platform, const QString& display) {
+    // The name as a file's: ":0.0" as "_0.0"; "localhost:10" as "localhost_10".
+    QString key = platform + u'-' + display;
+    for (QChar& c : key)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-') c = u'_';
+    return QDir(base).filePath(QStringLiteral("windows-") + key.left(100));
+}
+
 WindowRegistry::WindowRegistry(QString folder)
     : m_folder(std::move(folder)) {
     m_own = QDir(m_folder).filePath(

@@ -33,6 +33,11 @@ QRect placeBeside(const QRect& workArea, const QSize& preferred, const QSize& mi
 // user's runtime folder ("window-<process id>": left top width height), so
 // that the next copy can place its window beside them. Files of processes
 // that have ended are ignored and removed.
+// Where the copies on one display tell each other where their windows are:
+// a folder of base's a display (the platform and the display's name), so that
+// a copy on another display is never in the way.
+QString windowRegistryFolder(const QString& base, const QString& platform, const QString& display);
+
 class WindowRegistry {
 public:
     explicit WindowRegistry(QString folder);
