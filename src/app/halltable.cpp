@@ -225,6 +225,15 @@ QVariant THallTable::resultData(const site::CheckedRow& row, int column, int rol
         switch (role) {
         case Qt::DisplayRole:
             return site::windowWord(o.result);
+        // Bold: a result is read at a glance, and its strokes hold their
+        // contrast on the indicator's colours at any scale.
+        case Qt::FontRole:
+            if (o.result == site::RowResult::NotRun) return {};
+            {
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
         case Qt::AccessibleTextRole:
             return QStringLiteral("结果：") + (o.result == site::RowResult::NotRun
                                                    ? QStringLiteral("未运行")

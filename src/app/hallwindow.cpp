@@ -621,7 +621,7 @@ void THallWindow::showFacts() {
         if (s.glyph && !glyphs.contains(s.glyph->path)) glyphs << s.glyph->path;
     }
     SheetFileLabel->setText(QStringLiteral("%1（%2，%3 行）")
-                                .arg(m_path, sheet.form.formWords())
+                                .arg(m_path, sheet.form.formWords(Language::Chinese))
                                 .arg(sheet.rows.size()));
     showList(LinesLabel, lines, QStringLiteral("无"));
     showList(GlyphsLabel, glyphs, QStringLiteral("不需要"));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "site/columns.h"
+#include "site/rowresult.h"
 #include "site/sheetedit.h"
 
 #include "files/safefile.h"
@@ -173,30 +174,45 @@ Language Sheet::language() const {
     return Language::English;
 }
 
-QString Sheet::formWords() const {
+QString Sheet::formWords(std::optional<Language> language) const {
+    // In the program's language, or the one asked for (the hall window's Chinese).
+    const auto say = [language](const char* source) {
+        return language ? siteWords(*language, source) : Site::tr(source);
+    };
     if (!workbookSheet.isEmpty())
-        return opendocument ? Site::tr("an .ods spreadsheet, sheet '%1'").arg(workbookSheet)
-                            : Site::tr("an .xlsx workbook, sheet '%1'").arg(workbookSheet);
+        return opendocument ? say(QT_TRANSLATE_NOOP("winscreen::site::Site",
+                                                    "an .ods spreadsheet, sheet '%1'"))
+                                  .arg(workbookSheet)
+                            : say(QT_TRANSLATE_NOOP("winscreen::site::Site",
+                                                    "an .xlsx workbook, sheet '%1'"))
+                                  .arg(workbookSheet);
     QString encodingWords;
     switch (encoding) {
     case SheetText::Encoding::Utf8:
-        encodingWords = Site::tr("UTF-8");
+        encodingWords = say(QT_TRANSLATE_NOOP("winscreen::site::Site", "UTF-8"));
         break;
     case SheetText::Encoding::Utf8WithMark:
-        encodingWords = Site::tr("UTF-8 with a byte-order mark");
+        encodingWords =
+            say(QT_TRANSLATE_NOOP("winscreen::site::Site", "UTF-8 with a byte-order mark"));
         break;
     case SheetText::Encoding::Utf16LeWithMark:
-        encodingWords = Site::tr("UTF-16 (little-endian, with a byte-order mark)");
+        encodingWords = say(QT_TRANSLATE_NOOP("winscreen::site::Site",
+                                              "UTF-16 (little-endian, with a byte-order mark)"));
         break;
     case SheetText::Encoding::Utf16BeWithMark:
-        encodingWords = Site::tr("UTF-16 (big-endian, with a byte-order mark)");
+        encodingWords = say(QT_TRANSLATE_NOOP("winscreen::site::Site",
+                                              "UTF-16 (big-endian, with a byte-order mark)"));
         break;
     case SheetText::Encoding::Gb18030:
-        encodingWords = Site::tr("GB18030 (not UTF-8, no byte-order mark)");
+        encodingWords = say(
+            QT_TRANSLATE_NOOP("winscreen::site::Site", "GB18030 (not UTF-8, no byte-order mark)"));
         break;
     }
-    return separator == u'\t' ? Site::tr("%1, cells separated by tabs").arg(encodingWords)
-                              : Site::tr("%1, cells separated by commas").arg(encodingWords);
+    return separator == u'\t'
+               ? say(QT_TRANSLATE_NOOP("winscreen::site::Site", "%1, cells separated by tabs"))
+                     .arg(encodingWords)
+               : say(QT_TRANSLATE_NOOP("winscreen::site::Site", "%1, cells separated by commas"))
+                     .arg(encodingWords);
 }
 
 namespace {

@@ -71,7 +71,7 @@ struct Sheet {
     QString columnWords(const QString& column) const { return columnNames.value(column, column); }
     // "GB18030 (not UTF-8, no mark), cells separated by commas", in the
     // program's language.
-    QString formWords() const;
+    QString formWords(std::optional<Language> language = {}) const;
     // The language of the sheet's headers: Chinese when one is written in
     // Chinese, else English. The words about its rows speak it.
     Language language() const;

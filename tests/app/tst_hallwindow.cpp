@@ -993,6 +993,9 @@ void TestHallWindow::keyboardAndScreenReader() {
     QCOMPARE(hall->Table->horizontalHeader()->visualIndex(table.resultColumn()), 1);
     QVERIFY2(hall->StatusLabel->text().contains(QStringLiteral("F8")),
              qPrintable(hall->StatusLabel->text()));
+    // One language on the window, whatever the locale (this test's is C).
+    QVERIFY2(hall->SheetFileLabel->text().contains(QStringLiteral("单元格以逗号分隔")),
+             qPrintable(hall->SheetFileLabel->text()));
 
     // A refused cell is read with its column's name (one colon) and its reason.
     const QModelIndex refused = table.index(table.tableRowOf(3), address);
