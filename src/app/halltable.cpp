@@ -1,6 +1,7 @@
 #include "app/halltable.h"
 
 #include "link/fields.h"
+#include "rules/fieldrules.h"
 #include "site/columns.h"
 
 #include <QColor>
@@ -278,7 +279,7 @@ QStringList THallDelegate::listItemsOf(const QString& column) {
     if (column == QLatin1String("glyph-kind")) return GlyphKindItems;
     if (column == QLatin1String("window-kind")) return WindowKindItems;
     if (column.endsWith(QLatin1String("-colour"))) return FullColourItems;
-    if (column == QLatin1String("board")) return {QStringLiteral("dual"), QStringLiteral("full")};
+    if (column == QLatin1String("board")) return {DualBoardWords, FullBoardWords};
     return {};
 }
 

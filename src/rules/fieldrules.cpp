@@ -75,8 +75,9 @@ int checkedCode(const QString& field, const QString& text, FieldRange range, QCh
 }
 
 int checkedBoard(const QString& field, const QString& text) {
-    if (text == QLatin1String("dual")) return 2;
-    if (text == QLatin1String("full")) return 3;
+    // Its name, or the window's caption for it (a sheet headed in Chinese).
+    if (text == QLatin1String("dual") || text == DualBoardWords) return 2;
+    if (text == QLatin1String("full") || text == FullBoardWords) return 3;
     throw FieldRefusal{field, FieldWords::tr("dual or full, not '%1'").arg(text)};
 }
 

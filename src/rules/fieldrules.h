@@ -75,7 +75,10 @@ int checkedInteger(const QString& field, const QString& text, FieldRange range);
 // "3=红绿"; the channel box's items have "-": "5-信道").
 int checkedCode(const QString& field, const QString& text, FieldRange range,
                 QChar separator = u'=');
-// "dual" (a dual-colour board, 2) or "full" (3).
+// "dual" (a dual-colour board, 2) or "full" (3), or the window's captions
+// for them, "双基色单元板" and "全彩单元板".
+inline const QString DualBoardWords = QStringLiteral("双基色单元板");
+inline const QString FullBoardWords = QStringLiteral("全彩单元板");
 int checkedBoard(const QString& field, const QString& text);
 // A text for the screens: every character must be one that GBK holds.
 QString checkedText(const QString& field, const QString& text);

@@ -1,5 +1,7 @@
 #include "site/sheettemplate.h"
 
+#include <string_view>
+
 #include "link/fields.h"
 #include "protocol/screenframe.h"
 #include "rules/fieldrules.h"
@@ -194,7 +196,7 @@ const QList<ColumnGuide>& guides() {
          {},
          {QStringLiteral("dual"), QStringLiteral("full")},
          QStringLiteral("dual"),
-         "单元板类型：dual 双基色，full 全彩，默认 dual",
+         "单元板类型：双基色单元板或全彩单元板，默认双基色单元板",
          "Board: dual (dual-colour) or full (full colour)"},
         {"centred",
          K::List,
@@ -225,13 +227,26 @@ QString noteOf(const ColumnGuide& guide, TemplateLanguage language) {
     return QString::fromUtf8(language == TemplateLanguage::English ? guide.en : guide.zh);
 }
 
+// A list column's items, and its example, as the template's language writes
+// them: the board by the window's captions in Chinese.
+QStringList itemsOf(const ColumnGuide& guide, TemplateLanguage language) {
+    if (language == TemplateLanguage::Chinese && guide.name == std::string_view("board"))
+        return {DualBoardWords, FullBoardWords};
+    return guide.items;
+}
+QString exampleOf(const ColumnGuide& guide, TemplateLanguage language) {
+    if (language == TemplateLanguage::Chinese && guide.name == std::string_view("board"))
+        return DualBoardWords;
+    return guide.example;
+}
+
 constexpr int LastRow = 1001; // what a hall needs, and more
 
 QByteArray templateCsv(TemplateLanguage language) {
     QStringList header, example;
     for (const ColumnGuide& g : guides()) {
         header << csvCell(headerOf(g, language));
-        example << csvCell(g.example);
+        example << csvCell(exampleOf(g, language));
     }
     return QByteArray(Utf8Mark) + header.join(u',').toUtf8() + "\r\n" +
            example.join(u',').toUtf8() + "\r\n";
@@ -249,12 +264,12 @@ Outcome<QByteArray> templateWorkbook(TemplateLanguage language) {
         const int number = g.example.toInt(&whole);
         example << (g.kind == XlsxValidation::Kind::Whole && whole
                         ? XlsxCell{{}, double(number), {}}
-                        : XlsxCell{g.example, {}, {}});
+                        : XlsxCell{exampleOf(g, language), {}, {}});
         // A Chinese character takes about two widths of a Latin one.
         int width = 0;
         for (const QChar ch : title)
             width += ch.unicode() >= 0x2E80 ? 2 : 1;
-        for (const QString& item : g.items)
+        for (const QString& item : itemsOf(g, language))
             width = std::max<int>(width, int(item.size()) * 2);
         layout.columnWidths << std::clamp(width + 2, 8, 40);
         const QString column = xlsxColumnName(c);
@@ -267,7 +282,7 @@ Outcome<QByteArray> templateWorkbook(TemplateLanguage language) {
                                                      QString::number(LastRow),
                                                  g.range.low,
                                                  g.range.high,
-                                                 g.items,
+                                                 itemsOf(g, language),
                                                  title.left(32),
                                                  noteOf(g, language)};
     }
@@ -285,8 +300,11 @@ bool isTemplateExample(const QStringList& header, const QStringList& cells) {
         const auto guide =
             std::find_if(guides().cbegin(), guides().cend(),
                          [&](const ColumnGuide& g) { return header[c] == QLatin1String(g.name); });
-        const QString example = guide == guides().cend() ? QString() : guide->example;
-        if (cells.value(c).trimmed() != example) return false;
+        const QString cell = cells.value(c).trimmed();
+        if (guide == guides().cend()
+                ? !cell.isEmpty()
+                : cell != guide->example && cell != exampleOf(*guide, TemplateLanguage::Chinese))
+            return false;
     }
     return true;
 }

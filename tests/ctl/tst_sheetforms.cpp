@@ -45,6 +45,7 @@ private slots:
     void workbookRefusals_data();
     void workbookRefusals();
     void everyRefusedCellAtOnce();
+    void boardByTheWindowsCaption();
     void resultsOpenInASpreadsheet();
     void resultsAsAWorkbook();
     void templateGuidesTheTyping_data();
@@ -183,6 +184,35 @@ void TestSheetForms::everyRefusedCellAtOnce() {
     QCOMPARE(lines.size(), expected.size());
     for (const QString& words : expected)
         QVERIFY2(run.err.contains(words), qPrintable(words + QStringLiteral("\n") + run.err));
+}
+
+void TestSheetForms::boardByTheWindowsCaption() {
+    // A Chinese template offers the board by the window's captions, and a
+    // sheet that names it so reads as one that says dual or full.
+    QTemporaryDir dir;
+    QCOMPARE(winscreenctl({QStringLiteral("template"), QStringLiteral("--lang"),
+                           QStringLiteral("zh"), QStringLiteral("t.csv")},
+                          dir.path())
+                 .status,
+             0);
+    const QString csv = QString::fromUtf8(readFile(dir.filePath(QStringLiteral("t.csv"))));
+    QVERIFY2(csv.contains(QStringLiteral("双基色单元板")) &&
+                 !csv.contains(QStringLiteral(",dual,")),
+             qPrintable(csv));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("hall.csv")),
+                      "原屏地址,新屏地址,单元板类型,上行上电信息（存储）\n1,11,全彩单元板,业务一\n"
+                      "2,12,双基色单元板,业务二\n3,13,full,业务三\n"));
+    const CtlRun dry = winscreenctl({QStringLiteral("site"), QStringLiteral("hall.csv"),
+                                     QStringLiteral("--dry-run"), QStringLiteral("-v")},
+                                    dir.path());
+    QVERIFY2(dry.status == 0, qPrintable(dry.err));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("bad.csv")),
+                      "原屏地址,新屏地址,单元板类型,上行上电信息（存储）\n1,11,全彩,业务一\n"));
+    const CtlRun bad = winscreenctl(
+        {QStringLiteral("site"), QStringLiteral("bad.csv"), QStringLiteral("--dry-run")},
+        dir.path());
+    QCOMPARE(bad.status, 2);
+    QVERIFY2(bad.err.contains(QStringLiteral("not '全彩'")), qPrintable(bad.err));
 }
 
 void TestSheetForms::resultsOpenInASpreadsheet() {
