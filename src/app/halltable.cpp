@@ -1,5 +1,7 @@
 #include "app/halltable.h"
 
+#include "base/language.h"
+
 #include "link/fields.h"
 #include "rules/fieldrules.h"
 #include "site/columns.h"
@@ -99,6 +101,7 @@ bool THallTable::setData(const QModelIndex& index, const QVariant& value, int ro
     if (before == text) return false;
     const int sheetRow = row.row;
     QString refusal;
+    const ChineseWordsHere chinese; // the window's words, whatever the locale's
     if (!site::setCell(m_sheet, index.row(), index.column() - 1, text, &refusal)) {
         emit cellRefused(row.row, refusal);
         return false;

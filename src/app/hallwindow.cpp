@@ -85,6 +85,8 @@ THallWindow::THallWindow(QWidget* parent, PortLender& lender, TrafficLog& log, c
     , m_tap(log)
     , m_places(places) {
     setObjectName(QStringLiteral("HallWindow"));
+    // Its words about the sheet are Chinese in every locale, as its captions.
+    installChineseOnDemand();
     setWindowTitle(QStringLiteral("现场批量设置"));
     // The desktop's own face and size, its Chinese from the desktop's Chinese
     // sans (the main window's KaiTi is the screens' look, not a table's).
@@ -409,6 +411,8 @@ void THallWindow::loadSheet(const QString& path, const QString& workbookSheet) {
             // What a killed save left beside the file goes.
             removeSaveLeftovers(path);
             try {
+                // The refusals in the window's language, whatever the locale's.
+                const ChineseWordsHere chinese;
                 *sheet = site::checkSheet(path, folders, workbookSheet);
             } catch (const Refusal& r) {
                 *refusal = r.message;
@@ -898,7 +902,11 @@ void THallWindow::saveSheet() {
     if (SaveSheetButton->hasFocus()) Table->setFocus(Qt::OtherFocusReason);
     StatusLabel->setText(QStringLiteral("正在保存表格 …"));
     onThread(
-        m_saver, [sheet, saved] { *saved = site::saveSheet(*sheet); },
+        m_saver,
+        [sheet, saved] {
+            const ChineseWordsHere chinese;
+            *saved = site::saveSheet(*sheet);
+        },
         [this, sheet, saved] {
             if (saved->ok) {
                 m_table.markSaved(sheet->form);

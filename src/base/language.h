@@ -25,6 +25,20 @@ struct Installed {
 };
 Installed installTranslations(QCoreApplication& app, Language language);
 
+// Within its scope, the tool's texts that this thread translates (tr())
+// come in Chinese whatever the program's language: the words a Chinese
+// window makes on whichever thread makes them (a sheet's refused cells in
+// the hall window). Needs installChineseOnDemand first (installTranslations
+// calls it for a program that speaks English), on the program's main thread.
+void installChineseOnDemand();
+class ChineseWordsHere {
+public:
+    ChineseWordsHere();
+    ~ChineseWordsHere();
+    ChineseWordsHere(const ChineseWordsHere&) = delete;
+    ChineseWordsHere& operator=(const ChineseWordsHere&) = delete;
+};
+
 // A text of this tool's catalogue in Chinese, whatever the language installed
 // (the window speaks Chinese in every locale); the source itself when the
 // catalogue has none.

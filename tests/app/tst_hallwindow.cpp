@@ -128,9 +128,9 @@ void TestHallWindow::refusedCellsMarked() {
              qPrintable(refusedAt(3, QStringLiteral("address"))));
     QVERIFY(!refusedAt(3, QStringLiteral("speed")).isEmpty());
     QVERIFY(refusedAt(3, QStringLiteral("new-address")).isEmpty());
-    QVERIFY2(refusedAt(4, QStringLiteral("address")).contains(QStringLiteral("row 2")),
+    QVERIFY2(refusedAt(4, QStringLiteral("address")).contains(QStringLiteral("第 2 行")),
              qPrintable(refusedAt(4, QStringLiteral("address"))));
-    QVERIFY2(refusedAt(5, QStringLiteral("window")).contains(QStringLiteral("no glyph file")),
+    QVERIFY2(refusedAt(5, QStringLiteral("window")).contains(QStringLiteral("中没有字模文件")),
              qPrintable(refusedAt(5, QStringLiteral("window"))));
     QVERIFY(refusedAt(2, QStringLiteral("address")).isEmpty());
     QVERIFY(refusedAt(6, QStringLiteral("address")).isEmpty());
@@ -617,19 +617,20 @@ void TestHallWindow::hostileSheetsShownPlainly_data() {
     using namespace hostile;
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("says"); // in the status line; empty: read, with a refused cell
+    // In the status line, in the window's Chinese whatever the locale (this
+    // test's is C); empty: read, with a refused cell.
+    QTest::addColumn<QString>("says");
     QTest::newRow("a text nested 60,000 deep")
-        << "deep.xlsx" << workbook(inlineTextRow(nested(60000)))
-        << "elements nested deeper than 64";
+        << "deep.xlsx" << workbook(inlineTextRow(nested(60000))) << "元素嵌套超过 64 层";
     QTest::newRow("an entity expanded 200,000 times")
-        << "laughs.xlsx" << entityExpansion(4000, 200000) << "a document type declaration (DTD)";
+        << "laughs.xlsx" << entityExpansion(4000, 200000) << "含有文档类型声明（DTD）";
     QTest::newRow("a stray quote")
         << "stray.csv"
         << QByteArray("address,new-address,upper-stored\n1,11,\"one\n2,12,two\n3,13,three\n")
-        << "row 2, column upper-stored: a quote opens this cell";
-    QTest::newRow("500,000 rows") << "rows.csv" << manyRows(500000) << "more than 10000 rows";
+        << "第 2 行，upper-stored 列：这个单元格以引号开头却没有结束引号";
+    QTest::newRow("500,000 rows") << "rows.csv" << manyRows(500000) << "超过 10000 行";
     QTest::newRow("an .xls renamed")
-        << "legacy.xlsx" << legacyWorkbook() << "an Excel 97-2003 .xls or an encrypted workbook";
+        << "legacy.xlsx" << legacyWorkbook() << "Excel 97-2003 的 .xls 或加密的工作簿";
     QTest::newRow("a cell of 250,000 characters")
         << "long.csv"
         << QByteArray("address,upper-stored\n1,") + QString(250000, QChar(0x0E01)).toUtf8() + "\n"
@@ -656,7 +657,7 @@ void TestHallWindow::hostileSheetsShownPlainly() {
     // The long cell is refused, and its column stays narrow: the table is usable.
     const int column = f.column(QStringLiteral("upper-stored"));
     const QString tip = f.hall->Table->model()->index(0, column).data(Qt::ToolTipRole).toString();
-    QVERIFY2(tip.contains(QStringLiteral("longer than 4096 characters")), qPrintable(tip));
+    QVERIFY2(tip.contains(QStringLiteral("超过 4096 个字符")), qPrintable(tip));
     QVERIFY2(f.hall->Table->columnWidth(column) <=
                  40 * f.hall->Table->fontMetrics().horizontalAdvance(u'M'),
              qPrintable(QString::number(f.hall->Table->columnWidth(column))));
@@ -793,7 +794,7 @@ void TestHallWindow::refusedCellMendedAndSaved() {
 
     // A cell that makes a row repeat another's screen is refused as it is typed.
     QVERIFY(hall->Table->model()->setData(cell, QStringLiteral("1")));
-    QVERIFY2(f.data(3, address, Qt::ToolTipRole).toString().contains(QStringLiteral("row 2")),
+    QVERIFY2(f.data(3, address, Qt::ToolTipRole).toString().contains(QStringLiteral("第 2 行")),
              qPrintable(f.data(3, address, Qt::ToolTipRole).toString()));
     QCOMPARE(tableOf(hall).screens().size(), 1);
     QVERIFY(hall->Table->model()->setData(cell, QStringLiteral("2")));
@@ -1002,9 +1003,8 @@ void TestHallWindow::keyboardAndScreenReader() {
     QCOMPARE(refused.data(Qt::AccessibleTextRole).toString(),
              QStringLiteral("原屏地址(001-255)：300"));
     const QString reason = refused.data(Qt::AccessibleDescriptionRole).toString();
-    QVERIFY2(reason.startsWith(QStringLiteral("不能使用：")) &&
-                 reason.contains(QStringLiteral("300")),
-             qPrintable(reason));
+    // In the window's Chinese, whatever the locale (this test's is C).
+    QCOMPARE(reason, QStringLiteral("不能使用：应为 1 到 254，而不是 300"));
     QVERIFY(table.index(table.tableRowOf(2), address).data(Qt::AccessibleDescriptionRole).isNull());
     QCOMPARE(table.index(table.tableRowOf(2), 0).data(Qt::AccessibleTextRole).toString(),
              QStringLiteral("第 2 行"));
