@@ -3,9 +3,10 @@
 # server of its own: the first place centred by the window's outer height as
 # the keyboard centres it (the frame as the window manager draws it), the caption exactly "双行窗口屏设置软件" in every
 # property a window manager reads (no application name after it), the Motif
-# hints a border and a title and only moving, and a minimise asked of the
-# window manager undone (the window is still shown, at its size); started
-# with a sheet, the hall window clear of the main window's port row.
+# hints a border and a title and only moving, a minimise asked of the
+# window manager and a roll-up undone (the window is still shown, at its
+# size); started with a sheet, the hall window clear of the main window's
+# port row.
 #   scripts/check-frame.sh [BUILD]     prints what it read; fails naming what differs
 #   FRAME_WM=xfwm4 scripts/check-frame.sh [BUILD]   the same under Xfce's compositing manager
 set -euo pipefail
@@ -100,7 +101,17 @@ grep -q 'HIDDEN' <<<"$state" && fail "the window stayed minimised"
 xdotool search --onlyvisible --pid "$app" | grep -qx "$window" || fail "the window is no longer shown"
 after="$(xdotool getwindowgeometry "$window" | tail -1)"
 [ "$before" = "$after" ] || fail "the window changed size: $before, then $after"
-echo "check-frame: the first place, the caption, the Motif hints and the minimise as meant ($after)"
+# A roll-up (openbox shades a window on the wheel over its title bar) is
+# undone as a minimise is: the window stays whole.
+read -r fx fy _ _ < <(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+xdotool mousemove "$((fx + 300))" "$((fy - 10))" click 4
+sleep 1
+state="$(xprop -id "$window" _NET_WM_STATE)"
+echo "after a roll-up: $state"
+grep -q 'SHADED' <<<"$state" && fail "the window stayed rolled up"
+folded="$(xdotool getwindowgeometry "$window" | tail -1)"
+[ "$before" = "$folded" ] || fail "the window changed size after a roll-up: $before, then $folded"
+echo "check-frame: the first place, the caption, the Motif hints, the minimise and the roll-up as meant ($after)"
 
 # Started with a sheet (three times: it once depended on when the window
 # manager framed the main window): the hall window never stands over the main

@@ -279,6 +279,8 @@ void TForm1::showEvent(QShowEvent* event) {
     // Before the window is mapped: the window manager frames it as it is told.
     setCaptionOnlyFrame(this);
     QWidget::showEvent(event);
+    // Once mapped: a roll-up is undone as a minimise is.
+    QTimer::singleShot(0, this, [this] { keepUnfolded(this); });
 }
 
 // ---- Start-up. ----

@@ -14,5 +14,9 @@ namespace winscreen {
 // Says it for window's native window, made if it is not yet; again after
 // anything that makes Qt write its own hints (a change of window flags).
 void setCaptionOnlyFrame(QWidget* window);
+// Undoes a roll-up (a window manager's "shade": the window folded to its
+// title bar) as the window undoes a minimise: the window stays whole. Once
+// for a window; ends with it.
+void keepUnfolded(QWidget* window);
 
 } // namespace winscreen
