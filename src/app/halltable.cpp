@@ -2,7 +2,6 @@
 
 #include "base/language.h"
 
-#include "link/fields.h"
 #include "rules/fieldrules.h"
 #include "site/columns.h"
 
@@ -276,14 +275,6 @@ QVariant THallTable::resultData(const site::CheckedRow& row, int column, int rol
     default:
         return {};
     }
-}
-
-QStringList THallDelegate::listItemsOf(const QString& column) {
-    if (column == QLatin1String("glyph-kind")) return GlyphKindItems;
-    if (column == QLatin1String("window-kind")) return WindowKindItems;
-    if (column.endsWith(QLatin1String("-colour"))) return FullColourItems;
-    if (column == QLatin1String("board")) return {DualBoardWords, FullBoardWords};
-    return {};
 }
 
 void THallDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -100,9 +100,6 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
-    // The window's items for a sheet column (its option name); empty for a
-    // column typed freely.
-    static QStringList listItemsOf(const QString& column);
 };
 
 } // namespace winscreen

@@ -26,6 +26,8 @@ int runEdit(const QStringList& arguments);
 
 // --record FILE: the record of hall runs.
 void addRecordOption(QCommandLineParser& parser);
+// The record --record names, else the user's.
+QString recordPathOf(const QCommandLineParser& parser);
 // The record --record names (or the user's), opened; throws Refusal when it
 // cannot be (held by another program past the wait, of a later version);
 // a damaged one set aside is said on standard error.

@@ -198,13 +198,8 @@ int runRecord(const QStringList& arguments) {
         if (args.size() > 2 || (args.size() == 2 && args[0] != QLatin1String("screen")) ||
             (args.size() == 1 && args[0] == QLatin1String("screen")))
             throw Refusal{Ctl::tr("winscreenctl record [RUN | screen ADDRESS]")};
-        if (!QFileInfo::exists(parser.isSet(QStringLiteral("record"))
-                                   ? parser.value(QStringLiteral("record"))
-                                   : record::defaultPath())) {
-            sayOut(Ctl::tr("no run in the record %1")
-                       .arg(parser.isSet(QStringLiteral("record"))
-                                ? parser.value(QStringLiteral("record"))
-                                : record::defaultPath()));
+        if (!QFileInfo::exists(recordPathOf(parser))) {
+            sayOut(Ctl::tr("no run in the record %1").arg(recordPathOf(parser)));
             return args.isEmpty() ? Done : NoAnswer;
         }
         const auto writer = openRecord(parser, "record");

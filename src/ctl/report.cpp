@@ -61,9 +61,7 @@ int runReport(const QStringList& arguments) {
                     Ctl::tr("'%1' is no run: a run's number from 'winscreenctl record', or last")
                         .arg(args[0])};
         }
-        const QString recordPath = parser.isSet(QStringLiteral("record"))
-                                       ? parser.value(QStringLiteral("record"))
-                                       : record::defaultPath();
+        const QString recordPath = recordPathOf(parser);
         // A report reads the record: it never begins one.
         if (!QFileInfo::exists(recordPath))
             throw Refusal{Ctl::tr("no run in the record %1").arg(recordPath)};

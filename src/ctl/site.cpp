@@ -133,12 +133,12 @@ QSet<int> rowsOption(const QString& text, const QList<site::Screen>& screens) {
     return rows;
 }
 
+} // namespace
+
 QString recordPathOf(const QCommandLineParser& parser) {
     return parser.isSet(QStringLiteral("record")) ? parser.value(QStringLiteral("record"))
                                                   : record::defaultPath();
 }
-
-} // namespace
 
 void addRecordOption(QCommandLineParser& parser) {
     parser.addOption({QStringLiteral("record"),

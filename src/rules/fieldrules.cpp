@@ -10,16 +10,6 @@ namespace winscreen {
 
 namespace {
 
-// The items of the window's list a code field is chosen from, by the field's
-// name; none for a field without one.
-const QStringList* listItemsOf(const QString& field) {
-    if (field == QLatin1String("glyph-kind") || field == QLatin1String("kind"))
-        return &GlyphKindItems;
-    if (field == QLatin1String("window-kind")) return &WindowKindItems;
-    if (field.endsWith(QLatin1String("-colour"))) return &FullColourItems;
-    return nullptr;
-}
-
 // An item's words as compared: no blanks, half-width parentheses ("红色",
 // "32点阵(圆)"); the window's design-time items are the short forms ("红").
 QString listWords(const QString& words) {
@@ -61,17 +51,26 @@ int checkedCode(const QString& field, const QString& text, FieldRange range, QCh
             field, FieldWords::tr("%1 to %2, not %3").arg(range.low).arg(range.high).arg(t)};
     // An item's words after its digit must be this list's ("3=红绿" as a
     // colour): an item copied from another list ("3=32点阵(圆)") is refused.
-    if (const QStringList* items = listItemsOf(field); items && t.size() > 2) {
+    if (const QStringList items = listItemsOf(field); !items.isEmpty() && t.size() > 2) {
         const QString said = listWords(t.mid(2));
         bool known = false;
-        for (const QString& item : *items)
+        for (const QString& item : items)
             if (item.size() > 2 && item[0] == t[0] && listWords(item.mid(2)).startsWith(said))
                 known = true;
         if (!known)
             throw FieldRefusal{field, FieldWords::tr("'%1' is not one of this column's items (%2)")
-                                          .arg(t, items->join(QStringLiteral(", ")))};
+                                          .arg(t, items.join(QStringLiteral(", ")))};
     }
     return code;
+}
+
+QStringList listItemsOf(const QString& field) {
+    if (field == QLatin1String("glyph-kind") || field == QLatin1String("kind"))
+        return GlyphKindItems;
+    if (field == QLatin1String("window-kind")) return WindowKindItems;
+    if (field.endsWith(QLatin1String("-colour"))) return FullColourItems;
+    if (field == QLatin1String("board")) return {DualBoardWords, FullBoardWords};
+    return {};
 }
 
 int checkedBoard(const QString& field, const QString& text) {

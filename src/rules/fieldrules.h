@@ -80,6 +80,10 @@ int checkedCode(const QString& field, const QString& text, FieldRange range,
 inline const QString DualBoardWords = QStringLiteral("双基色单元板");
 inline const QString FullBoardWords = QStringLiteral("全彩单元板");
 int checkedBoard(const QString& field, const QString& text);
+// The items of the window's list a field is chosen from, by the field's
+// option or column name (kinds, colours, the board); empty for a field typed
+// freely.
+QStringList listItemsOf(const QString& field);
 // A text for the screens: every character must be one that GBK holds.
 QString checkedText(const QString& field, const QString& text);
 // A yes-or-no cell or option: "1", "yes", "true" or "x" (any case) is yes.
