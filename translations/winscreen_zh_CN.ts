@@ -2605,5 +2605,9 @@ interrupted by SIGINT, SIGTERM.
         <source>… and %1 more refused cells</source>
         <translation>……另有 %1 个不能使用的格</translation>
     </message>
+    <message>
+        <source>it has no rows</source>
+        <translation>它没有行</translation>
+    </message>
 </context>
 </TS>

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace winscreen {
 
 namespace {
@@ -33,9 +35,7 @@ void THallTable::setSheet(const site::CheckedSheet& sheet) {
     m_sheet = sheet;
     m_outcomes.clear();
     m_awaited.clear();
-    m_tableRows.clear();
-    for (int r = 0; r < m_sheet.rows.size(); ++r)
-        m_tableRows.insert(m_sheet.rows[r].row, r);
+    numberRows();
     endResetModel();
 }
 
@@ -65,16 +65,66 @@ void THallTable::endRun() {
         rowChanged(row);
 }
 
-void THallTable::markSaved(const site::Sheet& form) {
-    m_sheet.form.digest = form.digest;
-    m_sheet.form.bytes = form.bytes;
-    for (site::CheckedRow& row : m_sheet.rows) {
-        row.changed.clear();
-        row.readAs.clear();
+void THallTable::markSaved(const site::CheckedSheet& saved, const QHash<int, int>& renumbered) {
+    // Rows the save left out (added and left empty) go from the table one
+    // by one, so that the current cell and the scroll stay where they are.
+    QSet<int> kept; // the rows saved, by their numbers before the save
+    for (const site::CheckedRow& row : saved.rows)
+        kept.insert(renumbered.key(row.row, row.row));
+    for (int r = int(m_sheet.rows.size()) - 1; r >= 0; --r)
+        if (!kept.contains(m_sheet.rows[r].row)) {
+            beginRemoveRows({}, r, r);
+            m_sheet.rows.removeAt(r);
+            endRemoveRows();
+        }
+    m_sheet = saved;
+    // Each outcome goes with its row; those of rows taken out go with them.
+    QMap<int, site::RowOutcome> outcomes;
+    for (const site::CheckedRow& row : m_sheet.rows) {
+        const int was = renumbered.key(row.row, row.row);
+        if (const auto o = m_outcomes.constFind(was); o != m_outcomes.cend())
+            outcomes.insert(row.row, *o);
     }
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 1), index(rowCount() - 1, resultColumn() - 1),
-                         {Qt::FontRole, Qt::ToolTipRole});
+    m_outcomes = outcomes;
+    numberRows();
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void THallTable::numberRows() {
+    m_tableRows.clear();
+    for (int r = 0; r < m_sheet.rows.size(); ++r)
+        m_tableRows.insert(m_sheet.rows[r].row, r);
+}
+
+int THallTable::addRow() {
+    const int at = rowCount();
+    beginInsertRows({}, at, at);
+    site::addRow(m_sheet);
+    numberRows();
+    endInsertRows();
+    // Other rows' refusals do not change for an empty row, but its number
+    // may be one a row taken out had: every row shown again.
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    return at;
+}
+
+site::CheckedRow THallTable::removeRow(int tableRow) {
+    beginRemoveRows({}, tableRow, tableRow);
+    site::CheckedRow row = site::removeRow(m_sheet, tableRow);
+    numberRows();
+    endRemoveRows();
+    // A row that named the same screen as this one may be runnable now.
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    return row;
+}
+
+void THallTable::restoreRow(int tableRow, const site::CheckedRow& row) {
+    const int at = std::clamp(tableRow, 0, rowCount());
+    beginInsertRows({}, at, at);
+    site::restoreRow(m_sheet, at, row);
+    numberRows();
+    endInsertRows();
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 void THallTable::setEditable(bool editable) {
@@ -150,9 +200,26 @@ QVariant THallTable::data(const QModelIndex& index, int role) const {
         return {};
     const site::CheckedRow& row = m_sheet.rows[index.row()];
     if (index.column() == 0) {
-        if (role == Qt::DisplayRole) return QString::number(row.row);
-        if (role == Qt::AccessibleTextRole) return QStringLiteral("第 %1 行").arg(row.row);
-        return {};
+        // A row added shows the number its file will give it, in italics
+        // as a changed cell is.
+        switch (role) {
+        case Qt::DisplayRole:
+            return QString::number(row.row);
+        case Qt::AccessibleTextRole:
+            return QStringLiteral("第 %1 行").arg(row.row);
+        case Qt::FontRole:
+            if (!row.added) return {};
+            {
+                QFont font;
+                font.setItalic(true);
+                return font;
+            }
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole:
+            return row.added ? QVariant(QStringLiteral("新增的行，未保存")) : QVariant();
+        default:
+            return {};
+        }
     }
     if (index.column() < resultColumn()) return cellData(row, index.column() - 1, role);
     return resultData(row, index.column() - resultColumn(), role);

@@ -31,9 +31,20 @@ public:
 
     // A new sheet (or none): every outcome goes.
     void setSheet(const site::CheckedSheet& sheet);
-    // The sheet's changes were saved into its file, which is now as digest
-    // says: no cell is shown as changed.
-    void markSaved(const site::Sheet& form);
+    // The sheet's changes were saved into its file: the table takes the
+    // sheet as saved (no cell shown as changed, a text's rows under one taken
+    // out numbered as the file now numbers them, rows added and left empty
+    // gone), each outcome kept with its row.
+    void markSaved(const site::CheckedSheet& saved, const QHash<int, int>& renumbered);
+    // A new row after the last (its cells empty, refused until filled): its
+    // table row. Not during a run.
+    int addRow();
+    // The row at tableRow taken out of the table and, once saved, of the
+    // file; what it was, to be put back with restoreRow (an undo), its
+    // outcome kept meanwhile.
+    site::CheckedRow removeRow(int tableRow);
+    void restoreRow(int tableRow, const site::CheckedRow& row);
+    bool editable() const { return m_editable; }
     // During a run no cell is changed.
     void setEditable(bool editable);
     const site::CheckedSheet& sheet() const { return m_sheet; }
@@ -77,6 +88,7 @@ private:
     QVariant cellData(const site::CheckedRow& row, int column, int role) const;
     QVariant resultData(const site::CheckedRow& row, int column, int role) const;
     void rowChanged(int sheetRow);
+    void numberRows();
 
     site::CheckedSheet m_sheet;
     QHash<int, int> m_tableRows; // sheet row: table row

@@ -26,6 +26,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -67,6 +68,50 @@ private:
     QString m_before, m_after;
     bool m_first = true;
 };
+
+// A row added after the last: undone by taking it out again.
+class RowAdded : public QUndoCommand {
+public:
+    RowAdded(THallTable& table, int row)
+        : QUndoCommand(QStringLiteral("添加行"))
+        , m_table(table)
+        , m_row(row) {}
+    void undo() override { m_table.removeRow(m_row); }
+    void redo() override {
+        // Pushed when the row stands in the table already.
+        if (std::exchange(m_first, false)) return;
+        m_row = m_table.addRow();
+    }
+
+private:
+    THallTable& m_table;
+    int m_row;
+    bool m_first = true;
+};
+
+// Rows taken out (by their table rows, first to last, each with what it
+// was): undone by putting each back where it stood.
+class RowsRemoved : public QUndoCommand {
+public:
+    RowsRemoved(THallTable& table, QList<std::pair<int, site::CheckedRow>> rows)
+        : QUndoCommand(QStringLiteral("删除行"))
+        , m_table(table)
+        , m_rows(std::move(rows)) {}
+    void undo() override {
+        for (const auto& [at, row] : m_rows)
+            m_table.restoreRow(at, row);
+    }
+    void redo() override {
+        if (std::exchange(m_first, false)) return;
+        for (auto it = m_rows.crbegin(); it != m_rows.crend(); ++it)
+            m_table.removeRow(it->first);
+    }
+
+private:
+    THallTable& m_table;
+    QList<std::pair<int, site::CheckedRow>> m_rows;
+    bool m_first = true;
+};
 } // namespace
 
 using site::Screen;
@@ -98,17 +143,55 @@ THallWindow::THallWindow(QWidget* parent, PortLender& lender, TrafficLog& log, c
     Table->setItemDelegate(new THallDelegate(Table));
     Table->installEventFilter(this);
     m_undo = new QUndoStack(this);
-    QAction* undo = m_undo->createUndoAction(this, QStringLiteral("撤销"));
-    undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = m_undo->createRedoAction(this, QStringLiteral("重做"));
+    // Undo and redo only when the table may change (not while a sheet is
+    // saved or a run goes).
+    m_undoAction = new QAction(QStringLiteral("撤销"), this);
+    m_undoAction->setShortcut(QKeySequence::Undo);
+    connect(m_undoAction, &QAction::triggered, this, [this] {
+        if (!busy()) m_undo->undo();
+    });
+    m_redoAction = new QAction(QStringLiteral("重做"), this);
     // Ctrl+Y as in a spreadsheet, and the desktop's own redo (Ctrl+Shift+Z)
     // where that is another key: one key twice would be no key at all.
     QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::Key_Y)};
     for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Redo))
         if (!redoKeys.contains(key)) redoKeys << key;
-    redo->setShortcuts(redoKeys);
-    addAction(undo);
-    addAction(redo);
+    m_redoAction->setShortcuts(redoKeys);
+    connect(m_redoAction, &QAction::triggered, this, [this] {
+        if (!busy()) m_undo->redo();
+    });
+    connect(m_undo, &QUndoStack::indexChanged, this, &THallWindow::updateButtons);
+    // Rows as a spreadsheet adds and deletes them: Ctrl++ (Ctrl+Shift+=,
+    // and Ctrl+= where + needs no Shift) and Ctrl+-.
+    m_addRowAction = new QAction(QStringLiteral("添加行"), this);
+    m_addRowAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
+                                  QKeySequence(Qt::CTRL | Qt::Key_Equal),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal)});
+    connect(m_addRowAction, &QAction::triggered, this, &THallWindow::addRow);
+    m_removeRowAction = new QAction(QStringLiteral("删除行"), this);
+    m_removeRowAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    connect(m_removeRowAction, &QAction::triggered, this, &THallWindow::removeRows);
+    for (QAction* action : {m_undoAction, m_redoAction, m_addRowAction, m_removeRowAction}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    // The table's own menu: the rows, and the spreadsheet's keys.
+    Table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Table, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(m_addRowAction);
+        menu.addAction(m_removeRowAction);
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("复制"), QKeySequence::Copy, this, &THallWindow::copyCells);
+        QAction* paste = menu.addAction(QStringLiteral("粘贴"), QKeySequence::Paste, this,
+                                        &THallWindow::pasteCells);
+        paste->setEnabled(m_table.editable());
+        menu.addSeparator();
+        menu.addAction(m_undoAction);
+        menu.addAction(m_redoAction);
+        menu.exec(Table->viewport()->mapToGlobal(at));
+    });
     setWindowIconText(windowTitle());
     connectControls();
     updateButtons();
@@ -155,6 +238,8 @@ bool THallWindow::readingLeftBehind() {
 }
 
 THallWindow::~THallWindow() {
+    // The undo steps go with the window's children, after its table.
+    m_undo->disconnect(this);
     // The run's thread ends before what it works on goes.
     if (m_siteRun) m_siteRun->stopByOperator();
     if (m_thread) m_thread->wait();
@@ -184,9 +269,19 @@ void THallWindow::connectControls() {
     connect(StopButton, &QPushButton::clicked, this, &THallWindow::stop);
     connect(AgainButton, &QPushButton::clicked, this, &THallWindow::runFailedAgain);
     connect(SaveSheetButton, &QPushButton::clicked, this, &THallWindow::saveSheet);
+    connect(AddRowButton, &QPushButton::clicked, this, &THallWindow::addRow);
+    connect(RemoveRowButton, &QPushButton::clicked, this, &THallWindow::removeRows);
     connect(SaveButton, &QPushButton::clicked, this, &THallWindow::chooseResultsFile);
     connect(ReportButton, &QPushButton::clicked, this, [this] { openReport(); });
     connect(&m_table, &THallTable::cellChanged, this, &THallWindow::cellChanged);
+    // Rows added or taken out (and put back by an undo): the lines and the
+    // glyph files they need, and what may be run.
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&m_table, signal, this, [this] {
+            if (busy()) return; // a save's own rows; shown when it is done
+            showFacts();
+            updateButtons();
+        });
     connect(&m_table, &THallTable::cellRefused, this, [this](int sheetRow, const QString& why) {
         StatusLabel->setText(QStringLiteral("第 %1 行的格没有改：%2").arg(sheetRow).arg(why));
         announce(StatusLabel->text());
@@ -284,16 +379,79 @@ void THallWindow::copyCells() {
         QStringLiteral("已复制 %1 行 %2 列。").arg(bottom - top + 1).arg(right - left + 1));
 }
 
+void THallWindow::addRow() {
+    if (busy() || m_path.isEmpty()) return;
+    if (m_table.rowCount() >= site::MaxSheetRows - 1) {
+        StatusLabel->setText(
+            QStringLiteral("表格已有 %1 行，不能再添加。").arg(m_table.rowCount()));
+        announce(StatusLabel->text());
+        return;
+    }
+    const int row = m_table.addRow();
+    m_undo->push(new RowAdded(m_table, row));
+    // The new row's first cell, ready to be typed into.
+    const QHeaderView* header = Table->horizontalHeader();
+    int first = 1;
+    for (int v = 0; v < header->count(); ++v)
+        if (const int c = header->logicalIndex(v); c >= 1 && c < m_table.resultColumn()) {
+            first = c;
+            break;
+        }
+    const QModelIndex at = m_table.index(row, first);
+    Table->setFocus(Qt::OtherFocusReason);
+    Table->setCurrentIndex(at);
+    Table->scrollTo(at);
+    StatusLabel->setText(QStringLiteral("已添加第 %1 行：填好各格后点“保存表格”写回表格文件"
+                                        "（Ctrl+Z 撤销）。")
+                             .arg(m_table.sheet().rows[row].row));
+    announce(StatusLabel->text());
+}
+
+void THallWindow::removeRows() {
+    if (busy() || m_table.rowCount() == 0) return;
+    QList<int> chosen;
+    for (const QModelIndex& i : Table->selectionModel()->selectedIndexes())
+        if (!chosen.contains(i.row())) chosen << i.row();
+    if (chosen.isEmpty() && Table->currentIndex().isValid()) chosen << Table->currentIndex().row();
+    if (chosen.isEmpty()) return;
+    std::sort(chosen.begin(), chosen.end());
+    QStringList numbers;
+    QList<std::pair<int, site::CheckedRow>> removed;
+    for (const int r : chosen)
+        numbers << QString::number(m_table.sheet().rows[r].row);
+    // Last first, so that each table row is still where it was chosen.
+    for (auto it = chosen.crbegin(); it != chosen.crend(); ++it)
+        removed.prepend({*it, m_table.removeRow(*it)});
+    m_undo->push(new RowsRemoved(m_table, removed));
+    const int next = std::min(chosen.first(), m_table.rowCount() - 1);
+    if (next >= 0) {
+        const QModelIndex at = m_table.index(next, std::max(Table->currentIndex().column(), 1));
+        Table->setCurrentIndex(at);
+        Table->scrollTo(at);
+    }
+    showFacts();
+    const bool workbook = !m_table.sheet().form.workbookSheet.isEmpty();
+    StatusLabel->setText(
+        QStringLiteral("已删除第 %1 行（Ctrl+Z 撤销）。").arg(numbers.join(QStringLiteral("、"))) +
+        (workbook ? QStringLiteral("点“保存表格”后，工作簿里这些行的格清空（下面的行不上移）。")
+                  : QStringLiteral("点“保存表格”后从表格文件中删除。")));
+    announce(StatusLabel->text());
+    updateButtons();
+}
+
 void THallWindow::pasteCells() {
     const QModelIndex from = Table->currentIndex();
     if (!from.isValid() || busy()) return;
     const CsvRows pasted =
-        parseCsv(QGuiApplication::clipboard()->text(), u'\t', m_table.rowCount());
+        parseCsv(QGuiApplication::clipboard()->text(), u'\t', site::MaxSheetRows - 1 - from.row());
     if (pasted.rows.isEmpty()) return;
     const QHeaderView* header = Table->horizontalHeader();
     const int firstVisual = header->visualIndex(from.column());
     int taken = 0, notTaken = 0;
     m_undo->beginMacro(QStringLiteral("粘贴"));
+    // Rows past the last are added for the paste, as a spreadsheet's grow.
+    while (m_table.rowCount() < from.row() + pasted.rows.size())
+        m_undo->push(new RowAdded(m_table, m_table.addRow()));
     for (qsizetype i = 0; i < pasted.rows.size(); ++i) {
         const int row = from.row() + int(i);
         for (qsizetype j = 0; j < pasted.rows[i].size(); ++j) {
@@ -867,6 +1025,13 @@ void THallWindow::updateButtons() {
     ReportButton->setEnabled(!busy && !m_path.isEmpty());
     SaveSheetButton->setEnabled(!busy && m_table.sheet().changed());
     m_table.setEditable(!busy);
+    const bool open = !m_path.isEmpty() && !m_table.sheet().header.isEmpty();
+    AddRowButton->setEnabled(!busy && open);
+    RemoveRowButton->setEnabled(!busy && m_table.rowCount() > 0);
+    m_addRowAction->setEnabled(AddRowButton->isEnabled());
+    m_removeRowAction->setEnabled(RemoveRowButton->isEnabled());
+    m_undoAction->setEnabled(!busy && m_undo->canUndo());
+    m_redoAction->setEnabled(!busy && m_undo->canRedo());
     RetriesBox->setEnabled(!busy);
     TimeoutBox->setEnabled(!busy);
     RetryAtNewBox->setEnabled(!busy);
@@ -909,7 +1074,10 @@ void THallWindow::saveSheet() {
         },
         [this, sheet, saved] {
             if (saved->ok) {
-                m_table.markSaved(sheet->form);
+                m_table.markSaved(*sheet, saved->renumbered);
+                // The steps to undo named rows as they stood before the save.
+                if (saved->rowsChanged) m_undo->clear();
+                showFacts();
                 // Which backup holds what: the file as first opened, and the
                 // one this save replaced.
                 if (m_firstBackup.isEmpty()) {

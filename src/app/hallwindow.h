@@ -84,6 +84,11 @@ public:
     // form (the file replaced kept beside it), on a thread of its own;
     // sheetSaved() when it is done, the status line saying where, or why not.
     void saveSheet();
+    // "添加行": a row after the last, its first cell current.
+    void addRow();
+    // "删除行": the rows with a chosen cell (else the current one) taken out
+    // of the table, and out of the file once saved; one undo step.
+    void removeRows();
     // Writes the results: an .xlsx workbook when the name ends so, else CSV.
     FileWrite saveResults(const QString& path) const;
     // Whether the program may end: unsaved cell changes are asked about.
@@ -190,6 +195,10 @@ private:
     QPointer<TReportDialog> m_report;
     // The cells' changes, for Ctrl+Z and Ctrl+Y (a new sheet clears them).
     QUndoStack* m_undo = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
+    QAction* m_addRowAction = nullptr;
+    QAction* m_removeRowAction = nullptr;
     bool m_replaying = false; // an undo or redo is giving a cell its text
 };
 

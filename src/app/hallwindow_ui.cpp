@@ -86,6 +86,14 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     FindLabel = new QLabel(QStringLiteral("查找(&F)："), window);
     FindLabel->setBuddy(FindEdit);
 
+    AddRowButton = new QPushButton(QStringLiteral("添加行"), window);
+    AddRowButton->setObjectName(QStringLiteral("HallAddRow"));
+    AddRowButton->setToolTip(QStringLiteral("在最后一行后面添加一行（Ctrl++）"));
+    RemoveRowButton = new QPushButton(QStringLiteral("删除行"), window);
+    RemoveRowButton->setObjectName(QStringLiteral("HallRemoveRow"));
+    RemoveRowButton->setToolTip(
+        QStringLiteral("删除选中的格所在的行（Ctrl+-；Ctrl+Z 撤销）；保存表格后从文件中删除"));
+
     Progress = new QProgressBar(window);
     Progress->setAccessibleName(QStringLiteral("进度"));
     Progress->setRange(0, 1);
@@ -143,6 +151,8 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     auto* progress = new QHBoxLayout;
     progress->addWidget(FindLabel);
     progress->addWidget(FindEdit);
+    progress->addWidget(AddRowButton);
+    progress->addWidget(RemoveRowButton);
     progress->addWidget(Progress, 1);
     progress->addWidget(CountLabel);
     auto* buttons = new QHBoxLayout;
@@ -167,10 +177,12 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     layout->addLayout(progress);
     layout->addWidget(StatusLabel);
     layout->addLayout(buttons);
-    // Tab goes from the rows to the find box under them, then to 运行.
+    // Tab goes from the rows to the find box under them, the row buttons, then 运行.
     QWidget::setTabOrder(RetryAtNewBox, Table);
     QWidget::setTabOrder(Table, FindEdit);
-    QWidget::setTabOrder(FindEdit, RunButton);
+    QWidget::setTabOrder(FindEdit, AddRowButton);
+    QWidget::setTabOrder(AddRowButton, RemoveRowButton);
+    QWidget::setTabOrder(RemoveRowButton, RunButton);
 }
 
 } // namespace winscreen

@@ -47,6 +47,9 @@ struct Ui_HallWindow {
     // "查找：" (Ctrl+F): an address or a window number; Return finds the next row.
     QLabel* FindLabel;
     QLineEdit* FindEdit;
+    // "添加行" (Ctrl++) after the last row; "删除行" (Ctrl+-) the rows chosen.
+    QPushButton* AddRowButton;
+    QPushButton* RemoveRowButton;
     QPushButton* SaveButton;   // "保存结果…"
     QPushButton* ReportButton; // "交接报告…": a run's report for the customer
     QPushButton* CloseButton;  // "关闭"

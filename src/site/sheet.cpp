@@ -480,8 +480,43 @@ void checkRepeats(CheckedSheet& checked) {
 } // namespace
 
 bool CheckedSheet::changed() const {
-    return std::any_of(rows.cbegin(), rows.cend(),
-                       [](const CheckedRow& row) { return !row.changed.isEmpty(); });
+    return !removed.isEmpty() || std::any_of(rows.cbegin(), rows.cend(), [](const CheckedRow& row) {
+        return row.added || !row.changed.isEmpty();
+    });
+}
+
+int addRow(CheckedSheet& sheet) {
+    CheckedRow row;
+    row.row = nextRowNumber(sheet);
+    row.added = true;
+    for (qsizetype c = 0; c < sheet.header.size(); ++c)
+        row.cells << QString();
+    checkRowAlone(row, sheet.header, sheet.glyphFolders);
+    sheet.rows << row;
+    checkRepeats(sheet);
+    return int(sheet.rows.size() - 1);
+}
+
+CheckedRow removeRow(CheckedSheet& sheet, int rowIndex) {
+    CheckedRow row = sheet.rows.takeAt(rowIndex);
+    if (!row.added) {
+        // Kept as it was read: what the save empties, and what an undo
+        // finds when it puts the row back.
+        CheckedRow asRead = row;
+        for (auto it = row.readAs.cbegin(); it != row.readAs.cend(); ++it)
+            asRead.cells[it.key()] = it.value();
+        asRead.changed.clear();
+        asRead.readAs.clear();
+        sheet.removed << asRead;
+    }
+    checkRepeats(sheet);
+    return row;
+}
+
+void restoreRow(CheckedSheet& sheet, int rowIndex, const CheckedRow& row) {
+    sheet.removed.removeIf([&](const CheckedRow& r) { return r.row == row.row; });
+    sheet.rows.insert(std::clamp<qsizetype>(rowIndex, 0, sheet.rows.size()), row);
+    checkRepeats(sheet);
 }
 
 CheckedSheet checkSheet(const QString& sheet, const QStringList& folders,

@@ -101,6 +101,9 @@ struct CheckedRow {
     QSet<int> changed;         // columns given a new text since the sheet was read
     QMap<int, QString> readAs; // a changed column's text as the sheet was read
     QSet<int> underMerge;      // columns whose cell a merged cell covers: not to be changed
+    // A row added since the sheet was read: its file has no such row until
+    // the sheet is saved, when it is written after the file's last row.
+    bool added = false;
 };
 struct CheckedSheet {
     QString path;             // the file it was read from
@@ -108,6 +111,13 @@ struct CheckedSheet {
     Sheet form;               // its text form or workbook sheet; no screens
     QStringList header;       // each column by its option name
     QList<CheckedRow> rows;
+    // Rows of the file taken out since the sheet was read, each as it was
+    // read: a save takes them out of the file (a text's line goes, the rows
+    // under it moving up; a workbook's row is emptied, keeping its place so
+    // that no reference to the rows under it moves).
+    QList<CheckedRow> removed;
+    // Whether a cell was changed, or a row added or taken out, since the
+    // sheet was read or saved.
     bool changed() const;
 };
 // Reads the sheet as readSheet does, refusing only the whole sheet (the
@@ -125,6 +135,15 @@ CheckedSheet checkSheet(const QString& path, const QStringList& glyphFolders,
 // in refusal.
 bool setCell(CheckedSheet& sheet, int rowIndex, int column, const QString& text,
              QString* refusal = nullptr);
+
+// A new row after the sheet's last, its cells empty (so refused until they
+// are filled): its index among the rows. Numbered as its file will number it
+// once saved.
+int addRow(CheckedSheet& sheet);
+// The row at rowIndex taken out, every row checked again; what it was, to be
+// put back with restoreRow (an undo).
+CheckedRow removeRow(CheckedSheet& sheet, int rowIndex);
+void restoreRow(CheckedSheet& sheet, int rowIndex, const CheckedRow& row);
 
 // The sheets of the workbook at path, in its order; none when it is no
 // readable workbook.

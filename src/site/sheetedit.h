@@ -13,6 +13,7 @@
 #include "site/sheet.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -25,8 +26,15 @@ QString backupPathOf(const QString& path);
 
 // The text form's bytes with the cells changed (column 0 the first, each row
 // by its number as a spreadsheet shows it: 1 the first line, empty lines
-// counted); the reason when they cannot be.
-Outcome<QByteArray> editedSheetText(const QByteArray& bytes, const QList<CellEdit>& edits);
+// counted) and the rows removed taken out with their line ends; cells of
+// rows past the last written as new lines after it, in their order. The
+// reason when they cannot be.
+Outcome<QByteArray> editedSheetText(const QByteArray& bytes, const QList<CellEdit>& edits,
+                                    const QList<int>& removedRows = {});
+
+// The number the sheet's file would give a row written after its last (and
+// after every row added since it was read).
+int nextRowNumber(const CheckedSheet& sheet);
 
 // How a save went: ok, or why not (nothing written); the backup that holds
 // the file as it was before this save.
@@ -35,15 +43,19 @@ struct SheetSave {
     QString reason;
     QString backup;
     bool inPlace = false;
+    // Rows whose number the save changed (a text's rows under one taken
+    // out move up): old number, new one.
+    QHash<int, int> renumbered;
+    // Whether rows were added or taken out.
+    bool rowsChanged = false;
     operator FileWrite() const { return {ok, reason}; } // NOLINT: a save is a write
 };
 
-// Writes the sheet's changed cells into its file. Refused, nothing written:
-// the file is no longer the one read (another program saved it since, or
-// at that moment), it is read-only, it cannot be written in its own form,
-// or what would be written does not read back as the cells shown. Once
-// saved, the sheet's cells are its file's again (no cell changed, the file
-// as read the new one).
+// Writes the sheet's changed cells, its rows added and taken out, into its file. Refused, nothing
+// written: the file is no longer the one read (another program saved it since, or at that moment),
+// it is read-only, it cannot be written in its own form, or what would be written does not read
+// back as the cells shown. Once saved, the sheet's cells are its file's again (no cell changed, the
+// file as read the new one).
 SheetSave saveSheet(CheckedSheet& sheet);
 
 // Why the cell at rowIndex and column given text would not read back as
@@ -55,7 +67,10 @@ QString cellReadBackFault(const CheckedSheet& sheet, int rowIndex, int column, c
 // The cells that the bytes would read back as differently from the sheet's
 // (checked as the hall window reads a sheet, from a copy in the temporary
 // folder): empty when every cell reads as shown; the reason when the bytes
-// would be refused.
-Outcome<QStringList> cellsReadBackOtherwise(const CheckedSheet& sheet, const QByteArray& bytes);
+// would be refused. A text's rows are compared in their order (a row taken
+// out moves those under it up), and their numbers as read back given in
+// rowNumbers; a workbook's keep their numbers.
+Outcome<QStringList> cellsReadBackOtherwise(const CheckedSheet& sheet, const QByteArray& bytes,
+                                            QList<int>* rowNumbers = nullptr);
 
 } // namespace winscreen::site

@@ -92,6 +92,7 @@ private slots:
     void handoverReportOfTheRuns();
     void keyboardAndScreenReader();
     void spreadsheetEditing();
+    void rowsAddedAndDeleted();
 };
 
 void TestHallWindow::opensFromKeyAndMenu() {
@@ -1131,6 +1132,77 @@ void TestHallWindow::spreadsheetEditing() {
     QTest::keyClick(hall, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(f.cell(2, newAddress), QStringLiteral("11"));
     QVERIFY(at(2, newAddress).data(Qt::AccessibleDescriptionRole).isNull());
+}
+
+void TestHallWindow::rowsAddedAndDeleted() {
+    // Rows deleted (Ctrl+-) and added (Ctrl++) as in a spreadsheet, undone
+    // and done again; the added row typed into, run on the line with the
+    // others, and the sheet saved: its file without the deleted row, with
+    // the new one, each result kept with its row.
+    ExampleScreens screens({1, 3, 4});
+    HallFixture f(screens.port());
+    QVERIFY(f.open("原屏地址,新屏地址\n1,11\n2,12\n3,13\n"));
+    THallWindow* hall = f.hall;
+    const THallTable& table = tableOf(hall);
+    const int address = f.column(QStringLiteral("address"));
+    const int newAddress = f.column(QStringLiteral("new-address"));
+    hall->Table->setFocus();
+
+    hall->Table->setCurrentIndex(table.index(table.tableRowOf(3), newAddress));
+    QTest::keyClick(hall->Table, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(table.tableRowOf(3), -1);
+    QVERIFY2(hall->StatusLabel->text().startsWith(QStringLiteral("已删除第 3 行")),
+             qPrintable(hall->StatusLabel->text()));
+    QVERIFY(hall->SaveSheetButton->isEnabled());
+    QTest::keyClick(hall, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(table.rowCount(), 3);
+    QCOMPARE(f.cell(3, newAddress), QStringLiteral("12"));
+    QVERIFY(!hall->SaveSheetButton->isEnabled()); // as read: nothing to save
+    QTest::keyClick(hall, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(table.tableRowOf(3), -1);
+
+    // A row after the last, numbered as the file will number it, its first
+    // cell current and refused until filled; typed into as any cell.
+    QTest::keyClick(hall->Table, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(table.rowCount(), 3);
+    QCOMPARE(f.cell(5, 0), QStringLiteral("5"));
+    QCOMPARE(f.data(5, 0, Qt::AccessibleDescriptionRole).toString(),
+             QStringLiteral("新增的行，未保存"));
+    QCOMPARE(hall->Table->currentIndex(), table.index(table.tableRowOf(5), address));
+    QVERIFY(f.cell(5, table.resultColumn() + THallTable::Detail)
+                .startsWith(QStringLiteral("不能使用")));
+    QTest::keyClicks(hall->Table, QStringLiteral("4"));
+    auto* editor = hall->Table->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("4"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(f.cell(5, address), QStringLiteral("4")); // committed on the next turn
+    QVERIFY(hall->Table->model()->setData(table.index(table.tableRowOf(5), newAddress),
+                                          QStringLiteral("14")));
+    // Another added and left empty: no row of the file.
+    hall->AddRowButton->click();
+    QCOMPARE(table.rowCount(), 4);
+
+    f.quick(1, 2000);
+    QVERIFY(f.run(hall->RunButton));
+    QCOMPARE(screens.addresses(), (QList<int>{11, 13, 14}));
+    QCOMPARE(f.result(5), QStringLiteral("确认"));
+
+    QSignalSpy saved(hall, &THallWindow::sheetSaved);
+    hall->SaveSheetButton->click();
+    QVERIFY(saved.count() > 0 || saved.wait(10000));
+    QVERIFY2(saved.first().first().toBool(), qPrintable(hall->StatusLabel->text()));
+    QCOMPARE(readFile(f.w.path(QStringLiteral("site.csv"))),
+             QByteArray("原屏地址,新屏地址\n1,11\n3,13\n4,14\n"));
+    // The rows under the deleted one moved up, each with its result.
+    QCOMPARE(table.rowCount(), 3);
+    QCOMPARE(f.cell(3, address), QStringLiteral("3"));
+    QCOMPARE(f.result(3), QStringLiteral("确认"));
+    QCOMPARE(f.cell(4, address), QStringLiteral("4"));
+    QCOMPARE(f.result(4), QStringLiteral("确认"));
+    QCOMPARE(table.tableRowOf(5), -1);
+    QVERIFY(!table.sheet().changed());
 }
 
 QTEST_MAIN(TestHallWindow)

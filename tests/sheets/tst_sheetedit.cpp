@@ -6,6 +6,7 @@
 // saved since it was read is never written over.
 
 #include "files/safefile.h"
+#include "sheets/csv.h"
 #include "sheets/sheettext.h"
 #include "sheets/workbookedit.h"
 #include "sheets/xlsx.h"
@@ -103,6 +104,10 @@ class TestSheetEdit : public QObject {
 private slots:
     void savedInItsOwnForm_data();
     void savedInItsOwnForm();
+    void rowsAddedAndTakenOut_data();
+    void rowsAddedAndTakenOut();
+    void textLinesTakenOut_data();
+    void textLinesTakenOut();
     void aFormulaMended();
     void refused();
     void backupBesideIt();
@@ -226,6 +231,159 @@ void TestSheetEdit::savedInItsOwnForm() {
             shown.chop(1);
         QCOMPARE(shown, cells.join(u','));
     }
+}
+
+void TestSheetEdit::rowsAddedAndTakenOut_data() {
+    savedInItsOwnForm_data();
+}
+
+void TestSheetEdit::rowsAddedAndTakenOut() {
+    // The second row taken out (and the third taken out and put back, as an
+    // undo does), a row added after the last with the first row's cells but
+    // its addresses, another added and left empty: saved in the file's own
+    // form, read back as shown; by the spreadsheet programs too.
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(QFile::copy(fixture(name), path));
+    const QByteArray before = bytesOf(path);
+    const bool workbook =
+        name.endsWith(QLatin1String(".xlsx")) || name.endsWith(QLatin1String(".ods"));
+    const QString workbookSheet = name == QLatin1String("py-hall.xlsx") ? u"hall"_s : QString();
+    CheckedSheet sheet = checkSheet(path, {}, workbookSheet);
+    QCOMPARE(sheet.rows.size(), 3);
+    const CheckedSheet read = sheet;
+    const int address = int(sheet.header.indexOf(u"address"_s));
+    const int newAddress = int(sheet.header.indexOf(u"new-address"_s));
+
+    const CheckedRow second = removeRow(sheet, 1);
+    QCOMPARE(second.row, read.rows[1].row);
+    const CheckedRow third = removeRow(sheet, 1);
+    restoreRow(sheet, 1, third);
+    QCOMPARE(sheet.rows.size(), 2);
+    QCOMPARE(sheet.removed.size(), 1);
+    QCOMPARE(sheet.rows[1].cells, read.rows[2].cells);
+    QVERIFY(sheet.changed());
+
+    const int added = addRow(sheet);
+    QCOMPARE(added, 2);
+    QCOMPARE(sheet.rows[added].row, read.rows[2].row + 1);
+    QVERIFY(!sheet.rows[added].screen); // no address yet
+    QStringList cells = read.rows[0].cells;
+    cells[address] = u"4"_s;
+    cells[newAddress] = u"14"_s;
+    for (int c = 0; c < cells.size(); ++c) {
+        QString why;
+        QVERIFY2(setCell(sheet, added, c, cells[c], &why), qPrintable(why));
+    }
+    QVERIFY(sheet.rows[added].screen);
+    QCOMPARE(sheet.rows[added].screen->targetValue, 14);
+    const int empty = addRow(sheet);
+    QCOMPARE(sheet.rows[empty].row, read.rows[2].row + 2);
+
+    const SheetSave saved = saveSheet(sheet);
+    QVERIFY2(saved.ok, qPrintable(saved.reason));
+    QVERIFY(saved.rowsChanged);
+    QVERIFY(!sheet.changed());
+    QCOMPARE(sheet.rows.size(), 3); // the empty row went
+    QCOMPARE(bytesOf(backupPathOf(path)), before);
+
+    const CheckedSheet again = checkSheet(path, {}, workbookSheet);
+    QCOMPARE(again.rows.size(), 3);
+    const QList<QStringList> expected{read.rows[0].cells, read.rows[2].cells, cells};
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(again.rows[r].cells, expected[r]);
+        // The window's rows carry the numbers the file now gives them.
+        QCOMPARE(sheet.rows[r].row, again.rows[r].row);
+    }
+    if (!workbook) {
+        // A text: the row's line gone, those under it moved up; the new row
+        // on the line after the last, in the file's encoding and line ends.
+        QCOMPARE(again.rows[1].row, read.rows[2].row - 1);
+        QCOMPARE(saved.renumbered.value(read.rows[2].row), read.rows[2].row - 1);
+        QCOMPARE(readSheetText(bytesOf(path)).encoding, readSheetText(before).encoding);
+        const QStringList linesBefore = sheetLines(before), linesAfter = sheetLines(bytesOf(path));
+        QCOMPARE(linesAfter.mid(0, 2), linesBefore.mid(0, 2));
+        QCOMPARE(linesAfter[2], linesBefore[3]);
+        QVERIFY(!linesAfter.contains(linesBefore[2]));
+        QCOMPARE(bytesOf(path).contains("\r\n"), before.contains("\r\n"));
+        if (name == QLatin1String("hall.csv"))
+            QCOMPARE(
+                bytesOf(path),
+                QByteArray("address,new-address,window,length,upper-stored,lower-call,centred\n"
+                           "1,11,0,128,业务一,请@X号,\n"
+                           "3,13,0,160,外汇兑换,\"请\"\"贵宾\"\"@X\",\n"
+                           "4,14,0,128,业务一,请@X号,\n"));
+        return;
+    }
+    // A workbook's row is emptied where it stands: no row under it moves.
+    QCOMPARE(again.rows[1].row, read.rows[2].row);
+    QVERIFY(saved.renumbered.isEmpty());
+    if (name.endsWith(QLatin1String(".xlsx"))) {
+        // openpyxl: the second row holds nothing, the new row the first's
+        // values (numbers as numbers), every other cell as it was.
+        QJsonObject cellsOpenpyxl = openpyxlCells(fixture(name));
+        QVERIFY(!cellsOpenpyxl.isEmpty());
+        const QString prefix = again.form.workbookSheet + u'!';
+        const auto place = [&](int column, int row) {
+            return prefix + QString(QChar(u'A' + column)) + QString::number(row);
+        };
+        for (int c = 0; c < cells.size(); ++c) {
+            cellsOpenpyxl.remove(place(c, read.rows[1].row));
+            const QJsonValue first = cellsOpenpyxl.value(place(c, read.rows[0].row));
+            if (!first.isUndefined())
+                cellsOpenpyxl[place(c, again.rows[2].row)] =
+                    first.isDouble() ? QJsonValue(cells[c].toInt()) : QJsonValue(cells[c]);
+        }
+        QCOMPARE(openpyxlCells(path), cellsOpenpyxl);
+        return;
+    }
+    // LibreOffice: the rows as shown, an empty one where the second was.
+    QStringList rowsAfter = libreOfficeRows(path, dir.filePath(u"after"_s));
+    for (QString& row : rowsAfter)
+        while (row.endsWith(u','))
+            row.chop(1);
+    rowsAfter.removeAll(QString());
+    QCOMPARE(rowsAfter.size(), 4);
+    QVERIFY(rowsAfter[1].startsWith(u"1,11,"_s));
+    QVERIFY(rowsAfter[2].startsWith(u"3,13,"_s));
+    QVERIFY(rowsAfter[3].startsWith(u"4,14,"_s));
+}
+
+void TestSheetEdit::textLinesTakenOut_data() {
+    // A text's rows taken out with their line ends, new rows after the last
+    // (before empty lines that end the file), the file's own line ends.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<int>>("removed");
+    QTest::addColumn<QString>("added"); // cells of the row after the last ("" none)
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("the last, no line end after it")
+        << QByteArray("a,b\r\n1,11\r\n2,12") << QList<int>{3} << QString()
+        << QByteArray("a,b\r\n1,11");
+    QTest::newRow("the last, and one added") << QByteArray("a,b\r\n1,11\r\n2,12") << QList<int>{3}
+                                             << u"3,13"_s << QByteArray("a,b\r\n1,11\r\n3,13");
+    QTest::newRow("two, empty lines kept")
+        << QByteArray("a,b\n\n1,11\n2,12\n3,13\n\n") << QList<int>{3, 5} << u"4,14"_s
+        << QByteArray("a,b\n\n2,12\n4,14\n\n");
+    QTest::newRow("a row over two lines") << QByteArray("a,b\n1,\"x\ny\"\n2,12\n") << QList<int>{2}
+                                          << QString() << QByteArray("a,b\n2,12\n");
+    QTest::newRow("added after a last line without its end")
+        << QByteArray("a,b\n1,11") << QList<int>{} << u"2,12"_s << QByteArray("a,b\n1,11\n2,12");
+}
+
+void TestSheetEdit::textLinesTakenOut() {
+    QFETCH(QByteArray, text);
+    QFETCH(QList<int>, removed);
+    QFETCH(QString, added);
+    QFETCH(QByteArray, expected);
+    QList<CellEdit> edits;
+    const int after = parseCsv(QString::fromUtf8(text)).sheetRows.last() + 1;
+    const QStringList cells = added.split(u',', Qt::SkipEmptyParts);
+    for (int c = 0; c < cells.size(); ++c)
+        edits << CellEdit{c, after, cells[c]};
+    const Outcome<QByteArray> out = editedSheetText(text, edits, removed);
+    QVERIFY2(out, qPrintable(out.reason()));
+    QCOMPARE(*out, expected);
 }
 
 void TestSheetEdit::aFormulaMended() {
