@@ -230,7 +230,7 @@ int main(int argc, char* argv[]) {
     // Read as PNG, told so: a reader that may guess the format first loads
     // every image plugin installed and asks each one.
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128}) {
+    for (int size : {16, 24, 32, 48, 64, 128}) {
         QImageReader reader(QStringLiteral(":/icons/winscreen-%1.png").arg(size), "png");
         reader.setAutoDetectImageFormat(false);
         icon.addPixmap(QPixmap::fromImageReader(&reader));

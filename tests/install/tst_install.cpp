@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -126,19 +127,32 @@ void TestInstall::desktopPackageFiles() {
         qWarning("appstreamcli (Debian package appstream) missing: the metainfo was not validated");
     }
 
-    // The 16 px icon is drawn for 16 px: its lit dots are whole pixels of the
-    // screen's own green and red, not blurred by scaling down the large one.
-    const QImage icon(share + QStringLiteral("/icons/hicolor/16x16/apps/winscreen.png"));
-    QCOMPARE(icon.size(), QSize(16, 16));
-    int green = 0, red = 0;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const QRgb p = icon.pixel(x, y);
-            green += (p & 0xFFFFFF) == 0x2FE05A && qAlpha(p) == 255;
-            red += (p & 0xFFFFFF) == 0xFF3B2F && qAlpha(p) == 255;
-        }
-    QVERIFY2(green >= 12 && red >= 12,
-             qPrintable(QStringLiteral("green %1, red %2").arg(green).arg(red)));
+    // The small icons are drawn for their sizes: their lit dots are whole
+    // pixels of the screen's own green and red, none blurred by scaling down
+    // the large one into dim browns (every pixel opaque or clear), and at
+    // 16 px the window number is a "1" (one column of green), not a ring.
+    for (const int size : {16, 24, 32, 48}) {
+        const QImage icon(share + QStringLiteral("/icons/hicolor/%1x%1/apps/winscreen.png").arg(size));
+        QCOMPARE(icon.size(), QSize(size, size));
+        int green = 0, red = 0, blended = 0;
+        QSet<int> greenColumns;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const QRgb p = icon.pixel(x, y);
+                const bool g = (p & 0xFFFFFF) == 0x2FE05A && qAlpha(p) == 255;
+                green += g;
+                red += (p & 0xFFFFFF) == 0xFF3B2F && qAlpha(p) == 255;
+                blended += qAlpha(p) != 0 && qAlpha(p) != 255;
+                if (g) greenColumns.insert(x);
+            }
+        QVERIFY2(green >= 10 && red >= size && blended == 0,
+                 qPrintable(QStringLiteral("%1 px: green %2, red %3, blended %4")
+                                .arg(size)
+                                .arg(green)
+                                .arg(red)
+                                .arg(blended)));
+        if (size == 16) QVERIFY(greenColumns.size() <= 3); // a ring spans 5
+    }
 
     // bash completion: commands, each command's options from its help, the
     // ports present with the network forms, sheets for "site".
