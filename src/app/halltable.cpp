@@ -5,6 +5,7 @@
 #include "rules/fieldrules.h"
 #include "site/columns.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QComboBox>
 #include <QFont>
@@ -19,6 +20,16 @@ namespace {
 
 // A refused cell: light red under black text.
 const QColor RefusedColour(255, 200, 200);
+
+} // namespace
+
+QColor tintOf(const QColor& colour) {
+    // A quarter of the colour on white.
+    const auto light = [](int c) { return (c + 3 * 255) / 4; };
+    return QColor(light(colour.red()), light(colour.green()), light(colour.blue()));
+}
+
+namespace {
 
 QStringList refusedReasons(const site::CheckedSheet& sheet, const site::CheckedRow& row) {
     QStringList reasons;
@@ -347,7 +358,9 @@ QVariant THallTable::resultData(const site::CheckedRow& row, int column, int rol
 void THallDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
     const QColor fill = index.data(Qt::BackgroundRole).value<QColor>();
-    if (!(option.state & QStyle::State_Selected) || !fill.isValid()) {
+    const auto* table = qobject_cast<const THallTable*>(index.model());
+    const bool result = table && index.column() == table->resultColumn() && fill.isValid();
+    if (!result && (!(option.state & QStyle::State_Selected) || !fill.isValid())) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -355,7 +368,24 @@ void THallDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     // frame of the highlight colour round it.
     QStyleOptionViewItem plain(option);
     plain.state &= ~QStyle::State_Selected;
-    QStyledItemDelegate::paint(painter, plain, index);
+    if (result) {
+        // A result: its indicator's colour as a bar at the left, its word in
+        // black on a light tint of that colour, every stroke of it as dark
+        // against its ground as print (black on the indicator's full red
+        // blurs into it at a small size).
+        initStyleOption(&plain, index);
+        const int bar = std::max(4, option.fontMetrics.height() / 3);
+        painter->fillRect(option.rect, tintOf(fill));
+        painter->fillRect(QRect(option.rect.topLeft(), QSize(bar, option.rect.height())), fill);
+        plain.backgroundBrush = Qt::NoBrush;
+        plain.rect.setLeft(option.rect.left() + bar + 2);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
+    } else {
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
+    if (!(option.state & QStyle::State_Selected)) return;
     painter->save();
     QPen frame(option.palette.color(QPalette::Active, QPalette::Highlight), 2);
     frame.setJoinStyle(Qt::MiterJoin);

@@ -97,6 +97,9 @@ private:
     bool m_editable = true;
 };
 
+// The light tint a result's word stands on: a quarter of its colour on white.
+QColor tintOf(const QColor& colour);
+
 // How the table draws and edits its cells: a selected cell keeps its
 // result's or refusal's colour (the selection drawn as a frame round it); a
 // cell's editor is named for a screen reader by its column and row; a

@@ -39,6 +39,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -93,6 +94,8 @@ private slots:
     void keyboardAndScreenReader();
     void spreadsheetEditing();
     void rowsAddedAndDeleted();
+    void resultsReadable_data();
+    void resultsReadable();
 };
 
 void TestHallWindow::opensFromKeyAndMenu() {
@@ -1203,6 +1206,99 @@ void TestHallWindow::rowsAddedAndDeleted() {
     QCOMPARE(f.result(4), QStringLiteral("确认"));
     QCOMPARE(table.tableRowOf(5), -1);
     QVERIFY(!table.sheet().changed());
+}
+
+namespace {
+
+double luminance(QColor c) {
+    const auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(QColor a, QColor b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Of the pixels of a cell's text (those that differ from its background, the
+// colour most of the cell has), the share at 4.5:1 or better against it.
+double readableShare(const QImage& picture, QRect cell, int* glyphPixels) {
+    QHash<QRgb, int> counts;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    int glyph = 0, readable = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const double c = contrast(QColor(picture.pixel(x, y)), QColor(background));
+            if (c < 1.5) continue;
+            ++glyph;
+            readable += c >= 4.5;
+        }
+    *glyphPixels = glyph;
+    return glyph ? double(readable) / glyph : 0;
+}
+
+} // namespace
+
+void TestHallWindow::resultsReadable_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestHallWindow::resultsReadable() {
+    // The results' words on their colours, as drawn at 1x in the desktop's
+    // light and dark palettes: most of each word's pixels at 4.5:1 or better.
+    QFETCH(bool, dark);
+    ExampleScreens screens({1});
+    HallFixture f(screens.port());
+    QVERIFY(f.open("address,new-address\n1,11\n2,12\n"));
+    THallWindow* hall = f.hall;
+    if (dark) {
+        QPalette palette = hall->palette();
+        palette.setColor(QPalette::Base, QColor(0x23, 0x26, 0x29));
+        palette.setColor(QPalette::Window, QColor(0x31, 0x36, 0x3b));
+        palette.setColor(QPalette::Text, QColor(0xef, 0xf0, 0xf1));
+        palette.setColor(QPalette::WindowText, QColor(0xef, 0xf0, 0xf1));
+        hall->setPalette(palette);
+    }
+    f.quick(0, 300);
+    QVERIFY(f.run(hall->RunButton));
+    QCOMPARE(f.result(2), QStringLiteral("确认"));
+    QCOMPARE(f.result(3), QStringLiteral("无应答"));
+    hall->Table->clearSelection();
+    hall->Table->setCurrentIndex({});
+    const THallTable& table = tableOf(hall);
+    const QImage picture = hall->Table->viewport()->grab().toImage();
+    for (const int row : {2, 3}) {
+        QRect cell =
+            hall->Table->visualRect(table.index(table.tableRowOf(row), table.resultColumn()))
+                .adjusted(1, 1, -1, -1);
+        // Its word, right of the colour's bar.
+        cell.setLeft(cell.left() + std::max(4, hall->Table->fontMetrics().height() / 3) + 2);
+        int glyph = 0;
+        const double share = readableShare(picture, cell, &glyph);
+        // Black on the indicator's full red left 42 % of them so (the
+        // strokes' anti-aliased edges blur into it); on the tint, two thirds.
+        QVERIFY2(glyph > 20 && share >= 0.6,
+                 qPrintable(QStringLiteral("row %1: %2 pixels, %3 % at 4.5:1")
+                                .arg(row)
+                                .arg(glyph)
+                                .arg(share * 100, 0, 'f', 0)));
+        // The bar at its left is the result's own colour.
+        QCOMPARE(picture.pixelColor(cell.left() - 4, cell.center().y()), f.resultColour(row));
+    }
 }
 
 QTEST_MAIN(TestHallWindow)

@@ -20,10 +20,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QSet>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,7 +132,8 @@ void TestInstall::desktopPackageFiles() {
     // the large one into dim browns (every pixel opaque or clear), and at
     // 16 px the window number is a "1" (one column of green), not a ring.
     for (const int size : {16, 24, 32, 48}) {
-        const QImage icon(share + QStringLiteral("/icons/hicolor/%1x%1/apps/winscreen.png").arg(size));
+        const QImage icon(share +
+                          QStringLiteral("/icons/hicolor/%1x%1/apps/winscreen.png").arg(size));
         QCOMPARE(icon.size(), QSize(size, size));
         int green = 0, red = 0, blended = 0;
         QSet<int> greenColumns;
