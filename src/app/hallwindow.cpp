@@ -511,6 +511,8 @@ void THallWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void THallWindow::chooseSheet() {
+    // Qt's own words in the dialog in Chinese, as the window's.
+    const ChineseDialogHere chinese;
     const QString path = QFileDialog::getOpenFileName(
         this, QStringLiteral("打开现场表格"), QFileInfo(m_path).absolutePath(),
         QStringLiteral("现场表格 (*.csv *.txt *.xlsx *.ods);;所有文件 (*)"));
@@ -519,6 +521,8 @@ void THallWindow::chooseSheet() {
 
 void THallWindow::chooseTemplateFile() {
     const QString folder = m_path.isEmpty() ? QString() : QFileInfo(m_path).absolutePath();
+    // Qt's own words in the dialog in Chinese, as the window's.
+    const ChineseDialogHere chinese;
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("新建表格模板"),
         QDir(folder).filePath(QStringLiteral("现场表格.xlsx")),
@@ -1126,6 +1130,8 @@ TReportDialog* THallWindow::openReport() {
 }
 
 void THallWindow::chooseResultsFile() {
+    // Qt's own words in the dialog in Chinese, as the window's.
+    const ChineseDialogHere chinese;
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("保存结果"),
         site::resultsPathOf(m_path, m_heading.started.isValid() ? m_heading.started

@@ -1,5 +1,7 @@
 #include "app/reportdialog.h"
 
+#include "base/language.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -234,6 +236,9 @@ void TReportDialog::print() {
     if (!m_report) return;
     // The desktop's print dialog (its printers through CUPS), opened
     // window-modal: the hall window and the main window go on meanwhile.
+    // Qt's own words in the dialog in Chinese, as the window's (those it
+    // makes as it is built and shown).
+    const ChineseDialogHere chinese;
     auto* dialog = new QPrintDialog(m_printer.get(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("打印交接报告"));
@@ -258,8 +263,11 @@ void TReportDialog::chooseFile(const QString& suffix, const QString& filter) {
                                                       .arg(sheet.completeBaseName())
                                                       .arg(m_report->runId)
                                                       .arg(suffix));
-    QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("存交接报告"), proposed, filter);
+    QString path;
+    {
+        const ChineseDialogHere chinese; // Qt's own words in the dialog too
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("存交接报告"), proposed, filter);
+    }
     if (path.isEmpty()) return;
     if (!path.endsWith(u'.' + suffix, Qt::CaseInsensitive)) path += u'.' + suffix;
     const FileWrite written = saveAs(path);

@@ -35,18 +35,71 @@ const QTranslator* toolCatalogue() {
     return catalogue;
 }
 
+// Qt's own Chinese (qtbase_zh_CN from Qt's translations folder, when it is
+// there), for the words of its dialogs.
+const QTranslator* qtCatalogue() {
+    static const QTranslator* const catalogue = [] {
+        auto* translator = new QTranslator;
+        if (!translator->load(QStringLiteral("qtbase_zh_CN"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            delete translator;
+            return static_cast<QTranslator*>(nullptr);
+        }
+        return translator;
+    }();
+    return catalogue;
+}
+
+// The Chinese of the words of Qt's dialogs that Qt's catalogue lacks, built in.
+const QTranslator* qtDialogsCatalogue() {
+    static const QTranslator* const catalogue = [] {
+        auto* translator = new QTranslator;
+        if (!translator->load(QStringLiteral(":/i18n/qtdialogs_zh_CN.qm"))) {
+            delete translator;
+            return static_cast<QTranslator*>(nullptr);
+        }
+        return translator;
+    }();
+    return catalogue;
+}
+
+thread_local int t_chineseDialogs = 0; // ChineseDialogHere scopes open on this thread
+
 // Installed in a program that speaks English: the tool's Chinese for the
-// threads inside a ChineseWordsHere, nothing (the source) for the others.
+// threads inside a ChineseWordsHere, Qt's dialogs' Chinese inside either
+// scope, nothing (the source) for the others.
 class ChineseOnDemand : public QTranslator {
 public:
     using QTranslator::QTranslator;
     QString translate(const char* context, const char* source, const char* disambiguation,
                       int n) const override {
-        if (t_chineseWords == 0) return {};
-        const QTranslator* catalogue = toolCatalogue();
-        return catalogue ? catalogue->translate(context, source, disambiguation, n) : QString();
+        if (t_chineseWords == 0 && t_chineseDialogs == 0) return {};
+        if (t_chineseWords > 0)
+            if (const QTranslator* tool = toolCatalogue())
+                if (QString text = tool->translate(context, source, disambiguation, n);
+                    !text.isEmpty())
+                    return text;
+        for (const QTranslator* catalogue : {qtCatalogue(), qtDialogsCatalogue()})
+            if (catalogue)
+                if (QString text = catalogue->translate(context, source, disambiguation, n);
+                    !text.isEmpty())
+                    return text;
+        return {};
     }
     bool isEmpty() const override { return false; }
+};
+
+// The Chinese of the words of Qt's dialogs that Qt's catalogue lacks, asked
+// after it.
+class QtDialogsChinese : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        const QTranslator* dialogs = qtDialogsCatalogue();
+        return dialogs ? dialogs->translate(context, source, disambiguation, n) : QString();
+    }
+    bool isEmpty() const override { return !qtDialogsCatalogue(); }
 };
 
 } // namespace
@@ -66,12 +119,25 @@ ChineseWordsHere::~ChineseWordsHere() {
     --t_chineseWords;
 }
 
+ChineseDialogHere::ChineseDialogHere() {
+    ++t_chineseDialogs;
+}
+
+ChineseDialogHere::~ChineseDialogHere() {
+    --t_chineseDialogs;
+}
+
 Installed installTranslations(QCoreApplication& app, Language language) {
     Installed installed;
     if (language != Language::Chinese) {
         installChineseOnDemand();
         return installed;
     }
+    // The words Qt's catalogue lacks, installed first: a catalogue
+    // installed later is asked first.
+    if (auto* dialogs = new QtDialogsChinese(&app);
+        dialogs->isEmpty() || !QCoreApplication::installTranslator(dialogs))
+        delete dialogs;
     auto* qt = new QTranslator(&app);
     if (qt->load(QStringLiteral("qtbase_zh_CN"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -18,8 +18,9 @@ Language languageOf(const QString& lcAll, const QString& lcMessages, const QStri
 Language languageOfEnvironment();
 
 // Installs the catalogues of the language on the application: for Chinese,
-// Qt's own (qtbase_zh_CN from Qt's translations folder, when it is there)
-// and this tool's (built in); English needs none. Say which were missing.
+// Qt's own (qtbase_zh_CN from Qt's translations folder, when it is there;
+// the few words of Qt 6's dialogs it lacks, as "Folder", built in) and this
+// tool's (built in); English needs none. Say which were missing.
 struct Installed {
     bool tool = false, qt = false;
 };
@@ -37,6 +38,18 @@ public:
     ~ChineseWordsHere();
     ChineseWordsHere(const ChineseWordsHere&) = delete;
     ChineseWordsHere& operator=(const ChineseWordsHere&) = delete;
+};
+
+// Within its scope, the words of Qt's own dialogs (a file dialog's "Look in:",
+// "Folder", its buttons) come in Chinese on this thread whatever the
+// program's language, and nothing else does: a Chinese window's file dialog
+// in a program that speaks English. Needs installChineseOnDemand.
+class ChineseDialogHere {
+public:
+    ChineseDialogHere();
+    ~ChineseDialogHere();
+    ChineseDialogHere(const ChineseDialogHere&) = delete;
+    ChineseDialogHere& operator=(const ChineseDialogHere&) = delete;
 };
 
 // A text of this tool's catalogue in Chinese, whatever the language installed

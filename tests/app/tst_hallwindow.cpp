@@ -23,6 +23,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -94,6 +96,7 @@ private slots:
     void keyboardAndScreenReader();
     void spreadsheetEditing();
     void rowsAddedAndDeleted();
+    void qtDialogsSpeakTheWindowsLanguage();
     void resultsReadable_data();
     void resultsReadable();
 };
@@ -1299,6 +1302,36 @@ void TestHallWindow::resultsReadable() {
         // The bar at its left is the result's own colour.
         QCOMPARE(picture.pixelColor(cell.left() - 4, cell.center().y()), f.resultColour(row));
     }
+}
+
+void TestHallWindow::qtDialogsSpeakTheWindowsLanguage() {
+    // In a program that speaks English (the tests run under C.UTF-8), the
+    // hall window's file dialog says Qt's own words in Chinese, as its
+    // title; once it is closed the program's words are English again.
+    HallFixture f{QString()};
+    QVERIFY(f.open("address,new-address\n1,11\n"));
+    QStringList seen;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        seen << dialog->windowTitle();
+        for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+            if (auto* label = dialog->findChild<QLabel*>(QLatin1String(name)))
+                seen << label->text();
+        if (auto* model = dialog->findChild<QFileSystemModel*>())
+            seen << model->headerData(0, Qt::Horizontal).toString();
+        seen << QCoreApplication::translate("QAbstractFileIconProvider", "Folder",
+                                            "All other platforms");
+        dialog->reject();
+    });
+    poll.start(50);
+    f.hall->OpenSheetButton->click();
+    QCOMPARE(seen, (QStringList{QStringLiteral("打开现场表格"), QStringLiteral("查找范围："),
+                                QStringLiteral("文件名称(&N)："), QStringLiteral("文件类型："),
+                                QStringLiteral("名称"), QStringLiteral("文件夹")}));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }
 
 QTEST_MAIN(TestHallWindow)

@@ -162,6 +162,12 @@ void TestLanguage::chinese() {
     QVERIFY2(buttons.filter(QRegularExpression(QStringLiteral("^是"))).size() == 1 &&
                  buttons.filter(QRegularExpression(QStringLiteral("^否"))).size() == 1,
              qPrintable(buttons.join(u' ')));
+    // Qt's dialogs: its catalogue's words, and those Qt 6 moved where its
+    // catalogue has none ("Folder" in a file dialog's list).
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+    QCOMPARE(
+        QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+        QStringLiteral("文件夹"));
     TrafficLog log;
     TLogWindow window(log);
     QCOMPARE(window.windowTitle(), QStringLiteral("通讯记录"));
