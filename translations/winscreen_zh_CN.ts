@@ -1531,7 +1531,7 @@ interrupted by SIGINT, SIGTERM.
     </message>
     <message>
         <source>%1 screens: %2 %3, %4 %5, %6 %7, %8 %9%10; %11 s</source>
-        <translation>%1 块屏：%2 %3，%4 %5，%6 %7，%8 %9%10；%11 秒</translation>
+        <translation>%1 块屏：%3 %2，%5 %4，%7 %6，%9 %8%10；%11 秒</translation>
     </message>
     <message>
         <source>list the hall runs kept, a run&apos;s rows, what a screen was last given</source>
@@ -1836,6 +1836,10 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>written: %1 (run %2, %3 rows)</source>
         <translation>已写出：%1（运行 %2，%3 行）</translation>
+    </message>
+    <message>
+        <source>, %1 %2</source>
+        <translation>，%2 %1</translation>
     </message>
 </context>
 <context>

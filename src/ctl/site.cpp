@@ -42,7 +42,9 @@ QString padded(const QString& text, int cells) {
 // The table on standard output, the results beside the sheet, the exit status.
 int report(const QString& results, const site::RunHeading& heading, const QList<ResultRow>& rows,
            const Stop& stop, qint64 ms) {
-    const Language language = heading.language;
+    // The terminal's lines speak the program's language, whatever the
+    // sheet's (its results file speaks the sheet's).
+    const Language language = languageOfEnvironment();
     sayOut(QString());
     // The columns as wide as their widest cell, in terminal cells.
     const QStringList header{Ctl::tr("row"), Ctl::tr("address"), Ctl::tr("new address"),
@@ -77,17 +79,18 @@ int report(const QString& results, const site::RunHeading& heading, const QList<
     for (const auto& [count, result] :
          {std::pair{counts.stopped, RowResult::Stopped},
           std::pair{counts.newAddressAnswered, RowResult::NewAddressAnswered}})
-        if (count > 0) others += QStringLiteral(", %1 %2").arg(count).arg(site::fileWord(result));
+        if (count > 0)
+            others += Ctl::tr(", %1 %2").arg(count).arg(site::resultWord(result, language));
     const QString summary = Ctl::tr("%1 screens: %2 %3, %4 %5, %6 %7, %8 %9%10; %11 s")
                                 .arg(rows.size())
                                 .arg(counts.confirmed)
-                                .arg(site::fileWord(RowResult::Confirmed))
+                                .arg(site::resultWord(RowResult::Confirmed, language))
                                 .arg(counts.sent)
-                                .arg(site::fileWord(RowResult::Sent))
+                                .arg(site::resultWord(RowResult::Sent, language))
                                 .arg(counts.noReply)
-                                .arg(site::fileWord(RowResult::NoReply))
+                                .arg(site::resultWord(RowResult::NoReply, language))
                                 .arg(counts.notSent)
-                                .arg(site::fileWord(RowResult::NotSent))
+                                .arg(site::resultWord(RowResult::NotSent, language))
                                 .arg(others)
                                 .arg(double(ms) / 1000.0, 0, 'f', 1);
     // The results file is named only when it holds them.
@@ -290,7 +293,7 @@ int runSite(const QStringList& arguments) {
                 site::runFactsOf(heading, read, QStringLiteral("winscreenctl"), options.wait,
                                  int(rows.size())),
                 options.defaultPort);
-        const Language language = read.language();
+        const Language language = languageOfEnvironment(); // the terminal's, not the sheet's
         QElapsedTimer total;
         total.start();
         site::SiteRun run(options, [&](const site::Screen& s, const site::RowOutcome& o) {

@@ -253,9 +253,8 @@ void TestLanguage::sheetAndSimulatorInChinese() {
                                   QStringLiteral("--port"), line.portPath()},
                                  dir.path());
     QCOMPARE(site.status, 0);
-    QVERIFY2(
-        site.out.contains(QStringLiteral("1 块屏：1 confirmed，0 sent，0 no reply，0 not sent")),
-        qPrintable(site.out));
+    QVERIFY2(site.out.contains(QStringLiteral("1 块屏：确认 1，已发送 0，无应答 0，未发送 0")),
+             qPrintable(site.out));
     const QStringList header = site.out.split(u'\n').filter(
         QRegularExpression(QStringLiteral("^行 +地址 +新地址 +结果 +说明$")));
     QVERIFY2(header.size() == 1, qPrintable(site.out));
@@ -277,6 +276,23 @@ void TestLanguage::sheetAndSimulatorInChinese() {
                  log.contains(QStringLiteral("-> 已存储并显示在上行")),
              qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("-> 已接受：地址 1 的屏现在是地址 7")), qPrintable(log));
+
+    // The same Chinese sheet run by a program that speaks English: every
+    // line on the terminal in English (the results file speaks the sheet's).
+    QFile again(dir.filePath(QStringLiteral("again.csv")));
+    QVERIFY(again.open(QIODevice::WriteOnly));
+    QVERIFY(again.write("原屏地址,新屏地址\n7,8\n") > 0);
+    again.close();
+    const CtlRun english = ctlUnder(QStringLiteral("C.UTF-8"),
+                                    {QStringLiteral("site"), QStringLiteral("again.csv"),
+                                     QStringLiteral("--port"), line.portPath()},
+                                    dir.path());
+    QCOMPARE(english.status, 0);
+    QVERIFY2(english.out.contains(QStringLiteral("row 2: screen 7: confirmed (address 7 -> 8, ")) &&
+                 english.out.contains(
+                     QStringLiteral("1 screens: 1 confirmed, 0 sent, 0 no reply, 0 not sent")),
+             qPrintable(english.out));
+    QVERIFY2(!english.out.contains(QStringLiteral("确认")), qPrintable(english.out));
 }
 
 void TestLanguage::windowAndSimulatorSpeakTheLocale_data() {
