@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds winscreen and starts it. Installs the Debian packages it needs first.
 # On a machine without a USB or ACM serial adapter it also starts the simulated
-# screen winscreen-sim, whose port then stands in the tool's port list, and
+# screen winscreen-sim, whose port then stands in the tool's port list (its
+# window at the display's top right, the tool's window opening beside it), and
 # makes the window-number glyph files in WinNoPic when that folder is missing.
 #   WINSCREEN_SIM=1 ./run.sh   always start the simulated screen
 #   WINSCREEN_SIM=0 ./run.sh   never

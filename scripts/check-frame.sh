@@ -6,7 +6,7 @@
 # hints a border and a title and only moving, a minimise asked of the
 # window manager and a roll-up undone (the window is still shown, at its
 # size); started with a sheet, the hall window clear of the main window's
-# port row.
+# port row; started as run.sh starts it, beside the simulator's window.
 #   scripts/check-frame.sh [BUILD]     prints what it read; fails naming what differs
 #   FRAME_WM=xfwm4 scripts/check-frame.sh [BUILD]   the same under Xfce's compositing manager
 set -euo pipefail
@@ -154,3 +154,45 @@ for start in 1 2 3; do
   wait "$app" 2>/dev/null || true
 done
 echo "check-frame: the hall window clear of the port row on three starts with a sheet"
+
+# As run.sh starts them: the simulated screen, then the tool. The tool's
+# window opens beside the simulator's (which tells where it is), not over it.
+HOME="$work" "$build/src/sim/winscreen-sim" >"$work/sim.log" 2>&1 &
+sim=$!
+pids+=("$sim")
+simw=""
+for _ in $(seq 300); do
+  simw="$(xdotool search --onlyvisible --pid "$sim" 2>/dev/null | head -n 1 || true)"
+  [ -n "$simw" ] && xprop -id "$simw" _NET_FRAME_EXTENTS | grep -q = && break
+  sleep 0.1
+done
+[ -n "$simw" ] || fail "the simulator's window was not shown"
+sleep 2 # its place told
+HOME="$work" "$build/src/app/winscreen" >"$work/window.log" 2>&1 &
+app=$!
+pids+=("$app")
+main=""
+for _ in $(seq 600); do
+  main="$(xdotool search --onlyvisible --pid "$app" --name '双行窗口屏设置软件' 2>/dev/null | head -n 1 || true)"
+  [ -n "$main" ] && xprop -id "$main" _NET_FRAME_EXTENTS | grep -q = && break
+  sleep 0.1
+done
+[ -n "$main" ] || fail "the main window was not shown beside the simulator"
+sleep 1
+read -r sl st sr sb < <(outer "$simw")
+read -r ml mt mr mb < <(outer "$main")
+over_w=$(( (mr < sr ? mr : sr) - (ml > sl ? ml : sl) ))
+over_h=$(( (mb < sb ? mb : sb) - (mt > st ? mt : st) ))
+[ "$over_w" -lt 0 ] && over_w=0
+[ "$over_h" -lt 0 ] && over_h=0
+covered=$(( 100 * over_w * over_h / ((sr - sl) * (sb - st)) ))
+echo "simulator $sl,$st-$sr,$sb; main $ml,$mt-$mr,$mb; $covered % of the simulator's window under the main window"
+[ "$sl" -ge 0 ] && [ "$st" -ge 0 ] && [ "$sr" -le 1024 ] && [ "$sb" -le 768 ] ||
+  fail "the simulator's window is not wholly on the display"
+[ "$ml" -ge 0 ] && [ "$mt" -ge 0 ] && [ "$mr" -le 1024 ] && [ "$mb" -le 768 ] ||
+  fail "the main window is not wholly on the display beside the simulator"
+# Its screen's picture (the upper half of its window) in sight.
+if [ "$mr" -gt "$sl" ] && [ "$ml" -lt "$sr" ] && [ "$mt" -lt "$(( st + (sb - st) / 2 ))" ]; then
+  fail "the main window stands over the simulator's screen"
+fi
+echo "check-frame: the main window beside the simulator's as run.sh starts them"

@@ -6,9 +6,9 @@
 #include "app/faces.h"
 #include "app/hallwindow.h"
 #include "app/logwindow.h"
-#include "app/placement.h"
 #include "app/portfaults.h"
 #include "app/widgets.h"
+#include "desktop/placement.h"
 #include "files/safefile.h"
 #include "files/versioninfo.h"
 #include "keyboard/keytables.h"
@@ -254,7 +254,9 @@ void TForm1::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     if (m_placedInFrame || !isVisible() || frameGeometry().size() == size()) return;
     m_placedInFrame = true;
-    setOuterHeightCentred(outerHeight());
+    // Centred again by its frame as drawn; a window placed beside another
+    // copy's (or the simulator's) stays where it was placed.
+    if (!property(PlacedAmongOthers).toBool()) setOuterHeightCentred(outerHeight());
     // The hall window asked for at start, beside the window where it now stays.
     if (m_hallSheetWhenPlaced)
         QTimer::singleShot(0, this, [this] {

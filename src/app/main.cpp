@@ -3,10 +3,10 @@
 #include "app/dialogs.h"
 #include "app/form1.h"
 #include "app/hallwindow.h"
-#include "app/placement.h"
 #include "base/language.h"
 #include "base/qtoptions.h"
 #include "base/signalwatch.h"
+#include "desktop/placement.h"
 #include "files/safefile.h"
 #include "serial/portlist.h"
 

@@ -1,6 +1,7 @@
 // winscreen-sim: a two-line LED window screen on a serial line, for working,
 // training and testing without hardware.
 
+#include "desktop/placement.h"
 #include "protocol/recognise.h"
 #include "serial/portlist.h"
 #include "sim/line.h"
@@ -18,7 +19,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QScreen>
 
 #include <csignal>
 #include <cstdio>
@@ -320,8 +323,24 @@ int run(const SimOptions& o) {
     const SignalWatch watch([](int) { QCoreApplication::quit(); }, {SIGHUP});
 
     std::unique_ptr<SimWindow> window;
+    // Its window goes beside the tool's windows (and other simulators'), and
+    // tells them where it is, so that the tool's window opens beside it.
+    std::unique_ptr<WindowRegistry> windows;
     if (!o.headless) {
         window = std::make_unique<SimWindow>(sim);
+        windows = std::make_unique<WindowRegistry>(windowRegistryFolder(
+            simulatorPortFolder(), QGuiApplication::platformName(),
+            qEnvironmentVariable(QGuiApplication::platformName() == QLatin1String("wayland")
+                                     ? "WAYLAND_DISPLAY"
+                                     : "DISPLAY")));
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            // Alone on the desktop, it takes the top right corner: the centre
+            // is where the tool's window opens.
+            const QRect area = screen->availableGeometry();
+            if (windows->others().isEmpty())
+                window->move(area.right() - framedSizeOf(window.get()).width() + 1, area.top());
+            new WindowTracker(window.get(), *windows, area);
+        }
         window->show();
     }
     const int rc = QApplication::exec();

@@ -79,8 +79,9 @@ SimWindow::SimWindow(ScreenSimulator& sim, QWidget* parent)
     connect(&sim, &ScreenSimulator::screenChanged, this, &SimWindow::showState);
     connect(&sim, &ScreenSimulator::logged, this, &SimWindow::showState);
     showState();
-    // As large as it likes, within the display it opens on.
-    QSize size(900, 520);
+    // Room for a screen's picture and a few lines of its log, small enough
+    // to stand beside the tool's window; within the display it opens on.
+    QSize size(600, 400);
     if (const QScreen* shown = screen())
         size = size.boundedTo(shown->availableGeometry().size() * 9 / 10);
     resize(size);

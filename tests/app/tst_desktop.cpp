@@ -4,8 +4,8 @@
 
 #include "app/hallwindow.h"
 #include "app/logwindow.h"
-#include "app/placement.h"
 #include "app/widgets.h"
+#include "desktop/placement.h"
 #include "support/files.h"
 #include "support/testwindow.h"
 
@@ -593,7 +593,10 @@ void TestDesktop::registryOfRunningCopies() {
         w.form.move(alone);
         new WindowTracker(&w.form, registry, work);
         QVERIFY(w.form.pos() != alone);
-        QCOMPARE(w.form.pos(), placeAmong(work, w.form.frameGeometry().size(), registry.others()));
+        // Placed with room for the frame a window manager will draw, and
+        // left there when the form is framed (not centred over the other).
+        QCOMPARE(w.form.pos(), placeAmong(work, framedSizeOf(&w.form), registry.others()));
+        QVERIFY(w.form.property(PlacedAmongOthers).toBool());
         // Shown, it tells the next copy where it is.
         w.form.show();
         const QString own =

@@ -55,9 +55,18 @@ private:
     QString m_own;
 };
 
+// The size of a window's frame; before a window manager has framed it, its
+// size with room for the frame one will draw (a title bar and borders), so
+// that a window placed by it stays wholly in the work area once framed.
+QSize framedSizeOf(const QWidget* window);
+
+// The property a window placed among the others' windows is given (true), so
+// that its own first placement leaves it there.
+inline constexpr char PlacedAmongOthers[] = "winscreenPlacedAmongOthers";
+
 // Places a program's main window among the other copies' windows before it
-// is first shown, and keeps the registry told where it is (when shown, and
-// a moment after it was moved).
+// is first shown (setting PlacedAmongOthers), and keeps the registry told
+// where it is (when shown, and a moment after it was moved).
 class WindowTracker : public QObject {
     Q_OBJECT
 public:

@@ -1,4 +1,4 @@
-#include "app/placement.h"
+#include "desktop/placement.h"
 
 #include "files/safefile.h"
 
@@ -163,12 +163,19 @@ void WindowRegistry::publish(const QRect& window) {
                 {false, false});
 }
 
+QSize framedSizeOf(const QWidget* window) {
+    const QSize frame = window->frameGeometry().size();
+    return frame != window->size() ? frame : frame + QSize(10, 40);
+}
+
 WindowTracker::WindowTracker(QWidget* window, WindowRegistry& registry, const QRect& workArea)
     : QObject(window)
     , m_window(window)
     , m_registry(registry) {
-    if (const QList<QRect> others = registry.others(); !others.isEmpty())
-        window->move(placeAmong(workArea, window->frameGeometry().size(), others));
+    if (const QList<QRect> others = registry.others(); !others.isEmpty()) {
+        window->move(placeAmong(workArea, framedSizeOf(window), others));
+        window->setProperty(PlacedAmongOthers, true);
+    }
     m_settle.setSingleShot(true);
     m_settle.setInterval(250);
     connect(&m_settle, &QTimer::timeout, this,
