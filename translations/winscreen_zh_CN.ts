@@ -762,6 +762,10 @@ Qt 的选项，与每个 Qt 程序一样：
         <source>success reply cut short (%1 of %2 bytes)</source>
         <translation>修改成功应答不完整（%1/%2 字节）</translation>
     </message>
+    <message>
+        <source>; </source>
+        <translation>；</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::TrafficLog</name>
@@ -1841,6 +1845,23 @@ interrupted by SIGINT, SIGTERM.
         <source>, %1 %2</source>
         <translation>，%2 %1</translation>
     </message>
+    <message>
+        <source>: </source>
+        <translation>：</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>，</translation>
+    </message>
+    <message>
+        <source>; </source>
+        <translation>；</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>a count and its result</comment>
+        <translation>%2 %1</translation>
+    </message>
 </context>
 <context>
     <name>winscreen::record::RecordWords</name>
@@ -2612,6 +2633,10 @@ interrupted by SIGINT, SIGTERM.
     <message>
         <source>it has no rows</source>
         <translation>它没有行</translation>
+    </message>
+    <message>
+        <source>; </source>
+        <translation>；</translation>
     </message>
 </context>
 </TS>

@@ -22,14 +22,21 @@ QString countsWords(const record::RunFacts& run) {
     QStringList parts;
     for (auto it = run.counts.cbegin(); it != run.counts.cend(); ++it) {
         rows += it.value();
-        parts << QStringLiteral("%1 %2").arg(it.value()).arg(it.key());
+        // The record keeps the results files' words; said in the program's.
+        const site::RowResult result = site::resultOfWord(it.key());
+        parts << Ctl::tr("%1 %2", "a count and its result")
+                     .arg(it.value())
+                     .arg(result == site::RowResult::NotRun
+                              ? it.key()
+                              : site::resultWord(result, languageOfEnvironment()));
     }
     QString words = Ctl::tr("%1 of %2 rows").arg(rows).arg(run.rowsPlanned);
-    if (!parts.isEmpty()) words += QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+    // The punctuation of the program's language ("：" "，" "；" in Chinese).
+    if (!parts.isEmpty()) words += Ctl::tr(": ") + parts.join(Ctl::tr(", "));
     if (!run.ended.isValid())
         words += Ctl::tr("; never ended (killed, or still running)");
     else if (!run.stopWords.isEmpty())
-        words += QStringLiteral("; ") + run.stopWords;
+        words += Ctl::tr("; ") + run.stopWords;
     return words;
 }
 

@@ -147,7 +147,7 @@ QString replies(const QByteArray& d, TrafficKind* kind) {
     }
     if (parts.size() > 1)
         return TrafficDecoder::tr("%1 replies: ").arg(parts.size()) +
-               parts.join(QStringLiteral("; "));
+               parts.join(TrafficDecoder::tr("; "));
     return parts.value(0, TrafficDecoder::tr("empty"));
 }
 

@@ -141,7 +141,8 @@ QList<QStringList> resultsTable(const RunHeading& h, const QList<ResultRow>& row
     if (h.runId > 0) table << QStringList{words("run", "运行"), QString::number(h.runId)};
     table << QStringList{words("date", "日期"),
                          h.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t"))};
-    table << QStringList{words("port", "通讯口"), h.ports.join(QStringLiteral("; "))};
+    table << QStringList{words("port", "通讯口"),
+                         h.ports.join(zh ? QStringLiteral("；") : QStringLiteral("; "))};
     table << QStringList{words("sheet", "表格"),
                          h.workbookSheet.isEmpty()
                              ? h.sheet

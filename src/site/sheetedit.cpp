@@ -289,7 +289,7 @@ SheetSave saveSheet(CheckedSheet& sheet) {
     if (!differ->isEmpty())
         return refused(Site::tr("it would not read back as the cells shown (%1); nothing was "
                                 "written")
-                           .arg(differ->join(QStringLiteral("; "))));
+                           .arg(differ->join(Site::tr("; "))));
     const SheetFileWrite saved = replaceSheetFile(sheet.path, *bytes, sheet.form.digest);
     if (!saved.ok) {
         if (saved.changedMeanwhile)

@@ -198,7 +198,7 @@ RunResults SiteRun::run(const QString& sheet, const QList<Screen>& rows) {
         if (!line.openFault.isEmpty()) results.linesNotOpened << line.openFault;
     }
     if (!results.stop.stopped() && !lost.isEmpty())
-        results.stop = {Stop::Cause::LostPort, 0, lost.join(QStringLiteral("; "))};
+        results.stop = {Stop::Cause::LostPort, 0, lost.join(Site::tr("; "))};
     return results;
 }
 

@@ -293,6 +293,16 @@ void TestLanguage::sheetAndSimulatorInChinese() {
                      QStringLiteral("1 screens: 1 confirmed, 0 sent, 0 no reply, 0 not sent")),
              qPrintable(english.out));
     QVERIFY2(!english.out.contains(QStringLiteral("确认")), qPrintable(english.out));
+
+    // The record's runs said in each language, its punctuation too.
+    const CtlRun chineseRuns =
+        ctlUnder(QStringLiteral("zh_CN.UTF-8"), {QStringLiteral("record")}, dir.path());
+    QVERIFY2(chineseRuns.out.contains(QStringLiteral("1 行中的 1 行：确认 1")),
+             qPrintable(chineseRuns.out));
+    const CtlRun englishRuns =
+        ctlUnder(QStringLiteral("C.UTF-8"), {QStringLiteral("record")}, dir.path());
+    QVERIFY2(englishRuns.out.contains(QStringLiteral("1 of 1 rows: 1 confirmed")),
+             qPrintable(englishRuns.out));
 }
 
 void TestLanguage::windowAndSimulatorSpeakTheLocale_data() {
