@@ -136,6 +136,15 @@ start_window() { # [ARGS]: starts winscreen in a working folder of its own, sets
   xdotool windowmove "$win" 0 0
   sleep 0.8
 }
+run_hall() { # clicks the hall window's 运行 (the first button of its bottom row), waits for the run
+  sleep 0.5
+  local hall_h
+  read -r _ _ _ hall_h < <(geometry "$hall")
+  xdotool mousemove --window "$hall" "$((40 * scale))" "$((hall_h - 18 * scale))" click 1
+  sleep 16 # the missing screen: four tries of 3 s
+  xdotool mousemove --window "$hall" 1 1 # no pointer's tip over the rows
+  sleep 0.5
+}
 open_port() { # PORT
   type_into "$win" ComboBox1 "$1"
   click "$win" OpenCom
@@ -283,13 +292,47 @@ hall="$(window_named "$win_pid" 现场批量设置)"
 xdotool windowmove "$win" 0 0
 xdotool windowmove "$hall" 0 "$(($(geometry "$win" | cut -d' ' -f4) + 4))"
 open_port "$sim_port"
-key "$hall" Return  # the focus is on the rows once the sheet is read: nothing runs
-key "$hall" Tab     # to 运行
-key "$hall" Return
-sleep 16            # the missing screen: four tries of 3 s
+key "$hall" Return # the focus is on the rows once the sheet is read: nothing runs
+run_hall
 shot "$hall" "$docs/hall-zh.png"
 stop "$win_pid"
 stop "$sim_pid"
+ui=C.UTF-8
+
+# 7c. The hall window after a run on the full template (every column the
+# window has), at 1x and 2x, in the light palette and the dark one: the
+# results beside the rows' numbers, the detail under the table.
+"$ctl" template "$work/run/full.csv" >/dev/null
+{
+  head -n 1 "$work/run/full.csv"
+  row=$(sed -n 2p "$work/run/full.csv")
+  for a in 1 2 3 4 300; do
+    # The example row with its addresses: old a, new a+10 (300 is refused).
+    echo "$row" | awk -F, -v OFS=, -v a="$a" '{ $2 = a; $3 = a + 10; print }'
+  done
+} >"$work/run/full-hall.csv"
+rm -f "$work/run/full.csv"
+ui=zh_CN.UTF-8
+for look in 1x 1x-dark 2x 2x-dark; do
+  start_sim --headless --address 1,2,3
+  scale=1
+  case "$look" in 2x*) scale=2 && export QT_SCALE_FACTOR=2 ;; esac
+  case "$look" in *dark) export QT_QPA_PLATFORMTHEME=qt6ct ;; esac
+  start_window --sheet full-hall.csv
+  win="$(window_named "$win_pid" 双行窗口屏)"
+  hall="$(window_named "$win_pid" 现场批量设置)"
+  # The port opened on the main window, the hall window out of its way meanwhile.
+  xdotool windowmove "$win" 0 0
+  xdotool windowmove "$hall" 0 "$(($(geometry "$win" | cut -d' ' -f4) + 4))"
+  open_port "$sim_port"
+  xdotool windowmove "$hall" 0 0
+  run_hall
+  shot "$hall" "$docs/hall-full-$look.png"
+  stop "$win_pid"
+  stop "$sim_pid"
+  unset QT_SCALE_FACTOR QT_QPA_PLATFORMTHEME
+done
+scale=1
 ui=C.UTF-8
 
 # 7b. That run's handover report, as the customer gets it: the first page of

@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace winscreen {
 
@@ -82,7 +84,11 @@ void Ui_HallWindow::setupUi(QWidget* window) {
     FindEdit->setAccessibleName(QStringLiteral("查找地址或窗口号"));
     FindEdit->setPlaceholderText(QStringLiteral("地址或窗口号，回车找下一行"));
     FindEdit->setClearButtonEnabled(true);
-    FindEdit->setMinimumWidth(FindEdit->fontMetrics().horizontalAdvance(u'M') * 14);
+    // Its hint whole, with room for the clear button.
+    FindEdit->setMinimumWidth(
+        std::max(FindEdit->fontMetrics().horizontalAdvance(u'M') * 14,
+                 FindEdit->fontMetrics().horizontalAdvance(FindEdit->placeholderText()) +
+                     FindEdit->fontMetrics().height() * 2 + 8));
     FindLabel = new QLabel(QStringLiteral("查找(&F)："), window);
     FindLabel->setBuddy(FindEdit);
 

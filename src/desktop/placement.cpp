@@ -105,7 +105,10 @@ QRect placeBeside(const QRect& workArea, const QSize& preferred, const QSize& mi
             at.setY(best.bottom() + 1 - size.height());
         return QRect(at, size);
     }
-    return QRect(placeAmong(workArea, preferred, {mainFrame}), preferred);
+    // No room beside: over the main window, no larger than the work area
+    // (a display that the preferred size overflows, as at 2x on a small one).
+    const QSize size = preferred.boundedTo(workArea.size()).expandedTo(minimum);
+    return QRect(placeAmong(workArea, size, {mainFrame}), size);
 }
 
 QString windowRegistryFolder(const QString& base, const QString& platform, const QString& display) {

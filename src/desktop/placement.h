@@ -25,7 +25,7 @@ QPoint placeAmong(const QRect& workArea, const QSize& size, const QList<QRect>& 
 // minimum (the roomiest, the companion no larger than preferred); else a
 // side of keepClear (the part of the main window that must stay in sight:
 // its port row and status bar) with such room; else, where nothing has
-// room, placeAmong's place at the preferred size.
+// room, placeAmong's place at the preferred size bounded by the work area.
 QRect placeBeside(const QRect& workArea, const QSize& preferred, const QSize& minimum,
                   const QRect& mainFrame, const QRect& keepClear);
 

@@ -616,18 +616,23 @@ void TestDesktop::registryOfRunningCopies() {
 void TestDesktop::hallWindowBesideTheMain_data() {
     QTest::addColumn<QRect>("work");
     QTest::addColumn<bool>("roomBeside"); // the main window stays wholly in sight
+    QTest::addColumn<bool>("roomAtAll");  // its port row and status bar do
     // The work areas of laptop screens (panels taken off), in the units the
     // windows are placed in: 2x on 2560 x 1600 is 1280 x 800.
-    QTest::newRow("1920x1080 at 1x") << QRect(0, 0, 1920, 1040) << true;
-    QTest::newRow("1920x1200 at 1x") << QRect(0, 27, 1920, 1173) << true;
-    QTest::newRow("2560x1600 at 2x") << QRect(0, 0, 1280, 770) << false;
-    QTest::newRow("1366x768 at 1x") << QRect(0, 0, 1366, 728) << false;
-    QTest::newRow("2560x1600 at 1.5x") << QRect(0, 0, 1707, 1040) << false;
+    QTest::newRow("1920x1080 at 1x") << QRect(0, 0, 1920, 1040) << true << true;
+    QTest::newRow("1920x1200 at 1x") << QRect(0, 27, 1920, 1173) << true << true;
+    QTest::newRow("2560x1600 at 2x") << QRect(0, 0, 1280, 770) << false << true;
+    QTest::newRow("1366x768 at 1x") << QRect(0, 0, 1366, 728) << false << true;
+    QTest::newRow("2560x1600 at 1.5x") << QRect(0, 0, 1707, 1040) << false << true;
+    // No room anywhere: over the main window, yet wholly on the display (it
+    // once kept its preferred 980 x 600, wider than 900).
+    QTest::newRow("1800x1400 at 2x") << QRect(0, 0, 900, 700) << false << false;
 }
 
 void TestDesktop::hallWindowBesideTheMain() {
     QFETCH(QRect, work);
     QFETCH(bool, roomBeside);
+    QFETCH(bool, roomAtAll);
     // The main window centred, as it opens; its port row and status bar are
     // its bottom 100 pixels.
     const QSize mainSize(699, 426 + 34);
@@ -641,7 +646,7 @@ void TestDesktop::hallWindowBesideTheMain() {
                                                  .arg(hall.width())
                                                  .arg(hall.height())));
     QVERIFY(hall.width() >= minimum.width() && hall.height() >= minimum.height());
-    QVERIFY(!hall.intersects(keepClear));
+    if (roomAtAll) QVERIFY(!hall.intersects(keepClear));
     if (roomBeside) QVERIFY(!hall.intersects(main));
 }
 
