@@ -10,6 +10,9 @@
 //
 // Run: build/bench/bench_startup [RUNS [TOOL]]   (an Xvfb of its own when DISPLAY
 // is not set; TOOL another build's winscreen, to compare before and after)
+//      build/bench/bench_startup --trace [RUNS [TOOL]]   where the tool's start
+// goes, stage by stage (WINSCREEN_STARTUP_TRACE): each stage's median moment
+// and median step from the one before, the process's own start the first.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -87,7 +91,10 @@ void drain(Display* x) {
     }
 }
 
-bool startOnce(Display* x, const std::string& program, const QString& folder, Start& out) {
+// traceFile: where the program's standard error goes, the trace asked of it
+// (WINSCREEN_STARTUP_TRACE: the moment it was made); empty: nowhere, no trace.
+bool startOnce(Display* x, const std::string& program, const QString& folder, Start& out,
+               const std::string& traceFile = {}) {
     drain(x);
     std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
@@ -95,11 +102,21 @@ bool startOnce(Display* x, const std::string& program, const QString& folder, St
     const std::string dir = folder.toStdString();
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2,
+                                     traceFile.empty() ? "/dev/null" : traceFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const auto t0 = Clock::now();
+    if (!traceFile.empty())
+        setenv(
+            "WINSCREEN_STARTUP_TRACE",
+            std::to_string(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count())
+                .c_str(),
+            1);
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    unsetenv("WINSCREEN_STARTUP_TRACE");
     if (spawned != 0) return false;
     const bool mapped = waitForMap(x, 20000);
     const auto t1 = Clock::now();
@@ -154,9 +171,50 @@ std::unique_ptr<QProcess> ownServer() {
     return nullptr;
 }
 
+// The stages of one traced start: (stage, moment in ms), in their order.
+std::vector<std::pair<std::string, double>> stagesOf(const QString& file) {
+    std::vector<std::pair<std::string, double>> stages;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return stages;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        // "startup   41.2 ms   +3.1 ms  stage"
+        if (!line.startsWith("startup ")) continue;
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() < 6) continue;
+        const double at = words[1].toDouble();
+        stages.emplace_back(
+            line.mid(line.indexOf("ms  ", line.indexOf("ms") + 2) + 4).toStdString(), at);
+    }
+    return stages;
+}
+
+// Each stage's median moment and median step, over the starts traced.
+void printTrace(const std::vector<std::vector<std::pair<std::string, double>>>& starts) {
+    if (starts.empty()) return;
+    const auto& first = starts.front();
+    std::printf("the tool's start, stage by stage (median of %zu starts; ms from the process "
+                "being made):\n",
+                starts.size());
+    std::printf("%9s %9s  %s\n", "at", "step", "stage");
+    for (size_t i = 0; i < first.size(); ++i) {
+        std::vector<double> at, step;
+        for (const auto& s : starts)
+            if (i < s.size() && s[i].first == first[i].first) {
+                at.push_back(s[i].second);
+                step.push_back(s[i].second - (i > 0 ? s[i - 1].second : 0));
+            }
+        std::printf("%9.1f %9.1f  %s\n", median(at), median(step), first[i].first.c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const bool traced = argc > 1 && std::string(argv[1]) == "--trace";
+    if (traced) {
+        --argc;
+        ++argv;
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
     std::unique_ptr<QProcess> server;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -184,6 +242,27 @@ int main(int argc, char* argv[]) {
     const std::string label = ONELABEL_PATH;
     Figures toolFigures, labelFigures;
     Start s;
+    if (traced) {
+        startOnce(x, tool, folder.path(), s); // warm, not counted
+        const std::string file = folder.filePath(QStringLiteral("trace.txt")).toStdString();
+        std::vector<std::vector<std::pair<std::string, double>>> starts;
+        for (int run = 0; run < runs; ++run) {
+            if (!startOnce(x, tool, folder.path(), s, file)) {
+                std::fprintf(stderr, "bench_startup: the tool did not map a window\n");
+                return 1;
+            }
+            auto stages = stagesOf(QString::fromStdString(file));
+            stages.emplace_back("map event (the X server's)", s.ms);
+            starts.push_back(std::move(stages));
+        }
+        XCloseDisplay(x);
+        if (server) {
+            server->terminate();
+            server->waitForFinished(5000);
+        }
+        printTrace(starts);
+        return 0;
+    }
     // One start of each first, not counted: the disk cache and fontconfig's cache warm.
     startOnce(x, label, folder.path(), s);
     startOnce(x, tool, folder.path(), s);

@@ -8,6 +8,7 @@
 #include "app/logwindow.h"
 #include "app/portfaults.h"
 #include "app/widgets.h"
+#include "base/startuptrace.h"
 #include "desktop/placement.h"
 #include "files/safefile.h"
 #include "files/versioninfo.h"
@@ -90,16 +91,20 @@ TForm1::TForm1(const Places& places, QWidget* parent)
     , m_places(places)
     , m_firstPorts(availablePortsAside())
     , m_dialogs(std::make_unique<QtDialogs>(this)) {
+    startupStage("form: port list asked aside");
     ComPort->setObjectName(QStringLiteral("ComPort"));
     installAccessibleRoles();
     m_link.addObserver(&m_traffic);
     m_radio.observers().add(&m_traffic);
+    startupStage("form: accessible roles");
     setupUi(this);
+    startupStage("form: controls made");
     connect(&m_traffic, &TrafficLog::logFileFailed, this, [this](const QString& reason) {
         // Panel 0 is narrow: the reason; the log window names the file too.
         StatusBar1->setPanelText(0, QStringLiteral("记录文件写入失败：") + reason);
     });
     connectHandlers();
+    startupStage("form: handlers");
     guarded([this] { FormCreate(this); });
     m_focusRing = new TFocusRing(this);
 }
@@ -212,6 +217,12 @@ bool TForm1::event(QEvent* event) {
         StatusBar1->setPanelText(0, static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        const bool done = QWidget::event(event);
+        startupStage("first paint");
+        return done;
+    }
     return QWidget::event(event);
 }
 
@@ -289,7 +300,9 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::FormCreate(QObject*) {
     fillPortList();
+    startupStage("form: port list");
     settings = loadSettings(TIniFile(m_places.settingsFile()));
+    startupStage("form: Setup.ini");
     Edit20->setText(settings.ShowString1);
     Edit2->setText(settings.ShowString3);
     Edit1->setText(settings.ShowString2);
@@ -307,6 +320,7 @@ void TForm1::FormCreate(QObject*) {
     }
     Panel1->hide();
     buildKeys();
+    startupStage("form: keyboard's keys");
     const QString version = fileVersionText(m_places.versionFile());
     StatusBar1->setPanelWidth(0, 300);
     StatusBar1->setPanelWidth(1, 200);
@@ -320,6 +334,7 @@ void TForm1::FormCreate(QObject*) {
         StatusBar1->setPanelText(0, hint);
     StatusBar1->setPanelText(1, QStringLiteral("版本号：V") + version);
     StatusBar1->setPanelText(2, QStringLiteral("技术支持：") + settings.Telephone);
+    startupStage("form: version and status bar");
     RadioButton1->setChecked(true);
     RadioButton3->setChecked(true); // runs the dual-colour board switch
     setIndicator(ClosedColour);

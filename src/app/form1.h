@@ -184,6 +184,7 @@ private:
     std::unique_ptr<Dialogs> m_dialogs;
     bool m_exiting = false;
     bool m_placedInFrame = false;                 // centred again once its frame was known
+    bool m_painted = false;                       // the first paint, for the start-up trace
     std::optional<QString> m_hallSheetWhenPlaced; // the hall window waits for that
     QString m_portFaultShown; // the port fault panel 0 shows, until an open succeeds
     std::optional<QString> m_openSuccessText; // the success box's text while it is open

@@ -1,5 +1,7 @@
 #include "app/form1_ui.h"
 
+#include "base/startuptrace.h"
+
 #include "app/faces.h"
 #include "app/widgets.h"
 #include "link/fields.h"
@@ -61,9 +63,13 @@ void Ui_Form1::setupUi(QWidget* form) {
     groupFont = kaiti(19, true);
     bottomLabelFont = kaiti(19);
     portFont = msSansSerif(12);
+    winscreen::startupStage("ui: caption, fonts substituted");
     setupParameterGroup(form);
+    winscreen::startupStage("ui: parameter group");
     setupTestGroup(form);
+    winscreen::startupStage("ui: test group");
     setupBottomRow(form);
+    winscreen::startupStage("ui: bottom row");
     nameForScreenReaders();
 }
 

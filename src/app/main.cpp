@@ -6,6 +6,7 @@
 #include "base/language.h"
 #include "base/qtoptions.h"
 #include "base/signalwatch.h"
+#include "base/startuptrace.h"
 #include "desktop/placement.h"
 #include "files/safefile.h"
 #include "serial/portlist.h"
@@ -17,6 +18,7 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QScreen>
+#include <QWindow>
 
 #include <csignal>
 #include <cstdio>
@@ -176,10 +178,28 @@ std::thread readFontConfigurationAside() {
     return {};
 }
 
+// Tells the start-up trace when the window it watches is first exposed
+// (mapped and drawn on).
+class ExposeStage : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && !m_seen &&
+            static_cast<QWindow*>(watched)->isExposed()) {
+            m_seen = true;
+            winscreen::startupStage("exposed (mapped)");
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
 // The main window (and the hall window when a sheet is given) until the
 // program ends; its exit status.
 int runWindows(const QString& logFile, const QString& sheet) {
     winscreen::TForm1 form;
+    winscreen::startupStage("main window made");
     if (!logFile.isEmpty()) {
         if (const winscreen::FileWrite opened = form.trafficLog().setLogFile(logFile); !opened.ok) {
             std::fprintf(stderr, "%s\n",
@@ -199,7 +219,12 @@ int runWindows(const QString& logFile, const QString& sheet) {
     // Ctrl+C, kill and a closed terminal end the program as 退出程序 does:
     // the port closed, its lock and exclusive mode released.
     const winscreen::SignalWatch watch([&form](int) { form.Button3Click(nullptr); }, {SIGHUP});
+    winscreen::startupStage("placement and signal watch");
     form.show();
+    winscreen::startupStage("shown (asked to be mapped)");
+    // The window is mapped when it is first exposed.
+    ExposeStage exposed;
+    if (QWindow* window = form.windowHandle()) window->installEventFilter(&exposed);
     if (!sheet.isEmpty()) form.showHallWindowWhenPlaced(sheet);
     return QApplication::exec();
 }
@@ -207,6 +232,7 @@ int runWindows(const QString& logFile, const QString& sheet) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    winscreen::startupStage("main");
     QCoreApplication::setApplicationName(QStringLiteral("winscreen"));
     QCoreApplication::setApplicationVersion(QStringLiteral(WINSCREEN_VERSION));
     int status = 0;
@@ -215,13 +241,17 @@ int main(int argc, char* argv[]) {
     const std::optional<QString> logFile =
         readArguments(argc, argv, &status, &styleGiven, &sheet, &record);
     if (!logFile) return status;
+    winscreen::startupStage("arguments read (the display looked for)");
     winscreen::THallWindow::useRecord(record);
     std::thread fontConfiguration = readFontConfigurationAside();
     QApplication app(argc, argv);
+    winscreen::startupStage("application (display, platform plugin)");
     if (fontConfiguration.joinable()) fontConfiguration.join();
+    winscreen::startupStage("font configuration read");
     // Qt's own texts (the boxes' buttons, the file dialog) and the log
     // window follow the locale; the window's texts are Chinese in every one.
     winscreen::installTranslations(app, winscreen::languageOfEnvironment());
+    winscreen::startupStage("translations");
     // The program's name where a desktop shows one is "双行屏测试" (the
     // desktop entry, which the task bar takes); no display name is set, since
     // Qt would add it to every window's caption.
@@ -236,6 +266,7 @@ int main(int argc, char* argv[]) {
         icon.addPixmap(QPixmap::fromImageReader(&reader));
     }
     QApplication::setWindowIcon(icon);
+    winscreen::startupStage("style and icon");
     const int rc = runWindows(*logFile, sheet);
     // A sheet still being read when the windows closed is not waited for:
     // the process ends here, its files and port already closed.

@@ -21,7 +21,7 @@ struct HostLookup::State {
     mutable std::mutex mutex;
     std::condition_variable answered;
     Status status = Status::Pending;
-    QList<QHostAddress> addresses;
+    QList<NetAddress> addresses;
     QString failure;
 };
 
@@ -29,7 +29,7 @@ namespace {
 
 struct Resolved {
     HostLookup::Status status = HostLookup::Status::Failed;
-    QList<QHostAddress> addresses;
+    QList<NetAddress> addresses;
     QString failure;
 };
 
@@ -38,8 +38,10 @@ struct Resolved {
 Resolved resolve(const QString& host) {
     const QHostInfo info = QHostInfo::fromName(host);
     Resolved r;
-    for (const QHostAddress& address : info.addresses())
-        if (!address.isNull() && !r.addresses.contains(address)) r.addresses << address;
+    for (const QHostAddress& found : info.addresses())
+        if (const NetAddress address(found.toString());
+            !address.isNull() && !r.addresses.contains(address))
+            r.addresses << address;
     if (info.error() == QHostInfo::NoError && !r.addresses.isEmpty())
         r.status = HostLookup::Status::Found;
     else if (info.error() == QHostInfo::NoError || info.error() == QHostInfo::HostNotFound)
@@ -60,7 +62,7 @@ Resolved resolve(const QString& host) {
     const int error = ::getaddrinfo(name.constData(), nullptr, &hints, &found);
     Resolved r;
     for (const addrinfo* a = found; a; a = a->ai_next) {
-        const QHostAddress address(a->ai_addr);
+        const NetAddress address = NetAddress::fromSocketAddress(a->ai_addr);
         if (!address.isNull() && !r.addresses.contains(address)) r.addresses << address;
     }
     if (found) ::freeaddrinfo(found);
@@ -106,7 +108,7 @@ HostLookup::Status HostLookup::waitFor(int ms) const {
     return m_state->status;
 }
 
-QList<QHostAddress> HostLookup::addresses() const {
+QList<NetAddress> HostLookup::addresses() const {
     const std::lock_guard lock(m_state->mutex);
     return m_state->addresses;
 }

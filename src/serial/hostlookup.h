@@ -3,7 +3,8 @@
 // resolver runs on a thread of its own that nobody waits for, so a name
 // server that never answers holds neither the caller nor the program's exit.
 
-#include <QHostAddress>
+#include "serial/netaddress.h"
+
 #include <QList>
 #include <QString>
 
@@ -24,7 +25,7 @@ public:
     // Waits up to ms for the answer (woken by it, no polling); the status then.
     Status waitFor(int ms) const;
     // The addresses found, in the resolver's order.
-    QList<QHostAddress> addresses() const;
+    QList<NetAddress> addresses() const;
     // The resolver's words when it failed otherwise than "no such host".
     QString failure() const;
 

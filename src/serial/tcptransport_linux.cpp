@@ -22,7 +22,6 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QHostAddress>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -93,15 +92,15 @@ public:
         QElapsedTimer clock;
         clock.start();
 
-        QList<QHostAddress> addresses;
-        if (const QHostAddress literal(address->host); !literal.isNull()) {
+        QList<NetAddress> addresses;
+        if (const NetAddress literal(address->host); !literal.isNull()) {
             addresses << literal;
         } else {
             const PortOpenResult looked = lookUp(address->host, clock, addresses);
             if (!looked.ok()) return looked;
         }
         PortOpenResult connected{PortFault::TimedOut, {}};
-        for (const QHostAddress& host : addresses) {
+        for (const NetAddress& host : addresses) {
             connected = connectTo(host, address->port, clock);
             if (connected.ok() || connected.fault == PortFault::Interrupted ||
                 clock.elapsed() >= ConnectMs)
@@ -276,7 +275,7 @@ private:
 
     // The server's name, within the connect time.
     PortOpenResult lookUp(const QString& host, const QElapsedTimer& clock,
-                          QList<QHostAddress>& addresses) {
+                          QList<NetAddress>& addresses) {
         const HostLookup lookup(host);
         waitUntil(int(std::max<qint64>(ConnectMs - clock.elapsed(), 0)),
                   [&] { return lookup.status() != HostLookup::Status::Pending; });
@@ -294,25 +293,10 @@ private:
         return {};
     }
 
-    PortOpenResult connectTo(const QHostAddress& host, quint16 port, const QElapsedTimer& clock) {
+    PortOpenResult connectTo(const NetAddress& host, quint16 port, const QElapsedTimer& clock) {
         dropSocket();
         sockaddr_storage to{};
-        socklen_t size = 0;
-        if (host.protocol() == QAbstractSocket::IPv6Protocol) {
-            auto* in6 = reinterpret_cast<sockaddr_in6*>(&to);
-            in6->sin6_family = AF_INET6;
-            in6->sin6_port = htons(port);
-            const Q_IPV6ADDR bytes = host.toIPv6Address();
-            std::memcpy(&in6->sin6_addr, bytes.c, 16);
-            in6->sin6_scope_id = host.scopeId().toUInt();
-            size = sizeof(sockaddr_in6);
-        } else {
-            auto* in4 = reinterpret_cast<sockaddr_in*>(&to);
-            in4->sin_family = AF_INET;
-            in4->sin_port = htons(port);
-            in4->sin_addr.s_addr = htonl(host.toIPv4Address());
-            size = sizeof(sockaddr_in);
-        }
+        const socklen_t size = host.toSocketAddress(port, &to);
         m_fd = ::socket(to.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (m_fd < 0) return {PortFault::Other, errnoText(errno)};
         if (::connect(m_fd, reinterpret_cast<sockaddr*>(&to), size) != 0 && errno != EINPROGRESS) {

@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QHostAddress>
 
 #include <memory>
 
@@ -22,22 +21,16 @@ namespace {
 // "127.0.0.1" are one server). Its keys find the line already reaching it in
 // one look-up, however many lines.
 struct Reach {
-    QString device;                // a device's real path; empty for a server
-    QList<QHostAddress> addresses; // a server's
+    QString device;              // a device's real path; empty for a server
+    QList<NetAddress> addresses; // a server's
     quint16 serverPort = 0;
     QStringList keys() const {
         if (!device.isEmpty()) return {QStringLiteral("device ") + device};
         QStringList keys;
-        for (const QHostAddress& a : addresses) {
-            // As QHostAddress's tolerant comparison has it: an IPv4 address
-            // mapped into IPv6 is that IPv4 address, and every "any" is one.
-            bool v4 = false;
-            const quint32 ipv4 = a.toIPv4Address(&v4);
-            QString address = v4 ? QHostAddress(ipv4).toString() : a.toString();
-            if (a == QHostAddress::Any || a == QHostAddress::AnyIPv4 || a == QHostAddress::AnyIPv6)
-                address = QStringLiteral("any");
-            keys << QStringLiteral("server %1 %2").arg(serverPort).arg(address);
-        }
+        // An IPv4 address mapped into IPv6 is that IPv4 address, and every
+        // "any" is one.
+        for (const NetAddress& a : addresses)
+            keys << QStringLiteral("server %1 %2").arg(serverPort).arg(a.key());
         return keys;
     }
 };
@@ -67,7 +60,7 @@ private:
 std::optional<QString> hostToLookUp(const QString& port) {
     if (!isNetworkPort(port)) return std::nullopt;
     const std::optional<NetworkAddress> address = networkAddressOf(port); // checked with the row
-    if (!address || !QHostAddress(address->host).isNull()) return std::nullopt;
+    if (!address || !NetAddress(address->host).isNull()) return std::nullopt;
     return address->host;
 }
 
@@ -83,7 +76,7 @@ Reach reachOf(const QString& sheet, int row, const QString& port, const Lookups&
     }
     const NetworkAddress address = *networkAddressOf(port); // checked with the row
     reach.serverPort = address.port;
-    if (const QHostAddress literal(address.host); !literal.isNull()) {
+    if (const NetAddress literal(address.host); !literal.isNull()) {
         reach.addresses << literal;
         return reach;
     }

@@ -23,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QHostAddress>
 #include <QThread>
 
 namespace winscreen::site {

@@ -4,8 +4,10 @@
 // and reads the server's answers. The other end of the pair answers as an
 // RFC 2217 server does, byte by byte, written here from the RFC's framing.
 
+#include "serial/netaddress.h"
 #include "serial/transport.h"
 
+#include <QHostAddress>
 #include <QSocketNotifier>
 #include <QTest>
 
@@ -13,10 +15,12 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 using namespace winscreen;
+using namespace Qt::StringLiterals;
 
 namespace tcptest {
 
@@ -94,6 +98,8 @@ private slots:
     void init();
     void cleanup();
     void telnetNegotiatesAndEscapes();
+    void addressesAsQtReadsThem_data();
+    void addressesAsQtReadsThem();
     void telnetRefused();
     void rawCarriesBytesAsTheyAre();
     void serverGoneWhileOpening();
@@ -176,6 +182,46 @@ void TestTcpTransport::serverGoneWhileOpening() {
     const AdoptedLine line = adopt(TcpProtocol::Telnet);
     QVERIFY(!line.opened.ok());
     QCOMPARE(int(line.opened.fault), int(PortFault::Dropped));
+}
+
+void TestTcpTransport::addressesAsQtReadsThem_data() {
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<QString>("key"); // a line's key: "" for no address
+    QTest::newRow("IPv4") << u"192.0.2.7"_s << u"192.0.2.7"_s;
+    QTest::newRow("IPv6 compressed") << u"2001:DB8:0:0::7"_s << u"2001:db8::7"_s;
+    QTest::newRow("loopback v6") << u"::1"_s << u"::1"_s;
+    QTest::newRow("IPv4 mapped into IPv6") << u"::ffff:192.0.2.7"_s << u"192.0.2.7"_s;
+    QTest::newRow("any v4") << u"0.0.0.0"_s << u"any"_s;
+    QTest::newRow("any v6") << u"::"_s << u"any"_s;
+    QTest::newRow("scoped by number") << u"fe80::1%2"_s << u"fe80::1%2"_s;
+    QTest::newRow("a name") << u"screens.example"_s << QString();
+    QTest::newRow("out of range") << u"256.1.1.1"_s << QString();
+    QTest::newRow("an empty scope") << u"fe80::1%"_s << QString();
+    QTest::newRow("not ASCII") << u"１９２.0.2.7"_s << QString();
+}
+
+void TestTcpTransport::addressesAsQtReadsThem() {
+    // The window's own address reader against Qt's (QHostAddress, which
+    // the window no longer links): the same addresses, written the same way.
+    QFETCH(QString, literal);
+    QFETCH(QString, key);
+    const NetAddress ours(literal);
+    const QHostAddress qts(literal);
+    QCOMPARE(ours.key(), key);
+    if (key.isEmpty()) {
+        QVERIFY(ours.isNull());
+        return;
+    }
+    QVERIFY(!qts.isNull());
+    QCOMPARE(ours.toString(), qts.toString());
+    QCOMPARE(ours.isIPv6(), qts.protocol() == QAbstractSocket::IPv6Protocol);
+    // As a socket address: the one Qt's address makes.
+    sockaddr_storage socket{};
+    const unsigned size = ours.toSocketAddress(4001, &socket);
+    QVERIFY(size > 0);
+    QCOMPARE(NetAddress::fromSocketAddress(reinterpret_cast<sockaddr*>(&socket)), ours);
+    QCOMPARE(QHostAddress(reinterpret_cast<sockaddr*>(&socket)), qts);
+    QCOMPARE(ntohs(reinterpret_cast<sockaddr_in*>(&socket)->sin_port), 4001);
 }
 
 QTEST_GUILESS_MAIN(TestTcpTransport)
