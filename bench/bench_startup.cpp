@@ -292,9 +292,8 @@ int main(int argc, char* argv[]) {
     const double time = median(toolFigures.ms) / median(labelFigures.ms);
     const double memory = median(toolFigures.mapKiB) / median(labelFigures.mapKiB);
     const double later = median(toolFigures.laterKiB) / median(labelFigures.laterKiB);
-    std::printf("ratios, the tool to the label: time %.2f x (target 1.5), memory %.2f x at the "
-                "map, %.2f x a second "
-                "later (target 1.2)\n",
+    std::printf("ratios, the tool to the label: time %.2f x (target 1.3), memory %.2f x at the "
+                "map, %.2f x a second later (target 1.3)\n",
                 time, memory, later);
     return 0;
 }
