@@ -160,23 +160,22 @@ echo "check-frame: the hall window clear of the port row on three starts with a 
 HOME="$work" "$build/src/sim/winscreen-sim" >"$work/sim.log" 2>&1 &
 sim=$!
 pids+=("$sim")
-simw=""
-for _ in $(seq 300); do
-  simw="$(xdotool search --onlyvisible --pid "$sim" 2>/dev/null | head -n 1 || true)"
-  [ -n "$simw" ] && xprop -id "$simw" _NET_FRAME_EXTENTS | grep -q = && break
-  sleep 0.1
-done
+framed_window() { # PID [XDOTOOL ARGS]: that process's first shown window, once framed
+  local w=""
+  for _ in $(seq 600); do
+    w="$(xdotool search --onlyvisible --pid "$@" 2>/dev/null | head -n 1 || true)"
+    [ -n "$w" ] && xprop -id "$w" _NET_FRAME_EXTENTS | grep -q = && break
+    sleep 0.1
+  done
+  echo "$w"
+}
+simw="$(framed_window "$sim")"
 [ -n "$simw" ] || fail "the simulator's window was not shown"
 sleep 2 # its place told
 HOME="$work" "$build/src/app/winscreen" >"$work/window.log" 2>&1 &
 app=$!
 pids+=("$app")
-main=""
-for _ in $(seq 600); do
-  main="$(xdotool search --onlyvisible --pid "$app" --name '双行窗口屏设置软件' 2>/dev/null | head -n 1 || true)"
-  [ -n "$main" ] && xprop -id "$main" _NET_FRAME_EXTENTS | grep -q = && break
-  sleep 0.1
-done
+main="$(framed_window "$app" --name '双行窗口屏设置软件')"
 [ -n "$main" ] || fail "the main window was not shown beside the simulator"
 sleep 1
 read -r sl st sr sb < <(outer "$simw")

@@ -79,9 +79,13 @@ void THallTable::endRun() {
 void THallTable::markSaved(const site::CheckedSheet& saved, const QHash<int, int>& renumbered) {
     // Rows the save left out (added and left empty) go from the table one
     // by one, so that the current cell and the scroll stay where they are.
+    QHash<int, int> before; // a saved row's number now: its number before the save
+    for (auto it = renumbered.cbegin(); it != renumbered.cend(); ++it)
+        before.insert(it.value(), it.key());
+    const auto numberBefore = [&](int now) { return before.value(now, now); };
     QSet<int> kept; // the rows saved, by their numbers before the save
     for (const site::CheckedRow& row : saved.rows)
-        kept.insert(renumbered.key(row.row, row.row));
+        kept.insert(numberBefore(row.row));
     for (int r = int(m_sheet.rows.size()) - 1; r >= 0; --r)
         if (!kept.contains(m_sheet.rows[r].row)) {
             beginRemoveRows({}, r, r);
@@ -92,8 +96,7 @@ void THallTable::markSaved(const site::CheckedSheet& saved, const QHash<int, int
     // Each outcome goes with its row; those of rows taken out go with them.
     QMap<int, site::RowOutcome> outcomes;
     for (const site::CheckedRow& row : m_sheet.rows) {
-        const int was = renumbered.key(row.row, row.row);
-        if (const auto o = m_outcomes.constFind(was); o != m_outcomes.cend())
+        if (const auto o = m_outcomes.constFind(numberBefore(row.row)); o != m_outcomes.cend())
             outcomes.insert(row.row, *o);
     }
     m_outcomes = outcomes;

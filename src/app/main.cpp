@@ -209,11 +209,8 @@ int runWindows(const QString& logFile, const QString& sheet) {
         }
     }
     // A second copy's window opens beside the first, not over it.
-    winscreen::WindowRegistry windows(winscreen::windowRegistryFolder(
-        winscreen::simulatorPortFolder(), QGuiApplication::platformName(),
-        qEnvironmentVariable(QGuiApplication::platformName() == QLatin1String("wayland")
-                                 ? "WAYLAND_DISPLAY"
-                                 : "DISPLAY")));
+    winscreen::WindowRegistry windows(
+        winscreen::windowRegistryFolderHere(winscreen::simulatorPortFolder()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         new winscreen::WindowTracker(&form, windows, screen->availableGeometry());
     // Ctrl+C, kill and a closed terminal end the program as 退出程序 does:

@@ -23,43 +23,35 @@ namespace {
 
 thread_local int t_chineseWords = 0; // ChineseWordsHere scopes open on this thread
 
+// A catalogue loaded once, on first use, for as long as the program runs;
+// null when it cannot be loaded.
+const QTranslator* catalogueOnce(const QString& name, const QString& folder = {}) {
+    auto* translator = new QTranslator;
+    if (!translator->load(name, folder)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
+}
+
 const QTranslator* toolCatalogue() {
-    static const QTranslator* const catalogue = [] {
-        auto* translator = new QTranslator; // lives as long as the program
-        if (!translator->load(QStringLiteral(":/i18n/winscreen_zh_CN.qm"))) {
-            delete translator;
-            return static_cast<QTranslator*>(nullptr);
-        }
-        return translator;
-    }();
+    static const QTranslator* const catalogue =
+        catalogueOnce(QStringLiteral(":/i18n/winscreen_zh_CN.qm"));
     return catalogue;
 }
 
 // Qt's own Chinese (qtbase_zh_CN from Qt's translations folder, when it is
 // there), for the words of its dialogs.
 const QTranslator* qtCatalogue() {
-    static const QTranslator* const catalogue = [] {
-        auto* translator = new QTranslator;
-        if (!translator->load(QStringLiteral("qtbase_zh_CN"),
-                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-            delete translator;
-            return static_cast<QTranslator*>(nullptr);
-        }
-        return translator;
-    }();
+    static const QTranslator* const catalogue = catalogueOnce(
+        QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     return catalogue;
 }
 
 // The Chinese of the words of Qt's dialogs that Qt's catalogue lacks, built in.
 const QTranslator* qtDialogsCatalogue() {
-    static const QTranslator* const catalogue = [] {
-        auto* translator = new QTranslator;
-        if (!translator->load(QStringLiteral(":/i18n/qtdialogs_zh_CN.qm"))) {
-            delete translator;
-            return static_cast<QTranslator*>(nullptr);
-        }
-        return translator;
-    }();
+    static const QTranslator* const catalogue =
+        catalogueOnce(QStringLiteral(":/i18n/qtdialogs_zh_CN.qm"));
     return catalogue;
 }
 
@@ -87,19 +79,6 @@ public:
         return {};
     }
     bool isEmpty() const override { return false; }
-};
-
-// The Chinese of the words of Qt's dialogs that Qt's catalogue lacks, asked
-// after it.
-class QtDialogsChinese : public QTranslator {
-public:
-    using QTranslator::QTranslator;
-    QString translate(const char* context, const char* source, const char* disambiguation,
-                      int n) const override {
-        const QTranslator* dialogs = qtDialogsCatalogue();
-        return dialogs ? dialogs->translate(context, source, disambiguation, n) : QString();
-    }
-    bool isEmpty() const override { return !qtDialogsCatalogue(); }
 };
 
 } // namespace
@@ -135,8 +114,9 @@ Installed installTranslations(QCoreApplication& app, Language language) {
     }
     // The words Qt's catalogue lacks, installed first: a catalogue
     // installed later is asked first.
-    if (auto* dialogs = new QtDialogsChinese(&app);
-        dialogs->isEmpty() || !QCoreApplication::installTranslator(dialogs))
+    if (auto* dialogs = new QTranslator(&app);
+        !dialogs->load(QStringLiteral(":/i18n/qtdialogs_zh_CN.qm")) ||
+        !QCoreApplication::installTranslator(dialogs))
         delete dialogs;
     auto* qt = new QTranslator(&app);
     if (qt->load(QStringLiteral("qtbase_zh_CN"),

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -117,6 +118,13 @@ QString windowRegistryFolder(const QString& base, const QString& platform, const
     for (QChar& c : key)
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-') c = u'_';
     return QDir(base).filePath(QStringLiteral("windows-") + key.left(100));
+}
+
+QString windowRegistryFolderHere(const QString& base) {
+    const QString platform = QGuiApplication::platformName();
+    return windowRegistryFolder(
+        base, platform,
+        qEnvironmentVariable(platform == QLatin1String("wayland") ? "WAYLAND_DISPLAY" : "DISPLAY"));
 }
 
 WindowRegistry::WindowRegistry(QString folder)

@@ -37,6 +37,8 @@ QRect placeBeside(const QRect& workArea, const QSize& preferred, const QSize& mi
 // a folder of base's a display (the platform and the display's name), so that
 // a copy on another display is never in the way.
 QString windowRegistryFolder(const QString& base, const QString& platform, const QString& display);
+// That folder for the display this program's windows are on.
+QString windowRegistryFolderHere(const QString& base);
 
 class WindowRegistry {
 public:

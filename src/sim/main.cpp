@@ -328,11 +328,7 @@ int run(const SimOptions& o) {
     std::unique_ptr<WindowRegistry> windows;
     if (!o.headless) {
         window = std::make_unique<SimWindow>(sim);
-        windows = std::make_unique<WindowRegistry>(windowRegistryFolder(
-            simulatorPortFolder(), QGuiApplication::platformName(),
-            qEnvironmentVariable(QGuiApplication::platformName() == QLatin1String("wayland")
-                                     ? "WAYLAND_DISPLAY"
-                                     : "DISPLAY")));
+        windows = std::make_unique<WindowRegistry>(windowRegistryFolderHere(simulatorPortFolder()));
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             // Alone on the desktop, it takes the top right corner: the centre
             // is where the tool's window opens.

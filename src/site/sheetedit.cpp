@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -34,11 +35,12 @@ Outcome<QByteArray> editedSheetText(const QByteArray& bytes, const QList<CellEdi
     QMap<int, QMap<int, QString>> byRow;
     for (const CellEdit& e : edits)
         byRow[e.row][e.column] = e.text;
-    for (const int r : removedRows)
-        if (!parsed.sheetRows.contains(r))
-            return Failure::failure(Site::tr("it has no row %1").arg(r));
+    const QSet<int> rowsRead(parsed.sheetRows.cbegin(), parsed.sheetRows.cend());
+    const QSet<int> removing(removedRows.cbegin(), removedRows.cend());
+    for (const int r : removing)
+        if (!rowsRead.contains(r)) return Failure::failure(Site::tr("it has no row %1").arg(r));
     for (auto row = byRow.cbegin(); row != byRow.cend(); ++row)
-        if (row.key() <= parsed.sheetRows.last() && !parsed.sheetRows.contains(row.key()))
+        if (row.key() <= parsed.sheetRows.last() && !rowsRead.contains(row.key()))
             return Failure::failure(Site::tr("it has no row %1").arg(row.key()));
     const auto written = [&](QStringList cells, const QMap<int, QString>& changes) {
         for (auto cell = changes.cbegin(); cell != changes.cend(); ++cell) {
@@ -73,7 +75,7 @@ Outcome<QByteArray> editedSheetText(const QByteArray& bytes, const QList<CellEdi
         const int number = parsed.sheetRows[i];
         const bool last = i == parsed.rows.size() - 1;
         out += QStringView(text.text).mid(at, begin - at);
-        if (removedRows.contains(number)) {
+        if (removing.contains(number)) {
             // Its line goes, with its line end.
             const qsizetype ending = lineEndAt(end);
             at = end + ending;
