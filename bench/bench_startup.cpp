@@ -11,8 +11,9 @@
 // Run: build/bench/bench_startup [RUNS [TOOL]]   (an Xvfb of its own when DISPLAY
 // is not set; TOOL another build's winscreen, to compare before and after)
 //      build/bench/bench_startup --trace [RUNS [TOOL]]   where the tool's start
-// goes, stage by stage (WINSCREEN_STARTUP_TRACE): each stage's median moment
-// and median step from the one before, the process's own start the first.
+// goes, stage by stage (WINSCREEN_STARTUP_TRACE), beside the label's: each
+// stage's median moment and median step from the one before, the process's
+// own start the first.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -189,12 +190,13 @@ std::vector<std::pair<std::string, double>> stagesOf(const QString& file) {
 }
 
 // Each stage's median moment and median step, over the starts traced.
-void printTrace(const std::vector<std::vector<std::pair<std::string, double>>>& starts) {
+void printTrace(const char* whose,
+                const std::vector<std::vector<std::pair<std::string, double>>>& starts) {
     if (starts.empty()) return;
     const auto& first = starts.front();
-    std::printf("the tool's start, stage by stage (median of %zu starts; ms from the process "
+    std::printf("%s start, stage by stage (median of %zu starts; ms from the process "
                 "being made):\n",
-                starts.size());
+                whose, starts.size());
     std::printf("%9s %9s  %s\n", "at", "step", "stage");
     for (size_t i = 0; i < first.size(); ++i) {
         std::vector<double> at, step;
@@ -243,24 +245,32 @@ int main(int argc, char* argv[]) {
     Figures toolFigures, labelFigures;
     Start s;
     if (traced) {
-        startOnce(x, tool, folder.path(), s); // warm, not counted
+        // The label traced too, taking turns with the tool: each stage of the
+        // tool's beside the floor's.
+        startOnce(x, label, folder.path(), s); // warm, not counted
+        startOnce(x, tool, folder.path(), s);
         const std::string file = folder.filePath(QStringLiteral("trace.txt")).toStdString();
-        std::vector<std::vector<std::pair<std::string, double>>> starts;
+        std::vector<std::vector<std::pair<std::string, double>>> toolStarts, labelStarts;
         for (int run = 0; run < runs; ++run) {
-            if (!startOnce(x, tool, folder.path(), s, file)) {
-                std::fprintf(stderr, "bench_startup: the tool did not map a window\n");
-                return 1;
+            for (const bool isTool : {run % 2 == 1, run % 2 == 0}) {
+                if (!startOnce(x, isTool ? tool : label, folder.path(), s, file)) {
+                    std::fprintf(stderr, "bench_startup: %s did not map a window\n",
+                                 isTool ? "the tool" : "the label");
+                    if (server) server->terminate();
+                    return 1;
+                }
+                auto stages = stagesOf(QString::fromStdString(file));
+                stages.emplace_back("map event (the X server's)", s.ms);
+                (isTool ? toolStarts : labelStarts).push_back(std::move(stages));
             }
-            auto stages = stagesOf(QString::fromStdString(file));
-            stages.emplace_back("map event (the X server's)", s.ms);
-            starts.push_back(std::move(stages));
         }
         XCloseDisplay(x);
         if (server) {
             server->terminate();
             server->waitForFinished(5000);
         }
-        printTrace(starts);
+        printTrace("the one-label window's", labelStarts);
+        printTrace("the tool's", toolStarts);
         return 0;
     }
     // One start of each first, not counted: the disk cache and fontconfig's cache warm.

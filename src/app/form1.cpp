@@ -89,9 +89,7 @@ TForm1::TForm1(const Places& places, QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint)
     , ComPort(new TComm(this))
     , m_places(places)
-    , m_firstPorts(availablePortsAside())
     , m_dialogs(std::make_unique<QtDialogs>(this)) {
-    startupStage("form: port list asked aside");
     ComPort->setObjectName(QStringLiteral("ComPort"));
     installAccessibleRoles();
     m_link.addObserver(&m_traffic);

@@ -23,7 +23,6 @@
 #include <QWidget>
 
 #include <array>
-#include <future>
 #include <memory>
 #include <optional>
 
@@ -167,9 +166,6 @@ private:
     void showPlatformError(const PlatformError& error);
 
     Places m_places;
-    // The ports present, read beside the window's construction; taken once,
-    // by the first fill of the port field.
-    std::future<QList<PortEntry>> m_firstPorts;
     // The log outlives the link and the exchange, which tell it of every block.
     TrafficLog m_traffic;
     ScreenLink m_link{*ComPort};

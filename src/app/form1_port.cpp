@@ -30,7 +30,7 @@ void TForm1::setPortItems(const QList<PortEntry>& ports) {
 }
 
 void TForm1::fillPortList() {
-    setPortItems(m_firstPorts.valid() ? m_firstPorts.get() : availablePorts());
+    setPortItems(availablePorts());
     if (ComboBox1->count() > 0)
         ComboBox1->setCurrentIndex(0);
     else

@@ -140,7 +140,10 @@ WindowRegistry::~WindowRegistry() {
 QList<QRect> WindowRegistry::others() const {
     QList<QRect> windows;
     const QDir folder(m_folder);
-    for (const QString& name : folder.entryList({QStringLiteral("window-*")}, QDir::Files)) {
+    // Filtered here rather than by a name filter, which Qt turns into a
+    // regular expression compiled at every start.
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        if (!name.startsWith(QLatin1String("window-"))) continue;
         bool number = false;
         const qint64 pid = name.mid(7).toLongLong(&number);
         if (!number || pid == QCoreApplication::applicationPid()) continue;

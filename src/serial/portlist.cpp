@@ -4,8 +4,6 @@
 #include <QSerialPortInfo>
 #include <QStandardPaths>
 
-#include <system_error>
-
 #ifndef Q_OS_WIN
 #include <pwd.h>
 #include <unistd.h>
@@ -20,17 +18,12 @@ QStringList availablePortNames() {
     return names;
 }
 
-std::future<QList<PortEntry>> availablePortsAside() {
-    try {
-        return std::async(std::launch::async, [] { return availablePorts(); });
-    } catch (const std::system_error&) {
-        return {};
-    }
+QString portDescription(const QSerialPortInfo& info) {
+    return portDescription(info.description(), info.manufacturer());
 }
 
-QString portDescription(const QSerialPortInfo& info) {
-    QString text = info.description();
-    const QString maker = info.manufacturer();
+QString portDescription(const QString& product, const QString& maker) {
+    QString text = product;
     if (!maker.isEmpty() && !text.contains(maker))
         text = text.isEmpty() ? maker : text + QStringLiteral(" (") + maker + u')';
     return text;

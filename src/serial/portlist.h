@@ -4,8 +4,6 @@
 #include <QList>
 #include <QStringList>
 
-#include <future>
-
 class QSerialPortInfo;
 
 namespace winscreen {
@@ -32,13 +30,22 @@ QString simulatorLinkName(qint64 pid, const QList<int>& addresses);
 QList<PortEntry> availablePorts();
 // Their names alone.
 QStringList availablePortNames();
-// availablePorts() read on a thread of its own (walking the system's device
-// list takes as long as building half the window); an invalid future when no
-// thread could be started.
-std::future<QList<PortEntry>> availablePortsAside();
 
 // What the system says of a port: its product and maker, as far as known.
 QString portDescription(const QSerialPortInfo& info);
+QString portDescription(const QString& product, const QString& maker);
+
+#ifdef Q_OS_LINUX
+// Where the system's port list is read: sysfs, udev's database and the device
+// nodes (another tree in tests).
+struct SystemFolders {
+    QString sys = QStringLiteral("/sys");
+    QString udevData = QStringLiteral("/run/udev/data");
+    QString dev = QStringLiteral("/dev");
+};
+// The serial ports the system has, unsorted, the simulated ones left out.
+QList<PortEntry> systemPorts(const SystemFolders& folders);
+#endif
 
 // Where a running simulated screen leaves a link to its port, so that the port
 // list offers it: "winscreen" in the user's runtime folder ($XDG_RUNTIME_DIR).
