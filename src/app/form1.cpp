@@ -4,7 +4,7 @@
 
 #include "app/accessible.h"
 #include "app/faces.h"
-#include "app/hallwindow.h"
+#include "app/hallmodule.h"
 #include "app/logwindow.h"
 #include "app/portfaults.h"
 #include "app/widgets.h"
@@ -368,7 +368,13 @@ void TForm1::showTrafficLog() {
 
 void TForm1::showHallWindow(const QString& sheet) {
     if (!m_hallWindow) {
-        m_hallWindow = new THallWindow(this, *this, m_traffic, m_places);
+        QString why;
+        const HallModule* hall = hallModule(&why);
+        if (!hall) {
+            StatusBar1->setPanelText(0, QStringLiteral("现场批量设置打不开：") + why);
+            return;
+        }
+        m_hallWindow = hall->create(this, *this, m_traffic, m_places);
         // Beside the window rather than over it, in the work area; where the
         // screen has no room beside it, at least not over its port row and
         // status bar (from "打开通讯口" down), which the run lends and tells of.
@@ -379,17 +385,18 @@ void TForm1::showHallWindow(const QString& sheet) {
             // with room for the grip a window manager draws under a window
             // that can be resized and not under this one (openbox: 4 pixels).
             const QSize frame = frameGeometry().size() - size() + QSize(0, 8);
-            const QRect place =
-                placeBeside(shown->availableGeometry(), m_hallWindow->size() + frame,
-                            THallWindow::MinimumSize + frame, frameGeometry(), keepClear);
-            m_hallWindow->resize(place.size() - frame);
-            m_hallWindow->move(place.topLeft());
+            QWidget* window = m_hallWindow->paneWidget();
+            const QRect place = placeBeside(shown->availableGeometry(), window->size() + frame,
+                                            hall->minimumSize + frame, frameGeometry(), keepClear);
+            window->resize(place.size() - frame);
+            window->move(place.topLeft());
         }
     }
-    m_hallWindow->show();
-    m_hallWindow->raise();
-    m_hallWindow->activateWindow();
-    if (!sheet.isEmpty()) m_hallWindow->openSheet(sheet);
+    QWidget* window = m_hallWindow->paneWidget();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (!sheet.isEmpty()) m_hallWindow->openSheetFile(sheet);
 }
 
 void TForm1::Button3Click(QObject*) {

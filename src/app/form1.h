@@ -30,6 +30,7 @@ namespace winscreen {
 
 class TFocusRing;
 class THallWindow;
+class HallPane;
 class TLogWindow;
 
 // The port indicator: green open, red closed (a hall's rows take the same colours).
@@ -114,7 +115,7 @@ public:
     // no window manager frames it), so that the hall window is placed beside
     // it and not beside where it was for a moment.
     void showHallWindowWhenPlaced(const QString& sheet);
-    THallWindow* hallWindow() const { return m_hallWindow; }
+    THallWindow* hallWindow() const; // with the hall window's code (hallwindow.cpp)
     // The port lent to the hall window's run: closed here, the port and
     // its box held while lent, the status bar saying so; its name (the
     // open port's, else the box's). takeBackPort() opens it again when it
@@ -172,7 +173,7 @@ private:
     DirectPort m_directPort; // the radio module's kind 2 speaks here, not through ComPort
     RadioExchange m_radio{m_directPort};
     TLogWindow* m_logWindow = nullptr;
-    THallWindow* m_hallWindow = nullptr;
+    HallPane* m_hallWindow = nullptr;
     bool m_lent = false;
     bool m_lentWasOpen = false;
     QString m_panelBeforeLending;

@@ -9,6 +9,7 @@
 // run is kept in the record as it goes, and a sheet opened shows what the
 // record has of its rows.
 
+#include "app/hallmodule.h"
 #include "app/halltable.h"
 #include "app/hallwindow_ui.h"
 #include "app/places.h"
@@ -48,7 +49,7 @@ private:
     TrafficLog* m_log;
 };
 
-class THallWindow : public QWidget, public Ui_HallWindow {
+class THallWindow : public QWidget, public Ui_HallWindow, public HallPane {
     Q_OBJECT
 public:
     // The least it is made: its table, lists and buttons still usable.
@@ -92,7 +93,9 @@ public:
     // Writes the results: an .xlsx workbook when the name ends so, else CSV.
     FileWrite saveResults(const QString& path) const;
     // Whether the program may end: unsaved cell changes are asked about.
-    bool mayQuit() { return busy() || changesMayGo(); }
+    bool mayQuit() override { return busy() || changesMayGo(); }
+    QWidget* paneWidget() override { return this; }
+    void openSheetFile(const QString& path) override { openSheet(path); }
     // The record the windows keep their runs in (default record::defaultPath()).
     static void useRecord(const QString& path);
     // "交接报告…": the report window of the sheet's runs, the last run shown

@@ -2,7 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/form1.h"
-#include "app/hallwindow.h"
+#include "app/hallmodule.h"
 #include "base/language.h"
 #include "base/qtoptions.h"
 #include "base/signalwatch.h"
@@ -239,7 +239,7 @@ int main(int argc, char* argv[]) {
         readArguments(argc, argv, &status, &styleGiven, &sheet, &record);
     if (!logFile) return status;
     winscreen::startupStage("arguments read (the display looked for)");
-    winscreen::THallWindow::useRecord(record);
+    winscreen::useHallRecord(record);
     std::thread fontConfiguration = readFontConfigurationAside();
     QApplication app(argc, argv);
     winscreen::startupStage("application (display, platform plugin)");
@@ -267,7 +267,7 @@ int main(int argc, char* argv[]) {
     const int rc = runWindows(*logFile, sheet);
     // A sheet still being read when the windows closed is not waited for:
     // the process ends here, its files and port already closed.
-    if (winscreen::THallWindow::readingLeftBehind()) {
+    if (winscreen::hallReadingLeftBehind()) {
         std::fflush(nullptr);
         std::_Exit(rc);
     }

@@ -404,6 +404,38 @@ void TestInstall::installedProgramKeepsItsFilesInTheUsersFolders() {
     QVERIFY(!QFile::exists(bin + QStringLiteral("/Setup.ini")));
     QVERIFY(!QFile::exists(work + QStringLiteral("/Setup.ini")));
     QVERIFY(program.state() == QProcess::Running); // the question "您是否要修改窗口屏参数?" is open
+
+    // 7. The hall window, which the installed program loads from its module
+    // (lib/.../winscreen) the first time it opens: started on a sheet.
+    const QString sheet = work + QStringLiteral("/hall.csv");
+    {
+        QFile f(sheet);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write("原屏地址,新屏地址\n1,11\n") > 0);
+    }
+    if (asRoot) QVERIFY(::chown(QFile::encodeName(sheet).constData(), uid, gid) == 0);
+    QProcess hall;
+    hall.setProcessEnvironment(env);
+    hall.setWorkingDirectory(work);
+    ProcessGroup hallGroup(hall);
+    const QStringList hallArguments{bin + QStringLiteral("/winscreen"), QStringLiteral("--sheet"),
+                                    sheet};
+    if (asRoot)
+        QVERIFY(
+            hallGroup.start(QStringLiteral("setpriv"),
+                            QStringList{QStringLiteral("--reuid=%1").arg(uid),
+                                        QStringLiteral("--regid=%1").arg(gid),
+                                        QStringLiteral("--clear-groups"), QStringLiteral("--")} +
+                                hallArguments));
+    else
+        QVERIFY(hallGroup.start(hallArguments.first(), hallArguments.mid(1)));
+    const Ran hallFound =
+        run(xdotool,
+            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--name"), QStringLiteral("现场批量设置")},
+            xEnv, 30000);
+    QVERIFY2(hallFound.ok() && !hallFound.out.trimmed().isEmpty(),
+             (hallFound.err + hall.readAllStandardError()).constData());
 }
 
 QTEST_MAIN(TestInstall)
