@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/form1.h"
 #include "app/hallmodule.h"
+#include "app/iconpixels.h"
 #include "base/language.h"
 #include "base/qtoptions.h"
 #include "base/signalwatch.h"
@@ -15,7 +16,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QIcon>
-#include <QImageReader>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
@@ -254,14 +255,11 @@ int main(int argc, char* argv[]) {
     // Qt would add it to every window's caption.
     if (!styleGiven) // Fusion unless the operator chose a style (-style, QT_STYLE_OVERRIDE)
         QApplication::setStyle(QStringLiteral("Fusion"));
-    // Read as PNG, told so: a reader that may guess the format first loads
-    // every image plugin installed and asks each one.
+    // Its pixels as they are drawn: nothing decoded, no image plugin asked.
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128}) {
-        QImageReader reader(QStringLiteral(":/icons/winscreen-%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImageReader(&reader));
-    }
+    for (const winscreen::IconPixels& picture : winscreen::windowIconPixels())
+        icon.addPixmap(QPixmap::fromImage(QImage(picture.argb, picture.size, picture.size,
+                                                 QImage::Format_ARGB32_Premultiplied)));
     QApplication::setWindowIcon(icon);
     winscreen::startupStage("style and icon");
     const int rc = runWindows(*logFile, sheet);
