@@ -6,6 +6,7 @@
 // `bench_startup --trace` can set the two side by side.
 
 #include "base/startuptrace.h"
+#include "desktop/exposestage.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,21 +32,6 @@ private:
     bool m_painted = false;
 };
 
-class ExposeStage : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && !m_seen &&
-            static_cast<QWindow*>(watched)->isExposed()) {
-            m_seen = true;
-            winscreen::startupStage("exposed (mapped)");
-        }
-        return false;
-    }
-
-private:
-    bool m_seen = false;
-};
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -62,7 +48,7 @@ int main(int argc, char* argv[]) {
     winscreen::startupStage("label made (face loaded, text measured)");
     label.show();
     winscreen::startupStage("shown (asked to be mapped)");
-    ExposeStage exposed;
+    winscreen::ExposeStage exposed;
     if (QWindow* window = label.windowHandle()) window->installEventFilter(&exposed);
     return app.exec();
 }

@@ -7,8 +7,8 @@
 namespace winscreen {
 
 struct IconPixels {
-    int size;                   // width and height
-    const unsigned char* argb;  // size * size * 4 bytes
+    int size;                  // width and height
+    const unsigned char* argb; // size * size * 4 bytes
 };
 
 std::span<const IconPixels> windowIconPixels();

@@ -8,6 +8,7 @@
 #include "base/qtoptions.h"
 #include "base/signalwatch.h"
 #include "base/startuptrace.h"
+#include "desktop/exposestage.h"
 #include "desktop/placement.h"
 #include "files/safefile.h"
 #include "serial/portlist.h"
@@ -179,23 +180,6 @@ std::thread readFontConfigurationAside() {
     return {};
 }
 
-// Tells the start-up trace when the window it watches is first exposed
-// (mapped and drawn on).
-class ExposeStage : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && !m_seen &&
-            static_cast<QWindow*>(watched)->isExposed()) {
-            m_seen = true;
-            winscreen::startupStage("exposed (mapped)");
-        }
-        return false;
-    }
-
-private:
-    bool m_seen = false;
-};
-
 // The main window (and the hall window when a sheet is given) until the
 // program ends; its exit status.
 int runWindows(const QString& logFile, const QString& sheet) {
@@ -221,7 +205,7 @@ int runWindows(const QString& logFile, const QString& sheet) {
     form.show();
     winscreen::startupStage("shown (asked to be mapped)");
     // The window is mapped when it is first exposed.
-    ExposeStage exposed;
+    winscreen::ExposeStage exposed;
     if (QWindow* window = form.windowHandle()) window->installEventFilter(&exposed);
     if (!sheet.isEmpty()) form.showHallWindowWhenPlaced(sheet);
     return QApplication::exec();
@@ -258,8 +242,8 @@ int main(int argc, char* argv[]) {
     // Its pixels as they are drawn: nothing decoded, no image plugin asked.
     QIcon icon;
     for (const winscreen::IconPixels& picture : winscreen::windowIconPixels())
-        icon.addPixmap(QPixmap::fromImage(QImage(picture.argb, picture.size, picture.size,
-                                                 QImage::Format_ARGB32_Premultiplied)));
+        icon.addPixmap(QPixmap::fromImage(
+            QImage(picture.argb, picture.size, picture.size, QImage::Format_ARGB32_Premultiplied)));
     QApplication::setWindowIcon(icon);
     winscreen::startupStage("style and icon");
     const int rc = runWindows(*logFile, sheet);

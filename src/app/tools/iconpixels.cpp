@@ -35,9 +35,11 @@ int main(int argc, char* argv[]) {
             }
         }
         out += "\n};\n";
-        table += "    {" + QByteArray::number(size) + ", Pixels" + QByteArray::number(size) + "},\n";
+        table +=
+            "    {" + QByteArray::number(size) + ", Pixels" + QByteArray::number(size) + "},\n";
     }
-    out += "\nconst IconPixels Pictures[] = {\n" + table + "};\n\n} // namespace\n\n"
+    out += "\nconst IconPixels Pictures[] = {\n" + table +
+           "};\n\n} // namespace\n\n"
            "std::span<const IconPixels> windowIconPixels() {\n    return Pictures;\n}\n\n"
            "} // namespace winscreen\n";
     QFile file(QString::fromLocal8Bit(argv[1]));
