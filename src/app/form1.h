@@ -115,7 +115,7 @@ public:
     // no window manager frames it), so that the hall window is placed beside
     // it and not beside where it was for a moment.
     void showHallWindowWhenPlaced(const QString& sheet);
-    THallWindow* hallWindow() const; // with the hall window's code (hallwindow.cpp)
+    THallWindow* hallWindow() const; // with the hall window's code (hallprovide.cpp)
     // The port lent to the hall window's run: closed here, the port and
     // its box held while lent, the status bar saying so; its name (the
     // open port's, else the box's). takeBackPort() opens it again when it

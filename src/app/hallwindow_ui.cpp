@@ -11,10 +11,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
+
 #include <algorithm>
 
 namespace winscreen {
